@@ -1,0 +1,55 @@
+#pragma once
+// One open SQLite database. Statements made from it are finalised before the
+// connection closes, so Close never fails on a forgotten statement.
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "model/CSqlStatement.h"
+
+struct sqlite3;
+
+namespace ferrolyn {
+
+class CDbSQLite {
+public:
+    CDbSQLite() = default;
+    virtual ~CDbSQLite();
+    CDbSQLite(const CDbSQLite&) = delete;
+    CDbSQLite& operator=(const CDbSQLite&) = delete;
+
+    // Opens (read-write, created when missing). False when it cannot be opened.
+    bool Open(const std::string& path);
+    // Opens an existing file read-only.
+    bool OpenReadOnly(const std::string& path);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::string& Path() const { return path_; }
+
+    // Throws SqlPrepareError when the text cannot be prepared.
+    std::unique_ptr<CSqlStatement> CreateStatement(std::string_view sql);
+    // Prepares, runs and finalises one statement (see CSqlStatement::Execute).
+    bool Execute(std::string_view sql);
+    bool Begin();
+    bool Commit();
+    // Undoes an open transaction; true when none is open afterwards.
+    bool Rollback();
+    bool InTransaction() const;
+
+    // SQLite's message for the last failure on this connection.
+    std::string LastErrorText() const;
+    int Changes() const;
+    int64_t LastInsertRowId() const;
+    sqlite3* Handle() const { return db_; }
+
+private:
+    friend class CSqlStatement;
+    bool OpenWithFlags(const std::string& path, int flags);
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::set<CSqlStatement*> statements_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,84 @@
+#pragma once
+// One prepared statement and its current row. Text is UTF-8. Values that come
+// from a user, a file or the controller are bound, never pasted into the SQL.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ferrolyn {
+
+class CDbSQLite;
+
+// Thrown when a statement cannot be prepared. what() is the text the program
+// has always shown for it; code() is SQLite's result code.
+class SqlPrepareError : public std::runtime_error {
+public:
+    SqlPrepareError(int code, std::string detail);
+    int code() const { return code_; }
+    // SQLite's own explanation, for logs and developer tools.
+    const std::string& detail() const { return detail_; }
+
+private:
+    int code_;
+    std::string detail_;
+};
+
+class CSqlStatement {
+public:
+    // Prepares the whole text; throws SqlPrepareError on failure.
+    CSqlStatement(CDbSQLite& db, std::string_view sql);
+    virtual ~CSqlStatement();
+    CSqlStatement(const CSqlStatement&) = delete;
+    CSqlStatement& operator=(const CSqlStatement&) = delete;
+
+    // Parameters are numbered from 1, as SQLite numbers them. A bind that
+    // fails (index out of range, statement finalised) returns false.
+    bool Bind(int index, std::string_view text);
+    bool Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    bool Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
+    bool Bind(int index, int value) { return BindInt64(index, value); }
+    bool BindInt64(int index, int64_t value);
+    bool Bind(int index, double value);
+    bool BindNull(int index);
+    void ClearBindings();
+    void Reset();
+
+    // For statements without rows: true when the statement ran to its end.
+    // Busy, error and misuse show a plain box captioned
+    // "CSqlStatement::Execute"; a row or another code returns false quietly.
+    bool Execute();
+    // True while a row is available; false at the end or on failure (with a
+    // plain box for busy, error, misuse and unexpected codes).
+    bool NextRow();
+
+    int GetInt(int column) const;
+    int64_t GetInt64(int column) const;
+    double GetDouble(int column) const;
+    bool IsNull(int column) const;
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
+    // The column's text; NULL reads "(null)". The reference points into this
+    // statement's buffer and is overwritten by the next text read.
+    const std::string& GetText(int column);
+    // GetText with every "'" doubled, for use inside an SQL string literal.
+    const std::string& GetTextEscaped(int column);
+
+    // The result code of the last step (SQLITE_DONE, SQLITE_ROW, ...).
+    int LastStepCode() const { return lastStep_; }
+    bool IsFinalized() const { return stmt_ == nullptr; }
+
+private:
+    friend class CDbSQLite;
+    void Finalize();
+
+    CDbSQLite* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string text_;
+    int lastStep_ = 0;
+};
+
+}  // namespace ferrolyn

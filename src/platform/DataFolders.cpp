@@ -1,0 +1,73 @@
+#include "platform/DataFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "Version.h"
+
+namespace ferrolyn {
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string WithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+}  // namespace
+
+std::string UserDataHome() {
+    std::string xdg = Env("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg;
+    std::string home = Env("HOME");
+    if (home.empty()) return {};
+    return WithSlash(home) + ".local/share";
+}
+
+std::vector<std::string> SystemDataDirs() {
+    std::string dirs = Env("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string part = dirs.substr(start, end - start);
+        if (!part.empty() && part.front() == '/') out.push_back(part);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string UserConfigHome() {
+    std::string xdg = Env("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return xdg;
+    std::string home = Env("HOME");
+    if (home.empty()) return {};
+    return WithSlash(home) + ".config";
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return WithSlash(exe.parent_path().string());
+}
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    if (ec) return {};
+    return WithSlash(cwd.string());
+}
+
+std::string VersionFolderText() {
+    return std::to_string(FERROLYN_VERSION_MAJOR) + "." + std::to_string(FERROLYN_VERSION_MINOR);
+}
+
+}  // namespace ferrolyn

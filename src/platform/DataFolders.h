@@ -1,0 +1,22 @@
+#pragma once
+// Where per-user and shared application data live (the XDG base folders).
+#include <string>
+#include <vector>
+
+namespace ferrolyn {
+
+// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is known.
+std::string UserDataHome();
+// The folders of $XDG_DATA_DIRS, else /usr/local/share and /usr/share.
+std::vector<std::string> SystemDataDirs();
+// $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is known.
+std::string UserConfigHome();
+// The folder that holds the running program, ending with "/".
+std::string ProgramFolder();
+// The process's current directory, ending with "/".
+std::string CurrentFolder();
+
+// "major.minor" of the compiled-in version.
+std::string VersionFolderText();
+
+}  // namespace ferrolyn

@@ -1,0 +1,53 @@
+#include "platform/Profile.h"
+
+#include <charconv>
+
+namespace ferrolyn {
+
+int Profile::GetInt(const std::string& section, const std::string& key, int def) const {
+    auto text = ReadString(section, key);
+    if (!text) return def;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    while (first < last && (*first == ' ' || *first == '\t')) ++first;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr == first) return def;
+    return value;
+}
+
+void Profile::WriteInt(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+std::string Profile::GetString(const std::string& section, const std::string& key, const std::string& def) const {
+    auto text = ReadString(section, key);
+    return text ? *text : def;
+}
+
+std::optional<std::string> MemoryProfile::ReadString(const std::string& section, const std::string& key) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return std::nullopt;
+    auto k = s->second.find(key);
+    if (k == s->second.end()) return std::nullopt;
+    return k->second;
+}
+
+void MemoryProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    sections_[section][key] = value;
+}
+
+namespace {
+std::unique_ptr<Profile>& Slot() {
+    static std::unique_ptr<Profile> profile = std::make_unique<MemoryProfile>();
+    return profile;
+}
+}  // namespace
+
+Profile& CurrentProfile() { return *Slot(); }
+
+void SetCurrentProfile(std::unique_ptr<Profile> profile) {
+    Slot() = profile ? std::move(profile) : std::make_unique<MemoryProfile>();
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,26 @@
+#pragma once
+// The per-user option file: $XDG_CONFIG_HOME/Pellmor/Ferrolyn/settings.ini.
+#include <memory>
+#include <string>
+
+#include "platform/Profile.h"
+
+class wxFileConfig;
+
+namespace ferrolyn {
+
+class WxProfile : public Profile {
+public:
+    // path empty: the default location.
+    explicit WxProfile(const std::string& path = {});
+    ~WxProfile() override;
+    std::optional<std::string> ReadString(const std::string& section, const std::string& key) const override;
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
+    void Flush() override;
+    static std::string DefaultPath();
+
+private:
+    std::unique_ptr<wxFileConfig> config_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,67 @@
+#include "shell/Messages.h"
+
+#include <cstdio>
+
+#include "resources/StringTable.h"
+
+namespace ferrolyn {
+
+bool ConsoleMode = false;
+
+namespace {
+ConsoleMessageBackend& ConsoleBackend() {
+    static ConsoleMessageBackend backend;
+    return backend;
+}
+MessageBackend*& Installed() {
+    static MessageBackend* backend = nullptr;
+    return backend;
+}
+}  // namespace
+
+int ConsoleMessageBackend::Show(const MessageRequest& request) {
+    std::fwrite(request.text.data(), 1, request.text.size(), stdout);
+    std::fputs("\r\n", stdout);
+    std::fflush(stdout);
+    return IDOK;
+}
+
+int RecordingMessageBackend::Show(const MessageRequest& request) {
+    requests_.push_back(request);
+    if (answers_.empty()) return defaultAnswer_;
+    int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+std::vector<std::string> RecordingMessageBackend::Texts() const {
+    std::vector<std::string> out;
+    for (const auto& r : requests_) out.push_back(r.text);
+    return out;
+}
+
+void SetMessageBackend(MessageBackend* backend) { Installed() = backend; }
+
+MessageBackend* GetMessageBackend() { return Installed(); }
+
+namespace {
+int Dispatch(const MessageRequest& request) {
+    if (!request.plain && ConsoleMode) return ConsoleBackend().Show(request);
+    MessageBackend* backend = Installed();
+    return backend ? backend->Show(request) : ConsoleBackend().Show(request);
+}
+}  // namespace
+
+int ShowMessage(const std::string& text, unsigned type, unsigned helpId) {
+    return Dispatch(MessageRequest{text, {}, type, helpId, false});
+}
+
+int ShowMessageId(int stringId, unsigned type, unsigned helpId) {
+    return ShowMessage(LoadStringId(stringId), type, helpId);
+}
+
+int ShowPlainMessage(const std::string& text, const std::string& caption, unsigned type) {
+    return Dispatch(MessageRequest{text, caption, type, 0, true});
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,65 @@
+#include "shell/ui/CAboutDlg.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/button.h>
+
+#include "Version.h"
+#include "shell/CommLog.h"
+
+namespace ferrolyn {
+namespace {
+
+wxBitmap ProductIcon() {
+    wxBitmap bmp(48, 48);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(wxBrush(wxColour(0x1F, 0x4E, 0x79)));
+    dc.Clear();
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(wxFontInfo(20).Bold());
+    dc.DrawLabel("F", wxRect(0, 0, 48, 48), wxALIGN_CENTER);
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("About Ferrolyn for Tarnwick\u00AE IV")),
+      counter_(CommLog::Instance().LoggingOn(), [] { OpenLogFile(); }) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* icon = new wxStaticBitmap(this, 1025, ProductIcon());
+    icon->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { OnIconClick(); });
+    row->Add(icon, 0, wxALL, 10);
+    auto* texts = new wxBoxSizer(wxVERTICAL);
+    texts->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("Ferrolyn for Tarnwick\u00AE IV")), 0, wxBOTTOM, 4);
+    texts->Add(new wxStaticText(this, wxID_ANY, "Version " FERROLYN_VERSION_TEXT), 0, wxBOTTOM, 4);
+    counterText_ = new wxStaticText(this, 1024, "0");
+    counterText_->Hide();
+    texts->Add(counterText_, 0, wxBOTTOM, 4);
+    row->Add(texts, 1, wxALL, 10);
+    top->Add(row, 1, wxEXPAND);
+    top->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 10);
+    SetSizerAndFit(top);
+    ShowCounter();
+}
+
+void CAboutDlg::ShowCounter() {
+    if (counter_.Visible()) {
+        counterText_->SetLabel(wxString::FromUTF8(counter_.Text()));
+        counterText_->Show();
+        Layout();
+        GetSizer()->Fit(this);
+    }
+}
+
+void CAboutDlg::OnIconClick() {
+    counter_.Click();
+    ShowCounter();
+}
+
+}  // namespace ferrolyn

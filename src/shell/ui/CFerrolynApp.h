@@ -1,0 +1,40 @@
+#pragma once
+// The application object: start-up in its fixed order, the orderly end.
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/GeneralOptions.h"
+
+namespace ferrolyn {
+
+class WxMessageBackend;
+
+class CFerrolynApp : public wxApp {
+public:
+    CFerrolynApp();
+    ~CFerrolynApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    const GeneralOptions& Options() const { return options_; }
+    // The exit status of the process: non-zero when start-up failed.
+    int StartupStatus() const { return startupStatus_; }
+
+    // Tests run start-up without touching the user's profile by setting this
+    // before OnInit (empty: the default location).
+    std::string profilePath;
+
+private:
+    bool Startup();
+
+    std::unique_ptr<WxMessageBackend> messages_;
+    GeneralOptions options_;
+    int startupStatus_ = 0;
+};
+
+}  // namespace ferrolyn
+
+wxDECLARE_APP(ferrolyn::CFerrolynApp);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/Messages.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+// Runs f with standard output captured, returns what it printed.
+template <typename F>
+std::string CaptureStdout(F f) {
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    f();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+struct ConsoleModeGuard {
+    ConsoleModeGuard() { ConsoleMode = true; }
+    ~ConsoleModeGuard() { ConsoleMode = false; }
+};
+
+}  // namespace
+
+TEST(Messages, SilentModePrintsEachBoxTypeAndAnswersOk) {
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
+    ConsoleModeGuard silent;
+    for (unsigned type : std::initializer_list<unsigned>{MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL,
+                          unsigned(MB_YESNO | MB_ICONQUESTION)}) {
+        int answer = 0;
+        std::string out = CaptureStdout([&] { answer = ShowMessage("Save changes?", type); });
+        EXPECT_EQ(out, "Save changes?\r\n") << "type " << type;
+        EXPECT_EQ(answer, IDOK) << "type " << type;
+    }
+    EXPECT_TRUE(rec.Requests().empty());
+}
+
+TEST(Messages, SilentModePrintsStringTableTextNotItsId) {
+    ConsoleModeGuard silent;
+    std::string out = CaptureStdout([] { EXPECT_EQ(ShowMessageId(106, MB_YESNO), IDOK); });
+    EXPECT_EQ(out, "Windows sockets initialization failed.\r\n");
+}
+
+TEST(Messages, PlainBoxesReachTheBackEndEvenInSilentMode) {
+    RecordingMessageBackend rec;
+    rec.Answer(IDNO);
+    ScopedMessageBackend scope(&rec);
+    ConsoleModeGuard silent;
+    std::string out = CaptureStdout([] { EXPECT_EQ(ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute", MB_YESNO), IDNO); });
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(rec.Requests().size(), 1u);
+    EXPECT_EQ(rec.Requests()[0].caption, "CSqlStatement::Execute");
+    EXPECT_TRUE(rec.Requests()[0].plain);
+}
+
+TEST(Messages, RecorderAnswersFromItsScriptThenTheDefault) {
+    RecordingMessageBackend rec;
+    rec.Answer(IDYES);
+    rec.Answer(IDCANCEL);
+    rec.SetDefaultAnswer(IDNO);
+    ScopedMessageBackend scope(&rec);
+    EXPECT_EQ(ShowMessage("a", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(ShowMessage("b", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(ShowMessage("c", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(rec.Texts(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(rec.Requests()[0].type, unsigned(MB_YESNOCANCEL));
+}
