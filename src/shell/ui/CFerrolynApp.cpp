@@ -33,7 +33,7 @@ bool CFerrolynApp::Startup() {
     if (DebugRequested()) OpenLogFile();
 
     messages_ = std::make_unique<WxMessageBackend>();
-    SetMessageBackend(messages_.get());
+    SetMessageBackend(messageBackendOverride ? messageBackendOverride : messages_.get());
     SetPumpHook([] {
         if (wxTheApp) wxTheApp->Yield(true);
     });

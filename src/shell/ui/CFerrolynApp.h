@@ -10,6 +10,7 @@
 namespace ferrolyn {
 
 class WxMessageBackend;
+class MessageBackend;
 
 class CFerrolynApp : public wxApp {
 public:
@@ -26,6 +27,8 @@ public:
     // Tests run start-up without touching the user's profile by setting this
     // before OnInit (empty: the default location).
     std::string profilePath;
+    // Tests answer start-up messages through their own back-end (not owned).
+    MessageBackend* messageBackendOverride = nullptr;
 
 private:
     bool Startup();

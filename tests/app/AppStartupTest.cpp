@@ -1,0 +1,90 @@
+// Start-up of the real application object under a virtual display. Each
+// case runs the whole wx start-up once, so each runs in its own process
+// (CTest runs every case separately).
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/toplevel.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+#include "shell/ui/CFerrolynApp.h"
+
+namespace fs = std::filesystem;
+using namespace ferrolyn;
+
+namespace {
+
+struct Sandbox {
+    std::string root;
+    Sandbox() {
+        char tmpl[] = "/tmp/ferrolyn-app-XXXXXX";
+        root = mkdtemp(tmpl);
+        fs::create_directories(root + "/work");
+        setenv("HOME", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
+        fs::current_path(root + "/work");
+    }
+    ~Sandbox() {
+        fs::current_path("/");
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+}  // namespace
+
+TEST(AppStartup, StartsFromAFolderHoldingTheTemplateAndShowsTheMainWindow) {
+    Sandbox box;
+    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", box.root + "/work/DefaultTW4.dat");
+    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", box.root + "/work/Default_DriverDB.dat");
+    RecordingMessageBackend rec;
+
+    auto* app = new CFerrolynApp;
+    app->profilePath = box.root + "/config/settings.ini";
+    app->messageBackendOverride = &rec;
+    wxApp::SetInstance(app);
+    int argc = 1;
+    char arg0[] = "ferrolyn";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    ASSERT_TRUE(app->CallOnInit()) << (rec.Texts().empty() ? "" : rec.Texts()[0]);
+    EXPECT_EQ(DataFolderPath, box.root + "/work/");
+    auto* top = dynamic_cast<wxTopLevelWindow*>(app->GetTopWindow());
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->IsShown());
+    EXPECT_NE(top->GetTitle().Find("Ferrolyn"), wxNOT_FOUND);
+    EXPECT_TRUE(rec.Requests().empty());
+    top->Close(true);
+    app->ProcessPendingEvents();
+    app->OnExit();
+    wxEntryCleanup();
+}
+
+TEST(AppStartup, MissingTemplateEndsStartUpWithItsMessage) {
+    Sandbox box;
+    RecordingMessageBackend rec;
+    auto* app = new CFerrolynApp;
+    app->profilePath = box.root + "/config/settings.ini";
+    app->messageBackendOverride = &rec;
+    wxApp::SetInstance(app);
+    int argc = 1;
+    char arg0[] = "ferrolyn";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    EXPECT_FALSE(app->CallOnInit());
+    EXPECT_NE(app->StartupStatus(), 0);
+    ASSERT_EQ(rec.Requests().size(), 1u);
+    EXPECT_EQ(rec.Requests()[0].text, "Unable to find DefaultTW4.dat. Ferrolyn cannot start.");
+    EXPECT_TRUE(rec.Requests()[0].plain);
+    EXPECT_EQ(app->GetTopWindow(), nullptr);
+    app->OnExit();
+    wxEntryCleanup();
+}
