@@ -1,0 +1,192 @@
+#include "model/ParamLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+
+namespace ferrolyn {
+namespace {
+
+enum Col {
+    kVarColumnsId,
+    kColumnId,
+    kEnglish,
+    kEnumGroup,
+    kDescriptionLiteral,
+    kHelpLiteral,
+    kUnits,
+    kSignificantDigits,
+    kRadixLocation,
+    kMaxValue,
+    kMinValue,
+    kDataType,
+    kColumnName,
+    kTableName,
+    kMaxRows,
+    kTableId,
+    kSecurity,
+    kCode,
+    kComment,
+};
+
+uint8_t ClampByte(long long v) {
+    return static_cast<uint8_t>(std::clamp<long long>(v, 0, 255));
+}
+
+long long Truncate(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<long long>(std::clamp<double>(v, -1e15, 1e15));
+}
+
+// Tables whose parameters keep their short prompts "Inj" and "Recipe" out of
+// the list.
+bool IsInstanceLabelTable(const Dictionary& dict, int tableId) {
+    static const char* const kTables[] = {"user_alarm_config", "serial_port_config", "injector_config",
+                                          "inj_fc_config", "recipe_inj_config"};
+    for (const char* name : kTables) {
+        auto it = dict.TableIdMap().find(name);
+        if (it != dict.TableIdMap().end() && it->second == tableId) return true;
+    }
+    return false;
+}
+
+bool IsDropped(const std::string& displayName, const std::string& table, const std::string& column) {
+    if (displayName.empty() || displayName == "-" || displayName == "Meter Type" || displayName == "Language Selection")
+        return true;
+    if (table == "alarm_config" && column == "bayB_excess_arms") return true;
+    if (table == "split_arch" && column.find("board_") != std::string::npos &&
+        column.find("_address") != std::string::npos)
+        return true;
+    return false;
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::string_view sql,
+                         const CDirectory* directory) {
+    ParamList list;
+    auto query = db.CreateStatement(sql);
+    // Prepared once per list and re-run per parameter.
+    std::unique_ptr<CSqlStatement> enumQuery;
+    std::unique_ptr<CSqlStatement> helpQuery;
+
+    while (query->NextRow()) {
+        const bool synthetic = directory && directory->GetId() == 999;
+        if (query->GetInt(kDescriptionLiteral) == 0 && !synthetic) continue;
+
+        const std::string tableName = query->GetText(kTableName);
+        const std::string columnName = query->GetText(kColumnName);
+        auto param = std::make_unique<CParam>(query->GetInt(kMaxRows));
+
+        auto key = dictionary.ColumnKeyMap().find(ColumnPath(tableName, columnName));
+        const int columnKey = key == dictionary.ColumnKeyMap().end() ? 0 : key->second;
+        param->tableId = static_cast<uint8_t>((columnKey >> 8) & 0xFF);
+        param->columnNumber = static_cast<uint16_t>(columnKey & 0xFF);
+        param->id = static_cast<uint16_t>(query->GetInt(kVarColumnsId));
+        param->comment = query->IsNull(kComment) ? std::string() : query->GetText(kComment);
+        if (param->comment == "(null)") param->comment.clear();
+
+        std::string display = query->GetText(kEnglish);
+        if (query->IsNull(kEnglish)) display.clear();
+        const int ownerTable = directory ? directory->GetId() : param->tableId;
+        if (IsInstanceLabelTable(dictionary, ownerTable)) {
+            if (display == "Recipe")
+                display.clear();
+            else if (display == "Inj")
+                display = "Injector";
+        }
+        if (IsDropped(display, tableName, columnName)) continue;
+        param->displayName = std::move(display);
+
+        param->SetColumnName(columnName);
+        const int enumGroup = query->GetInt(kEnumGroup);
+        if (enumGroup >= 1) param->flags |= kParamEnumerated;
+        param->maximum = static_cast<float>(query->GetDouble(kMaxValue));
+        param->minimum = static_cast<float>(query->GetDouble(kMinValue));
+
+        const std::string dataType = query->GetText(kDataType);
+        const int digits = query->GetInt(kSignificantDigits);
+        if (dataType == "FLOAT") {
+            const int radix = query->GetInt(kRadixLocation);
+            int decimals = digits - radix - 1;
+            int width = digits + 2;
+            if (radix < 0) width += decimals;
+            param->dataType = kTypeReal;
+            param->width = ClampByte(width);
+            // A radix beyond the digits would wrap to hundreds of decimals.
+            param->decimals = ClampByte(decimals);
+            param->format = "%%f";
+        } else if (dataType == "INTEGER") {
+            param->dataType = kTypeInteger;
+            param->width = 1;
+            param->format = "%%01d";
+        } else if (dataType == "IPv4") {
+            param->dataType = kTypeIPv4;
+            param->width = ClampByte(Truncate(param->maximum));
+            param->format = "%%s";
+        } else {
+            param->dataType = kTypeText;
+            param->width = ClampByte(Truncate(param->maximum));
+            param->format = "%%s";
+        }
+
+        param->SetSecurityLevel(query->GetInt(kSecurity) - 1);
+
+        if (param->IsEnumerated()) {
+            if (!enumQuery)
+                enumQuery = db.CreateStatement(
+                    "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
+                    "core_literals.core_literals_id = var_enumerations.enum_literal_id AND "
+                    "var_enumerations.enum_group=?1 ORDER BY var_enumerations.enum_value ASC");
+            enumQuery->Reset();
+            enumQuery->Bind(1, enumGroup);
+            while (enumQuery->NextRow()) param->AddEnumText(enumQuery->GetText(0));
+            if (static_cast<float>(param->EnumTexts().size()) > param->maximum)
+                param->maximum = static_cast<float>(param->EnumTexts().size());
+        }
+
+        if (!helpQuery)
+            helpQuery = db.CreateStatement("SELECT english FROM core_literals WHERE core_literals_id=?1");
+        helpQuery->Reset();
+        helpQuery->Bind(1, query->GetInt(kHelpLiteral));
+        if (helpQuery->NextRow()) {
+            param->helpText = helpQuery->IsNull(0) ? std::string() : helpQuery->GetText(0);
+            helpQuery->Reset();
+        }
+
+        // Names come from the file: quoted, never pasted bare. Rows in the
+        // order they were stored, whatever index the query planner picks.
+        const std::string valueSql = "SELECT " + QuoteIdentifier(columnName) + " FROM " + QuoteIdentifier(tableName);
+        std::unique_ptr<CSqlStatement> values;
+        try {
+            values = db.CreateStatement(valueSql + " ORDER BY rowid");
+        } catch (const SqlPrepareError&) {
+            values = db.CreateStatement(valueSql);  // a table without rowid
+        }
+        // Rows beyond the slots are ignored. NULL is an empty value, not the
+        // text "(null)" that would otherwise be shown and sent.
+        for (int k = 0; k < param->GetSlotCount() && values->NextRow(); ++k)
+            param->SetValue(values->IsNull(0) ? std::string() : values->GetText(0), k);
+
+        if (param->GetSecurityLevel() == 5 || columnName == "date_entry" || columnName == "clock_entry")
+            param->flags |= kParamReadOnly;
+
+        list.Append(std::move(param));
+    }
+    return list;
+}
+
+}  // namespace ferrolyn

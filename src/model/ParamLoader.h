@@ -1,0 +1,27 @@
+#pragma once
+// Turns a dictionary query into a parameter list with limits, enumeration
+// texts, help and the values of every row of the column's table.
+#include <string_view>
+
+#include "model/Param.h"
+
+namespace ferrolyn {
+
+class CDbSQLite;
+class Dictionary;
+
+// The query must select, in this order: var_columns_id, column_id, english,
+// enumeration_group_id, description_literal_id, help_literal_id,
+// units_of_measure_id, significant_digits, radix_location, max_value,
+// min_value, data_type, column_name, table_name, max_rows,
+// var_columns.table_id, var_security, code, comment.
+// directory may be null (reference lists). Throws SqlPrepareError when a
+// statement cannot be prepared. The list's Count() is the parameter count.
+ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::string_view sql,
+                         const CDirectory* directory);
+
+// An SQL identifier in double quotes, so that names read from a file cannot
+// change the statement they are placed in.
+std::string QuoteIdentifier(std::string_view name);
+
+}  // namespace ferrolyn
