@@ -8,7 +8,26 @@ namespace ferrolyn {
 enum StringId : int {
     IDS_SOCKETS_INIT_FAILED = 106,
     IDS_EDIT_MENU = 306,
+    IDS_MAINFRAME_TITLE = 3,      // also the main frame's resource id
+    IDS_WINDOWS_MANAGER = 13,
+    // Document strings of the templates, under their resource ids
+    // (resources/CommandIds.h): "\n"-separated window title, document name,
+    // new-file name, filter name, filter extensions, file type id and name.
+    IDS_DOC_TW4 = 5,
+    IDS_DOC_K3X = 6,
+    IDS_DOC_REPORT = 7,
+    IDS_DOC_TRANSLATION = 9,
+    IDS_DOC_DRIVERDB = 12,
+    IDS_DOC_EQUATION = 14,
+    IDS_DOC_TRANSLATION_LGX = 15,
+    IDS_DOC_DRIVERDB_3DB = 16,
+    IDS_DOC_EQUATION_EQX = 17,
+    IDS_DOC_REPORT_RPX = 18,
+    IDS_DOC_FIRMWARE = 19,
 };
+
+// Command prompts and tooltip titles live under the command's id
+// (resources/CommandIds.h), "prompt\ntitle".
 
 // The text of a string id, or an empty text when the table has none.
 std::string LoadStringId(int id);

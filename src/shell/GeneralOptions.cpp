@@ -23,4 +23,6 @@ void WriteGeneralOptions(Profile& profile, const GeneralOptions& o) {
     profile.Flush();
 }
 
+int SuppressLevelListIndex(int stored) { return stored >= 0 && stored < kSuppressLevelCount ? stored : 0; }
+
 }  // namespace ferrolyn

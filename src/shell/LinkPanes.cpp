@@ -1,0 +1,18 @@
+#include "shell/LinkPanes.h"
+
+namespace ferrolyn {
+
+LinkPaneTexts ComputeLinkPanes(const ActiveLinkInfo& info) {
+    LinkPaneTexts out;
+    if (!info.hasDocument) {
+        out.linkState = "   ";
+        out.link = "   ";
+        return out;
+    }
+    if (!info.isConfigDocument) return out;
+    out.linkState = info.linkStateText;
+    if (info.linkState != -1 && info.hasProtocol) out.link = info.protocolDescription;
+    return out;
+}
+
+}  // namespace ferrolyn

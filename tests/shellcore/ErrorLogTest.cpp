@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "shell/ErrorLog.h"
+#include "shell/Messages.h"
+
+using namespace ferrolyn;
+
+TEST(ErrorLog, LinesGoToTheSinkThroughTheControllerCodePage) {
+    RecordingErrorLog sink;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scoped(&messages);
+    SetErrorLogSink(&sink);
+    int docA = 0, docB = 0;
+    LogError("meter 1 factor: NO 05", &docA);
+    LogError("\xe2\x82\xac 5 \xe4\xb8\xad", &docB);  // euro sign is in the code page, the CJK one is not
+    ASSERT_EQ(sink.Lines().size(), 2u);
+    EXPECT_EQ(sink.Lines()[0].first, &docA);
+    EXPECT_EQ(sink.Lines()[1].second, "\xe2\x82\xac 5 ?");
+    ClearErrorLog();
+    EXPECT_TRUE(sink.Lines().empty());
+    EXPECT_EQ(sink.Clears(), 1);
+
+    LogError("lost", nullptr);
+    LogErrorWithoutSubdirectory();
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
+                                    "Unable to create log view - document retrieval resulted in NULL",
+                                    "Unable to create log view - invalid argument (NULL subdirectory pointer)"}));
+    EXPECT_TRUE(sink.Lines().empty());
+    SetErrorLogSink(nullptr);
+}
