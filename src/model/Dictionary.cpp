@@ -108,7 +108,9 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
                     previousTable = tableId;
                     columnNumber = 0;
                 }
-                std::string path = ColumnPath(st->GetText(2), st->GetText(3));
+                // GetText reuses one buffer: copy the table before reading the column.
+                const std::string table = st->GetText(2);
+                std::string path = ColumnPath(table, st->GetText(3));
                 const int key = MakeColumnKey(tableId, columnNumber);
                 columnNameMap_[key] = path;
                 columnKeyMap_[path] = key;
