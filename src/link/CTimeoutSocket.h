@@ -1,0 +1,64 @@
+#pragma once
+// A TCP socket whose connect and receive give up after fixed deadlines instead
+// of waiting for ever. While it waits it polls in short slices and pumps the
+// window messages between them, so the program stays responsive. Sends never
+// raise SIGPIPE.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Clock.h"
+
+namespace ferrolyn {
+
+class CTimeoutSocket {
+public:
+    static constexpr int kDefaultConnectTimeout = 10;
+    static constexpr int kDefaultReceiveTimeout = 5;
+
+    explicit CTimeoutSocket(Clock& clock = DefaultClock());
+    ~CTimeoutSocket();
+    CTimeoutSocket(const CTimeoutSocket&) = delete;
+    CTimeoutSocket& operator=(const CTimeoutSocket&) = delete;
+
+    // Connects to a dotted IPv4 address (or a host name) within the connect
+    // time-out plus one second. False on failure; LastError() tells why.
+    bool Connect(const std::string& host, unsigned port);
+
+    // Waits up to the receive time-out plus one second for data. Returns the
+    // number of bytes (at most length), 0 when the peer closed the connection,
+    // -1 on failure: LastError() is ETIMEDOUT for the deadline, EINPROGRESS
+    // for a call made while another one waits, else the socket's error.
+    long Receive(void* buffer, std::size_t length);
+
+    // Sends every byte, waiting (and pumping) while the socket is full, up to
+    // the receive time-out plus one second. Returns false on failure.
+    bool Send(const void* bytes, std::size_t length);
+
+    // Reads whatever has already arrived without waiting and throws it away;
+    // notices an orderly close or reset on the way.
+    void DiscardPending();
+
+    // False before the connect and once the peer has closed or reset it.
+    bool IsConnected() const { return !closed_; }
+    void SetReceiveTimeout(int seconds) { receiveTimeout_ = seconds; }
+    void SetConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    int GetReceiveTimeout() const { return receiveTimeout_; }
+    int LastError() const { return lastError_; }
+    void Close();
+
+    // Notices, without reading, a close or reset that has already arrived.
+    void CheckPeerClosed();
+
+private:
+
+    Clock& clock_;
+    int fd_ = -1;
+    int connectTimeout_ = kDefaultConnectTimeout;
+    int receiveTimeout_ = kDefaultReceiveTimeout;
+    bool closed_ = true;
+    bool busy_ = false;
+    int lastError_ = 0;
+};
+
+}  // namespace ferrolyn

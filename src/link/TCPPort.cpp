@@ -1,0 +1,100 @@
+#include "link/TCPPort.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace ferrolyn {
+
+TCPPort::TCPPort(const std::string& host, unsigned tcpPort, Clock& clock)
+    : ComStream(static_cast<int>(tcpPort)), socket_(clock), host_(host) {
+    if (socket_.Connect(host_, tcpPort)) {
+        socket_.SetReceiveTimeout(kReceiveTimeoutAfterConnect);
+        status_ = kCommOk;
+        enabled_ = 1;
+    } else {
+        status_ = kCommNotOpen;
+        enabled_ = 0;
+    }
+}
+
+void TCPPort::Dropped() {
+    status_ = kCommDropped;
+    enabled_ = 0;
+    inPos_ = inLen_ = 0;
+}
+
+void TCPPort::Close() {
+    socket_.Close();
+    if (enabled_) status_ = kCommNotOpen;
+    enabled_ = 0;
+    inPos_ = inLen_ = 0;
+}
+
+bool TCPPort::Write(std::string_view bytes) {
+    if (!IsEnabled()) return false;
+    socket_.CheckPeerClosed();
+    if (!socket_.IsConnected()) {
+        Dropped();
+        return false;
+    }
+    if (!socket_.Send(bytes.data(), bytes.size())) {
+        if (!socket_.IsConnected())
+            Dropped();
+        else
+            status_ = kCommReceiveError;
+        return false;
+    }
+    return true;
+}
+
+bool TCPPort::Fill() {
+    const long n = socket_.Receive(in_, sizeof in_);
+    if (n > 0) {
+        inPos_ = 0;
+        inLen_ = static_cast<std::size_t>(n);
+        return true;
+    }
+    if (n == 0 || !socket_.IsConnected())
+        Dropped();
+    else if (socket_.LastError() == ETIMEDOUT)
+        status_ = kCommTimeout;
+    else
+        status_ = kCommReceiveError;
+    return false;
+}
+
+std::size_t TCPPort::Read(char* buffer, std::size_t maximum, int terminator) {
+    if (!IsEnabled()) return 0;
+    if (terminator < 0 || terminator > 255) {
+        if (maximum == 0) return 0;
+        if (inPos_ == inLen_ && !Fill()) return 0;
+        const std::size_t n = std::min(maximum, inLen_ - inPos_);
+        std::memcpy(buffer, in_ + inPos_, n);
+        inPos_ += n;
+        return n;
+    }
+    std::size_t n = 0;
+    while (n < maximum) {
+        // Each byte gets its own deadline: a slow reply is fine as long as
+        // bytes keep coming.
+        if (inPos_ == inLen_ && !Fill()) return 0;
+        const char c = in_[inPos_++];
+        buffer[n++] = c;
+        if (static_cast<unsigned char>(c) == terminator) return n;
+    }
+    status_ = kCommProtocolError;
+    return 0;
+}
+
+void TCPPort::DiscardInput() {
+    inPos_ = inLen_ = 0;
+    if (IsEnabled()) socket_.DiscardPending();
+}
+
+std::string TCPPort::Describe(int) const {
+    if (!IsEnabled()) return "Comm Not Enabled";
+    return "TCP/IP: " + host_ + ":" + std::to_string(static_cast<unsigned>(portNumber_));
+}
+
+}  // namespace ferrolyn

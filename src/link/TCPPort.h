@@ -1,0 +1,48 @@
+#pragma once
+// The byte stream over one TCP connection to a controller (port 7734 for
+// commands; the transfer dialog also probes port 21 with it). It connects
+// once, in its constructor, and never reconnects: after the peer closes the
+// connection the stream reports status 10 and stays disabled.
+#include <string>
+
+#include "link/CTimeoutSocket.h"
+#include "link/ComStream.h"
+
+namespace ferrolyn {
+
+constexpr unsigned kControllerTcpPort = 7734;
+
+class TCPPort : public ComStream {
+public:
+    static constexpr int kReceiveTimeoutAfterConnect = 3;
+
+    // Connects within 11 seconds; test IsEnabled() afterwards (status 1 and
+    // disabled on failure).
+    TCPPort(const std::string& host, unsigned tcpPort, Clock& clock = DefaultClock());
+
+    bool Write(std::string_view bytes) override;
+    std::size_t Read(char* buffer, std::size_t maximum, int terminator) override;
+    // "TCP/IP: 10.0.0.5:7734", or "Comm Not Enabled".
+    std::string Describe(int address) const override;
+    bool IsNetwork() const override { return true; }
+    int GetDataBits() const override { return 8; }
+    void SetReceiveTimeout(int seconds) override { socket_.SetReceiveTimeout(seconds); }
+    void DiscardInput() override;
+    void Close() override;
+
+    const std::string& GetHost() const { return host_; }
+    CTimeoutSocket& GetSocket() { return socket_; }
+
+private:
+    // Refills the input buffer; false with the status set on failure.
+    bool Fill();
+    void Dropped();
+
+    CTimeoutSocket socket_;
+    std::string host_;
+    char in_[4096];
+    std::size_t inPos_ = 0;
+    std::size_t inLen_ = 0;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,123 @@
+#include "link/TerminalProtocol.h"
+
+#include <cstdio>
+
+#include "link/SerialPort.h"
+#include "link/TCPPort.h"
+#include "platform/Cp1252.h"
+#include "shell/CommLog.h"
+
+namespace ferrolyn {
+
+TerminalProtocol::TerminalProtocol(int comNumber, const PortState* state, int mode, Clock& clock)
+    : TerminalProtocol(std::make_unique<SerialPort>(comNumber, state, clock), mode, 1) {}
+
+TerminalProtocol::TerminalProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock)
+    : TerminalProtocol(std::make_unique<TCPPort>(host, tcpPort, clock), mode, address) {}
+
+TerminalProtocol::TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address)
+    : TerminalProtocol(std::move(stream), mode, address, "*", "\r\n", '\n') {}
+
+TerminalProtocol::TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address, std::string start,
+                                   std::string terminator, char replyTerminator)
+    : TarnProtocol(std::move(stream), mode, address),
+      start_(std::move(start)),
+      terminator_(std::move(terminator)),
+      replyTerminator_(replyTerminator) {}
+
+void TerminalProtocol::LogLine(std::string_view tag, std::string_view text) {
+    CommLog& log = CommLog::Instance();
+    if (!log.LoggingOn()) return;
+    std::string line(tag);
+    line += text;
+    line += "\r\n";
+    log.Write(line);
+}
+
+int TerminalProtocol::Fail(int status) {
+    stream_->SetStatus(status);
+    return status;
+}
+
+int TerminalProtocol::FailStatus() {
+    const int status = stream_->GetStatus();
+    return status != kCommOk ? status : Fail(kCommReceiveError);
+}
+
+int TerminalProtocol::RefusalNumber(std::string_view text) {
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+        if (n > 0x7FFFFFFF) return 0x7FFFFFFF;  // has no text; shown as unknown
+    }
+    return static_cast<int>(n);
+}
+
+bool TerminalProtocol::SendFrame(std::string_view payload) {
+    if (address_ < 1 || address_ > 99 || payload.size() > kMaxCommand) {
+        Fail(kCommTransmitError);
+        return false;
+    }
+    stream_->DiscardInput();
+    stream_->BeginFrame();
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02d", address_);
+    frame_.clear();
+    frame_.reserve(kFrameCapacity);
+    frame_ += start_;
+    frame_.append(digits, 2);
+    frame_ += payload;
+    frame_ += terminator_;
+    LogLine("SEND: ", payload);
+    const bool written = stream_->Write(frame_);
+    stream_->EndFrame();
+    stream_->BeginFrame();
+    if (!written && stream_->GetStatus() == kCommOk) Fail(kCommReceiveError);
+    return written;
+}
+
+bool TerminalProtocol::Send(std::string_view command) { return SendFrame(Utf8ToCp1252(command)); }
+
+int TerminalProtocol::ReadFrame(std::string& body, std::size_t limit) {
+    const char start = start_.empty() ? '\0' : start_[0];
+    for (std::size_t skipped = 0;; ++skipped) {
+        if (skipped > kMaxReply) return Fail(kCommProtocolError);
+        char c;
+        if (stream_->Read(&c, 1, kNoTerminator) != 1) return FailStatus();
+        if (c == start) break;
+    }
+    body.resize(limit);
+    const std::size_t n = stream_->Read(body.data(), limit, static_cast<unsigned char>(replyTerminator_));
+    if (n == 0) return FailStatus();
+    body.resize(n);
+    return kCommOk;
+}
+
+int TerminalProtocol::ReadExactly(char* buffer, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t n = stream_->Read(buffer + got, count - got, kNoTerminator);
+        if (n == 0) return FailStatus();
+        got += n;
+    }
+    return kCommOk;
+}
+
+int TerminalProtocol::Receive(std::string& reply) {
+    std::string body;
+    if (const int status = ReadFrame(body, kMaxReply)) return status;
+    const auto cr = body.find('\r');
+    // A frame needs its CR and the two address digits before it.
+    if (cr == std::string::npos || cr < 2) return Fail(kCommProtocolError);
+    const std::string_view text = std::string_view(body).substr(2, cr - 2);
+    LogLine("RCVD: ", text);
+    if (text.substr(0, 2) == "NO") {
+        errorNumber_ = RefusalNumber(text.substr(2));
+        return Fail(kCommRejected);
+    }
+    reply = Cp1252ToUtf8(text);
+    return Fail(kCommOk);
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,57 @@
+#pragma once
+// The terminal framing: "*" A1 A2 command CR LF, answered by "*" A1 A2 text
+// CR LF. It is also the base of the minicomputer framing, which changes only
+// the start and end bytes and adds a check byte.
+#include <string>
+
+#include "link/PortState.h"
+#include "link/TarnProtocol.h"
+#include "platform/Clock.h"
+
+namespace ferrolyn {
+
+class TerminalProtocol : public TarnProtocol {
+public:
+    // A frame holds 1024 bytes: 1017 bytes of command text with the framing.
+    static constexpr std::size_t kFrameCapacity = 1024;
+    static constexpr std::size_t kMaxCommand = 1017;
+    // Longest reply, terminator included; also the most bytes skipped while
+    // looking for the start of a reply.
+    static constexpr std::size_t kMaxReply = 4096;
+
+    // Serial: COM n with the given settings (none: the port keeps its own), address 1.
+    TerminalProtocol(int comNumber, const PortState* state, int mode, Clock& clock = DefaultClock());
+    // Network: TCP to host:port.
+    TerminalProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock = DefaultClock());
+    // Over a stream made elsewhere.
+    TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
+
+    bool Send(std::string_view command) override;
+    int Receive(std::string& reply) override;
+
+protected:
+    TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address, std::string start,
+                     std::string terminator, char replyTerminator);
+
+    // Drains stale input, then writes start, address, payload and terminator
+    // in one write and logs the payload. Payload bytes are wire bytes.
+    bool SendFrame(std::string_view payload);
+    // Skips to the start byte and reads through the reply terminator (at most
+    // limit bytes); `body` gets what follows the start byte. 0 or a status.
+    int ReadFrame(std::string& body, std::size_t limit);
+    // Reads exactly count bytes; 0 or a status.
+    int ReadExactly(char* buffer, std::size_t count);
+    // The stream's status after a failed read or write, never 0.
+    int FailStatus();
+    // Sets the stream status and returns it.
+    int Fail(int status);
+    static void LogLine(std::string_view tag, std::string_view text);
+    // Refusal number: the decimal digits at the start of `text` (0 when none).
+    static int RefusalNumber(std::string_view text);
+
+    std::string start_;
+    std::string terminator_;
+    char replyTerminator_;
+};
+
+}  // namespace ferrolyn
