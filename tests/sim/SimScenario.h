@@ -1,0 +1,31 @@
+#pragma once
+// Scenario files for tarnsim: one directive per line, '#' starts a comment.
+//
+//   answer 1 2 7                 addresses that answer
+//   verify 3                     "VERIFYING" polls after each LO
+//   baud 9600                    pace serial replies
+//   eq AU FL                     status flags of EQ
+//   eq-after 4 AU                flags after 4 more EQ polls
+//   canned XX 12 => YY           fixed reply for a command text
+//   fault KIND [ARG] [address=N] [count=N] [skip=N] [size=N] [: PATTERN]
+//        KIND: refuse N | silence | drop | badcheck | nocr | oversize | echo
+//              | late MS | pace BAUD          (PATTERN defaults to "*")
+//   [@NN] total KEY VALUE         "VT" total, KEY as "R P1", "A01", "G 05"
+//   [@NN] PC DIR CODE VALUE       program-code value (@NN: override for NN)
+//   [@NN] DC|XW ...               any other command, run at address NN (1)
+//
+// The store file tarnsim writes uses the same lines, so it replays.
+#include <istream>
+
+#include "SimController.h"
+
+namespace ferrolyn::sim {
+
+struct ScenarioSettings {
+    int serialBaud = 0;
+};
+
+// Throws SimError naming the line for anything it cannot carry out.
+ScenarioSettings ApplyScenario(SimController& controller, std::istream& in);
+
+}  // namespace ferrolyn::sim

@@ -1,0 +1,347 @@
+#include "SimServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace ferrolyn::sim {
+namespace {
+
+constexpr char kStx = 0x02;
+constexpr char kEtx = 0x03;
+constexpr int kPollSliceMs = 100;
+
+std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string BuildReply(Framing framing, int address, std::string_view text, const SimOutcome& o) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", address % 100);
+    std::string out;
+    if (framing == Framing::Terminal) {
+        out = "*";
+        out += digits;
+        out += text;
+        if (!o.noCr) out += '\r';
+        out += '\n';
+    } else {
+        out = kStx;
+        out += digits;
+        out += text;
+        out += kEtx;
+        unsigned char c = XorBytes(std::string_view(out).substr(1));
+        if (o.badCheck) c ^= 0x5A;
+        out += char(c);
+        out += char(0x7F);
+    }
+    return out;
+}
+
+}  // namespace
+
+SimServer::SimServer(SimController& controller, SimServerOptions options)
+    : ctl_(controller), opt_(std::move(options)), serialBaud_(opt_.serialBaud) {}
+
+SimServer::~SimServer() { Stop(); }
+
+void SimServer::Start() {
+    if (running_) return;
+    in_addr addr{};
+    if (inet_pton(AF_INET, opt_.address.c_str(), &addr) != 1)
+        throw SimError("not an IPv4 address: " + opt_.address);
+    // Test equipment never listens anywhere but loopback.
+    if ((ntohl(addr.s_addr) >> 24) != 127) throw SimError("refusing a non-loopback address: " + opt_.address);
+
+    stopping_ = false;
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) throw SimError(Errno("eventfd"));
+    try {
+        if (opt_.tcp) {
+            listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (listenFd_ < 0) throw SimError(Errno("socket"));
+            int one = 1;
+            setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(opt_.port);
+            sa.sin_addr = addr;
+            if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+                throw SimError(Errno("bind " + opt_.address + ":" + std::to_string(opt_.port)));
+            if (listen(listenFd_, 16) != 0) throw SimError(Errno("listen"));
+        }
+        if (opt_.pty) {
+            std::lock_guard lock(ptyMu_);
+            OpenPty(pty_);
+            ptyGeneration_ = 1;
+        }
+    } catch (...) {
+        if (listenFd_ >= 0) close(listenFd_);
+        listenFd_ = -1;
+        {
+            std::lock_guard lock(ptyMu_);
+            ClosePty(pty_);
+        }
+        close(wakeFd_);
+        wakeFd_ = -1;
+        throw;
+    }
+    running_ = true;
+    if (opt_.tcp) acceptThread_ = std::thread([this] { AcceptLoop(); });
+    if (opt_.pty) ptyThread_ = std::thread([this] { PtyLoop(); });
+}
+
+void SimServer::Stop() {
+    if (!running_) return;
+    stopping_ = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof one);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    ReapConnections(true);
+    if (ptyThread_.joinable()) ptyThread_.join();
+    if (listenFd_ >= 0) close(listenFd_);
+    listenFd_ = -1;
+    {
+        std::lock_guard lock(ptyMu_);
+        ClosePty(pty_);
+    }
+    close(wakeFd_);
+    wakeFd_ = -1;
+    running_ = false;
+}
+
+std::string SimServer::PtyPath() const {
+    std::lock_guard lock(ptyMu_);
+    return pty_.path;
+}
+
+int SimServer::PtyGeneration() const {
+    std::lock_guard lock(ptyMu_);
+    return ptyGeneration_;
+}
+
+void SimServer::OpenPty(Pty& pty) {
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty.master < 0) throw SimError(Errno("posix_openpt"));
+    char name[128];
+    if (grantpt(pty.master) != 0 || unlockpt(pty.master) != 0 || ptsname_r(pty.master, name, sizeof name) != 0) {
+        std::string e = Errno("pseudo-terminal set-up");
+        ClosePty(pty);
+        throw SimError(e);
+    }
+    // Keeping a slave handle open means the tool's own open and close never
+    // leave the master without a slave (reads would fail with EIO).
+    pty.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (pty.slave < 0 || tcgetattr(pty.slave, &tio) != 0) {
+        std::string e = Errno("open pseudo-terminal slave");
+        ClosePty(pty);
+        throw SimError(e);
+    }
+    cfmakeraw(&tio);
+    tcsetattr(pty.slave, TCSANOW, &tio);
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    pty.path = name;
+}
+
+void SimServer::ClosePty(Pty& pty) {
+    if (pty.master >= 0) close(pty.master);
+    if (pty.slave >= 0) close(pty.slave);
+    pty = Pty{};
+}
+
+void SimServer::ReapConnections(bool all) {
+    std::list<std::unique_ptr<Conn>> finished;
+    {
+        std::lock_guard lock(connMu_);
+        for (auto it = conns_.begin(); it != conns_.end();) {
+            if (all || (*it)->done) {
+                finished.push_back(std::move(*it));
+                it = conns_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : finished)
+        if (c->thread.joinable()) c->thread.join();
+}
+
+void SimServer::AcceptLoop() {
+    while (!stopping_) {
+        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int r = poll(p, 2, kPollSliceMs);
+        if (r < 0 && errno != EINTR) break;
+        if (p[1].revents) break;
+        ReapConnections(false);
+        if (!(p[0].revents & POLLIN)) continue;
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) continue;
+        auto conn = std::make_unique<Conn>();
+        conn->fd = fd;
+        conn->id = ++connections_;
+        Conn* raw = conn.get();
+        std::lock_guard lock(connMu_);
+        conns_.push_back(std::move(conn));
+        raw->thread = std::thread([this, raw] { ConnectionLoop(raw); });
+    }
+}
+
+void SimServer::ConnectionLoop(Conn* conn) {
+    SimFrameReader reader(false);
+    char buf[4096];
+    while (!stopping_) {
+        pollfd p[2] = {{conn->fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int r = poll(p, 2, kPollSliceMs);
+        if (r < 0 && errno != EINTR) break;
+        if (p[1].revents) break;
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = recv(conn->fd, buf, sizeof buf, 0);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            break;
+        }
+        if (!Serve(LinkKind::Tcp, conn->id, conn->fd, reader, std::string_view(buf, size_t(n)))) break;
+    }
+    close(conn->fd);
+    conn->fd = -1;
+    conn->done = true;
+}
+
+void SimServer::PtyLoop() {
+    auto reader = std::make_unique<SimFrameReader>(true);
+    char buf[4096];
+    while (!stopping_) {
+        int master, gen;
+        {
+            std::lock_guard lock(ptyMu_);
+            master = pty_.master;
+            gen = ptyGeneration_;
+        }
+        pollfd p[2] = {{master, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int r = poll(p, 2, kPollSliceMs);
+        if (r < 0 && errno != EINTR) break;
+        if (p[1].revents) break;
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            Sleep(20);  // never spin on a master that reports a hang-up
+            continue;
+        }
+        if (!Serve(LinkKind::Serial, gen, master, *reader, std::string_view(buf, size_t(n)))) {
+            // Hang up: the tool's handle on the old slave sees the line drop;
+            // a fresh pseudo-terminal takes its place.
+            std::lock_guard lock(ptyMu_);
+            ClosePty(pty_);
+            try {
+                OpenPty(pty_);
+            } catch (const SimError& e) {
+                ctl_.AddEvent(-1, "PTY_FAILED", e.what());
+                break;
+            }
+            ++ptyGeneration_;
+            reader = std::make_unique<SimFrameReader>(true);
+        }
+    }
+}
+
+bool SimServer::Sleep(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping_) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= until) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+bool SimServer::WriteAll(int fd, std::string_view bytes, int baud) {
+    auto start = std::chrono::steady_clock::now();
+    auto perByte = baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (stopping_) return false;
+        size_t chunk = bytes.size() - done;
+        if (baud > 0) {
+            // Each byte leaves when a line at that speed would have sent it.
+            auto due = start + perByte * ptrdiff_t(done);
+            auto now = std::chrono::steady_clock::now();
+            if (due > now) {
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(20)));
+                continue;
+            }
+            chunk = 1;
+        }
+        ssize_t n = send(fd, bytes.data() + done, chunk, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, chunk);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p = {fd, POLLOUT, 0};
+        poll(&p, 1, kPollSliceMs);
+    }
+    return true;
+}
+
+bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader, std::string_view bytes) {
+    for (InputFrame& f : reader.Feed(bytes)) {
+        TranscriptEntry in;
+        in.link = link;
+        in.connection = connId;
+        in.dir = Direction::In;
+        in.bytes = f.raw;
+        in.address = f.address;
+        in.framing = f.framing;
+        in.check = f.check;
+        in.text = f.text;
+        ctl_.Record(in);
+        if (f.framing == Framing::None || f.address < 0) continue;
+        if (f.check == CheckVerdict::Bad) {
+            ctl_.AddEvent(f.address, "TOOL_BAD_CHECK", f.text);
+            continue;
+        }
+        SimOutcome o = ctl_.Handle(f.address, f.text);
+        if (o.action == SimOutcome::Action::Silent) continue;
+        if (o.action == SimOutcome::Action::Drop) {
+            ctl_.AddEvent(f.address, "DROP", f.text);
+            return false;
+        }
+        TranscriptEntry out;
+        out.link = link;
+        out.connection = connId;
+        out.dir = Direction::Out;
+        out.address = f.address;
+        out.framing = f.framing;
+        if (o.action == SimOutcome::Action::Echo) {
+            out.bytes = f.raw;
+            out.text = f.text;
+        } else {
+            out.bytes = BuildReply(f.framing, f.address, o.text, o);
+            out.text = o.text;
+            if (f.framing == Framing::Mini) out.check = o.badCheck ? CheckVerdict::Bad : CheckVerdict::Good;
+        }
+        if (o.delayMs > 0 && !Sleep(o.delayMs)) return false;
+        int baud = o.baud > 0 ? o.baud : (link == LinkKind::Serial ? serialBaud_.load() : 0);
+        std::string bytesOut = out.bytes;
+        ctl_.Record(std::move(out));
+        if (!WriteAll(fd, bytesOut, baud)) {
+            ctl_.AddEvent(f.address, "WRITE_FAILED", f.text);
+            return link == LinkKind::Serial;
+        }
+    }
+    return true;
+}
+
+}  // namespace ferrolyn::sim

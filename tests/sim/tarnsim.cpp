@@ -1,0 +1,99 @@
+// tarnsim: the simulated controller as a process, for end-to-end runs.
+//
+//   tarnsim --bind 127.0.0.N [--port P] [--pty] [--no-tcp] [--scenario FILE]
+//           [--template FILE] [--baud N] [--store FILE] [--transcript FILE]
+//
+// With --pty the slave path is printed on the first line; then a line
+// "listening ADDRESS:PORT". On SIGTERM or SIGINT the links close and the
+// store and the transcript are written (default tarnsim-ADDRESS.store and
+// tarnsim-ADDRESS.transcript in the current folder).
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "SimScenario.h"
+#include "Simulator.h"
+
+using namespace ferrolyn::sim;
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: tarnsim --bind 127.0.0.N [--port P] [--pty] [--no-tcp] [--scenario FILE]\n"
+                 "               [--template FILE] [--baud N] [--store FILE] [--transcript FILE]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimulatorOptions opt;
+    opt.address.clear();
+    std::string scenario, storePath, transcriptPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw SimError(a + " needs a value");
+            return argv[++i];
+        };
+        try {
+            if (a == "--bind") opt.address = value();
+            else if (a == "--port") opt.port = static_cast<uint16_t>(std::stoi(value()));
+            else if (a == "--pty") opt.pty = true;
+            else if (a == "--no-tcp") opt.tcp = false;
+            else if (a == "--scenario") scenario = value();
+            else if (a == "--template") opt.templatePath = value();
+            else if (a == "--baud") opt.serialBaud = std::stoi(value());
+            else if (a == "--store") storePath = value();
+            else if (a == "--transcript") transcriptPath = value();
+            else return Usage();
+        } catch (const std::exception& e) {
+            std::cerr << "tarnsim: " << e.what() << '\n';
+            return Usage();
+        }
+    }
+    if (opt.address.empty()) return Usage();
+    if (storePath.empty()) storePath = "tarnsim-" + opt.address + ".store";
+    if (transcriptPath.empty()) transcriptPath = "tarnsim-" + opt.address + ".transcript";
+
+    // Signals are taken by sigwait below, never by the link threads.
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGTERM);
+    sigaddset(&sigs, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+    try {
+        Simulator sim(opt);
+        if (!sim.TemplateWarning().empty()) std::cerr << "tarnsim: template: " << sim.TemplateWarning() << '\n';
+        if (!scenario.empty()) {
+            std::ifstream in(scenario);
+            if (!in) throw SimError("cannot read scenario " + scenario);
+            ScenarioSettings s = ApplyScenario(sim.Controller(), in);
+            if (s.serialBaud > 0 && opt.serialBaud == 0) sim.Server().SetSerialBaud(s.serialBaud);
+        }
+        sim.Start();
+        if (opt.pty) std::cout << sim.PtyPath() << '\n';
+        if (opt.tcp) std::cout << "listening " << opt.address << ':' << opt.port << '\n';
+        std::cout.flush();
+        int sig = 0;
+        sigwait(&sigs, &sig);
+        sim.Stop();
+        std::ofstream store(storePath);
+        sim.Controller().WriteStore(store);
+        std::ofstream transcript(transcriptPath);
+        sim.Controller().WriteTranscript(transcript);
+        if (!store || !transcript) {
+            std::cerr << "tarnsim: cannot write " << storePath << " or " << transcriptPath << '\n';
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "tarnsim: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
