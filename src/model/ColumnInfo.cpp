@@ -6,6 +6,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
+#include "model/DictionarySql.h"
 #include "model/ParamLoader.h"
 
 namespace ferrolyn {
@@ -17,7 +18,7 @@ unsigned char Lower(unsigned char c) {
 
 // The column of core_literals that holds the texts of the language in use.
 std::string LanguageColumn(CDbSQLite& db) {
-    auto st = db.CreateStatement("SELECT column_name FROM core_languages;");
+    auto st = db.CreateStatement(sql::kLanguage);
     std::string column;
     if (st->NextRow() && !st->IsNull(0)) column = st->GetText(0);
     return column.empty() ? std::string("english") : column;
@@ -37,11 +38,7 @@ bool CompareColumnInfo(const ColumnInfo& a, const ColumnInfo& b) {
 
 std::optional<std::vector<ColumnInfo>> LoadTables(CDbSQLite& db) {
     try {
-        auto st = db.CreateStatement(
-            "SELECT DISTINCT core_tables_id, table_name, table_type, max_rows, core_table_lits.english FROM "
-            "var_columns, table_lits JOIN core_tables ON core_tables.core_tables_id = var_columns.table_id JOIN "
-            "core_literals AS core_table_lits ON table_lits.literal_id = core_table_lits.core_literals_id WHERE "
-            "editor_mask != 0 AND table_lits.table_id = var_columns.table_id ORDER BY core_tables_id ASC");
+        auto st = db.CreateStatement(sql::kColumnTables);
         std::vector<ColumnInfo> tables;
         while (st->NextRow()) {
             ColumnInfo info;
@@ -61,14 +58,7 @@ std::optional<std::vector<ColumnInfo>> LoadTables(CDbSQLite& db) {
 std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t tableId) {
     try {
         const std::string language = QuoteIdentifier(LanguageColumn(db));
-        auto st = db.CreateStatement(
-            "Select column_name, data_type, core_columns_id, " + language +
-            ", max_rows, min_value, max_value, significant_digits, radix_location, enumeration_group_id, "
-            "table_name, editor_mask FROM core_columns, var_columns, core_literals, core_tables WHERE "
-            "core_columns.table_id = ?1 AND core_columns.core_columns_id=var_columns.column_id AND "
-            "core_literals.core_literals_id=var_columns.description_literal_id AND "
-            "core_tables.core_tables_id=core_columns.table_id AND core_columns.column_name NOT LIKE table_name || "
-            "'_id' AND NOT editor_mask = 0 ORDER BY core_columns_id ASC;");
+        auto st = db.CreateStatement(sql::kTableColumnsHead + language + sql::kTableColumnsTail);
         st->Bind(1, static_cast<int>(tableId));
         std::unique_ptr<CSqlStatement> enumQuery;
 
@@ -120,11 +110,7 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
 
             if (grouped) {
                 if (!enumQuery)
-                    enumQuery = db.CreateStatement("SELECT var_enumerations.enum_value, core_literals." + language +
-                                                   " FROM var_enumerations, core_literals WHERE "
-                                                   "var_enumerations.enum_group=?1 AND "
-                                                   "core_literals.core_literals_id=var_enumerations.enum_literal_id "
-                                                   "ORDER BY var_enumerations.enum_value ASC;");
+                    enumQuery = db.CreateStatement(sql::ColumnEnumTexts(language));
                 enumQuery->Reset();
                 enumQuery->Bind(1, info.enumerationGroup);
                 while (enumQuery->NextRow()) info.enumTexts.push_back(TextOrEmpty(*enumQuery, 1));

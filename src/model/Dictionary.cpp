@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/CDbSQLite.h"
+#include "model/DictionarySql.h"
 #include "model/ParamLoader.h"
 #include "shell/Messages.h"
 
@@ -18,45 +19,6 @@ bool IsFlatTable(std::string_view table) {
     return Contains(table, "prove") || table == "arm_live_data" || table == "trans_arm_data" ||
            table == "trans_bay_data";
 }
-
-const char* const kColumnsAndVarIds =
-    "select core_columns.table_id, table_name, column_name, var_columns_id from core_columns left join var_columns "
-    "left join core_tables where var_columns.column_id = core_columns_id and core_tables_id = core_columns.table_id "
-    "order by core_columns.table_id asc";
-
-const char* const kColumnKeys =
-    "SELECT core_tables.core_tables_id, core_columns.core_columns_id, core_tables.table_name, "
-    "core_columns.column_name FROM core_columns LEFT JOIN core_tables ON core_columns.table_id = "
-    "core_tables.core_tables_id LEFT JOIN var_columns ON core_columns.core_columns_id = var_columns.column_id "
-    "WHERE core_columns.column_name NOT LIKE table_name || '_id' AND core_tables.table_name NOT LIKE 'core_%%' "
-    "AND core_tables.table_name NOT LIKE 'var_%%' AND NOT var_columns.editor_mask = 0 ORDER BY "
-    "core_tables.core_tables_id ASC, core_columns.core_columns_id ASC";
-
-const char* const kTableRecords =
-    "SELECT (CASE WHEN count_cols.offset_count IS NOT NULL THEN count_cols.offset_count ELSE 0 END) AS count, "
-    "core_tables.table_name, core_tables.core_tables_id, core_tables_row_lits.english FROM core_tables, table_lits "
-    "LEFT JOIN (   SELECT COUNT(core_columns.column_name) AS offset_count, core_columns.table_id AS table_id   "
-    "FROM core_columns   WHERE core_columns.column_name IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no')  "
-    " GROUP BY core_columns.table_id ) AS count_cols ON core_tables.core_tables_id = count_cols.table_id LEFT JOIN "
-    "core_literals AS core_tables_row_lits ON core_tables_row_lits.core_literals_id = table_lits.literal_id WHERE "
-    "core_tables.table_name NOT LIKE '%core%' AND core_tables.table_name NOT LIKE '%var%' AND table_lits.table_id = "
-    "core_tables.core_tables_id ORDER BY core_tables.core_tables_id ASC";
-
-const char* const kIndexNames =
-    "SELECT core_columns.column_name, core_tables.table_name, core_tables.core_tables_id FROM core_columns JOIN "
-    "core_tables ON core_columns.table_id = core_tables.core_tables_id WHERE core_columns.column_name IN ('arm_no', "
-    "'prd_no', 'recipe_no', 'inj_no', 'mtr_no') ORDER BY core_tables.core_tables_id ASC, "
-    "core_columns.core_columns_id ASC";
-
-const char* const kReferenceParams =
-    "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
-    "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
-    "table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns LEFT JOIN "
-    "core_columns ON var_columns.column_id = core_columns.core_columns_id LEFT JOIN core_tables ON "
-    "var_columns.table_id = core_tables.core_tables_id LEFT JOIN core_literals ON "
-    "var_columns.description_literal_id = core_literals.core_literals_id WHERE NOT (column_name LIKE "
-    "'%%passcode%%' AND core_columns.data_type = 'SHA256') AND core_columns.column_name NOT LIKE table_name || "
-    "'_id' AND core_tables_id = %d AND NOT editor_mask = 0 ORDER BY core_columns.core_columns_id ASC";
 
 }  // namespace
 
@@ -85,7 +47,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
     try {
         // Columns and their var_columns ids.
         {
-            auto st = db.CreateStatement(kColumnsAndVarIds);
+            auto st = db.CreateStatement(sql::kColumnsAndVarIds);
             while (st->NextRow()) {
                 const int tableId = st->GetInt(0);
                 std::string table = st->GetText(1);
@@ -98,7 +60,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
 
         // Column keys: editable columns numbered per table from 0.
         {
-            auto st = db.CreateStatement(kColumnKeys);
+            auto st = db.CreateStatement(sql::kColumnKeys);
             int previousTable = -1;
             int columnNumber = 0;
             while (st->NextRow()) {
@@ -120,7 +82,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
 
         // One record per configuration table.
         {
-            auto st = db.CreateStatement(kTableRecords);
+            auto st = db.CreateStatement(sql::kTableRecords);
             while (st->NextRow()) {
                 tarn4_table_info info;
                 std::string table = st->GetText(1);
@@ -133,7 +95,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
 
         // Index column names, outermost first.
         {
-            auto st = db.CreateStatement(kIndexNames);
+            auto st = db.CreateStatement(sql::kIndexNames);
             std::string current;
             tarn4_table_info* record = nullptr;
             // A batch number is the innermost index of batch_product_data,
@@ -164,9 +126,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
         // Reference parameters of every table with editable columns.
         referenceParamLists_.reserve(editableTableIds_.size());
         for (int tableId : editableTableIds_) {
-            char sql[2048];
-            std::snprintf(sql, sizeof sql, kReferenceParams, tableId);
-            referenceParamLists_.push_back(LoadParameters(db, *this, sql, nullptr));
+            referenceParamLists_.push_back(LoadParameters(db, *this, sql::ReferenceParams(tableId), nullptr));
         }
     } catch (...) {
         Clear();

@@ -6,6 +6,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
+#include "model/DictionarySql.h"
 
 namespace ferrolyn {
 namespace {
@@ -148,9 +149,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         if (param->IsEnumerated()) {
             if (!enumQuery)
                 enumQuery = db.CreateStatement(
-                    "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
-                    "core_literals.core_literals_id = var_enumerations.enum_literal_id AND "
-                    "var_enumerations.enum_group=?1 ORDER BY var_enumerations.enum_value ASC");
+                    sql::kEnumTexts);
             enumQuery->Reset();
             enumQuery->Bind(1, enumGroup);
             while (enumQuery->NextRow()) param->AddEnumText(enumQuery->GetText(0));
@@ -159,7 +158,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         }
 
         if (!helpQuery)
-            helpQuery = db.CreateStatement("SELECT english FROM core_literals WHERE core_literals_id=?1");
+            helpQuery = db.CreateStatement(sql::kHelpText);
         helpQuery->Reset();
         helpQuery->Bind(1, query->GetInt(kHelpLiteral));
         if (helpQuery->NextRow()) {
@@ -169,12 +168,12 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
 
         // Names come from the file: quoted, never pasted bare. Rows in the
         // order they were stored, whatever index the query planner picks.
-        const std::string valueSql = "SELECT " + QuoteIdentifier(columnName) + " FROM " + QuoteIdentifier(tableName);
         std::unique_ptr<CSqlStatement> values;
         try {
-            values = db.CreateStatement(valueSql + " ORDER BY rowid");
+            values = db.CreateStatement(sql::ValuesOf(QuoteIdentifier(columnName), QuoteIdentifier(tableName)));
         } catch (const SqlPrepareError&) {
-            values = db.CreateStatement(valueSql);  // a table without rowid
+            // A table without rowid keeps the order the database gives.
+            values = db.CreateStatement("SELECT " + QuoteIdentifier(columnName) + " FROM " + QuoteIdentifier(tableName));
         }
         // Rows beyond the slots are ignored. NULL is an empty value, not the
         // text "(null)" that would otherwise be shown and sent.
