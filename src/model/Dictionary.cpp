@@ -303,6 +303,14 @@ const CParam* Dictionary::FindParamById(uint32_t paramId) const {
     return nullptr;
 }
 
+const ParamList* Dictionary::FindParamListByTable(std::string_view table) const {
+    auto it = tableIdMap_.find(std::string(table));
+    if (it == tableIdMap_.end()) return nullptr;
+    for (const ParamList& list : referenceParamLists_)
+        if (list.First() && list.First()->GetTableId() == it->second) return &list;
+    return nullptr;
+}
+
 const std::vector<ColumnInfo>& Dictionary::TableColumns(size_t pos) const {
     static const std::vector<ColumnInfo> kNone;
     return pos < tableColumns_.size() ? tableColumns_[pos] : kNone;

@@ -90,6 +90,9 @@ public:
     // The reference parameter of the column in a ParamId (type and row bits
     // ignored), or null.
     const CParam* FindParamById(uint32_t paramId) const;
+    // The reference list of a table, or null when the table is unknown or
+    // has no parameters.
+    const ParamList* FindParamListByTable(std::string_view table) const;
 
     // Column dictionary.
     const std::vector<ColumnInfo>& ColumnTables() const { return columnTables_; }

@@ -169,6 +169,9 @@ TEST_F(FixtureDictionary, ReferenceParameters) {
 
     EXPECT_EQ(dict.FindParamById(MakeParamId(0, 3, 3, 0)), nullptr);  // dropped prompt
     EXPECT_EQ(dict.FindParamById(MakeParamId(0, 77, 0, 0)), nullptr);
+    EXPECT_EQ(dict.FindParamListByTable("system_config"), &system);
+    EXPECT_EQ(dict.FindParamListByTable("prove_run")->First()->ColumnName(), "arm_no");
+    EXPECT_EQ(dict.FindParamListByTable("nowhere"), nullptr);
 
     const CParam* k = dict.FindParamById(MakeParamId(0, 9, 2, 0));
     ASSERT_NE(k, nullptr);
