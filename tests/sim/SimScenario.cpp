@@ -126,6 +126,10 @@ ScenarioSettings ApplyScenario(SimController& ctl, std::istream& in) {
                 if (w.size() < 1 + keyWords) throw SimError("total needs a key");
                 std::string key = additive ? w[1] : w[1] + " " + w[2];
                 ctl.SetTotal(key, AfterWords(line, 1 + keyWords), overrideAddress ? address : -1);
+            } else if (d == "XW" && w.size() >= 4) {
+                // Levels are the column's, whatever indices the line carries;
+                // the hidden level 6 is allowed here.
+                if (!ctl.SetLevel(w[1], w[2], Number(w.back()))) throw SimError("unknown column");
             } else if (d == "PC" && w.size() >= 3) {
                 ctl.SetProgram(w[1], Number(w[2]), AfterWords(line, 3), overrideAddress ? address : -1);
             } else {

@@ -12,7 +12,9 @@
 //              | late MS | pace BAUD          (PATTERN defaults to "*")
 //   [@NN] total KEY VALUE         "VT" total, KEY as "R P1", "A01", "G 05"
 //   [@NN] PC DIR CODE VALUE       program-code value (@NN: override for NN)
-//   [@NN] DC|XW ...               any other command, run at address NN (1)
+//   XW TABLE COLUMN [INDICES] LEVEL   a column's security level (1..6)
+//   [@NN] DC ...                  any other command, run at address NN (1);
+//                                 "DC" values may lie outside the limits
 //
 // The store file tarnsim writes uses the same lines, so it replays.
 #include <istream>
