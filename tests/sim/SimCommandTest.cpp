@@ -207,13 +207,17 @@ TEST_F(SimTcp, MiniFramingOverTcpHasNoTailFromTheTool) {
     r = link_.ReadMini();
     EXPECT_EQ(r.substr(1, 6), "03NO03");
 
+    // A value the reply frames could not carry back is refused.
+    link_.Send(MiniFrame(1, "DC system_config site_name a\rb", false));
+    EXPECT_EQ(link_.ReadMini().substr(1, 6), "01NO03");
+
     auto in = Ctl().Frames(Direction::In);
-    ASSERT_EQ(in.size(), 2u);
+    ASSERT_EQ(in.size(), 3u);
     EXPECT_EQ(in[0].framing, Framing::Mini);
     EXPECT_EQ(in[0].address, 1);
     EXPECT_EQ(in[0].text, "HI");
     auto out = Ctl().Frames(Direction::Out);
-    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].check, CheckVerdict::Good);
     EXPECT_EQ(out[0].text, "OK");
 }

@@ -44,6 +44,11 @@ std::string_view NextWord(std::string_view& rest) {
     return w;
 }
 
+// A stored value comes back inside a reply frame, which cannot carry these.
+bool HoldsFramingBytes(std::string_view v) {
+    return v.find_first_of(std::string_view("\x02\x03\r\n", 4)) != std::string_view::npos;
+}
+
 std::string Refusal(int n) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "NO%02d", n);
@@ -264,6 +269,7 @@ std::string SimController::WriteCommand(int address, std::string_view cmd, bool 
         if (!AllDigits(w)) return Refusal(0);
         idx.push_back(ToInt(w));
     }
+    if (HoldsFramingBytes(rest)) return Refusal(3);
     StoreStatus s;
     if (level) {
         std::string dummy;
@@ -286,6 +292,7 @@ std::string SimController::ProgramCommand(int address, std::string_view cmd, boo
         std::string_view dir = NextWord(rest);
         std::string_view code = NextWord(rest);
         if (dir.empty() || !AllDigits(code)) return Refusal(0);
+        if (HoldsFramingBytes(rest)) return Refusal(3);
         std::string key = ProgramKey(dir, ToInt(code));
         auto ov = programOverrides_.find(std::make_pair(address, key));
         if (ov != programOverrides_.end())
