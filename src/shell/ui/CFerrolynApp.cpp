@@ -1,6 +1,7 @@
 #include "shell/ui/CFerrolynApp.h"
 
 #include <wx/frame.h>
+#include <wx/ribbon/bar.h>
 
 #include "platform/DataFolders.h"
 #include "platform/Pump.h"
@@ -9,6 +10,12 @@
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/WxMessageBackend.h"
+#include "resources/CommandIds.h"
+#include "shell/BusyCounter.h"
+#include "shell/Progress.h"
+#include "shell/ui/CFerrolynDocManager.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CProgressWnd.h"
 
 namespace ferrolyn {
 
@@ -54,13 +61,50 @@ bool CFerrolynApp::Startup() {
     }
     DataFolderPath = folder.folder;
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Ferrolyn for Tarnwick", wxDefaultPosition, wxSize(1024, 700));
+    // The main frame opens the default database at once.
+    docManager_ = new CFerrolynDocManager;
+    auto* frame = new CMainFrame;
+    if (!frame->OpenDefaultDatabase()) {
+        delete frame;
+        return false;
+    }
+    frame->SetOptions(options_);
+    // The thirteen templates, in their registration order (src/app).
+    frame->RegisterTemplates(*docManager_);
+    // The data and column dictionaries, from the default database.
+    if (!frame->BuildDictionaries()) {
+        delete frame;
+        return false;
+    }
+    if (!frame->LoadFrame(docManager_)) {
+        delete frame;
+        return false;
+    }
     SetTopWindow(frame);
+    CProgressWnd::InstallFactory();
+    docManager_->LoadFileHistory(CurrentProfile());
+    // The shell command line opens nothing: a bare file name is not opened.
+    // The terminal emulator's page stays hidden until an emulator shows it.
+    if (frame->GetRibbonBar()) frame->GetRibbonBar()->HidePage(RIBBON_PAGE_EMULATOR);
     frame->Show();
     return true;
 }
 
+wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
+    if (BusyFlag()) {
+        ShowPlainMessage("Unable to open file at this time.");
+        return nullptr;
+    }
+    return docManager_ ? docManager_->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) : nullptr;
+}
+
 int CFerrolynApp::OnExit() {
+    if (docManager_) {
+        docManager_->SaveFileHistory(CurrentProfile());
+        delete docManager_;
+        docManager_ = nullptr;
+    }
+    SetProgressFactory(nullptr);
     CommLog::Instance().Close();
     SetPumpHook(nullptr);
     return wxApp::OnExit();

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: start-up in its fixed order, the orderly end.
 #include <wx/app.h>
+#include <wx/docview.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 namespace ferrolyn {
 
 class WxMessageBackend;
+class CFerrolynDocManager;
 class MessageBackend;
 
 class CFerrolynApp : public wxApp {
@@ -21,6 +23,10 @@ public:
     int OnExit() override;
 
     const GeneralOptions& Options() const { return options_; }
+    // Opens a document through the document manager; refused with "Unable
+    // to open file at this time." while a progress window runs.
+    wxDocument* OpenDocumentFile(const std::string& path);
+    CFerrolynDocManager* DocManager() const { return docManager_; }
     // The exit status of the process: non-zero when start-up failed.
     int StartupStatus() const { return startupStatus_; }
 
@@ -34,6 +40,7 @@ private:
     bool Startup();
 
     std::unique_ptr<WxMessageBackend> messages_;
+    CFerrolynDocManager* docManager_ = nullptr;
     GeneralOptions options_;
     int startupStatus_ = 0;
 };

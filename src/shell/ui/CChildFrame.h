@@ -1,0 +1,52 @@
+#pragma once
+// The document window of a configuration document: a splitter with the
+// directory tree on the left and the template's view (the parameter list)
+// on the right, and the tree selection both views share.
+#include <wx/splitter.h>
+
+#include "shell/ui/CMDIChildFrame.h"
+
+namespace ferrolyn {
+
+class CDirectory;
+class CSubdirectory;
+
+class CChildFrame : public CDocChildFrameBase {
+public:
+    // view: the template's view (the right pane), which owns the window.
+    CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent);
+
+    // The parent of both panes' windows.
+    wxSplitterWindow* Splitter() const { return splitter_; }
+    // Puts the two views' windows into the panes (tree 240 wide on the left)
+    // and makes the right pane the active view.
+    void SetPanes(wxView* treeView, wxWindow* treeWindow, wxView* listView, wxWindow* listWindow);
+
+    // (0, 0) the tree, (0, 1) the list.
+    void SetActivePane(int row, int column);
+    wxView* PaneView(int column) const { return column == 0 ? treeView_ : listView_; }
+    wxWindow* PaneWindow(int column) const { return column == 0 ? treeWindow_ : listWindow_; }
+
+    CDirectory* GetSelectedDirectory() const { return selectedDirectory_; }
+    CSubdirectory* GetSelectedSubdirectory() const { return selectedSubdirectory_; }
+    int GetSelectedRow() const { return selectedRow_; }
+    void SetSelectedDirectory(CDirectory* d) { selectedDirectory_ = d; }
+    void SetSelectedSubdirectory(CSubdirectory* s) { selectedSubdirectory_ = s; }
+    void SetSelectedRow(int row) { selectedRow_ = row; }
+
+private:
+    void OnCloseRequest(wxCloseEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    void OnNextPane(wxCommandEvent& event);
+
+    wxSplitterWindow* splitter_ = nullptr;
+    wxView* treeView_ = nullptr;
+    wxView* listView_ = nullptr;
+    wxWindow* treeWindow_ = nullptr;
+    wxWindow* listWindow_ = nullptr;
+    CDirectory* selectedDirectory_ = nullptr;
+    CSubdirectory* selectedSubdirectory_ = nullptr;
+    int selectedRow_ = 0;
+};
+
+}  // namespace ferrolyn

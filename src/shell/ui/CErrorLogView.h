@@ -1,0 +1,60 @@
+#pragma once
+// The error log of a configuration document's pull or push: one line per
+// value that failed, in a list titled "Download Error Log - " and the
+// document's title. Closing it leaves the document open.
+#include <wx/docview.h>
+
+#include <string>
+
+class wxListCtrl;
+class wxListEvent;
+class wxKeyEvent;
+class wxContextMenuEvent;
+
+namespace ferrolyn {
+
+class CMDIChildFrame;
+
+class CErrorLogView : public wxView {
+public:
+    CErrorLogView() = default;
+    ~CErrorLogView() override;
+
+    // Creates a view (and its window) of doc outside a template.
+    static CErrorLogView* CreateFor(wxDocument* doc);
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    bool OnClose(bool deleteWindow) override;
+    // Titles the window after the document and shows it.
+    void OnInitialUpdate();
+
+    void AppendLine(const std::string& text);
+    void ClearLines();
+    int LineCount() const;
+    std::string Line(int index) const;
+    void SelectAllLines();
+    // The selected lines, each followed by CR LF.
+    std::string CopyText() const;
+    // Puts CopyText() on the clipboard.
+    void CopySelection();
+
+    wxString WindowTitle() const;
+    void ActivateLogWindow();
+    void CloseLogWindow();
+    wxListCtrl* List() const { return list_; }
+
+private:
+    void OnKeyDown(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+
+    CMDIChildFrame* frame_ = nullptr;
+    wxListCtrl* list_ = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(CErrorLogView);
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,84 @@
+#include "shell/ui/CFerrolynDocManager.h"
+
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+
+#include "shell/BusyCounter.h"
+#include "shell/Messages.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
+
+namespace ferrolyn {
+
+CFerrolynDocManager::CFerrolynDocManager() : wxDocManager(0, true) {}
+
+FrameCommandContext CFerrolynDocManager::Context() const {
+    if (context_) return context_();
+    FrameCommandContext c;
+    c.busy = BusyFlag();
+    return c;
+}
+
+bool CFerrolynDocManager::TryBefore(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_UPDATE_UI) {
+        auto state = FrameCommandState(event.GetId(), Context());
+        if (state) {
+            auto& ui = static_cast<wxUpdateUIEvent&>(event);
+            if (!state->enabled) {
+                ui.Enable(false);
+                return true;
+            }
+            if (state->checked) {
+                ui.Enable(true);
+                ui.Check(*state->checked);
+                return true;
+            }
+        }
+    } else if (type == wxEVT_MENU) {
+        auto state = FrameCommandState(event.GetId(), Context());
+        // A greyed command does not run, whichever way it arrived
+        // (accelerator, ribbon, a window's own menu).
+        if (state && !state->enabled) return true;
+    }
+    return wxDocManager::TryBefore(event);
+}
+
+wxDocument* CFerrolynDocManager::CreateDocument(const wxString& path, long flags) {
+    if (BusyFlag()) {
+        if (!(flags & wxDOC_NEW)) ShowPlainMessage("Unable to open file at this time.");
+        return nullptr;
+    }
+    return wxDocManager::CreateDocument(path, flags);
+}
+
+wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool) {
+    for (int i = 0; i < noTemplates; ++i) {
+        auto* t = dynamic_cast<CFerrolynDocTemplate*>(templates[i]);
+        if (t && !t->NewFileName().empty()) return t;
+    }
+    return nullptr;
+}
+
+wxFileHistory* CFerrolynDocManager::OnCreateFileHistory() { return new wxFileHistory(4); }
+
+void CFerrolynDocManager::LoadFileHistory(const Profile& profile) {
+    wxFileHistory* history = GetFileHistory();
+    if (!history) return;
+    // Added oldest first so the newest ends up on top.
+    for (int i = 4; i >= 1; --i) {
+        auto path = profile.ReadString("Recent File List", "File" + std::to_string(i));
+        if (path && !path->empty()) history->AddFileToHistory(wxString::FromUTF8(*path));
+    }
+}
+
+void CFerrolynDocManager::SaveFileHistory(Profile& profile) {
+    wxFileHistory* history = GetFileHistory();
+    if (!history) return;
+    for (size_t i = 0; i < 4; ++i) {
+        std::string value = i < history->GetCount() ? history->GetHistoryFile(i).ToStdString(wxConvUTF8) : std::string();
+        profile.WriteString("Recent File List", "File" + std::to_string(i + 1), value);
+    }
+    profile.Flush();
+}
+
+}  // namespace ferrolyn

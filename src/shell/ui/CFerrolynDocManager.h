@@ -1,0 +1,42 @@
+#pragma once
+// The document manager: routes commands to the active view and document and
+// handles the framework's file commands. The program's rules come first:
+// while busy its commands are greyed and refused, print preview is never
+// offered, New makes a configuration document without asking for a type,
+// and opening a file while busy is refused.
+#include <wx/docview.h>
+
+#include <functional>
+
+#include "platform/Profile.h"
+#include "shell/CommandRules.h"
+
+namespace ferrolyn {
+
+class CFerrolynDocManager : public wxDocManager {
+public:
+    CFerrolynDocManager();
+
+    // What the rules need to know of the frame (busy state, active document).
+    void SetContextProvider(std::function<FrameCommandContext()> provider) { context_ = std::move(provider); }
+    FrameCommandContext Context() const;
+
+    // Every open (existing file) and New: refused while busy.
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // New offers only the template with a new-file name.
+    wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
+    wxFileHistory* OnCreateFileHistory() override;
+
+    // The four-entry recently-used list, kept in the profile's section
+    // "Recent File List" as "File1" to "File4".
+    void LoadFileHistory(const Profile& profile);
+    void SaveFileHistory(Profile& profile);
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+
+private:
+    std::function<FrameCommandContext()> context_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,100 @@
+#include "shell/ui/CFerrolynDocTemplate.h"
+
+#include <wx/filename.h>
+
+#include "resources/StringTable.h"
+
+namespace ferrolyn {
+
+namespace {
+
+struct TemplateText {
+    wxString description, filter, ext, docType;
+    std::string newFileName;
+    std::vector<std::string> extensions;
+    bool visible = false;
+};
+
+TemplateText Describe(int resourceId) {
+    TemplateText t;
+    std::string text = LoadStringId(resourceId);
+    if (text.empty()) {
+        t.docType = wxString::Format("Template%d", resourceId);
+        return t;
+    }
+    auto f = CFerrolynDocTemplate::SplitDocString(text);
+    t.visible = true;
+    t.docType = wxString::FromUTF8(f[1].empty() ? "Document" : f[1]);
+    t.newFileName = f[2];
+    t.description = wxString::FromUTF8(f[3]);
+    // ".K3X;.TW4" -> K3X, TW4 (each once)
+    std::string exts = f[4];
+    size_t pos = 0;
+    while (pos <= exts.size()) {
+        size_t end = exts.find(';', pos);
+        if (end == std::string::npos) end = exts.size();
+        std::string e = exts.substr(pos, end - pos);
+        if (!e.empty() && e[0] == '.') e.erase(0, 1);
+        bool known = false;
+        for (const auto& k : t.extensions) known = known || wxString::FromUTF8(k).IsSameAs(wxString::FromUTF8(e), false);
+        if (!e.empty() && !known) t.extensions.push_back(e);
+        pos = end + 1;
+    }
+    if (!t.extensions.empty()) t.ext = wxString::FromUTF8(t.extensions[0]);
+    // Both spellings in the file dialog's pattern: its matching is exact.
+    for (const auto& e : t.extensions) {
+        wxString ext = wxString::FromUTF8(e);
+        for (const wxString& spelling : {ext, ext.Upper(), ext.Lower()}) {
+            wxString pattern = "*." + spelling;
+            if (t.filter.Find(pattern) != wxNOT_FOUND) continue;
+            if (!t.filter.empty()) t.filter += ";";
+            t.filter += pattern;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<std::string> CFerrolynDocTemplate::SplitDocString(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    while (fields.size() < 7) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            fields.push_back(pos <= text.size() ? text.substr(pos) : std::string());
+            pos = text.size() + 1;
+        } else {
+            fields.push_back(text.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
+    return fields;
+}
+
+CFerrolynDocTemplate::CFerrolynDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClassInfo,
+                                           wxClassInfo* viewClassInfo)
+    : wxDocTemplate(manager, wxString(), wxString(), wxString(), wxString(), wxString(), wxString(), docClassInfo,
+                    viewClassInfo, wxTEMPLATE_INVISIBLE),
+      resourceId_(resourceId) {
+    TemplateText t = Describe(resourceId);
+    m_description = t.description;
+    m_fileFilter = t.filter;
+    m_defaultExt = t.ext;
+    m_docTypeName = t.docType;
+    m_viewTypeName = t.docType;
+    m_flags = t.visible ? wxTEMPLATE_VISIBLE : wxTEMPLATE_INVISIBLE;
+    newFileName_ = t.newFileName;
+    extensions_ = t.extensions;
+}
+
+bool CFerrolynDocTemplate::FileMatchesTemplate(const wxString& path) {
+    wxString ext = wxFileName(path).GetExt();
+    if (ext.empty()) return false;
+    for (const auto& e : extensions_) {
+        if (ext.IsSameAs(wxString::FromUTF8(e), false)) return true;
+    }
+    return false;
+}
+
+}  // namespace ferrolyn

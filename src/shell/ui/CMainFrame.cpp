@@ -1,0 +1,636 @@
+#include "shell/ui/CMainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/dcmemory.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include <filesystem>
+
+#include "model/CDbSQLite.h"
+#include "platform/Profile.h"
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
+#include "shell/AppLook.h"
+#include "shell/BusyCounter.h"
+#include "shell/ConfigChooser.h"
+#include "shell/LinkPanes.h"
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+#include "shell/ui/CAboutDlg.h"
+#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CErrorLogView.h"
+#include "shell/ui/CFerrolynDocManager.h"
+#include "shell/ui/CGeneralSettingsDlg.h"
+#include "shell/ui/CStringArrayDialog.h"
+
+namespace ferrolyn {
+
+// The framework's commands use wx's stock ids so that wxDocManager and the
+// controls handle them.
+static_assert(int(ID_FILE_OPEN) == int(wxID_OPEN) && int(ID_FILE_CLOSE) == int(wxID_CLOSE) && int(ID_FILE_NEW) == int(wxID_NEW));
+static_assert(int(ID_FILE_SAVE) == int(wxID_SAVE) && int(ID_FILE_SAVE_AS) == int(wxID_SAVEAS) && int(ID_APP_EXIT) == int(wxID_EXIT));
+static_assert(int(ID_EDIT_UNDO) == int(wxID_UNDO) && int(ID_HELP) == int(wxID_HELP) && int(ID_FILE_PRINT) == int(wxID_PRINT));
+static_assert(int(ID_FILE_PRINT_SETUP) == int(wxID_PRINT_SETUP) && int(ID_FILE_PRINT_PREVIEW) == int(wxID_PREVIEW));
+static_assert(int(ID_APP_ABOUT) == int(wxID_ABOUT) && int(ID_HELP_FINDER) == int(wxID_HELP_CONTENTS) && int(ID_DEFAULT_HELP) == int(wxID_HELP_INDEX));
+static_assert(int(ID_CONTEXT_HELP) == int(wxID_HELP_CONTEXT) && int(ID_EDIT_CUT) == int(wxID_CUT) && int(ID_EDIT_COPY) == int(wxID_COPY));
+static_assert(int(ID_EDIT_PASTE) == int(wxID_PASTE) && int(ID_EDIT_CLEAR) == int(wxID_CLEAR) && int(ID_EDIT_FIND) == int(wxID_FIND));
+static_assert(int(ID_EDIT_SELECT_ALL) == int(wxID_SELECTALL));
+
+namespace {
+
+CMainFrame*& Instance() {
+    static CMainFrame* frame = nullptr;
+    return frame;
+}
+
+CMainFrame::TemplateRegistrar& Registrar() {
+    static CMainFrame::TemplateRegistrar registrar;
+    return registrar;
+}
+
+// The prompt of a command: the string-table text before its newline.
+wxString Prompt(int id) {
+    std::string text = LoadStringId(id);
+    return wxString::FromUTF8(text.substr(0, text.find('\n')));
+}
+
+// A ribbon button needs a bitmap: a plain tile with the label's first letter.
+wxBitmap ButtonBitmap(const wxArtID& art, const wxString& label, int size) {
+    // Drawn here rather than taken from the desktop theme, which a bare
+    // system may lack: the ribbon looks the same everywhere.
+    (void)art;
+    wxBitmap bmp;
+    wxImage img(size, size);
+    img.InitAlpha();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) img.SetAlpha(x, y, 0);
+    bmp = wxBitmap(img);
+    wxMemoryDC dc(bmp);
+    dc.SetPen(wxPen(wxColour(0x2B, 0x57, 0x9A)));
+    dc.SetBrush(wxBrush(wxColour(0x4F, 0x81, 0xBD)));
+    dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(wxFontInfo(size > 20 ? 13 : 7).Bold());
+    wxString letter = label.empty() ? wxString("?") : wxString(label[0]).Upper();
+    dc.DrawLabel(letter, wxRect(0, 0, size, size), wxALIGN_CENTER);
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+struct ButtonSpec {
+    int id;
+    const char* label;
+    wxArtID art;
+    wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
+};
+
+void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
+    for (const auto& b : buttons) {
+        wxString label = wxString::FromUTF8(b.label);
+        int size = large ? 32 : 16;
+        wxBitmap bmp = ButtonBitmap(b.art, label, size);
+        wxBitmap small = large ? ButtonBitmap(b.art, label, 16) : bmp;
+        bar->AddButton(b.id, label, bmp, small, wxNullBitmap, wxNullBitmap, b.kind, Prompt(b.id));
+    }
+}
+
+wxRibbonButtonBar* Panel(wxRibbonPage* page, const char* label) {
+    auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(label), wxNullBitmap, wxDefaultPosition,
+                                    wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+    return new wxRibbonButtonBar(panel);
+}
+
+// A look as a ribbon art provider with a colour scheme.
+wxRibbonArtProvider* ArtForLook(int id) {
+    struct Scheme { bool aui; wxColour primary, secondary, tertiary; };
+    Scheme s{false, wxColour(194, 216, 241), wxColour(255, 223, 114), wxColour(0, 0, 0)};
+    switch (id) {
+        case ID_VIEW_APPLOOK_WIN_2000: s = {true, wxColour(212, 208, 200), wxColour(10, 36, 106), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_OFF_XP: s = {true, wxColour(219, 216, 209), wxColour(182, 189, 210), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_WIN_XP: s = {false, wxColour(190, 210, 240), wxColour(255, 200, 100), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_OFF_2003: s = {false, wxColour(158, 190, 245), wxColour(255, 211, 140), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_VS_2005: s = {true, wxColour(236, 233, 216), wxColour(193, 210, 238), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_VS_2008: s = {false, wxColour(214, 219, 233), wxColour(255, 231, 162), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_OFF_2007_BLUE: s = {false, wxColour(194, 216, 241), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_OFF_2007_BLACK: s = {false, wxColour(83, 83, 83), wxColour(255, 200, 80), wxColour(255, 255, 255)}; break;
+        case ID_VIEW_APPLOOK_OFF_2007_SILVER: s = {false, wxColour(208, 212, 221), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_OFF_2007_AQUA: s = {false, wxColour(200, 228, 232), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
+        case ID_VIEW_APPLOOK_WINDOWS_7: s = {false, wxColour(233, 239, 246), wxColour(177, 211, 243), wxColour(0, 0, 0)}; break;
+        default: break;
+    }
+    wxRibbonArtProvider* art = s.aui ? static_cast<wxRibbonArtProvider*>(new wxRibbonAUIArtProvider)
+                                     : static_cast<wxRibbonArtProvider*>(new wxRibbonMSWArtProvider);
+    art->SetColourScheme(s.primary, s.secondary, s.tertiary);
+    return art;
+}
+
+const struct { int id; const char* label; } kLooks[] = {
+    {ID_VIEW_APPLOOK_WIN_2000, "Windows 2000"},
+    {ID_VIEW_APPLOOK_OFF_XP, "Office XP"},
+    {ID_VIEW_APPLOOK_WIN_XP, "Windows XP"},
+    {ID_VIEW_APPLOOK_OFF_2003, "Office 2003"},
+    {ID_VIEW_APPLOOK_VS_2005, "Visual Studio 2005"},
+    {ID_VIEW_APPLOOK_VS_2008, "Visual Studio 2008"},
+    {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (Blue Style)"},
+    {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (Black Style)"},
+    {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (Silver Style)"},
+    {ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (Aqua Style)"},
+    {ID_VIEW_APPLOOK_WINDOWS_7, "Windows 7"},
+};
+
+constexpr int ID_RIBBON_STYLE = 230;
+constexpr int ID_RIBBON_RECENT = 231;
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    Instance() = this;
+    look_ = ReadAppLook(CurrentProfile());
+    title_ = wxString::FromUTF8(LoadStringId(IDS_MAINFRAME_TITLE));
+}
+
+CMainFrame::~CMainFrame() {
+    if (GetErrorLogSink() == this) SetErrorLogSink(nullptr);
+    BusyCounter::Instance().SetListener(nullptr);
+    defaultDb_.reset();
+    if (Instance() == this) Instance() = nullptr;
+}
+
+CMainFrame* CMainFrame::Get() { return Instance(); }
+
+bool CMainFrame::OpenDefaultDatabase() {
+    const std::string path = DataFolderPath + "DefaultTW4.dat";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!defaultDb_) {
+            auto db = std::make_unique<CDbSQLite>();
+            std::error_code ec;
+            // Open would create a missing file: only an existing one will do.
+            if (std::filesystem::is_regular_file(path, ec) && db->Open(path)) defaultDb_ = std::move(db);
+        }
+        if (!defaultDb_) continue;
+        try {
+            auto check = defaultDb_->CreateStatement("SELECT tarn4_revision FROM core_revisions;");
+            check->NextRow();
+            return true;
+        } catch (const SqlPrepareError&) {
+            defaultDb_.reset();
+        }
+    }
+    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.");
+    if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
+    return false;
+}
+
+bool CMainFrame::BuildDictionaries() {
+    if (!defaultDb_) return false;
+    // A template without the dictionary tables (the seed template of an
+    // unfinished build) leaves the dictionary empty instead of ending the
+    // start-up; a template that has them but cannot be read ends it.
+    try {
+        defaultDb_->CreateStatement("SELECT 1 FROM core_tables LIMIT 1;");
+    } catch (const SqlPrepareError&) {
+        return true;
+    }
+    return BuildStartupDictionary(dictionary_, *defaultDb_);
+}
+
+void CMainFrame::SetTemplateRegistrar(TemplateRegistrar registrar) { Registrar() = std::move(registrar); }
+
+void CMainFrame::RegisterTemplates(wxDocManager& manager) {
+    if (Registrar()) Registrar()(*this, manager);
+}
+
+bool CMainFrame::LoadFrame(wxDocManager* manager) {
+    if (!Create(manager, nullptr, wxID_ANY, title_, wxDefaultPosition, wxSize(1100, 760),
+                wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
+        return false;
+    if (auto* dm = dynamic_cast<CFerrolynDocManager*>(manager)) {
+        // Through Get(): the manager may outlive the window by a moment.
+        dm->SetContextProvider([] {
+            FrameCommandContext c;
+            c.busy = ferrolyn::BusyFlag();
+            if (CMainFrame* f = CMainFrame::Get()) {
+                CConfigDocument* doc = f->ActiveConfigDocument();
+                c.activeIsConfigDocument = doc != nullptr;
+                c.activeConfigOnline = doc && doc->IsOnline();
+                c.currentLook = f->CurrentLook();
+            }
+            return c;
+        });
+    }
+
+    // Tabbed document windows: close button on the active tab, the list of
+    // documents at the right edge.
+    if (wxAuiNotebook* nb = GetNotebook()) {
+        nb->SetWindowStyleFlag(wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
+                               wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON);
+    }
+
+    BuildRibbon();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ribbon_, 0, wxEXPAND);
+    sizer->Add(GetClientWindow(), 1, wxEXPAND);
+    SetSizer(sizer);
+    BuildStatusBar();
+    SwitchLook(look_, false);
+
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'N', ID_FILE_NEW},
+        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
+        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+        {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+        {wxACCEL_NORMAL, WXK_F1, ID_HELP},
+        {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+
+    Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonClicked, this);
+    Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnNewAuxiliary, this, ID_NEW_REPORT, ID_NEW_DRIVERDB);
+    Bind(wxEVT_MENU, &CMainFrame::OnGeneralOptions, this, ID_GENERAL_OPTS);
+    Bind(wxEVT_MENU, &CMainFrame::OnUpgradeFirmware, this, ID_UPGRADEFIRMWARE);
+    Bind(wxEVT_MENU, &CMainFrame::OnLook, this, ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_WINDOWS_7);
+    Bind(wxEVT_MENU, &CMainFrame::OnWindowManager, this, ID_WINDOW_MANAGER);
+    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+    // Bound after the base's close handler so it is asked first.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseRequest, this);
+
+    SetErrorLogSink(this);
+    BusyCounter::Instance().SetListener([this](bool busy) { OnBusyChanged(busy); });
+    DragAcceptFiles(true);
+    Layout();
+    return true;
+}
+
+void CMainFrame::BuildRibbon() {
+    ribbon_ = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
+                                  wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
+
+    // 0: the application menu's commands.
+    auto* file = new wxRibbonPage(ribbon_, wxID_ANY, "File");
+    auto* bar = Panel(file, "File");
+    AddButtons(bar, {{ID_FILE_NEW, "New", wxART_NEW, wxRIBBON_BUTTON_HYBRID},
+                     {ID_FILE_OPEN, "Open...", wxART_FILE_OPEN},
+                     {ID_FILE_SAVE, "Save", wxART_FILE_SAVE},
+                     {ID_FILE_SAVE_AS, "Save As...", wxART_FILE_SAVE_AS},
+                     {ID_RIBBON_RECENT, "Recent Files", wxART_FOLDER_OPEN, wxRIBBON_BUTTON_DROPDOWN}},
+               true);
+    bar = Panel(file, "Firmware");
+    AddButtons(bar, {{ID_UPGRADEFIRMWARE, "Firmware Update...", wxART_EXECUTABLE_FILE}}, true);
+    bar = Panel(file, "Print");
+    AddButtons(bar, {{ID_FILE_PRINT, "Print", wxART_PRINT}}, true);
+    AddButtons(bar, {{ID_FILE_PRINT_DIRECT, "Quick Print", wxART_PRINT},
+                     {ID_FILE_PRINT_PREVIEW, "Print Preview", wxART_FIND},
+                     {ID_FILE_PRINT_SETUP, "Print Setup", wxART_HELP_SETTINGS}},
+               false);
+    bar = Panel(file, "Close");
+    AddButtons(bar, {{ID_FILE_CLOSE, "Close", wxART_CLOSE}}, true);
+    bar = Panel(file, "Application");
+    AddButtons(bar, {{ID_APP_ABOUT, "About Ferrolyn", wxART_INFORMATION},
+                     {ID_RIBBON_STYLE, "Style", wxART_HELP_SETTINGS, wxRIBBON_BUTTON_DROPDOWN},
+                     {ID_APP_EXIT, "Exit", wxART_QUIT}},
+               true);
+
+    // 1: Home.
+    auto* home = new wxRibbonPage(ribbon_, wxID_ANY, "Home");
+    bar = Panel(home, "Edit Options");
+    AddButtons(bar, {{ID_EDIT_PASTE, "Paste", wxART_PASTE}}, true);
+    AddButtons(bar, {{ID_EDIT_CUT, "Cut", wxART_CUT},
+                     {ID_EDIT_COPY, "Copy", wxART_COPY},
+                     {ID_EDIT_FIND, "Find", wxART_FIND},
+                     {ID_EDIT_CLEAR, "Clear", wxART_DELETE},
+                     {ID_INSERT, "Insert", wxART_PLUS},
+                     {ID_EDIT_MOVEUP, "Move Up", wxART_GO_UP},
+                     {ID_EDIT_MOVEDOWN, "Move Down", wxART_GO_DOWN}},
+               false);
+    bar = Panel(home, "Import/Export configurations to/from the Tarnwick");
+    AddButtons(bar, {{ID_READALL, "Pull All From Tarnwick", wxART_GO_BACK},
+                     {ID_DUMPALL, "Push All to Tarnwick", wxART_GO_FORWARD},
+                     {ID_READSELECTED, "Pull Selected from Tarnwick", wxART_GO_BACK},
+                     {ID_DUMPSELECTED, "Push Selected to Tarnwick", wxART_GO_FORWARD}},
+               true);
+    bar = Panel(home, "Upload/Download Files");
+    AddButtons(bar, {{ID_DOWNLOADFILE, "Download File From Tarnwick", wxART_GO_DOWN},
+                     {ID_UPLOADFILE, "Upload File to Tarnwick", wxART_GO_UP}},
+               true);
+    bar = Panel(home, "Tools and Options");
+    AddButtons(bar, {{ID_DOC_OPTIONS, "Document Options", wxART_REPORT_VIEW},
+                     {ID_GENERAL_OPTS, "General Options", wxART_HELP_SETTINGS},
+                     {ID_RETRY_COMM, "Retry Comm", wxART_REDO},
+                     {ID_OFFLINE, "Go Offline", wxART_CROSS_MARK},
+                     {ID_EMULATOR, "Terminal Emulator", wxART_EXECUTABLE_FILE},
+                     {ID_RETRIEVE_TOTS, "Retrieve Totalizers", wxART_LIST_VIEW}},
+               true);
+
+    // 2: the terminal emulator's page, hidden until an emulator shows it.
+    auto* emulator = new wxRibbonPage(ribbon_, wxID_ANY, "Terminal Emulator");
+    bar = Panel(emulator, "Clipboard");
+    AddButtons(bar, {{ID_EDIT_PASTE, "Paste", wxART_PASTE}}, true);
+    AddButtons(bar, {{ID_EDIT_CUT, "Cut", wxART_CUT},
+                     {ID_EDIT_COPY, "Copy", wxART_COPY},
+                     {ID_EDIT_SELECT_ALL, "Select All", wxART_LIST_VIEW}},
+               false);
+
+    ribbon_->Realize();
+    ribbon_->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+}
+
+void CMainFrame::BuildStatusBar() {
+    wxStatusBar* bar = CreateStatusBar(3);
+    int linkState = bar->GetTextExtent("** Read Only **").x + 16;
+    int link = bar->GetTextExtent("TCP/IP: 888.888.888.888/8888").x + 16;
+    int widths[] = {-1, linkState, link};
+    bar->SetStatusWidths(3, widths);
+    SetStatusText(wxString(), 0);
+    CMainFrameBase::SetStatusText("Offline", 1);
+    CMainFrameBase::SetStatusText("No Comm", 2);
+    // wx shows command prompts in the first pane while a menu is open.
+    SetStatusBarPane(0);
+}
+
+void CMainFrame::SetStatusText(const wxString& text, int number) {
+    if (!GetStatusBar() || number < 0 || number > 2) return;
+    if (number == 0 && text.empty()) {
+        CMainFrameBase::SetStatusText("Ferrolyn Ready", 0);
+        return;
+    }
+    CMainFrameBase::SetStatusText(text, number);
+}
+
+wxString CMainFrame::GetPaneText(int number) const {
+    wxStatusBar* bar = GetStatusBar();
+    return bar && number >= 0 && number < bar->GetFieldsCount() ? bar->GetStatusText(number) : wxString();
+}
+
+bool CMainFrame::BusyFlag() const { return ferrolyn::BusyFlag(); }
+
+void CMainFrame::OnBusyChanged(bool busy) {
+    if (!GetHandle()) return;
+    DragAcceptFiles(!busy);
+    EnableCloseButton(!busy);
+    // Every command's state follows the busy rules at once.
+    for (wxWindow* w : wxTopLevelWindows) w->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+wxDocument* CMainFrame::ActiveDocument() const {
+    wxAuiMDIChildFrame* child = GetActiveChild();
+    if (!child) return nullptr;
+    auto* docFrame = dynamic_cast<wxDocChildFrameAnyBase*>(child);
+    return docFrame ? docFrame->GetDocument() : nullptr;
+}
+
+CConfigDocument* CMainFrame::ActiveConfigDocument() const { return dynamic_cast<CConfigDocument*>(ActiveDocument()); }
+
+void CMainFrame::UpdateLinkPanes() {
+    ActiveLinkInfo info;
+    wxDocument* doc = ActiveDocument();
+    info.hasDocument = doc != nullptr;
+    if (auto* config = dynamic_cast<CConfigDocument*>(doc)) {
+        info.isConfigDocument = true;
+        info.linkState = config->GetLinkState();
+        info.linkStateText = config->GetLinkStateText();
+        info.hasProtocol = config->HasProtocol();
+        if (info.hasProtocol) info.protocolDescription = config->GetProtocolDescription();
+    }
+    LinkPaneTexts panes = ComputeLinkPanes(info);
+    if (panes.linkState && GetPaneText(1) != wxString::FromUTF8(*panes.linkState))
+        SetStatusText(*panes.linkState, 1);
+    if (panes.link && GetPaneText(2) != wxString::FromUTF8(*panes.link)) SetStatusText(*panes.link, 2);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    UpdateLinkPanes();
+    // The document's name before the application's.
+    wxDocument* doc = ActiveDocument();
+    wxString title = doc ? doc->GetUserReadableName() + " - " + title_ : title_;
+    if (GetTitle() != title) SetTitle(title);
+    event.Skip();
+}
+
+bool CMainFrame::IsCommandEnabled(int id) {
+    wxUpdateUIEvent ui(id);
+    ui.SetEventObject(this);
+    ProcessWindowEvent(ui);
+    return !ui.GetSetEnabled() || ui.GetEnabled();
+}
+
+bool CMainFrame::DispatchCommand(int id) {
+    if (!IsCommandEnabled(id)) return false;
+    wxCommandEvent cmd(wxEVT_MENU, id);
+    cmd.SetEventObject(this);
+    ProcessWindowEvent(cmd);
+    return true;
+}
+
+void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
+    int id = event.GetId();
+    if (id == ID_RIBBON_STYLE || id == ID_RIBBON_RECENT) {
+        OnRibbonDropdown(event);
+        return;
+    }
+    DispatchCommand(id);
+}
+
+void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
+    wxMenu menu;
+    switch (event.GetId()) {
+        case ID_FILE_NEW:
+            menu.Append(ID_FILE_NEW, "Ferrolyn Config File");
+            menu.Append(ID_NEW_REPORT, "Report Configuration");
+            menu.Append(ID_NEW_TRANSLATION, "Translation");
+            menu.Append(ID_NEW_EQUATIONSET, "Equation Set");
+            menu.Append(ID_NEW_DRIVERDB, "Driver Database");
+            break;
+        case ID_RIBBON_STYLE:
+            for (const auto& look : kLooks) menu.AppendRadioItem(look.id, wxString::FromUTF8(look.label));
+            break;
+        case ID_RIBBON_RECENT:
+            if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)
+                m_docManager->GetFileHistory()->AddFilesToMenu(&menu);
+            else
+                menu.Append(wxID_ANY, "(none)")->Enable(false);
+            break;
+        default:
+            return;
+    }
+    // Each item's state through the same update handlers as the ribbon's.
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator() || item->GetId() == wxID_ANY) continue;
+        wxUpdateUIEvent ui(item->GetId());
+        ui.SetEventObject(this);
+        ProcessWindowEvent(ui);
+        if (ui.GetSetEnabled()) item->Enable(ui.GetEnabled());
+        if (ui.GetSetChecked() && item->IsCheckable()) item->Check(ui.GetChecked());
+    }
+    event.PopupMenu(&menu);
+}
+
+void CMainFrame::OnNewAuxiliary(wxCommandEvent& event) {
+    TemplateSlot slot = TEMPLATE_REPORT;
+    switch (event.GetId()) {
+        case ID_NEW_REPORT: slot = TEMPLATE_REPORT; break;
+        case ID_NEW_TRANSLATION: slot = TEMPLATE_TRANSLATION; break;
+        case ID_NEW_EQUATIONSET: slot = TEMPLATE_EQUATION; break;
+        case ID_NEW_DRIVERDB: slot = TEMPLATE_DRIVERDB; break;
+        default: return;
+    }
+    wxDocTemplate* t = templates_[slot];
+    if (!t || BusyFlag()) return;
+    wxDocument* doc = t->CreateDocument(wxString(), wxDOC_NEW);
+    if (!doc) return;
+    doc->SetDocumentName(t->GetDocumentName());
+    if (!doc->OnNewDocument()) {
+        doc->DeleteAllViews();
+        return;
+    }
+    doc->Activate();
+}
+
+void CMainFrame::OnGeneralOptions(wxCommandEvent&) {
+    CGeneralSettingsDlg dlg(this, options_);
+    if (dlg.ShowModal() != wxID_OK) return;
+    ApplyGeneralOptions(dlg.Options());
+}
+
+void CMainFrame::ApplyGeneralOptions(const GeneralOptions& o) {
+    bool showChanged = o.showSecLvl != options_.showSecLvl;
+    options_ = o;
+    WriteGeneralOptions(CurrentProfile(), options_);
+    // Only the security-level column changes what the views show.
+    if (showChanged) RefreshAllViews();
+}
+
+void CMainFrame::OnUpgradeFirmware(wxCommandEvent&) {
+    if (CConfigDocument* doc = ActiveConfigDocument()) doc->UpgradeFirmware();
+}
+
+void CMainFrame::OnLook(wxCommandEvent& event) { SwitchLook(event.GetId(), true); }
+
+void CMainFrame::OnWindowManager(wxCommandEvent&) {
+    // The document list at the notebook's edge does this job.
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+    CAboutDlg dlg(this);
+    dlg.ShowModal();
+}
+
+void CMainFrame::SwitchLook(int id, bool store) {
+    if (!IsAppLookId(id)) return;
+    look_ = id;
+    if (ribbon_) {
+        ribbon_->SetArtProvider(ArtForLook(id));
+        ribbon_->Realize();
+        Layout();
+        Refresh(true);
+    }
+    if (store) StoreAppLook(CurrentProfile(), id);
+}
+
+void CMainFrame::RefreshAllViews() {
+    if (!m_docManager) return;
+    // Both configuration templates: an imported older file shows the same
+    // options as a current one.
+    for (wxDocument* doc : m_docManager->GetDocumentsVector()) {
+        wxDocTemplate* t = doc->GetDocumentTemplate();
+        if (t && (t == templates_[TEMPLATE_TW4] || t == templates_[TEMPLATE_K3X])) doc->UpdateAllViews();
+    }
+}
+
+CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
+    if (!m_docManager || !templates_[TEMPLATE_TW4]) return nullptr;
+    std::vector<CConfigDocument*> docs;
+    std::vector<ConfigDocumentLink> links;
+    for (wxDocument* d : m_docManager->GetDocumentsVector()) {
+        if (d->GetDocumentTemplate() != templates_[TEMPLATE_TW4]) continue;
+        auto* doc = dynamic_cast<CConfigDocument*>(d);
+        if (!doc) continue;
+        docs.push_back(doc);
+        ConfigDocumentLink link;
+        link.title = doc->GetTitleText();
+        link.online = doc->IsOnline();
+        link.portIndex = doc->PortIndex();
+        link.address = doc->GetComAddress();
+        link.ipAddressText = doc->GetIPAddressText();
+        links.push_back(std::move(link));
+    }
+    ChooserFunction chooser = [this](const std::vector<std::string>& lines) {
+        if (chooserOverride) return chooserOverride(lines);
+        CStringArrayDialog dlg(this, lines);
+        if (dlg.ShowModal() != wxID_OK) return -1;
+        return dlg.GetSelectedIndex();
+    };
+    int index = ChooseConfigDocument(links, lastOnly, connectionText, chooser);
+    return index < 0 ? nullptr : docs[static_cast<size_t>(index)];
+}
+
+bool CMainFrame::AppendErrorLine(DocumentKey key, const std::string& line) {
+    if (!m_docManager) return false;
+    CConfigDocument* doc = nullptr;
+    for (wxDocument* d : m_docManager->GetDocumentsVector()) {
+        auto* c = dynamic_cast<CConfigDocument*>(d);
+        if (c && c->ErrorLogKey() == key) doc = c;
+    }
+    if (!doc) return false;
+    // The view belongs to the document whose run it logs: another
+    // document's failures get a view of their own.
+    if (errorLogView_ && errorLogView_->GetDocument() != doc) {
+        CErrorLogView* old = errorLogView_;
+        old->CloseLogWindow();
+        errorLogView_ = nullptr;
+    }
+    if (!errorLogView_) {
+        CErrorLogView* view = nullptr;
+        if (wxDocTemplate* t = templates_[TEMPLATE_ERRORLOG]) view = dynamic_cast<CErrorLogView*>(t->CreateView(doc, 0));
+        if (!view) view = CErrorLogView::CreateFor(doc);
+        if (!view) return false;
+        errorLogView_ = view;
+        view->OnInitialUpdate();
+    } else {
+        errorLogView_->ActivateLogWindow();
+    }
+    errorLogView_->AppendLine(line);
+    return true;
+}
+
+void CMainFrame::ClearErrorLines() {
+    if (errorLogView_) errorLogView_->ClearLines();
+}
+
+void CMainFrame::OnCloseRequest(wxCloseEvent& event) {
+    if (BusyFlag() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+    if (BusyFlag() || !m_docManager) return;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) m_docManager->CreateDocument(event.GetFiles()[i], wxDOC_SILENT);
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,155 @@
+#pragma once
+// The main window: tabbed document windows under a ribbon, the status bar,
+// the looks, and the program's shared state: general options, document
+// templates, the default database and its dictionary, the busy state and
+// the error log.
+#include <wx/defs.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Dictionary.h"
+#include "shell/ErrorLog.h"
+#include "shell/GeneralOptions.h"
+
+class wxRibbonBar;
+class wxRibbonButtonBarEvent;
+class wxDropFilesEvent;
+
+namespace ferrolyn {
+
+class CDbSQLite;
+class CConfigDocument;
+class CErrorLogView;
+
+using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
+
+// The templates the frame keeps, in this order.
+enum TemplateSlot : int {
+    TEMPLATE_TW4 = 0,
+    TEMPLATE_K3X,
+    TEMPLATE_EMULATOR,
+    TEMPLATE_ERRORLOG,
+    TEMPLATE_TOTALS,
+    TEMPLATE_REPORT,
+    TEMPLATE_REPORT_RPX,
+    TEMPLATE_EQUATION,
+    TEMPLATE_EQUATION_EQX,
+    TEMPLATE_TRANSLATION,
+    TEMPLATE_TRANSLATION_LGX,
+    TEMPLATE_DRIVERDB,
+    TEMPLATE_DRIVERDB_3DB,
+    TEMPLATE_COUNT
+};
+
+class CMainFrame : public CMainFrameBase, public ErrorLogSink {
+public:
+    // Creates the object without its window and reads the stored look.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The main frame of this process, or null.
+    static CMainFrame* Get();
+
+    // Opens DataFolderPath + "DefaultTW4.dat" (five attempts); on failure
+    // shows the shutdown message and gives false.
+    bool OpenDefaultDatabase();
+    CDbSQLite* DefaultDatabase() const { return defaultDb_.get(); }
+    // Builds the data and column dictionaries from the default database.
+    bool BuildDictionaries();
+    const Dictionary& GetDictionary() const { return dictionary_; }
+
+    GeneralOptions& Options() { return options_; }
+    void SetOptions(const GeneralOptions& o) { options_ = o; }
+    // The options dialog's OK: stores, writes "General" and refreshes the
+    // configuration views when the security-level column changed.
+    void ApplyGeneralOptions(const GeneralOptions& o);
+
+    // Document templates: created and registered by the program's template
+    // registrar (src/app), which the shell cannot name.
+    using TemplateRegistrar = std::function<void(CMainFrame&, wxDocManager&)>;
+    static void SetTemplateRegistrar(TemplateRegistrar registrar);
+    void RegisterTemplates(wxDocManager& manager);
+    void SetTemplate(TemplateSlot slot, wxDocTemplate* t) { templates_[slot] = t; }
+    wxDocTemplate* GetTemplate(TemplateSlot slot) const { return templates_[slot]; }
+
+    // Creates the window: ribbon, tabbed client, status bar, accelerators.
+    bool LoadFrame(wxDocManager* manager);
+
+    // Index 0 the information text ("Ferrolyn Ready" when empty), 1 the link
+    // state pane, 2 the link pane. Only the named pane changes.
+    void SetStatusText(const wxString& text, int number = 0) override;
+    void SetStatusText(const std::string& text, int number) { SetStatusText(wxString::FromUTF8(text), number); }
+    wxString GetPaneText(int number) const;
+
+    // "Busy now": a progress window exists.
+    bool BusyFlag() const;
+
+    // Updates every view of the open configuration documents.
+    void RefreshAllViews();
+
+    // The configuration document a command acts on, or null.
+    CConfigDocument* SelectConfigDocument(bool lastOnly, bool connectionText);
+    // Tests answer the chooser here instead of the modal list.
+    std::function<int(const std::vector<std::string>&)> chooserOverride;
+
+    // The error log (see shell/ErrorLog.h).
+    void LogError(const std::string& text, DocumentKey document) { ferrolyn::LogError(text, document); }
+    void ClearErrorLog() { ferrolyn::ClearErrorLog(); }
+    bool AppendErrorLine(DocumentKey document, const std::string& line) override;
+    void ClearErrorLines() override;
+    CErrorLogView* GetErrorLogView() const { return errorLogView_; }
+    void SetErrorLogView(CErrorLogView* view) { errorLogView_ = view; }
+
+    // Looks.
+    int CurrentLook() const { return look_; }
+    void SwitchLook(int id, bool store);
+
+    wxRibbonBar* GetRibbonBar() const { return ribbon_; }
+    // Sends a command as the ribbon does: through the routing of a menu
+    // command (active view, its document, the document manager, this frame).
+    // False when the command's update handler greys it.
+    bool DispatchCommand(int id);
+    // Whether the routing's update handlers enable the command now.
+    bool IsCommandEnabled(int id);
+
+    // Called on every change of the busy state.
+    void OnBusyChanged(bool busy);
+
+    // The configuration document of the active document window, or null.
+    CConfigDocument* ActiveConfigDocument() const;
+    wxDocument* ActiveDocument() const;
+
+private:
+    void BuildRibbon();
+    void BuildStatusBar();
+    void UpdateLinkPanes();
+    void OnRibbonClicked(wxRibbonButtonBarEvent& event);
+    void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
+    void OnNewAuxiliary(wxCommandEvent& event);
+    void OnGeneralOptions(wxCommandEvent& event);
+    void OnUpgradeFirmware(wxCommandEvent& event);
+    void OnLook(wxCommandEvent& event);
+    void OnWindowManager(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnCloseRequest(wxCloseEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnDocumentsRefresh(wxDocument* doc);
+
+    std::unique_ptr<CDbSQLite> defaultDb_;
+    Dictionary dictionary_;
+    GeneralOptions options_;
+    std::array<wxDocTemplate*, TEMPLATE_COUNT> templates_{};
+    CErrorLogView* errorLogView_ = nullptr;
+    int look_ = 210;
+    wxRibbonBar* ribbon_ = nullptr;
+    wxString title_;
+};
+
+}  // namespace ferrolyn
