@@ -31,6 +31,7 @@ INSERT INTO core_tables VALUES (12, 'batch_data', 50, 'parameters', 'pDB');
 INSERT INTO core_tables VALUES (14, 'prove_run', 6, 'parameters', 'pDB');
 INSERT INTO core_tables VALUES (20, 'batch_product_data', 60, 'parameters', 'pDB');
 INSERT INTO core_tables VALUES (30, 'core_things', 1, 'core', 'pDB');
+INSERT INTO core_tables VALUES (40, 'injector_config', 44, 'parameters', 'pDB');
 
 INSERT INTO core_literals VALUES (1, 'System', NULL);
 INSERT INTO core_literals VALUES (2, 'Meter', NULL);
@@ -76,6 +77,7 @@ INSERT INTO core_columns VALUES (51, 12, 'recipe_no', 'INTEGER');
 INSERT INTO core_columns VALUES (52, 12, 'batch_size', 'INTEGER');
 INSERT INTO core_columns VALUES (60, 14, 'prove_run_id', 'INTEGER');
 INSERT INTO core_columns VALUES (61, 14, 'arm_no', 'INTEGER');
+INSERT INTO core_columns VALUES (80, 40, 'inj_type', 'INTEGER');
 INSERT INTO core_columns VALUES (70, 20, 'batch_product_data_id', 'INTEGER');
 INSERT INTO core_columns VALUES (71, 20, 'arm_no', 'INTEGER');
 INSERT INTO core_columns VALUES (72, 20, 'prd_no', 'INTEGER');
@@ -96,6 +98,7 @@ INSERT INTO var_columns VALUES (112, 43, 9, 2, 3, 14, 0, 0, 0, 6, 1, 9.9999, 0, 
 INSERT INTO var_columns VALUES (120, 51, 12, 3, 1, 15, 0, 0, 0, 1, 0, 50, 1, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (121, 52, 12, 3, 2, 15, 0, 0, 0, 5, 0, 99999, 0, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (130, 61, 14, 4, 1, 14, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);
+INSERT INTO var_columns VALUES (150, 80, 40, 6, 1, 14, 0, 0, 0, 1, 0, 3, 0, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (140, 71, 20, 5, 1, 15, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (141, 72, 20, 5, 2, 15, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (142, 73, 20, 5, 3, 15, 0, 0, 0, 5, 0, 99999, 0, 1, 0, NULL, 1);
@@ -108,6 +111,9 @@ INSERT INTO arm_meter_data VALUES (1, 1, 1, 1.0);
 INSERT INTO arm_meter_data VALUES (2, 1, 2, NULL);
 CREATE TABLE batch_data (batch_data_id INTEGER, recipe_no INTEGER, batch_size INTEGER);
 CREATE TABLE prove_run (prove_run_id INTEGER, arm_no INTEGER);
+CREATE TABLE injector_config (inj_type, inj_recipe, inj_label);
+INSERT INTO injector_config VALUES (1, 2, 'a');
+INSERT INTO injector_config VALUES (3, 4, 'b');
 CREATE TABLE batch_product_data (batch_product_data_id INTEGER, arm_no INTEGER, prd_no INTEGER, batch_size INTEGER);
 )SQL";
 

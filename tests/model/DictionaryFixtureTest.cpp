@@ -45,7 +45,7 @@ TEST_F(FixtureDictionary, ColumnKeysCountEditableColumnsOnly) {
         }
     }
     EXPECT_EQ(ColumnPath("system_config", "flow_rate_units"), "system_config%%flow_rate_units");
-    EXPECT_EQ(dict.EditableTableIds(), (std::vector<int>{3, 9, 12, 14, 20}));
+    EXPECT_EQ(dict.EditableTableIds(), (std::vector<int>{3, 9, 12, 14, 20, 40}));
     EXPECT_EQ(dict.GetColumnId("system_config", "site_name"), 103);
     EXPECT_EQ(dict.GetColumnId("system_config", "nothing"), -1);
     EXPECT_EQ(dict.TableIdMap().at("batch_data"), 12);
@@ -134,7 +134,7 @@ TEST_F(FixtureDictionary, RecordNames) {
 }
 
 TEST_F(FixtureDictionary, ReferenceParameters) {
-    ASSERT_EQ(dict.ReferenceParamLists().size(), 5u);
+    ASSERT_EQ(dict.ReferenceParamLists().size(), 6u);
     const ParamList& system = dict.ReferenceParamLists()[0];
     // The "_id" column, the mask-0 column, the "-" prompt and the SHA256
     // passcode are left out.
@@ -212,6 +212,81 @@ TEST_F(FixtureDictionary, ColumnDictionary) {
     EXPECT_EQ(arm->printFormat, "%*.*u");
     EXPECT_EQ(dict.FindColumnInfo(MakeParamId(0, 3, 9, 0)), nullptr);
     EXPECT_EQ(dict.FindColumnInfo(MakeParamId(0, 99, 0, 0)), nullptr);
+}
+
+// Each case is one row of a loader query, built from literals.
+TEST_F(FixtureDictionary, LoaderPromptsDropsAndTypes) {
+    ASSERT_TRUE(db->Execute("CREATE TABLE alarm_config (bayB_excess_arms, high_flow)"));
+    ASSERT_TRUE(db->Execute("CREATE TABLE split_arch (board_2_address, board_count, host_ip)"));
+    ASSERT_TRUE(db->Execute("INSERT INTO split_arch VALUES (0, 2, '10.0.0.5')"));
+    const struct {
+        const char* english;
+        int description;
+        const char* table;
+        const char* column;
+        const char* dataType;
+        int security;
+        int directoryId;  // 0: no directory
+        const char* shown;  // null: dropped
+        bool readOnly;
+    } cases[] = {
+        {"Inj", 14, "injector_config", "inj_type", "INTEGER", 1, 0, "Injector", false},
+        {"Recipe", 14, "injector_config", "inj_recipe", "INTEGER", 1, 40, nullptr, false},
+        {"Recipe", 14, "injector_config", "inj_recipe", "INTEGER", 1, 0, "Recipe", false},  // no column key
+        {"Recipe", 14, "system_config", "site_name", "TEXT", 1, 0, "Recipe", false},
+        {"Inj", 14, "system_config", "site_name", "TEXT", 1, 0, "Inj", false},
+        {"-", 14, "system_config", "site_name", "TEXT", 1, 0, nullptr, false},
+        {"", 14, "system_config", "site_name", "TEXT", 1, 0, nullptr, false},
+        {"Meter Type", 14, "system_config", "site_name", "TEXT", 1, 0, nullptr, false},
+        {"Language Selection", 14, "system_config", "site_name", "TEXT", 1, 0, nullptr, false},
+        {"Excess", 14, "alarm_config", "bayB_excess_arms", "INTEGER", 1, 0, nullptr, false},
+        {"High Flow", 14, "alarm_config", "high_flow", "INTEGER", 1, 0, "High Flow", false},
+        {"Board", 14, "split_arch", "board_2_address", "INTEGER", 1, 0, nullptr, false},
+        {"Boards", 14, "split_arch", "board_count", "INTEGER", 1, 0, "Boards", false},
+        {"Host", 14, "split_arch", "host_ip", "IPv4", 1, 0, "Host", false},
+        {"No literal", 0, "system_config", "site_name", "TEXT", 1, 0, nullptr, false},
+        {"No literal", 0, "system_config", "site_name", "TEXT", 1, 999, "No literal", false},
+        {"Date", 14, "system_config", "date_entry", "TEXT", 1, 0, "Date", true},
+        {"Hidden", 14, "system_config", "site_name", "TEXT", 6, 0, "Hidden", true},
+        {"Level 5", 14, "system_config", "site_name", "TEXT", 5, 0, "Level 5", false},
+    };
+    ASSERT_TRUE(db->Execute("ALTER TABLE system_config ADD COLUMN date_entry TEXT"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.english) + " " + c.table + "." + c.column);
+        const std::string sql = std::string("SELECT 1, 2, '") + c.english + "', 0, " + std::to_string(c.description) +
+                                ", 0, 0, 0, 0, 15.0, 0.0, '" + c.dataType + "', '" + c.column + "', '" + c.table +
+                                "', 2, 40, " + std::to_string(c.security) + ", '', NULL";
+        std::unique_ptr<CDirectory> dir;
+        if (c.directoryId) dir = std::make_unique<CDirectory>(c.directoryId, c.table, 1, 1, 0);
+        ParamList list = LoadParameters(*db, dict, sql, dir.get());
+        if (!c.shown) {
+            EXPECT_EQ(list.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(list.Count(), 1);
+        const CParam* p = list.First();
+        EXPECT_EQ(p->GetDisplayName(), c.shown);
+        EXPECT_EQ(p->IsReadOnly(), c.readOnly);
+        EXPECT_EQ(p->GetStoredSecurityLevel(), c.security - 1);
+    }
+
+    ParamList injectors = LoadParameters(
+        *db, dict,
+        "SELECT 1, 2, 'Inj', 0, 14, 0, 0, 0, 0, 9, 0, 'TEXT', 'inj_type', 'injector_config', 1, 40, 1, '', '(null)'",
+        nullptr);
+    ASSERT_EQ(injectors.Count(), 1);
+    EXPECT_EQ(injectors.First()->GetValue(0), "1");  // rows beyond the slots are left out
+    EXPECT_EQ(injectors.First()->GetSlotCount(), 1);
+    EXPECT_EQ(injectors.First()->comment, "");
+    EXPECT_EQ(injectors.First()->GetDisplayName(), "Injector");
+
+    ParamList ip = LoadParameters(
+        *db, dict,
+        "SELECT 1, 2, 'Host', 0, 14, 0, 0, 0, 0, 15, 0, 'IPv4', 'host_ip', 'split_arch', 1, 40, 1, '', ''", nullptr);
+    ASSERT_EQ(ip.Count(), 1);
+    EXPECT_EQ(ip.First()->GetDataType(), kTypeIPv4);
+    EXPECT_EQ(ip.First()->width, 15);
+    EXPECT_EQ(ip.First()->FormatValue(0), "10.0.0.5");
 }
 
 TEST(ColumnInfoTest, SortIgnoresCase) {
