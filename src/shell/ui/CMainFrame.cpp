@@ -272,6 +272,16 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     Bind(wxEVT_MENU, &CMainFrame::OnLook, this, ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_WINDOWS_7);
     Bind(wxEVT_MENU, &CMainFrame::OnWindowManager, this, ID_WINDOW_MANAGER);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
+    // Commands of the documents and views that none of them enables (no
+    // active document, or one that does not handle the command) are greyed.
+    // This handler is reached only after the active view, its document and
+    // the document manager have had the update event.
+    for (int id : {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_FIND, ID_EDIT_CLEAR, ID_INSERT, ID_EDIT_MOVEUP,
+                   ID_EDIT_MOVEDOWN, ID_EDIT_SELECT_ALL, ID_READALL, ID_DUMPALL, ID_READSELECTED, ID_DUMPSELECTED,
+                   ID_DOWNLOADFILE, ID_UPLOADFILE, ID_DOC_OPTIONS, ID_RETRY_COMM, ID_OFFLINE, ID_EMULATOR,
+                   ID_RETRIEVE_TOTS, ID_FILE_PRINT_DIRECT}) {
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+    }
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
     // Bound after the base's close handler so it is asked first.

@@ -1,0 +1,13 @@
+#pragma once
+// The program's thirteen document templates, registered with the document
+// manager in their fixed order and kept by the main frame. Lives here, above
+// every subsystem, because it names their document and view classes.
+#include <wx/docview.h>
+
+namespace ferrolyn {
+
+class CMainFrame;
+
+void RegisterDocumentTemplates(CMainFrame& frame, wxDocManager& manager);
+
+}  // namespace ferrolyn

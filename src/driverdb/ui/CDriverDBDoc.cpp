@@ -1,0 +1,7 @@
+#include "driverdb/ui/CDriverDBDoc.h"
+
+namespace ferrolyn {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CDriverDBDoc, wxDocument);
+
+}  // namespace ferrolyn

@@ -1,0 +1,11 @@
+#pragma once
+// Stands in for the document until its editor is built.
+#include "shell/ui/CBasicView.h"
+
+namespace ferrolyn {
+
+class CDriverDBDoc : public CBasicDocument {
+    wxDECLARE_DYNAMIC_CLASS(CDriverDBDoc);
+};
+
+}  // namespace ferrolyn

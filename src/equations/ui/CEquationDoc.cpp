@@ -1,0 +1,7 @@
+#include "equations/ui/CEquationDoc.h"
+
+namespace ferrolyn {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CEquationDoc, wxDocument);
+
+}  // namespace ferrolyn

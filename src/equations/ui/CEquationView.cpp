@@ -1,0 +1,7 @@
+#include "equations/ui/CEquationView.h"
+
+namespace ferrolyn {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CEquationView, wxView);
+
+}  // namespace ferrolyn

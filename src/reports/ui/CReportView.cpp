@@ -1,0 +1,7 @@
+#include "reports/ui/CReportView.h"
+
+namespace ferrolyn {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CReportView, wxView);
+
+}  // namespace ferrolyn

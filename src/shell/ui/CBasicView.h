@@ -1,0 +1,34 @@
+#pragma once
+// A document type's view before its real window exists: a tabbed document
+// window with the document's name. Also the base of views that are extra
+// windows of a document (emulator, totals): closing one of those leaves the
+// document open.
+#include <wx/docview.h>
+
+class wxPanel;
+
+namespace ferrolyn {
+
+class CMDIChildFrame;
+
+class CBasicView : public wxView {
+public:
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC*) override {}
+    wxPanel* Panel() const { return panel_; }
+    CMDIChildFrame* ChildFrame() const { return frame_; }
+
+protected:
+    CMDIChildFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+};
+
+// A document that reads and writes nothing yet: opening shows an empty
+// window, and Save refuses rather than overwrite the file with nothing.
+class CBasicDocument : public wxDocument {
+protected:
+    bool DoOpenDocument(const wxString&) override { return true; }
+    bool DoSaveDocument(const wxString&) override { return false; }
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,7 @@
+#include "translations/ui/CTranslation.h"
+
+namespace ferrolyn {
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTranslation, wxDocument);
+
+}  // namespace ferrolyn
