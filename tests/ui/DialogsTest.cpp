@@ -1,0 +1,171 @@
+// The chooser of a configuration document, the find dialog and the general
+// options dialog, driven through their controls.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+
+#include "FrameTestApp.h"
+#include "platform/Profile.h"
+#include "shell/ui/CFindDialog.h"
+#include "shell/ui/CGeneralSettingsDlg.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CStringArrayDialog.h"
+
+using namespace ferrolyn;
+
+TEST(ChooserDialogs, SelectConfigDocumentCases) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame& f = t.Frame();
+    wxDocTemplate* tw4 = f.GetTemplate(TEMPLATE_TW4);
+    EXPECT_EQ(f.SelectConfigDocument(false, false), nullptr);
+
+    TestConfigDoc* a = AddTestDoc(t.Docs(), tw4, "A");
+    // One document is the answer, online or not.
+    EXPECT_EQ(f.SelectConfigDocument(false, true), a);
+    TestConfigDoc* b = AddTestDoc(t.Docs(), tw4, "B");
+    b->linkState = 4;
+    b->protocol = true;
+    b->port = 2;
+    b->address = 1;
+    b->ip = "192.0.2.9";
+    TestConfigDoc* c = AddTestDoc(t.Docs(), tw4, "C");
+    c->linkState = 2;
+    c->protocol = true;
+    c->ip = "127.0.0.3";
+    // A document of the older template does not take part.
+    TestConfigDoc* k = AddTestDoc(t.Docs(), f.GetTemplate(TEMPLATE_K3X), "K");
+    k->linkState = 4;
+    k->protocol = true;
+
+    std::vector<std::string> shown;
+    f.chooserOverride = [&](const std::vector<std::string>& lines) { shown = lines; return 0; };
+    EXPECT_EQ(f.SelectConfigDocument(false, false), b);
+    EXPECT_EQ(shown, (std::vector<std::string>{"B (Com2,  Addr 1)", "C (127.0.0.3)"}));
+    shown.clear();
+    // A file transfer needs the network: C alone, without the list.
+    EXPECT_EQ(f.SelectConfigDocument(false, true), c);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(f.SelectConfigDocument(true, false), c);
+    f.chooserOverride = [&](const std::vector<std::string>&) { return -1; };
+    EXPECT_EQ(f.SelectConfigDocument(false, false), nullptr);
+
+    // The list itself: the first line selected at the start; OK takes the selection.
+    CStringArrayDialog dlg(&f, {"B (Com2,  Addr 1)", "C (127.0.0.3)"});
+    EXPECT_EQ(dlg.List()->GetSelection(), 0);
+    dlg.List()->SetSelection(1);
+    dlg.TakeSelection();
+    EXPECT_EQ(dlg.GetSelectedIndex(), 1);
+    CStringArrayDialog empty(&f, {});
+    empty.TakeSelection();
+    EXPECT_EQ(empty.GetSelectedIndex(), -1);
+
+    // Changing the security-level option refreshes both configuration templates' documents.
+    GeneralOptions o = f.Options();
+    o.showSecLvl = !o.showSecLvl;
+    f.ApplyGeneralOptions(o);
+    EXPECT_EQ(a->updates, 1);
+    EXPECT_EQ(k->updates, 1);
+    o.confirmWrites = !o.confirmWrites;
+    f.ApplyGeneralOptions(o);
+    EXPECT_EQ(a->updates, 1);
+    for (auto* d : {a, b, c, k}) delete d;
+}
+
+TEST(FindDialog, RequestsHistoryAndMatching) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    auto* owner = new wxPanel(&t.Frame());
+    std::vector<int> requests;
+    CFindDialog* seen = nullptr;
+    bool visibleAtFirstRequest = true;
+    owner->Bind(FERROLYN_EVT_FIND_REQUEST, [&](FindRequestEvent& e) {
+        if (requests.empty()) visibleAtFirstRequest = e.Dialog()->IsShown();
+        requests.push_back(e.Request());
+        seen = e.Dialog();
+    });
+    auto* dlg = new CFindDialog(owner);
+    EXPECT_EQ(requests, std::vector<int>{1});
+    EXPECT_FALSE(visibleAtFirstRequest);
+    EXPECT_EQ(seen, dlg);
+    dlg->Show();
+    EXPECT_FALSE(dlg->FindButton()->IsEnabled());
+    EXPECT_FALSE(dlg->FindNextButton()->IsEnabled());
+
+    dlg->SearchBox()->SetValue("pump");
+    EXPECT_TRUE(dlg->FindButton()->IsEnabled());
+    dlg->IgnoreCaseBox()->SetValue(true);
+    dlg->PressFind();
+    t.Pump();
+    EXPECT_EQ(requests, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(dlg->FindNextButton()->IsEnabled());
+    EXPECT_TRUE(dlg->MatchText("Main PUMP 2"));
+    dlg->PressFindNext();
+    dlg->FromCursorBox()->SetValue(true);
+    dlg->PressFind();
+    t.Pump();
+    EXPECT_EQ(requests, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(dlg->Options().lastRequest, 4);
+    dlg->IgnoreCaseBox()->SetValue(false);
+    dlg->PressFindNext();
+    EXPECT_FALSE(dlg->MatchText("Main PUMP 2"));
+
+    // Editing greys Find Next; an empty box greys both.
+    dlg->SearchBox()->SetValue("");
+    EXPECT_FALSE(dlg->FindButton()->IsEnabled());
+    EXPECT_FALSE(dlg->FindNextButton()->IsEnabled());
+
+    // Enter keeps the newest fifteen texts, newest first.
+    for (int i = 1; i <= 16; ++i) {
+        dlg->SearchBox()->SetValue(wxString::Format("text %d", i));
+        dlg->SearchBox()->EnterText();
+    }
+    EXPECT_EQ(dlg->SearchBox()->GetCount(), 15u);
+    EXPECT_EQ(dlg->SearchBox()->GetString(0), "text 16");
+    EXPECT_EQ(dlg->SearchBox()->GetString(14), "text 2");
+    t.Pump();
+    EXPECT_EQ(requests.size(), 5u);
+    dlg->Destroy();
+    owner->Destroy();
+}
+
+TEST(GeneralOptionsDialog, ReadsAndWritesWithTheExactlyOneRule) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame& f = t.Frame();
+    {
+        // No "General" section: only the first box checked, "Print All".
+        CGeneralSettingsDlg dlg(&f, ReadGeneralOptions(MemoryProfile()));
+        EXPECT_TRUE(dlg.AutoConnectBox()->GetValue());
+        EXPECT_FALSE(dlg.ConfirmWritesBox()->GetValue());
+        EXPECT_FALSE(dlg.ShowSecLvlBox()->GetValue());
+        EXPECT_FALSE(dlg.SuppressUnusedBox()->GetValue());
+        EXPECT_FALSE(dlg.PrintSecLvlBox()->GetValue());
+        EXPECT_EQ(dlg.LevelList()->GetSelection(), 0);
+        EXPECT_EQ(dlg.LevelList()->GetString(4), "Level 5");
+    }
+    Profile& profile = CurrentProfile();
+    profile.WriteString("General", "AutoConnect", "2");
+    profile.WriteString("General", "PrintSecLvl", "1");
+    profile.WriteString("General", "SuppressBelowLvl", "7");
+    GeneralOptions stored = ReadGeneralOptions(profile);
+    EXPECT_FALSE(stored.autoConnect);
+    EXPECT_TRUE(stored.printSecLvl);
+    CGeneralSettingsDlg dlg(&f, stored);
+    EXPECT_FALSE(dlg.AutoConnectBox()->GetValue());
+    EXPECT_TRUE(dlg.PrintSecLvlBox()->GetValue());
+    // A level outside the list selects "Print All" rather than nothing.
+    EXPECT_EQ(dlg.LevelList()->GetSelection(), 0);
+    dlg.ConfirmWritesBox()->SetValue(true);
+    dlg.TakeControls();
+    f.ApplyGeneralOptions(dlg.Options());
+    EXPECT_EQ(profile.GetString("General", "AutoConnect", "?"), "0");
+    EXPECT_EQ(profile.GetString("General", "ConfirmWrites", "?"), "1");
+    EXPECT_EQ(profile.GetString("General", "PrintSecLvl", "?"), "1");
+    EXPECT_EQ(profile.GetString("General", "SuppressBelowLvl", "?"), "0");
+    EXPECT_TRUE(f.Options().confirmWrites);
+}

@@ -1,0 +1,88 @@
+#include "FrameTestApp.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/DocumentTemplates.h"
+#include "platform/Profile.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocManager.h"
+#include "shell/ui/CMainFrame.h"
+
+namespace fs = std::filesystem;
+using namespace ferrolyn;
+
+FrameTestApp::FrameTestApp() {
+    char tmpl[] = "/tmp/ferrolyn-frame-XXXXXX";
+    root = mkdtemp(tmpl);
+    fs::create_directories(root + "/work");
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
+    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", root + "/work/DefaultTW4.dat");
+    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", root + "/work/Default_DriverDB.dat");
+    fs::current_path(root + "/work");
+    profile = root + "/config/settings.ini";
+    CMainFrame::SetTemplateRegistrar(&RegisterDocumentTemplates);
+}
+
+FrameTestApp::~FrameTestApp() {
+    Stop();
+    fs::current_path("/");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+bool FrameTestApp::Start(const std::string& profilePath) {
+    app = new CFerrolynApp;
+    app->profilePath = profilePath.empty() ? profile : profilePath;
+    app->messageBackendOverride = &messages;
+    wxApp::SetInstance(app);
+    static int argc = 1;
+    static char arg0[] = "ferrolyn";
+    static char* argv[] = {arg0, nullptr};
+    if (!wxEntryStart(argc, argv)) return false;
+    if (!app->CallOnInit()) return false;
+    Pump();
+    return true;
+}
+
+void FrameTestApp::Pump() {
+    for (int i = 0; i < 3 && wxTheApp; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+}
+
+void FrameTestApp::Stop() {
+    if (!app) return;
+    while (BusyFlag()) BusyCounter::Instance().Leave();
+    if (wxWindow* top = app->GetTopWindow()) top->Close(true);
+    Pump();
+    app->OnExit();
+    wxEntryCleanup();
+    app = nullptr;
+}
+
+CMainFrame& FrameTestApp::Frame() const { return *CMainFrame::Get(); }
+
+wxDocManager& FrameTestApp::Docs() const { return *app->DocManager(); }
+
+wxDocument* FrameTestApp::NewConfigDocument() {
+    Frame().DispatchCommand(wxID_NEW);
+    Pump();
+    return Docs().GetCurrentDocument();
+}
+
+TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::string& title) {
+    auto* doc = new TestConfigDoc;
+    doc->SetDocumentTemplate(t);
+    doc->SetTitle(wxString::FromUTF8(title));
+    docs.AddDocument(doc);
+    return doc;
+}

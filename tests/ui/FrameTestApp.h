@@ -1,0 +1,54 @@
+#pragma once
+// Runs the real start-up (with the program's templates) in a sandbox: a
+// temporary working folder holding the templates and a temporary profile.
+#include <wx/docview.h>
+
+#include <string>
+
+#include "shell/Messages.h"
+#include "shell/ui/CConfigDocument.h"
+
+namespace ferrolyn {
+class CFerrolynApp;
+class CMainFrame;
+}
+
+struct FrameTestApp {
+    std::string root;
+    std::string profile;
+    ferrolyn::RecordingMessageBackend messages;
+    ferrolyn::CFerrolynApp* app = nullptr;
+
+    FrameTestApp();
+    ~FrameTestApp();
+    // Start-up; profilePath empty: the sandbox's own.
+    bool Start(const std::string& profilePath = {});
+    void Stop();
+    void Pump();
+    ferrolyn::CMainFrame& Frame() const;
+    wxDocManager& Docs() const;
+    // A new configuration document through the framework's New.
+    wxDocument* NewConfigDocument();
+};
+
+// A configuration document whose link the test sets.
+class TestConfigDoc : public ferrolyn::CConfigDocument {
+public:
+    int linkState = 1;
+    bool protocol = false;
+    int port = 0;
+    int address = 0;
+    std::string ip;
+    int updates = 0;
+
+    int GetLinkState() const override { return linkState; }
+    bool HasProtocol() const override { return protocol; }
+    std::string GetProtocolDescription() const override { return "TCP/IP: " + ip + "/7734"; }
+    int PortIndex() const override { return port; }
+    int GetComAddress() const override { return address; }
+    std::string GetIPAddressText() const override { return ip; }
+    void UpdateAllViews(wxView* = nullptr, wxObject* = nullptr) override { ++updates; }
+};
+
+// Adds a test document as if the template had made it.
+TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::string& title);

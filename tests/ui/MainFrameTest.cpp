@@ -1,0 +1,191 @@
+// The main frame under a virtual display: templates, ribbon, looks, command
+// routing and the busy rules.
+#include <gtest/gtest.h>
+
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FrameTestApp.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CChildFrame.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/CProgressWnd.h"
+
+using namespace ferrolyn;
+
+TEST(MainFrame, TemplatesInTheirOrderAndTheEmulatorPageHidden) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start()) << (t.messages.Texts().empty() ? "" : t.messages.Texts()[0]);
+    std::vector<int> ids;
+    for (wxDocTemplate* tmpl : t.Docs().GetTemplatesVector()) {
+        auto* f = dynamic_cast<CFerrolynDocTemplate*>(tmpl);
+        ASSERT_NE(f, nullptr);
+        ids.push_back(f->ResourceId());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{5, 6, 11, 10, 20, 7, 18, 14, 17, 9, 15, 12, 16}));
+    for (int slot = 0; slot < TEMPLATE_COUNT; ++slot)
+        EXPECT_EQ(t.Frame().GetTemplate(static_cast<TemplateSlot>(slot)), t.Docs().GetTemplatesVector()[slot]);
+    // Only the configuration template makes a document on New.
+    EXPECT_EQ(static_cast<CFerrolynDocTemplate*>(t.Frame().GetTemplate(TEMPLATE_TW4))->NewFileName(), "TW4Configuration");
+    EXPECT_FALSE(t.Frame().GetTemplate(TEMPLATE_ERRORLOG)->IsVisible());
+
+    // Extensions without regard to case.
+    struct Case { const char* path; TemplateSlot slot; } cases[] = {
+        {"/x/a.TW4", TEMPLATE_TW4}, {"/x/a.tw4", TEMPLATE_TW4}, {"/x/a.k3x", TEMPLATE_K3X},
+        {"/x/a.RPX", TEMPLATE_REPORT_RPX}, {"/x/a.Tw4Rep", TEMPLATE_REPORT}, {"/x/a.eqx", TEMPLATE_EQUATION_EQX},
+        {"/x/a.LGX", TEMPLATE_TRANSLATION_LGX}, {"/x/a.3db", TEMPLATE_DRIVERDB_3DB}, {"/x/a.TW4DDB", TEMPLATE_DRIVERDB},
+    };
+    for (const auto& c : cases) EXPECT_EQ(t.Docs().FindTemplateForPath(c.path), t.Frame().GetTemplate(c.slot)) << c.path;
+    EXPECT_EQ(t.Docs().FindTemplateForPath("/x/a.txt"), nullptr);
+
+    wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
+    ASSERT_EQ(ribbon->GetPageCount(), 3u);
+    EXPECT_TRUE(ribbon->IsPageShown(RIBBON_PAGE_FILE));
+    EXPECT_TRUE(ribbon->IsPageShown(RIBBON_PAGE_HOME));
+    EXPECT_FALSE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
+    EXPECT_EQ(ribbon->GetPage(RIBBON_PAGE_EMULATOR)->GetLabel(), "Terminal Emulator");
+}
+
+TEST(MainFrame, StatusPanesAndInformationText) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame& f = t.Frame();
+    wxIdleEvent idle;
+    f.ProcessWindowEvent(idle);
+    EXPECT_EQ(f.GetPaneText(0), "Ferrolyn Ready");
+    EXPECT_EQ(f.GetPaneText(1), "   ");
+    EXPECT_EQ(f.GetPaneText(2), "   ");
+    // The information text replaces only the first pane.
+    f.SetStatusText(std::string("Pulling arm 2"), 0);
+    EXPECT_EQ(f.GetPaneText(0), "Pulling arm 2");
+    EXPECT_EQ(f.GetPaneText(1), "   ");
+    f.SetStatusText(std::string(), 0);
+    EXPECT_EQ(f.GetPaneText(0), "Ferrolyn Ready");
+
+}
+
+TEST(MainFrame, LookSurvivesARestartAndAFreshProfileGives210) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    EXPECT_EQ(t.Frame().CurrentLook(), 210);
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_VIEW_APPLOOK_OFF_2007_BLACK));
+    t.Frame().DispatchCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    EXPECT_EQ(t.Frame().CurrentLook(), 216);
+    t.Stop();
+
+    ASSERT_TRUE(t.Start());
+    EXPECT_EQ(t.Frame().CurrentLook(), 216);
+    wxUpdateUIEvent ui(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    t.Frame().ProcessWindowEvent(ui);
+    EXPECT_TRUE(ui.GetSetChecked() && ui.GetChecked());
+    t.Stop();
+
+    ASSERT_TRUE(t.Start(t.root + "/config/other.ini"));
+    EXPECT_EQ(t.Frame().CurrentLook(), 210);
+}
+
+TEST(MainFrame, RibbonClickReachesTheActiveDocumentsHandler) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    wxDocument* doc = t.NewConfigDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetDocumentTemplate(), t.Frame().GetTemplate(TEMPLATE_TW4));
+    ASSERT_NE(dynamic_cast<CChildFrame*>(t.Frame().GetActiveChild()), nullptr);
+
+    int pulls = 0, pushes = 0;
+    doc->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_READALL);
+    doc->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++pulls; }, ID_READALL);
+    doc->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++pushes; }, ID_DUMPALL);
+
+    wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
+    auto click = [&](int id) {
+        wxRibbonButtonBarEvent e(wxEVT_RIBBONBUTTONBAR_CLICKED, id);
+        e.SetEventObject(ribbon);
+        ribbon->ProcessWindowEvent(e);
+    };
+    click(ID_READALL);
+    EXPECT_EQ(pulls, 1);
+    // No update handler enables Push All: it is greyed and does not run.
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    click(ID_DUMPALL);
+    EXPECT_EQ(pushes, 0);
+    // The same command from an accelerator takes the same way.
+    wxCommandEvent accel(wxEVT_MENU, ID_READALL);
+    t.Frame().ProcessWindowEvent(accel);
+    EXPECT_EQ(pulls, 2);
+
+    // The status bar reads the document's link state.
+    wxIdleEvent idle;
+    t.Frame().ProcessWindowEvent(idle);
+    EXPECT_EQ(t.Frame().GetPaneText(1), " ??? ");
+    EXPECT_NE(t.Frame().GetTitle().Find(doc->GetUserReadableName()), wxNOT_FOUND);
+}
+
+TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    CMainFrame& f = t.Frame();
+    wxDocument* doc = t.NewConfigDocument();
+    ASSERT_NE(doc, nullptr);
+    wxWindow* child = f.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    const int gated[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
+                         ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_APP_EXIT, ID_HELP_FINDER};
+    for (int id : gated) EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(f.IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
+    {
+        CProgressWnd outer(nullptr, "Push All");
+        EXPECT_TRUE(f.BusyFlag());
+        for (int id : gated) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        // A command that arrives anyway (an accelerator) does not run.
+        size_t docs = t.Docs().GetDocumentsVector().size();
+        EXPECT_FALSE(f.DispatchCommand(ID_FILE_NEW));
+        wxCommandEvent accel(wxEVT_MENU, ID_FILE_NEW);
+        f.ProcessWindowEvent(accel);
+        EXPECT_EQ(t.Docs().GetDocumentsVector().size(), docs);
+        {
+            // A progress window inside another ends without ending the busy state.
+            CProgressWnd inner(nullptr, "Macro");
+        }
+        EXPECT_TRUE(f.BusyFlag());
+        EXPECT_FALSE(f.IsCommandEnabled(ID_FILE_OPEN));
+        // The document window and the main window refuse to close.
+        EXPECT_FALSE(child->Close());
+        EXPECT_FALSE(f.Close());
+        t.Pump();
+        EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
+        EXPECT_EQ(f.GetActiveChild(), child);
+        // Opening a file is refused with a plain box.
+        t.messages.Clear();
+        EXPECT_EQ(t.app->OpenDocumentFile(t.root + "/work/x.TW4"), nullptr);
+        ASSERT_EQ(t.messages.Texts().size(), 1u);
+        EXPECT_EQ(t.messages.Texts()[0], "Unable to open file at this time.");
+        EXPECT_TRUE(t.messages.Requests()[0].plain);
+    }
+    EXPECT_FALSE(f.BusyFlag());
+    for (int id : gated) EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
+    EXPECT_TRUE(child->Close());
+    t.Pump();
+    EXPECT_TRUE(t.Docs().GetDocumentsVector().empty());
+}
+
+TEST(MainFrame, ScreenshotOfTheMainWindow) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    ASSERT_NE(t.NewConfigDocument(), nullptr);
+    t.Frame().SetSize(0, 0, 1100, 760);
+    for (int i = 0; i < 10; ++i) t.Pump();
+    t.Frame().Update();
+    // For a reviewer to look at: build/screenshots/main_frame.png.
+    std::filesystem::create_directories(std::string(FERROLYN_BINARY_DIR) + "/screenshots");
+    std::string out = std::string(FERROLYN_BINARY_DIR) + "/screenshots/main_frame.png";
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    std::string cmd = "import -window root '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::file_size(out) > 1000);
+}
