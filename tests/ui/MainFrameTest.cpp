@@ -189,3 +189,14 @@ TEST(MainFrame, ScreenshotOfTheMainWindow) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(std::filesystem::file_size(out) > 1000);
 }
+
+TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {
+    FrameTestApp t;
+    std::filesystem::remove(t.root + "/work/DefaultTW4.dat");
+    ASSERT_EQ(std::system(("sqlite3 '" + t.root + "/work/DefaultTW4.dat' 'CREATE TABLE other (a INTEGER);'").c_str()), 0);
+    EXPECT_FALSE(t.Start());
+    ASSERT_EQ(t.messages.Requests().size(), 1u);
+    EXPECT_EQ(t.messages.Texts()[0], "Ferrolyn is unable to communicate with its default files and will shutdown now.");
+    EXPECT_TRUE(t.messages.Requests()[0].plain);
+    EXPECT_EQ(CMainFrame::Get(), nullptr);
+}

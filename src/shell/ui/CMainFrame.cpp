@@ -193,14 +193,8 @@ bool CMainFrame::OpenDefaultDatabase() {
 
 bool CMainFrame::BuildDictionaries() {
     if (!defaultDb_) return false;
-    // A template without the dictionary tables (the seed template of an
-    // unfinished build) leaves the dictionary empty instead of ending the
-    // start-up; a template that has them but cannot be read ends it.
-    try {
-        defaultDb_->CreateStatement("SELECT 1 FROM core_tables LIMIT 1;");
-    } catch (const SqlPrepareError&) {
-        return true;
-    }
+    // A dictionary statement that cannot be prepared is shown and ends the
+    // start-up: nothing can be edited without the dictionary.
     return BuildStartupDictionary(dictionary_, *defaultDb_);
 }
 
