@@ -1,0 +1,360 @@
+#include "document/DocumentLink.h"
+
+#include <cstdio>
+
+#include "link/MiniProtocol.h"
+#include "link/PortTable.h"
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+#include "model/Param.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr const char* kReady = "Ferrolyn Ready";
+constexpr const char* kCommNotEnabled = "Comm Not Enabled";
+
+std::shared_ptr<TarnProtocol> MakeNetworkProtocol(const std::string& host, int protocolChoice) {
+    if (protocolChoice == 0) return std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+    return std::make_shared<MiniProtocol>(host, kControllerTcpPort, protocolChoice, 1);
+}
+
+// The framework's own box: it appears in silent mode too.
+void ShowFrameworkMessage(const std::string& text) {
+    MessageRequest request{text, {}, MB_OK, 0, true};
+    if (MessageBackend* backend = GetMessageBackend()) backend->Show(request);
+    else ShowPlainMessage(text);
+}
+
+// Raises a network stream's receive time-out for the life of the object
+// and puts the old one back.
+class ReceiveTimeoutScope {
+public:
+    ReceiveTimeoutScope(ComProtocol& protocol, int seconds) {
+        if (auto* tcp = dynamic_cast<TCPPort*>(&protocol.GetStream())) {
+            tcp_ = tcp;
+            previous_ = tcp->GetSocket().GetReceiveTimeout();
+        }
+        protocol.SetTimeout(seconds);
+    }
+    ~ReceiveTimeoutScope() {
+        if (tcp_) tcp_->SetReceiveTimeout(previous_);
+    }
+    ReceiveTimeoutScope(const ReceiveTimeoutScope&) = delete;
+    ReceiveTimeoutScope& operator=(const ReceiveTimeoutScope&) = delete;
+
+private:
+    TCPPort* tcp_ = nullptr;
+    int previous_ = 0;
+};
+
+}  // namespace
+
+DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock)
+    : document_(document), clock_(clock), factory_(MakeNetworkProtocol) {}
+
+void DocumentLink::Status(int pane, const std::string& text) {
+    if (status_) status_(pane, text);
+}
+
+int DocumentLink::SetState(int state) {
+    document_.LinkState(state);
+    return state;
+}
+
+std::string DocumentLink::Describe() {
+    ComProtocol* protocol = document_.GetProtocol();
+    return protocol ? protocol->Describe() : std::string(kCommNotEnabled);
+}
+
+bool DocumentLink::OpenPort(int n, const PortState& state) {
+    PortTable* table = document_.GetPortTable();
+    return table && table->OpenComPort(n, document_.GetProtocolType(), &state);
+}
+
+int DocumentLink::Connect(bool quick, bool checkOnline) {
+    ConfigDocument& doc = document_;
+    const int port = doc.GetPortIndex();
+    if (port < 0) return SetState(kLinkNone);
+    Status(0, "Attempting to connect to Tarnwick IV...");
+
+    if (port == 0) {
+        if (!doc.ProtocolSlot()) {
+            if (doc.GetIPAddressText().empty()) doc.FormatIPAddress();
+            std::shared_ptr<TarnProtocol> protocol =
+                factory_ ? factory_(doc.GetIPAddressText(), doc.GetProtocolType()) : nullptr;
+            if (!protocol) {
+                SetState(kLinkNone);
+                Status(1, doc.GetLinkStateText());
+                Status(0, kReady);
+                return kLinkNone;
+            }
+            doc.SetProtocolSlot(std::move(protocol));
+        }
+    } else {
+        PortTable* table = doc.GetPortTable();
+        const std::optional<PortState> state = ParseCommSettings(doc.SerialSettings());
+        bool ready = table && state;
+        if (ready) {
+            // A port that another document already uses keeps its object:
+            // opening it anew would cut that document's line.
+            std::shared_ptr<TarnProtocol> existing = table->GetPortProtocol(port);
+            if (!existing || !existing->IsOpen()) ready = OpenPort(port, *state);
+        }
+        if (!ready) {
+            SetState(kLinkNone);
+            Status(0, kReady);
+            Status(1, doc.GetLinkStateText());
+            return kLinkNone;
+        }
+        std::shared_ptr<TarnProtocol> protocol = table->GetPortProtocol(port);
+        if (!doc.IsPortOpen() && table->AddPortRef(port)) doc.SetPortOpen(true);
+        doc.SetProtocolSlot(protocol);
+        Status(2, protocol->Describe());
+        if (protocol->GetMode() != doc.GetProtocolType()) {
+            ShowMessage(kMismatchText);
+            SetState(kLinkNone);
+            Status(1, doc.GetLinkStateText());
+            Status(0, kReady);
+            return kLinkNone;
+        }
+    }
+
+    TarnProtocol* protocol = doc.GetProtocol();
+    if (!protocol) return SetState(kLinkNone);
+    protocol->SetAddress(doc.GetStationAddress() & 0xFF);
+    Status(2, protocol->Describe());
+
+    bool answered = false;
+    if (protocol->Send("HI")) {
+        std::string reply;
+        const int status = protocol->Receive(reply);
+        if (status == kCommRejected) {
+            ShowMessage(kNotRecognisedText);
+            Status(0, kReady);
+            return SetState(kLinkReadOnly);
+        }
+        if (status == 0) {
+            answered = true;
+            doc.SetControllerModel(kControllerModelCurrent);
+            if (reply == "HI") {
+                ShowMessage(kEchoText);
+                SetState(kLinkOffline);
+                Status(0, kReady);
+                Status(1, doc.GetLinkStateText());
+                return kLinkOffline;
+            }
+        }
+    }
+    if (!answered) {
+        SetState(kLinkOffline);
+        Status(1, doc.GetLinkStateText());
+        Status(0, kReady);
+        Status(2, Describe());
+        return kLinkOffline;
+    }
+
+    if (checkOnline && !RunOnlineCheck(true, *this, true)) {
+        SetState(kLinkOffline);
+        Status(0, kReady);
+        Status(1, doc.GetLinkStateText());
+        return kLinkOffline;
+    }
+
+    SetState(kLinkReadOnly);
+    Status(1, doc.GetLinkStateText());
+    Status(0, "Connected.");
+    if (quick) {
+        Status(0, kReady);
+        return kLinkReadOnly;
+    }
+    Status(0, "Attempting to log for access to Program Mode...");
+    SetState(kLinkOnline);
+    Status(0, kReady);
+    Status(1, doc.GetLinkStateText());
+    return kLinkOnline;
+}
+
+bool DocumentLink::EnsureOnline(bool quiet) {
+    // 0 is a link that could not be set up: not online.
+    if (document_.GetProtocol() && Connect(false, false) >= kLinkReadOnly) return true;
+    if (!document_.GetProtocol()) OnOffline();
+    if (!quiet) ShowFrameworkMessage(kOfflineText);
+    return false;
+}
+
+bool DocumentLink::ReopenLink() {
+    ConfigDocument& doc = document_;
+    const int port = doc.GetPortIndex();
+    if (port == 0) {
+        doc.FormatIPAddress();
+        return Connect(false, false) != kLinkNone;
+    }
+    if (port < 0) return false;
+    if (doc.LinkSettingsChanged()) {
+        const std::optional<PortState> state = ParseCommSettings(doc.SerialSettings());
+        if (!state || !OpenPort(port, *state)) return false;
+        return Connect(false, false) != kLinkNone;
+    }
+    // One reference per document, however often the link is reopened.
+    if (!doc.IsPortOpen()) {
+        PortTable* table = doc.GetPortTable();
+        if (table && table->AddPortRef(port)) doc.SetPortOpen(true);
+    }
+    return doc.IsPortOpen();
+}
+
+void DocumentLink::Disconnect() {
+    ConfigDocument& doc = document_;
+    if (doc.GetPortIndex() != 0) {
+        if (doc.IsPortOpen() && doc.GetPortTable()) doc.GetPortTable()->ReleasePort(doc.GetPortIndex());
+        doc.SetPortOpen(false);
+    } else {
+        doc.SetProtocolSlot(nullptr);
+    }
+}
+
+int DocumentLink::Logout() {
+    ConfigDocument& doc = document_;
+    if (doc.GetPortIndex() == -1) {
+        SetState(kLinkOffline);
+        return 1;
+    }
+    if (!doc.GetProtocol() && Connect(true, false) < kLinkReadOnly) return 0;
+    TarnProtocol* protocol = doc.GetProtocol();
+    if (!protocol) return 0;
+
+    ReceiveTimeoutScope timeout(*protocol, kLogoutTimeoutSeconds);
+    Status(0, "Logging out of Program mode at Tarnwick...");
+    protocol->SetAddress(doc.GetStationAddress() & 0xFF);
+    std::string reply;
+    protocol->Send("LO");
+    if (protocol->Receive(reply) != 0) {
+        // Without an accepted "LO" the controller has not started verifying.
+        Status(0, kReady);
+        return 0;
+    }
+
+    Status(0, "Waiting for Tarnwick to verify configuration...");
+    const int64_t deadline = clock_.NowMs() + kVerifyDeadlineMs;
+    for (bool first = true;; first = false) {
+        if (!first) clock_.SleepMs(kVerifyPollIntervalMs);
+        if (!protocol->Send("DV system_config flow_rate_units")) {
+            ShowMessage(kDroppedText);
+            Status(0, kReady);
+            return 0;
+        }
+        if (protocol->Receive(reply) != 0) {
+            Status(0, kReady);
+            return 1;
+        }
+        if (reply.size() < 4) {
+            ShowMessage(kVerifyReplyText);
+            Status(0, kReady);
+            return 0;
+        }
+        if ((static_cast<unsigned char>(reply[3]) & 0x08) == 0) break;
+        if (clock_.NowMs() >= deadline) {
+            ShowMessage(kVerifyTimeoutText);
+            Status(0, kReady);
+            return 0;
+        }
+    }
+    Status(0, kReady);
+    return 1;
+}
+
+std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
+    TarnProtocol* protocol = document_.GetProtocol();
+    if (!protocol) return std::nullopt;
+    if (!protocol->Send(command)) {
+        protocol->ReportError();
+        return std::nullopt;
+    }
+    std::string reply;
+    const int status = protocol->Receive(reply);
+    if (status == 0) return reply;
+    if (status == kCommRejected) {
+        char text[32];
+        std::snprintf(text, sizeof text, "         NO%02d", protocol->GetErrorNumber() % 100);
+        return std::string(text);
+    }
+    protocol->ReportError();
+    return std::nullopt;
+}
+
+void DocumentLink::OnRetryComm() {
+    OnOffline();
+    Status(0, "Closing existing connection to Tarnwick...");
+    clock_.SleepMs(kRetryWaitMs);
+    Connect(false, true);
+}
+
+void DocumentLink::OnOffline() {
+    Logout();
+    Disconnect();
+    SetState(kLinkOffline);
+    Status(2, kCommNotEnabled);
+}
+
+CommOptions DocumentLink::GetCommOptions() const {
+    ConfigDocument& doc = document_;
+    CommOptions o;
+    o.legacyHeaderText = doc.LegacyHeaderText(nullptr);
+    o.portIndex = doc.GetPortIndex();
+    o.addresses[0] = doc.GetStationAddress();
+    for (int arm = 1; arm < 6; ++arm) o.addresses[arm] = doc.ArmAddress(arm, -1);
+    o.protocolChoice = doc.GetProtocolType();
+    o.ipAddress = doc.GetIPAddress();
+    o.controllerModel = doc.GetControllerModel();
+    o.serialSettings = doc.SerialSettings();
+    return o;
+}
+
+void DocumentLink::ApplyCommOptions(const CommOptions& o) {
+    ConfigDocument& doc = document_;
+    doc.LegacyHeaderText(&o.legacyHeaderText);
+    doc.SetLinkSettingsChanged(o.portSettingsChanged || o.portIndex != doc.GetPortIndex() ||
+                               o.addresses[0] != doc.GetStationAddress() ||
+                               o.protocolChoice != doc.GetProtocolType());
+    doc.SetControllerModel(o.controllerModel);
+    OnOffline();
+
+    // A port text that matched no entry (-1) leaves the stored port as it
+    // was (the document cannot store -1) and the link without a port.
+    doc.PortIndex(o.portIndex);
+    doc.StationAddress(o.addresses[0]);
+    doc.ArmAddress(0, o.addresses[0]);
+    for (int arm = 1; arm < 6; ++arm) doc.ArmAddress(arm, o.addresses[arm]);
+    doc.SetIPAddress(o.ipAddress);
+    doc.ProtocolType(o.protocolChoice);
+    doc.SetSerialSettings(o.serialSettings);
+
+    const int port = o.portIndex < 0 ? -1 : doc.GetPortIndex();
+    if (port == 0) {
+        doc.FormatIPAddress();
+        Connect(false, true);
+    } else if (port < 0) {
+        SetState(kLinkNone);
+    } else if (doc.LinkSettingsChanged()) {
+        std::optional<PortState> state =
+            o.portSettingsChanged ? std::optional<PortState>(o.portState) : ParseCommSettings(o.serialSettings);
+        if (state && OpenPort(port, *state)) Connect(false, true);
+    } else {
+        PortTable* table = doc.GetPortTable();
+        if (!doc.IsPortOpen() && table && table->AddPortRef(port)) doc.SetPortOpen(true);
+    }
+}
+
+std::optional<std::string> DocumentLink::NumPhysicalArmsText() {
+    CDirectory* layout = document_.GetLoadArmLayoutDirectory();
+    if (!layout && document_.Directories().size() > 1) layout = document_.Directories()[1].get();
+    if (!layout || layout->GetSubdirectoryCount() == 0) return std::nullopt;
+    for (CParam* p = layout->GetFirstSubdirectory()->GetFirstParam(); p; p = p->GetNext())
+        if (p->ColumnName() == "num_physical_arms") return p->FormatValue(0);
+    return std::nullopt;
+}
+
+}  // namespace ferrolyn

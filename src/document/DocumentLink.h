@@ -1,0 +1,99 @@
+#pragma once
+// A configuration document's link to its controller: setting the link up
+// and deciding its state, making sure it is online before a command,
+// logging out after writing and waiting for the controller to verify the
+// new configuration, releasing the link, the single query of the totals
+// count, and the Retry Comm, Go Offline and Options commands. Works on the
+// link fields of a ConfigDocument; the wx document forwards to it.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/ConfigDocument.h"
+#include "link/CommSettings.h"
+#include "link/OnlineCheck.h"
+#include "link/TarnProtocol.h"
+#include "platform/Clock.h"
+
+namespace ferrolyn {
+
+class DocumentLink : public OnlineCheckDocument {
+public:
+    // Status-bar panes: 0 activity, 1 link state, 2 port description.
+    using StatusSink = std::function<void(int pane, const std::string& text)>;
+    // Makes the protocol object of a network link (TCP port 7734).
+    using NetworkFactory = std::function<std::shared_ptr<TarnProtocol>(const std::string& host, int protocolChoice)>;
+
+    static constexpr int kLogoutTimeoutSeconds = 6;
+    static constexpr int64_t kVerifyPollIntervalMs = 250;
+    // The controller verifies a configuration in well under a minute; a
+    // poll that still sees the bit after this gives up.
+    static constexpr int64_t kVerifyDeadlineMs = 300000;
+    static constexpr int64_t kRetryWaitMs = 4000;
+
+    static constexpr const char* kMismatchText =
+        "Protocol settings for this document do not match port configuration\nChoose \"Options|Options for this "
+        "document\" and select the desired protocol";
+    static constexpr const char* kNotRecognisedText =
+        "Ferrolyn does not recognize the device online. \nVerify Ferrolyn is the current version (Check Help|About)";
+    static constexpr const char* kEchoText =
+        "Response invalid - echo detected. \nCheck wiring, port selection (is port attached to a modem?)";
+    static constexpr const char* kDroppedText =
+        "Connection dropped while verifying logout. Verify your changes were accepted.";
+    static constexpr const char* kVerifyTimeoutText =
+        "Tarnwick did not finish verifying the configuration in time. Verify your changes were accepted.";
+    static constexpr const char* kVerifyReplyText =
+        "Unexpected reply while verifying logout. Verify your changes were accepted.";
+    static constexpr const char* kOfflineText = "Ferrolyn is offline.\n\nPlease reconnect and try again.";
+
+    explicit DocumentLink(ConfigDocument& document, Clock& clock = DefaultClock());
+
+    void SetStatusSink(StatusSink sink) { status_ = std::move(sink); }
+    void SetNetworkFactory(NetworkFactory factory) { factory_ = std::move(factory); }
+
+    // The new LinkState: 0, 1, 2 or 4.
+    int Connect(bool quick, bool checkOnline);
+    // Repeats the "HI" handshake; false (and, unless quiet, a message) when
+    // the controller does not answer.
+    bool EnsureOnline(bool quiet);
+    bool ReopenLink();
+    // Releases the port reference or the network protocol object; does not
+    // log out.
+    void Disconnect();
+    // 1 done (or nothing to do), 0 failed.
+    int Logout();
+    // The reply, "         NOnn" for a refusal, or nothing on a link failure
+    // (reported to the user).
+    std::optional<std::string> SendQuery(std::string_view command);
+
+    void OnRetryComm();
+    void OnOffline() override;
+    // The options dialog's values for this document, and what OK does with them.
+    CommOptions GetCommOptions() const;
+    void ApplyCommOptions(const CommOptions& options);
+
+    // The online check's view of the document.
+    int GetArmCount() override { return document_.GetArmCount(); }
+    int ArmAddress(int arm) override { return document_.ArmAddress(arm, -1); }
+    int StationAddress() override { return document_.StationAddress(-1); }
+    ComProtocol* GetProtocol() override { return document_.GetProtocol(); }
+    std::optional<std::string> NumPhysicalArmsText() override;
+
+    ConfigDocument& Document() { return document_; }
+
+private:
+    void Status(int pane, const std::string& text);
+    int SetState(int state);
+    std::string Describe();
+    // Opens COM n with the state and protocol choice; false when it cannot.
+    bool OpenPort(int n, const PortState& state);
+
+    ConfigDocument& document_;
+    Clock& clock_;
+    StatusSink status_;
+    NetworkFactory factory_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,129 @@
+#include "shell/CommandLine.h"
+
+#include <charconv>
+
+namespace ferrolyn {
+
+CommandLineOptions ParseOwnCommandLine(const std::vector<std::string>& args) {
+    CommandLineOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        std::string* target = nullptr;
+        if (word == "-load") target = &o.loadPath;
+        else if (word == "-ip") target = &o.ipText;
+        else if (word == "-play") target = &o.playArgument;
+        else if (word == "-save") target = &o.savePath;
+        else if (word == "-silent") o.silent = true;
+        else if (word == "-connect") o.connect = true;
+        else if (word == "-close") o.close = true;
+        if (!target) continue;
+        if (i + 1 >= args.size()) {
+            target->clear();
+            break;
+        }
+        *target = args[++i];
+    }
+    return o;
+}
+
+CommandLineOptions ParseOwnCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return ParseOwnCommandLine(args);
+}
+
+namespace {
+
+constexpr uint32_t kUnreadable = 0xFFFFFFFFu;
+
+uint32_t ParseDotted(const std::string& text) {
+    uint32_t value = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (p == end || *p != '.') return kUnreadable;
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9') return kUnreadable;
+        unsigned part = 0;
+        auto [next, ec] = std::from_chars(p, end, part, 10);
+        if (ec != std::errc() || part > 255 || next - p > 3) return kUnreadable;
+        p = next;
+        value = (value << 8) | part;
+    }
+    return p == end ? value : kUnreadable;
+}
+
+uint32_t ParseHex(std::string text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    if (text.empty() || text.size() > 8) return kUnreadable;
+    uint32_t value = 0;
+    auto [next, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc() || next != text.data() + text.size()) return kUnreadable;
+    return value;
+}
+
+}  // namespace
+
+uint32_t ParseIpArgument(const std::string& text) {
+    return text.find('.') != std::string::npos ? ParseDotted(text) : ParseHex(text);
+}
+
+std::string InvalidIpAddressLine(uint32_t refused, uint32_t current) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Invalid IP address of %u.%u.%u.%u, using default %u.%u.%u.%u instead\r\n",
+                  refused >> 24, (refused >> 16) & 0xFF, (refused >> 8) & 0xFF, refused & 0xFF, current >> 24,
+                  (current >> 16) & 0xFF, (current >> 8) & 0xFF, current & 0xFF);
+    return line;
+}
+
+void RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out) {
+    bool connect = options.connect;
+    const bool hasIp = !options.ipText.empty();
+    bool opened = false;
+    if (!options.loadPath.empty()) {
+        opened = host.OpenDocument(options.loadPath);
+    } else if (connect || hasIp || !options.playArgument.empty() || !options.savePath.empty()) {
+        opened = host.NewDocument();
+    }
+    (void)opened;
+
+    // A script that asks to close must not be left hanging when no
+    // document came to exist.
+    if ((options.loadPath.empty() && !connect && !hasIp && options.playArgument.empty() && options.savePath.empty()) ||
+        !host.SelectTarget()) {
+        if (options.close) host.CloseMainWindow();
+        return;
+    }
+
+    bool addressChanged = false;
+    if (hasIp) {
+        const uint32_t address = ParseIpArgument(options.ipText);
+        if (address == 0 || address == 0xFFFFFFFFu) {
+            const std::string line = InvalidIpAddressLine(address, host.GetIPAddress());
+            std::fputs(line.c_str(), out);
+            std::fflush(out);
+        } else {
+            host.SetIPAddress(address);
+            addressChanged = true;
+        }
+        connect = true;
+    }
+
+    if (connect) {
+        // A new address needs a new connection even when an automatic
+        // connect at the open reached the old one.
+        if (addressChanged || !host.EnsureOnline()) {
+            host.GoOffline();
+            host.ReopenLink();
+        }
+    }
+
+    // "-play" needs the terminal emulator and is carried out by it.
+
+    if (!options.savePath.empty()) host.SaveAs(options.savePath);
+    if (options.close) host.CloseMainWindow();
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,67 @@
+#pragma once
+// The program's own command-line switches, so that a script can open or
+// create a configuration, point it at a controller, connect, save it
+// elsewhere and quit, with messages on standard output.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferrolyn {
+
+struct CommandLineOptions {
+    std::string loadPath;
+    std::string ipText;
+    std::string playArgument;
+    std::string savePath;
+    bool connect = false;
+    bool close = false;
+    bool silent = false;
+};
+
+// Reads the switches from the arguments after the program name. Each switch
+// that takes an argument takes the next element whole (so a quoted path
+// with blanks arrives as one); as the last element its argument is empty.
+// Switches are case-sensitive; "help" and unknown words are skipped.
+CommandLineOptions ParseOwnCommandLine(const std::vector<std::string>& args);
+CommandLineOptions ParseOwnCommandLine(int argc, const char* const* argv);
+
+// The address of "-ip": dotted IPv4 when the text holds a '.', otherwise a
+// hexadecimal number of up to eight digits (an optional "0x" in front).
+// Held with the first octet in the high byte. Unreadable text gives
+// 0xFFFFFFFF, which the caller refuses like 0.
+uint32_t ParseIpArgument(const std::string& text);
+
+// "Invalid IP address of a.b.c.d, using default e.f.g.h instead\r\n".
+std::string InvalidIpAddressLine(uint32_t refused, uint32_t current);
+
+// What carrying out the switches needs from the application and its last
+// configuration document.
+class CommandLineHost {
+public:
+    virtual ~CommandLineHost() = default;
+    // Opens the file through the document manager; false when it failed.
+    virtual bool OpenDocument(const std::string& path) = 0;
+    // File New of a configuration document.
+    virtual bool NewDocument() = 0;
+    // Makes the configuration document opened last the target; false when
+    // there is none.
+    virtual bool SelectTarget() = 0;
+    virtual uint32_t GetIPAddress() = 0;
+    virtual void SetIPAddress(uint32_t address) = 0;
+    // The quiet check of the link ("HI").
+    virtual bool EnsureOnline() = 0;
+    // Log out, disconnect, offline.
+    virtual void GoOffline() = 0;
+    virtual bool ReopenLink() = 0;
+    virtual bool SaveAs(const std::string& path) = 0;
+    // Closes the main window as the user's Exit does.
+    virtual void CloseMainWindow() = 0;
+};
+
+// Carries the switches out in their fixed order. The invalid-address line
+// goes to `out` whatever the message mode.
+void RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out = stdout);
+
+}  // namespace ferrolyn

@@ -1,0 +1,346 @@
+// A configuration document's link against the in-process simulated
+// controller: connect outcomes, logout and its verify poll, queries, the
+// options, and two documents sharing one serial port.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/ConfigDocument.h"
+#include "document/DocumentLink.h"
+#include "link/PortTable.h"
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+#include "link/MiniProtocol.h"
+#include "platform/Profile.h"
+#include "shell/Messages.h"
+#include "sim/Simulator.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+uint32_t Loopback(int n) { return 0x7F000000u | static_cast<uint32_t>(n); }
+
+// A network document on 127.0.0.n with the template's addresses.
+void SetUpNetworkDocument(ConfigDocument& doc, int n, int protocol = 0) {
+    doc.PortIndex(0);
+    doc.StationAddress(1);
+    for (int arm = 0; arm < 6; ++arm) doc.ArmAddress(arm, arm + 1);
+    doc.ProtocolType(protocol);
+    doc.SetIPAddress(Loopback(n));
+    doc.FormatIPAddress();
+    doc.SetSerialSettings("38400,N,8,1");
+}
+
+// Short receive time-outs, so silence costs a second.
+std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int choice) {
+    std::shared_ptr<TarnProtocol> p;
+    if (choice == 0) p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+    else p = std::make_shared<MiniProtocol>(host, kControllerTcpPort, choice, 1);
+    p->SetTimeout(1);
+    return p;
+}
+
+struct Bench {
+    sim::Simulator sim;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope{&messages};
+    FakeClock clock;
+    ConfigDocument doc;
+    DocumentLink link{doc, clock};
+    std::vector<std::pair<int, std::string>> panes;
+
+    explicit Bench(int n, sim::SimulatorOptions options = {}) : sim([&] {
+        options.address = "127.0.0." + std::to_string(n);
+        return options;
+    }()) {
+        sim.Start();
+        SetUpNetworkDocument(doc, n);
+        link.SetNetworkFactory(QuickProtocol);
+        link.SetStatusSink([this](int pane, const std::string& text) { panes.emplace_back(pane, text); });
+    }
+    std::vector<std::string> Commands() {
+        std::vector<std::string> out;
+        for (const auto& f : sim.Controller().Frames(sim::Direction::In)) out.push_back(f.text);
+        return out;
+    }
+    std::string LastPane(int pane) {
+        for (auto it = panes.rbegin(); it != panes.rend(); ++it)
+            if (it->first == pane) return it->second;
+        return {};
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+TEST(DocumentLink, ConnectOutcomes) {
+    Bench b(45);
+    // Normal and quick.
+    EXPECT_EQ(b.link.Connect(false, false), kLinkOnline);
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOnline);
+    EXPECT_TRUE(b.doc.IsOnline());
+    EXPECT_EQ(b.LastPane(0), "Ferrolyn Ready");
+    EXPECT_EQ(b.LastPane(1), "ONLINE");
+    EXPECT_EQ(b.LastPane(2), "TCP/IP: 127.0.0.45:7734");
+    EXPECT_EQ(b.link.Connect(true, false), kLinkReadOnly);
+    EXPECT_EQ(b.LastPane(1), "Read Only");
+    EXPECT_TRUE(b.messages.Requests().empty());
+
+    // Echo: a reply arrived, but it is our own command.
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Echo, "HI"));
+    EXPECT_EQ(b.link.Connect(false, false), kLinkOffline);
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kEchoText});
+
+    // A refusal of "HI" leaves the document Read Only.
+    b.messages.Clear();
+    b.sim.Controller().AddFault(sim::Fault::Refuse(5, "HI"));
+    EXPECT_EQ(b.link.Connect(false, false), kLinkReadOnly);
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kNotRecognisedText});
+
+    // Silence.
+    b.messages.Clear();
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "HI"));
+    EXPECT_EQ(b.link.Connect(false, false), kLinkOffline);
+    EXPECT_EQ(b.LastPane(1), "Offline");
+    EXPECT_TRUE(b.messages.Requests().empty());
+
+    // No port.
+    ConfigDocument none;
+    DocumentLink noLink(none);
+    EXPECT_EQ(noLink.Connect(false, false), kLinkNone);
+    EXPECT_EQ(none.LinkState(-1), kLinkNone);
+    EXPECT_FALSE(noLink.EnsureOnline(true));
+}
+
+TEST(DocumentLink, ConnectWithTheOnlineCheckAndTheMiniFraming) {
+    Bench b(46);
+    b.doc.ProtocolType(1);
+    EXPECT_EQ(b.link.Connect(false, true), kLinkOnline);
+    EXPECT_EQ(b.Commands(), (Texts{"HI", "HI", "HI", "HI", "HI", "HI", "HI"}));
+    EXPECT_NE(dynamic_cast<MiniProtocol*>(b.doc.GetProtocol()), nullptr);
+
+    // Arm 3's address is silent: the check fails and the document is offline.
+    b.link.Disconnect();
+    b.sim.Controller().SetAnsweringAddresses({1, 2, 4, 5, 6});
+    EXPECT_EQ(b.link.Connect(false, true), kLinkOffline);
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOffline);
+    EXPECT_FALSE(b.doc.IsOnline());
+    ASSERT_EQ(b.messages.Texts().size(), 1u);
+    EXPECT_NE(b.messages.Texts()[0].find("address 3 as defined"), std::string::npos);
+}
+
+TEST(DocumentLink, EnsureOnlineAndGoOffline) {
+    Bench b(47);
+    // Without a protocol object nothing is sent and the user is told.
+    EXPECT_FALSE(b.link.EnsureOnline(false));
+    ASSERT_EQ(b.messages.Requests().size(), 1u);
+    EXPECT_EQ(b.messages.Requests()[0].text, DocumentLink::kOfflineText);
+    EXPECT_TRUE(b.messages.Requests()[0].plain);
+    b.messages.Clear();
+
+    ASSERT_EQ(b.link.Connect(false, false), kLinkOnline);
+    EXPECT_TRUE(b.link.EnsureOnline(true));
+    b.sim.Controller().ClearTranscript();
+    b.link.OnOffline();
+    EXPECT_EQ(b.Commands(), (Texts{"LO", "DV system_config flow_rate_units"}));
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOffline);
+    EXPECT_EQ(b.doc.GetProtocol(), nullptr);
+    EXPECT_EQ(b.LastPane(2), "Comm Not Enabled");
+
+    // The link comes back through ReopenLink, to a changed address too.
+    EXPECT_TRUE(b.link.ReopenLink());
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOnline);
+
+    // Retry Comm waits 4 s (on the test clock) between offline and connect.
+    const int64_t before = b.clock.NowMs();
+    b.link.OnRetryComm();
+    EXPECT_GE(b.clock.NowMs() - before, DocumentLink::kRetryWaitMs);
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOnline);
+}
+
+TEST(DocumentLink, LogoutPollsUntilTheControllerHasVerified) {
+    Bench b(48);
+    ASSERT_EQ(b.link.Connect(false, false), kLinkOnline);
+    b.sim.Controller().SetVerifyPolls(3);
+    b.sim.Controller().ClearTranscript();
+    const int64_t before = b.clock.NowMs();
+    EXPECT_EQ(b.link.Logout(), 1);
+    const Texts want{"LO", "DV system_config flow_rate_units", "DV system_config flow_rate_units",
+                     "DV system_config flow_rate_units", "DV system_config flow_rate_units"};
+    EXPECT_EQ(b.Commands(), want);
+    // A pause between polls, none before the first.
+    EXPECT_EQ(b.clock.NowMs() - before, 3 * DocumentLink::kVerifyPollIntervalMs);
+    // The raised receive time-out is put back.
+    auto* tcp = dynamic_cast<TCPPort*>(&b.doc.GetProtocol()->GetStream());
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->GetSocket().GetReceiveTimeout(), 1);
+    EXPECT_TRUE(b.messages.Requests().empty());
+}
+
+TEST(DocumentLink, LogoutFailures) {
+    Bench b(49);
+    ASSERT_EQ(b.link.Connect(false, false), kLinkOnline);
+    // "LO" refused or unanswered: not logged out.
+    b.sim.Controller().AddFault(sim::Fault::Refuse(7, "LO"));
+    EXPECT_EQ(b.link.Logout(), 0);
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "LO"));
+    EXPECT_EQ(b.link.Logout(), 0);
+
+    // A controller that never finishes verifying: the poll gives up.
+    b.sim.Controller().SetVerifyPolls(1000000);
+    struct JumpClock : FakeClock {
+        void SleepMs(int64_t) override { Advance(60000); }
+    } jump;
+    DocumentLink slow(b.doc, jump);
+    EXPECT_EQ(slow.Logout(), 0);
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kVerifyTimeoutText});
+    b.messages.Clear();
+
+    // A reply too short to carry the bit is an error, not a verified controller.
+    b.sim.Controller().SetVerifyPolls(0);
+    b.sim.Controller().SetCannedReply("DV system_config flow_rate_units", "OK");
+    EXPECT_EQ(b.link.Logout(), 0);
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kVerifyReplyText});
+    b.sim.Controller().ClearCannedReplies();
+
+    // A poll that gets no reply ends the wait.
+    b.messages.Clear();
+    b.sim.Controller().SetVerifyPolls(5);
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "DV system_config*", -1, 1));
+    EXPECT_EQ(b.link.Logout(), 1);
+
+    // Without a port there is nothing to log out of.
+    ConfigDocument none;
+    DocumentLink noLink(none);
+    EXPECT_EQ(noLink.Logout(), 1);
+    EXPECT_EQ(none.LinkState(-1), kLinkOffline);
+}
+
+TEST(DocumentLink, SendQuery) {
+    Bench b(50);
+    EXPECT_FALSE(b.link.SendQuery("DV system_config flow_rate_units"));
+    ASSERT_EQ(b.link.Connect(true, false), kLinkReadOnly);
+    b.sim.Controller().SetCannedReply("VT R P1", "VT R P1 12345");
+    EXPECT_EQ(b.link.SendQuery("VT R P1"), "VT R P1 12345");
+    b.sim.Controller().AddFault(sim::Fault::Refuse(30, "VT*"));
+    EXPECT_EQ(b.link.SendQuery("VT R P1"), "         NO30");
+    EXPECT_TRUE(b.messages.Requests().empty());
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "VT*"));
+    EXPECT_FALSE(b.link.SendQuery("VT R P1"));
+    EXPECT_EQ(b.messages.Requests().size(), 1u);
+}
+
+TEST(DocumentLink, OptionsStoreTheAddressesAndReconnect) {
+    Bench b(51);
+    ASSERT_EQ(b.link.Connect(false, false), kLinkOnline);
+    CommOptions o = b.link.GetCommOptions();
+    EXPECT_EQ(o.portIndex, 0);
+    EXPECT_EQ(o.addresses, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(o.ipAddress, Loopback(51));
+    o.addresses = {7, 8, 9, 10, 11, 12};
+    o.protocolChoice = 1;
+    o.legacyHeaderText = "HEADER";
+    b.sim.Controller().SetAnsweringAddresses({1, 7, 8, 9, 10, 11, 12});
+    b.sim.Controller().ClearTranscript();
+    b.link.ApplyCommOptions(o);
+    EXPECT_TRUE(b.doc.LinkSettingsChanged());
+    EXPECT_EQ(b.doc.StationAddress(-1), 7);
+    EXPECT_EQ(b.doc.ArmAddress(0, -1), 7);
+    EXPECT_EQ(b.doc.ArmAddress(1, -1), 8);
+    EXPECT_EQ(b.doc.ProtocolType(-1), 1);
+    EXPECT_EQ(b.doc.LegacyHeaderText(nullptr), "HEADER");
+    // The old link logged out, the new one connected through the mini framing and checked every arm.
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOnline);
+    EXPECT_NE(dynamic_cast<MiniProtocol*>(b.doc.GetProtocol()), nullptr);
+    std::vector<std::pair<int, std::string>> sent;
+    for (const auto& f : b.sim.Controller().Frames(sim::Direction::In)) sent.emplace_back(f.address, f.text);
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(sent[0], (std::pair<int, std::string>{1, "LO"}));
+    const std::vector<std::pair<int, std::string>> tail(sent.end() - 7, sent.end());
+    EXPECT_EQ(tail, (std::vector<std::pair<int, std::string>>{
+                        {7, "HI"}, {7, "HI"}, {8, "HI"}, {9, "HI"}, {10, "HI"}, {11, "HI"}, {12, "HI"}}));
+}
+
+namespace {
+
+// COM n of the profile points at the simulator's pseudo-terminal.
+struct SerialBench {
+    sim::Simulator sim;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope{&messages};
+    PortTable table;
+    explicit SerialBench(int n) : sim({.address = "127.0.0." + std::to_string(n), .tcp = false, .pty = true}) {
+        sim.Start();
+        auto profile = std::make_unique<MemoryProfile>();
+        profile->WriteString("COM7", "Device", sim.PtyPath());
+        SetCurrentProfile(std::move(profile));
+    }
+    ~SerialBench() { SetCurrentProfile(std::make_unique<MemoryProfile>()); }
+    void SetUp(ConfigDocument& doc, int station, int protocol) {
+        doc.PortIndex(7);
+        doc.StationAddress(station);
+        for (int arm = 0; arm < 6; ++arm) doc.ArmAddress(arm, arm == 0 ? station : 0);
+        doc.ProtocolType(protocol);
+        doc.SetSerialSettings("19200,N,8,1");
+        doc.SetPortTable(&table);
+    }
+};
+
+}  // namespace
+
+TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
+    SerialBench b(52);
+    ConfigDocument first, second;
+    b.SetUp(first, 1, 1);
+    b.SetUp(second, 2, 1);
+    DocumentLink one(first), two(second);
+    EXPECT_EQ(one.Connect(false, false), kLinkOnline);
+    EXPECT_EQ(two.Connect(false, false), kLinkOnline);
+    EXPECT_EQ(b.table.GetRefCount(7), 2);
+    EXPECT_EQ(first.GetProtocol(), second.GetProtocol());
+    // Reconnecting takes no second reference.
+    EXPECT_EQ(one.Connect(true, false), kLinkReadOnly);
+    EXPECT_TRUE(one.ReopenLink());
+    EXPECT_EQ(b.table.GetRefCount(7), 2);
+
+    // The first one going offline leaves the port open for the second.
+    one.OnOffline();
+    EXPECT_EQ(b.table.GetRefCount(7), 1);
+    ASSERT_NE(b.table.GetPortProtocol(7), nullptr);
+    EXPECT_TRUE(two.EnsureOnline(true));
+    two.Disconnect();
+    EXPECT_EQ(b.table.GetRefCount(7), 0);
+    EXPECT_EQ(b.table.GetPortProtocol(7), nullptr);
+
+    std::vector<std::pair<int, std::string>> sent;
+    for (const auto& f : b.sim.Controller().Frames(sim::Direction::In)) sent.emplace_back(f.address, f.text);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (std::pair<int, std::string>{1, "HI"}));
+    EXPECT_EQ(sent[1], (std::pair<int, std::string>{2, "HI"}));
+    EXPECT_TRUE(b.messages.Requests().empty());
+}
+
+TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
+    SerialBench b(53);
+    ConfigDocument mini, terminal;
+    b.SetUp(mini, 1, 1);
+    b.SetUp(terminal, 2, 0);
+    DocumentLink one(mini), two(terminal);
+    ASSERT_EQ(one.Connect(false, false), kLinkOnline);
+    // The port is open with the mini framing; the other document wants terminal framing.
+    EXPECT_EQ(two.Connect(false, false), kLinkNone);
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kMismatchText});
+    // The first document's line was left alone.
+    EXPECT_EQ(one.Connect(true, false), kLinkReadOnly);
+
+    ConfigDocument bad;
+    b.SetUp(bad, 3, 1);
+    bad.PortIndex(8);
+    bad.SetSerialSettings("fast,N,8,1");
+    DocumentLink three(bad);
+    EXPECT_EQ(three.Connect(false, false), kLinkNone);
+}

@@ -1,0 +1,192 @@
+// The online check against the in-process simulated controller.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/OnlineCheck.h"
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+#include "shell/Messages.h"
+#include "sim/Simulator.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+struct FakeDocument : OnlineCheckDocument {
+    std::vector<int> arms{1, 2, 3, 4, 5, 6};
+    int station = 1;
+    std::optional<std::string> numArms = std::string("6");
+    std::unique_ptr<TerminalProtocol> protocol;
+    int offlineCalls = 0;
+
+    explicit FakeDocument(const std::string& host) {
+        protocol = std::make_unique<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+        protocol->SetTimeout(1);
+    }
+    int GetArmCount() override { return static_cast<int>(arms.size()); }
+    int ArmAddress(int arm) override { return arms[static_cast<size_t>(arm)]; }
+    int StationAddress() override { return station; }
+    ComProtocol* GetProtocol() override { return protocol.get(); }
+    void OnOffline() override { ++offlineCalls; }
+    std::optional<std::string> NumPhysicalArmsText() override { return numArms; }
+};
+
+struct Bench {
+    sim::Simulator sim;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope{&messages};
+    explicit Bench(const std::string& address) : sim({.address = address}) {
+        sim.Start();
+        sim.Controller().SetCannedReply("DV comm_config com_lnk_prog", "DV comm_config com_lnk_prog 1");
+    }
+    std::vector<std::pair<int, std::string>> Commands() {
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& f : sim.Controller().Frames(sim::Direction::In)) out.emplace_back(f.address, f.text);
+        return out;
+    }
+};
+
+using Commands = std::vector<std::pair<int, std::string>>;
+
+}  // namespace
+
+TEST(OnlineCheck, EveryAddressAnswers) {
+    Bench bench("127.0.0.40");
+    FakeDocument doc("127.0.0.40");
+    EXPECT_TRUE(RunOnlineCheck(true, doc, false));
+    EXPECT_EQ(bench.Commands(), (Commands{{1, "DV comm_config com_lnk_prog"}, {1, "HI"}, {2, "HI"}, {3, "HI"},
+                                          {4, "HI"}, {5, "HI"}, {6, "HI"}}));
+    EXPECT_TRUE(bench.messages.Requests().empty());
+    EXPECT_EQ(doc.offlineCalls, 0);
+}
+
+TEST(OnlineCheck, SilentArmStopsTheProbeAndTakesTheDocumentOffline) {
+    Bench bench("127.0.0.41");
+    bench.sim.Controller().SetAnsweringAddresses({1, 3, 4, 5, 6});
+    FakeDocument doc("127.0.0.41");
+    OnlineCheck check(doc, false, false);
+    check.Begin();
+    check.Run();
+    EXPECT_FALSE(check.Passed(true));
+    EXPECT_EQ(check.FailedAddresses(), std::vector<int>{2});
+    EXPECT_EQ(doc.offlineCalls, 1);
+    // Not a full check: no link-level read, and arm 3 is never asked.
+    EXPECT_EQ(bench.Commands(), (Commands{{1, "HI"}, {2, "HI"}}));
+    ASSERT_EQ(bench.messages.Requests().size(), 1u);
+    const MessageRequest& box = bench.messages.Requests()[0];
+    EXPECT_EQ(box.text,
+              "Ferrolyn was not able to communicate with address 2 as defined in Document Options.\n\n"
+              "Please verify arm address settings in Document Options and try again.");
+    EXPECT_TRUE(box.plain);
+    EXPECT_EQ(box.helpId, 2u);
+}
+
+TEST(OnlineCheck, ArmsInUseWithoutAnAddress) {
+    Bench bench("127.0.0.42");
+    struct Case {
+        std::vector<int> arms;
+        std::optional<std::string> numArms;
+        bool full;
+        bool passes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{1, 0, 3, 0, 5, 6}, "2", true, false,
+         "Ferrolyn has Arm 2 configured for use, but the arm address is 0.\n\n"
+         "Please verify arm address settings in Document Options and try again."},
+        {{1, 0, 0, 4, 5, 6}, "4", true, false,
+         "Ferrolyn has Arms 2, 3 configured for use, but the arm address is 0.\n\n"
+         "Please verify arm address settings in Document Options and try again."},
+        {{1, 2, 3, 0, 5, 6}, "1", true, true, ""},
+        {{1, 0, 3, 0, 5, 6}, "2", false, true, ""},
+        // Text that is not a number reads as no arms in use.
+        {{1, 0, 3, 4, 5, 6}, "two", true, true, ""},
+        // Without the parameter every arm of the document counts.
+        {{1, 2, 3, 4, 5, 0}, std::nullopt, true, false,
+         "Ferrolyn has Arm 6 configured for use, but the arm address is 0.\n\n"
+         "Please verify arm address settings in Document Options and try again."},
+    };
+    for (const Case& c : cases) {
+        bench.messages.Clear();
+        bench.sim.Controller().ClearTranscript();
+        FakeDocument doc("127.0.0.42");
+        doc.arms = c.arms;
+        doc.numArms = c.numArms;
+        EXPECT_EQ(RunOnlineCheck(c.full, doc, true), c.passes) << c.text;
+        const auto texts = bench.messages.Texts();
+        EXPECT_EQ(texts.empty() ? std::string() : texts[0], c.text);
+        // Addresses 0 are never sent to.
+        for (const auto& [address, text] : bench.Commands()) EXPECT_NE(address, 0);
+    }
+}
+
+TEST(OnlineCheck, CommLinkProgrammingZeroWarnsAndSendsNoHi) {
+    Bench bench("127.0.0.43");
+    bench.sim.Controller().SetCannedReply("DV comm_config com_lnk_prog", "DV comm_config com_lnk_prog 0");
+    FakeDocument doc("127.0.0.43");
+    doc.station = 7;
+    bench.sim.Controller().SetAnsweringAddresses({1, 2, 3, 4, 5, 6, 7});
+    OnlineCheck check(doc, true, false);
+    check.Begin();
+    check.Run();
+    EXPECT_TRUE(check.LinkWarning());
+    EXPECT_TRUE(check.Busy());
+    EXPECT_EQ(check.FailedCount(), 1);
+    EXPECT_FALSE(check.Passed(true));
+    EXPECT_EQ(bench.Commands(), (Commands{{7, "DV comm_config com_lnk_prog"}}));
+    ASSERT_EQ(bench.messages.Texts().size(), 1u);
+    EXPECT_EQ(bench.messages.Texts()[0], OnlineCheck::kLinkWarning);
+    // Still busy: the box ends on the third tick.
+    EXPECT_FALSE(check.Tick());
+    EXPECT_FALSE(check.Tick());
+    EXPECT_TRUE(check.Tick());
+
+    // The skip flag leaves the level unread even in a full check.
+    bench.sim.Controller().ClearTranscript();
+    bench.messages.Clear();
+    EXPECT_TRUE(RunOnlineCheck(true, doc, true));
+    EXPECT_EQ(bench.Commands().front(), (std::pair<int, std::string>{1, "HI"}));
+}
+
+TEST(OnlineCheck, ShortOrRefusedLevelRepliesAreNoWarning) {
+    Bench bench("127.0.0.44");
+    FakeDocument doc("127.0.0.44");
+    // A reply too short to hold the level must not be read past its end.
+    bench.sim.Controller().SetCannedReply("DV comm_config com_lnk_prog", "DV");
+    EXPECT_TRUE(RunOnlineCheck(true, doc, false));
+    bench.sim.Controller().AddFault(sim::Fault::Refuse(5, "DV comm_config*"));
+    EXPECT_TRUE(RunOnlineCheck(true, doc, false));
+    EXPECT_TRUE(bench.messages.Requests().empty());
+}
+
+TEST(OnlineCheck, BoxEndsAtTheFirstTickAfterTheCheck) {
+    struct NoArms : OnlineCheckDocument {
+        int GetArmCount() override { return 0; }
+        int ArmAddress(int) override { return 0; }
+        int StationAddress() override { return 1; }
+        ComProtocol* GetProtocol() override { return nullptr; }
+        void OnOffline() override {}
+        std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
+    } doc;
+    OnlineCheck check(doc, false, false);
+    // Ended before the probe ran: failed.
+    EXPECT_FALSE(check.Passed(true));
+    check.Begin();
+    check.Run();
+    EXPECT_TRUE(check.Tick());
+    EXPECT_TRUE(check.Passed(true));
+    EXPECT_FALSE(check.Passed(false));
+    // A runner that reports Cancel fails the check.
+    SetOnlineCheckRunner([](OnlineCheck& c) {
+        c.Begin();
+        c.Run();
+        return false;
+    });
+    EXPECT_FALSE(RunOnlineCheck(false, doc, false));
+    SetOnlineCheckRunner(nullptr);
+    EXPECT_TRUE(RunOnlineCheck(false, doc, false));
+}
