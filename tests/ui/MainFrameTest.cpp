@@ -12,7 +12,9 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
+#include "platform/Profile.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressWnd.h"
 
@@ -160,6 +162,13 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
         t.Pump();
         EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
         EXPECT_EQ(f.GetActiveChild(), child);
+        // Dropped files are refused.
+        std::string dropped = t.root + "/work/Dropped.TW4";
+        std::system(("cp '" + t.root + "/work/DefaultTW4.dat' '" + dropped + "'").c_str());
+        // The event owns its array of names.
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(dropped)});
+        f.ProcessWindowEvent(drop);
+        EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
         // Opening a file is refused with a plain box.
         t.messages.Clear();
         EXPECT_EQ(t.app->OpenDocumentFile(t.root + "/work/x.TW4"), nullptr);
@@ -172,22 +181,58 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     EXPECT_TRUE(child->Close());
     t.Pump();
     EXPECT_TRUE(t.Docs().GetDocumentsVector().empty());
+    // Afterwards a dropped file opens, and lands in the recently-used list.
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(t.root + "/work/Dropped.TW4")});
+    f.ProcessWindowEvent(drop);
+    t.Pump();
+    ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(t.Docs().GetDocumentsVector()[0]->GetDocumentTemplate(), f.GetTemplate(TEMPLATE_TW4));
+    EXPECT_EQ(t.Docs().GetHistoryFilesCount(), 1u);
+}
+
+TEST(MainFrame, RecentlyUsedListKeepsFourFilesInTheProfile) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    auto* docs = dynamic_cast<CFerrolynDocManager*>(&t.Docs());
+    ASSERT_NE(docs, nullptr);
+    for (const char* name : {"/d/a.TW4", "/d/b.TW4", "/d/c.TW4", "/d/d.TW4", "/d/e.TW4"}) docs->AddFileToHistory(name);
+    MemoryProfile profile;
+    docs->SaveFileHistory(profile);
+    EXPECT_EQ(profile.GetString("Recent File List", "File1", ""), "/d/e.TW4");
+    EXPECT_EQ(profile.GetString("Recent File List", "File4", ""), "/d/b.TW4");
+    EXPECT_FALSE(profile.ReadString("Recent File List", "File5").has_value());
+    while (docs->GetHistoryFilesCount() > 0) docs->RemoveFileFromHistory(0);
+    docs->LoadFileHistory(profile);
+    ASSERT_EQ(docs->GetHistoryFilesCount(), 4u);
+    EXPECT_EQ(docs->GetHistoryFile(0), "/d/e.TW4");
+    EXPECT_EQ(docs->GetHistoryFile(3), "/d/b.TW4");
 }
 
 TEST(MainFrame, ScreenshotOfTheMainWindow) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     ASSERT_NE(t.NewConfigDocument(), nullptr);
-    t.Frame().SetSize(0, 0, 1100, 760);
-    for (int i = 0; i < 10; ++i) t.Pump();
-    t.Frame().Update();
-    // For a reviewer to look at: build/screenshots/main_frame.png.
-    std::filesystem::create_directories(std::string(FERROLYN_BINARY_DIR) + "/screenshots");
-    std::string out = std::string(FERROLYN_BINARY_DIR) + "/screenshots/main_frame.png";
+    CMainFrame& f = t.Frame();
+    f.SetSize(0, 0, 1100, 760);
     if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    std::string cmd = "import -window root '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(std::filesystem::file_size(out) > 1000);
+    // For a reviewer to look at: build/screenshots/main_frame_home.png and
+    // main_frame_file.png (the frame's rectangle of the virtual screen).
+    std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    auto shoot = [&](const std::string& name) {
+        for (int i = 0; i < 10; ++i) t.Pump();
+        f.Raise();
+        f.Update();
+        wxRect r = f.GetScreenRect();
+        std::string out = dir + "/" + name;
+        std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                          std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    };
+    shoot("main_frame_home.png");
+    f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_FILE));
+    shoot("main_frame_file.png");
 }
 
 TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {
