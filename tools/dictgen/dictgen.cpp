@@ -663,14 +663,13 @@ void AssignIds(Dictionary& d) {
         if (!tableIds.insert(t.id).second) Fail(t.name, "duplicate table id");
         if (t.id < 1 || t.id > 255) Fail(t.name, "table id outside 1..255");
         // Physical order gives core_columns ids; parameters take the var ids
-        // first, in source order, then the columns that are not parameters.
+        // first, in physical order (so a link column comes first), then the
+        // columns that are not parameters.
         int n = 0;
         for (auto& c : t.columns) c.coreId = t.colBase + n++;
         n = 0;
         for (auto& c : t.columns)
-            if (c.isParam && c.kind != Kind::Key) c.varId = t.varBase + n++;
-        for (auto& c : t.columns)
-            if (c.isParam && c.kind == Kind::Key) c.varId = t.varBase + n++;
+            if (c.isParam) c.varId = t.varBase + n++;
         for (auto& c : t.columns)
             if (!c.isParam) c.varId = t.varBase + n++;
         for (auto& c : t.columns) {
