@@ -1,0 +1,194 @@
+#include "views/DirectoryPrint.h"
+
+#include <locale.h>
+#include <time.h>
+
+#include <cstdio>
+
+#include "model/NumberText.h"
+#include "model/Param.h"
+#include "model/ParamCodeCache.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr int kPageLines = 84;
+
+// Breaks the page when y has passed the last line.
+void BreakIfPast(PrintJob& job, int h, int& y) {
+    if (y > kPageLines * h) {
+        job.sink.NewPage();
+        y = 3 * h;
+    }
+}
+
+void LoadCodes(PrintJob& job, const std::string& tables, int index, bool reload) {
+    if (job.codes.cache && job.codes.db) job.codes.cache->Load(*job.codes.db, tables, index, reload);
+}
+
+std::string Code(const PrintJob& job, const std::string& column) {
+    return job.codes.cache ? job.codes.cache->Get(column) : std::string();
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The codes a table's printout starts with.
+void LoadTableCodes(PrintJob& job, const std::string& table, int r) {
+    if (Contains(table, "recipe") || Contains(table, "bay")) LoadCodes(job, table, r + 1, false);
+    else if (Contains(table, "meter") || Contains(table, "arm") || Contains(table, "product")) LoadCodes(job, table, 1, true);
+    else LoadCodes(job, table, r + 1, true);
+}
+
+const CParam* FindColumn(const CDirectory* d, const char* column) {
+    if (!d) return nullptr;
+    for (int n = 0; n < d->GetSubdirectoryCount(); ++n) {
+        const CSubdirectory* s = d->GetSubdirectory(n);
+        int count = 0;
+        for (const CParam* p = s->GetFirstParam(); p && count < s->GetParamCount(); p = p->GetNext(), ++count)
+            if (p->ColumnName() == column) return p;
+    }
+    return nullptr;
+}
+
+bool Unused(const PrintJob& job, const CSubdirectory& s, int r) {
+    const std::string& table = s.Parent()->TableName();
+    if (table == "recipe_config") {
+        const CParam* first = s.GetFirstParam();
+        return first && first->GetValue(r) == "0";
+    }
+    if (table == "recipe_inj_config") {
+        // The document's own recipes decide, not the template's.
+        const CParam* used = FindColumn(job.recipeDirectory, "recipe_used");
+        return used && used->GetValue(s.GetIndex() / 44) == "0";
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string FitText(const std::string& text, size_t width) {
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size() && chars < width;) {
+        size_t len = 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        if (i + len > text.size()) break;
+        out.append(text, i, len);
+        i += len;
+        ++chars;
+    }
+    out.append(width - chars, ' ');
+    return out;
+}
+
+bool PrintSubdirectory(PrintJob& job, const CSubdirectory& s, int* yInOut, int* xInOut) {
+    const CDirectory* d = s.Parent();
+    if (!d || s.GetParamCount() == 0) return true;
+    const int h = job.sink.LineHeight();
+    const int w = job.sink.CharWidth();
+    int y = yInOut ? *yInOut : 2 * h;
+    int x = xInOut ? *xInOut : 0;
+    const int r = d->HasRowSubdirectories() ? s.GetIndex() : d->GetCurrentRow();
+
+    if (job.options.suppressUnused && Unused(job, s, r)) return true;
+
+    const std::string heading = s.Name() == "Unused Sub" ? d->GetTitle() : s.Name();
+    BreakIfPast(job, h, y);
+    if (heading != job.lastHeading) {
+        job.sink.Text(x, y, heading);
+        job.lastHeading = heading;
+        y += 2 * h;
+    }
+
+    const std::string& table = d->TableName();
+    LoadTableCodes(job, table, r);
+    const int suppress = job.options.suppressBelowLvl;
+    int count = 0;
+    for (const CParam* p = s.GetFirstParam(); p && count < s.GetParamCount(); p = p->GetNext(), ++count) {
+        const std::string& column = p->ColumnName();
+        if (column == "prompt_mode") LoadCodes(job, "prompt_config", r + 1, false);
+        else if (column == "sec_input_1") LoadCodes(job, "security_config", r + 1, false);
+        else if (column == "max_arms") LoadCodes(job, "feature_config", r + 1, false);
+        else if (column == "date_entry") LoadTableCodes(job, table, r);
+
+        const int level = p->GetSecurityLevel();
+        if (!(suppress == 0 || (level >= suppress && level != 5))) continue;
+
+        job.sink.Text(x + 3, y, FitText(Code(job, column), 4));
+        job.sink.Text(x + 5 * w + 3, y, FitText(p->GetDisplayName(), 40));
+        std::string value;
+        if (p->IsEnumerated() && p->GetMaximum() <= static_cast<float>(p->EnumTexts().size())) {
+            const std::string& raw = p->GetValue(r);
+            value = FitText(raw, 4) + FitText(p->GetEnumText(ParseLeadingInt32(raw)), 28);
+        } else {
+            value = FitText(p->FormatValue(r), 32);
+        }
+        job.sink.Text(x + 45 * w + 3, y, value);
+        if (job.options.printSecLvl) {
+            const int stored = p->GetStoredSecurityLevel();
+            job.sink.Text(x + 77 * w + 3, y, stored < 0 || stored > 4 ? "    N/A" : "    " + std::to_string(stored + 1));
+        }
+        y += h;
+        BreakIfPast(job, h, y);
+    }
+    if (yInOut) *yInOut = y;
+    if (xInOut) *xInOut = x;
+    return true;
+}
+
+bool PrintDirectory(PrintJob& job, const CDirectory& d, int* yInOut, int* xInOut) {
+    const int h = job.sink.LineHeight();
+    int y = yInOut ? *yInOut : 2 * h;
+    int x = xInOut ? *xInOut : 0;
+    BreakIfPast(job, h, y);
+    job.sink.Text(x, y, "***** " + d.GetTitle() + " Directory *****");
+    y += 2 * h;
+    const bool bay = d.TableName() == "bay_config";
+    for (int n = 0; n < d.GetSubdirectoryCount(); ++n) {
+        const CSubdirectory* s = d.GetSubdirectory(n);
+        if (s->CountVisibleParams(job.options.suppressBelowLvl) == 0) continue;
+        // Each bay directory prints its own row only.
+        if (bay && n != (d.GetCurrentRow() == 0 ? 0 : 1)) continue;
+        if (!PrintSubdirectory(job, *s, &y, &x)) return false;
+    }
+    y += h;
+    if (yInOut) *yInOut = y;
+    if (xInOut) *xInOut = x;
+    return true;
+}
+
+bool PrintAllDirectories(PrintJob& job, const CDirectory* head) {
+    const int h = job.sink.LineHeight();
+    int x = 0;
+    int y = 3 * h;
+    for (const CDirectory* d = head; d; d = d->GetNext()) {
+        if (d->CountVisibleParams(job.options.suppressBelowLvl) != 0) {
+            if (!PrintDirectory(job, *d, &y, &x)) return false;
+        } else if (d->TableName() == "arm_config") {
+            BreakIfPast(job, h, y);
+            job.sink.Text(x, y, "***** " + d->GetTitle(-1) + " *****");
+            y += 2 * h;
+        }
+    }
+    return true;
+}
+
+std::string FormatPrintTime(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[128] = {};
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (c) {
+        strftime_l(text, sizeof text, "%B %d, %Y %H:%M ", &local, c);
+        freelocale(c);
+    }
+    return text;
+}
+
+std::string PrintHeaderText(const std::string& path, std::time_t now) { return path + " - " + FormatPrintTime(now); }
+
+}  // namespace ferrolyn

@@ -1,0 +1,94 @@
+#pragma once
+// The display-free half of editing one parameter: which dialog, its title and
+// fields, the checks of the typed value, IPv4 and bit-mask conversions, and
+// storing the result in the document while offline.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ferrolyn {
+
+class CDirectory;
+class CParam;
+class CSubdirectory;
+
+enum class EditDialogKind { General, IPv4, AlarmBits, MeterBits, ProductBits, AdditiveBits };
+
+// The dialog for a column of a directory's table.
+EditDialogKind ChooseEditDialog(const std::string& directoryTable, const std::string& column);
+
+// The dialog's title for parameter p edited in slot of directory d, with s
+// the list's current subdirectory (may be null).
+std::string EditTitle(const CDirectory& d, const CSubdirectory* s, const CParam& p, int slot);
+
+// The message for a read-only parameter.
+std::string ReadOnlyMessage(const std::string& column);
+
+// The slot an edit changes: the parameter's edit slot, or the list's row.
+int EditSlot(const CParam& p, int currentRow);
+
+// The fields a dialog opens with and hands back.
+struct EditFields {
+    std::string title;
+    std::string currentText;  // the slot's raw text
+    std::string newText;      // in: the formatted slot; out: what to store
+    std::string helpText;
+    std::string rangeText;
+    int level = 0;            // index into SecurityLevelNames; -1 for "none chosen"
+    int helpId = 0;
+};
+EditFields MakeEditFields(const CParam& p, int slot, std::string title);
+
+// Checks of the value typed into the general dialog. An empty message means
+// the value may be stored.
+struct ValueCheck {
+    bool ok = true;
+    std::string message;
+};
+// A number must be the whole text (blanks around it allowed), in the C
+// locale: "12abc", "nan", "inf" and "1,5" are not numbers.
+std::optional<double> ParseWholeNumber(std::string_view text);
+// Numbers: "Value not valid", "Value out of range", then the range of the
+// parameter compared as floats.
+ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum);
+// Texts: at most maximum characters.
+ValueCheck CheckTextLength(std::string_view text, float maximum);
+// Characters of a UTF-8 text.
+size_t CharacterCount(std::string_view text);
+// "%.*g" of a limit with the float's digits, as the range message shows it.
+std::string FormatLimit(float value);
+
+// Security level <-> level list entry ("Level 1" .. "Level 5"): the hidden
+// level and "none" select nothing (-1); nothing selected reads back -1.
+int LevelToChoice(int level);
+int ChoiceToLevel(int choice);
+
+// Enumeration: the entry a value text selects (-1 outside the texts), and
+// the value text of a chosen entry. No entry chosen keeps the old text.
+int EnumChoiceOfText(const CParam& p, std::string_view valueText);
+std::string EnumTextOfChoice(int choice, const std::string& oldText);
+
+// Strict dotted IPv4: four decimal numbers 0-255 and nothing else.
+std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text);
+std::string FormatIPv4(const std::array<uint8_t, 4>& address);
+
+// Bit masks: bits 0-43 of the text read as an unsigned 64-bit number
+// (leading digits; none gives 0), and their "%lld" text.
+constexpr int kMaskBits = 44;
+using BitArray = std::array<int, kMaskBits>;
+BitArray ReadBitMask(std::string_view text);
+std::string WriteBitMask(const BitArray& bits);
+
+// Offline edit: the new text goes into the slot; a number is stored as it
+// is formatted (5 in a two-decimal column becomes 5.00).
+void StoreOfflineValue(CParam& p, int slot, const std::string& newText);
+// A chosen level that differs from p's goes to p and to every parameter
+// with p's id in the directory list. Returns true when it changed.
+bool ApplyLevelChange(CDirectory* head, CParam& p, int level);
+// Sets the level of every parameter with this id in every subdirectory of
+// every directory of the list.
+void SetSecurityLevelForId(CDirectory* head, unsigned id, int level);
+
+}  // namespace ferrolyn
