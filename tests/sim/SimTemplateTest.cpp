@@ -16,7 +16,7 @@ using namespace ferrolyn;
 using namespace ferrolyn::sim;
 using namespace ferrolyn::sim::test;
 
-TEST(SimTemplate, UntouchedStoreReadsBackTheBuiltTemplate) {
+TEST(SimTemplate, UntouchedStoreReadsBackTheBuiltTemplateAndTakesItBack) {
     std::string path = Simulator::DefaultTemplatePath();
     CDbSQLite db;
     ASSERT_TRUE(db.OpenReadOnly(path));
@@ -59,6 +59,9 @@ TEST(SimTemplate, UntouchedStoreReadsBackTheBuiltTemplate) {
                 std::string cmd = "DV " + table + " " + st->ColumnName(c) + idx + " ";
                 std::string want = cmd.substr(0, cmd.size() - 1) + (value.empty() ? "" : " " + value);
                 ASSERT_EQ(ctl.Execute(address, cmd), want);
+                // Pushing the template's own value back is accepted.
+                std::string dc = "DC " + table + " " + st->ColumnName(c) + idx + " " + value;
+                EXPECT_EQ(ctl.Execute(address, dc), "OK") << dc;
                 ++checked;
             }
         }

@@ -154,6 +154,7 @@ std::string MakeFixtureTemplate(const std::string& path) {
     CDbSQLite db;
     db.Open(path);
     sqlite3_exec(db.Handle(), R"SQL(
+PRAGMA synchronous = OFF;
 CREATE TABLE core_tables (core_tables_id INTEGER, table_name TEXT, max_rows INTEGER, table_type TEXT, database_name TEXT);
 CREATE TABLE core_columns (core_columns_id INTEGER, column_name TEXT, data_type TEXT);
 CREATE TABLE var_columns (var_columns_id INTEGER, column_id INTEGER, table_id INTEGER, max_value REAL, min_value REAL, var_security INTEGER);
