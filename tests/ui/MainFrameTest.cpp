@@ -44,6 +44,12 @@ TEST(MainFrame, TemplatesInTheirOrderAndTheEmulatorPageHidden) {
     };
     for (const auto& c : cases) EXPECT_EQ(t.Docs().FindTemplateForPath(c.path), t.Frame().GetTemplate(c.slot)) << c.path;
     EXPECT_EQ(t.Docs().FindTemplateForPath("/x/a.txt"), nullptr);
+    // File Open: the ten offered templates, then every file.
+    auto all = t.Docs().GetTemplatesVector();
+    wxString filter = CFerrolynDocManager::OpenFilter(&all[0], static_cast<int>(all.size()));
+    EXPECT_TRUE(filter.StartsWith("FerrolynIV Files (*.TW4)|*.TW4;*.tw4|FerrolynIII Config File (*.K3X)|*.K3X;*.k3x;*.TW4;*.tw4|"));
+    EXPECT_TRUE(filter.EndsWith("|All Files (*.*)|*"));
+    EXPECT_EQ(filter.Freq('|'), 21);
 
     wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
     ASSERT_EQ(ribbon->GetPageCount(), 3u);

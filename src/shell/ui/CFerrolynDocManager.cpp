@@ -1,7 +1,11 @@
 #include "shell/ui/CFerrolynDocManager.h"
 
 #include <wx/filehistory.h>
+#include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
+
+#include <vector>
 
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -60,6 +64,37 @@ wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates
 }
 
 wxFileHistory* CFerrolynDocManager::OnCreateFileHistory() { return new wxFileHistory(4); }
+
+wxString CFerrolynDocManager::OpenFilter(wxDocTemplate** templates, int noTemplates) {
+    wxString filter;
+    for (int i = 0; i < noTemplates; ++i) {
+        if (!templates[i]->IsVisible()) continue;
+        filter += templates[i]->GetDescription() + "|" + templates[i]->GetFileFilter() + "|";
+    }
+    // "*" and not "*.*": names without a dot are files too.
+    return filter + "All Files (*.*)|*";
+}
+
+wxDocTemplate* CFerrolynDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path,
+                                                       long, bool) {
+    std::vector<wxDocTemplate*> offered;
+    for (int i = 0; i < noTemplates; ++i)
+        if (templates[i]->IsVisible()) offered.push_back(templates[i]);
+    wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", GetLastDirectory(), wxString(),
+                     OpenFilter(templates, noTemplates), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK) {
+        path.clear();
+        return nullptr;
+    }
+    path = dlg.GetPath();
+    SetLastDirectory(dlg.GetDirectory());
+    if (wxDocTemplate* t = FindTemplateForPath(path)) return t;
+    int index = dlg.GetFilterIndex();
+    if (index >= 0 && static_cast<size_t>(index) < offered.size()) return offered[static_cast<size_t>(index)];
+    // Any other file is offered to the configuration template, whose open
+    // then checks it.
+    return offered.empty() ? nullptr : offered.front();
+}
 
 void CFerrolynDocManager::LoadFileHistory(const Profile& profile) {
     wxFileHistory* history = GetFileHistory();

@@ -26,6 +26,12 @@ public:
     // New offers only the template with a new-file name.
     wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
     wxFileHistory* OnCreateFileHistory() override;
+    // File Open: one filter per offered template, as its document string
+    // names it, then "All Files (*.*)" matching every file.
+    wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,
+                                      bool save = false) override;
+    // The file dialog's filter text for the offered templates.
+    static wxString OpenFilter(wxDocTemplate** templates, int noTemplates);
 
     // The four-entry recently-used list, kept in the profile's section
     // "Recent File List" as "File1" to "File4".
