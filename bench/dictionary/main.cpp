@@ -31,18 +31,19 @@ struct Stmt {
         }
     }
     ~Stmt() { sqlite3_finalize(st); }
-    // Steps every row and touches every column, as a reader of the row must.
-    long Drain(std::vector<std::vector<std::string>>* keep = nullptr) {
+    // Steps every row; copies only the given columns, which drive the
+    // statements that follow (the lower bound of any reader of these rows).
+    long Drain(std::vector<std::vector<std::string>>* keep = nullptr, std::initializer_list<int> columns = {}) {
         long rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
-            int n = sqlite3_column_count(st);
-            std::vector<std::string> row;
-            for (int c = 0; c < n; ++c) {
+            if (!keep) continue;
+            std::vector<std::string> row(static_cast<size_t>(sqlite3_column_count(st)));
+            for (int c : columns) {
                 const unsigned char* t = sqlite3_column_text(st, c);
-                if (keep) row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                row[static_cast<size_t>(c)] = t ? reinterpret_cast<const char*>(t) : "";
             }
-            if (keep) keep->push_back(std::move(row));
+            keep->push_back(std::move(row));
         }
         sqlite3_reset(st);
         return rows;
@@ -55,7 +56,7 @@ long SqliteAlone(sqlite3* db) {
     long rows = 0;
     rows += Stmt(db, sql::kColumnsAndVarIds).Drain();
     std::vector<std::vector<std::string>> keys;
-    rows += Stmt(db, sql::kColumnKeys).Drain(&keys);
+    rows += Stmt(db, sql::kColumnKeys).Drain(&keys, {0});
     rows += Stmt(db, sql::kTableRecords).Drain();
     rows += Stmt(db, sql::kIndexNames).Drain();
 
@@ -66,7 +67,7 @@ long SqliteAlone(sqlite3* db) {
     }
     for (int id : tables) {
         std::vector<std::vector<std::string>> params;
-        rows += Stmt(db, sql::ReferenceParams(id)).Drain(&params);
+        rows += Stmt(db, sql::ReferenceParams(id)).Drain(&params, {2, 3, 4, 5, 12, 13});
         Stmt enums(db, sql::kEnumTexts), help(db, sql::kHelpText);
         for (const auto& p : params) {
             const std::string& english = p[2];
@@ -84,15 +85,15 @@ long SqliteAlone(sqlite3* db) {
     }
 
     std::vector<std::vector<std::string>> columnTables;
-    rows += Stmt(db, sql::kColumnTables).Drain(&columnTables);
+    rows += Stmt(db, sql::kColumnTables).Drain(&columnTables, {0});
     for (const auto& t : columnTables) {
         std::vector<std::vector<std::string>> language;
-        rows += Stmt(db, sql::kLanguage).Drain(&language);
+        rows += Stmt(db, sql::kLanguage).Drain(&language, {0});
         std::string lang = QuoteIdentifier(language.empty() || language[0][0].empty() ? "english" : language[0][0]);
         Stmt columns(db, std::string(sql::kTableColumnsHead) + lang + sql::kTableColumnsTail);
         sqlite3_bind_int(columns.st, 1, std::atoi(t[0].c_str()));
         std::vector<std::vector<std::string>> cols;
-        rows += columns.Drain(&cols);
+        rows += columns.Drain(&cols, {9});
         Stmt enums(db, sql::ColumnEnumTexts(lang));
         for (const auto& c : cols) {
             int group = std::atoi(c[9].c_str());

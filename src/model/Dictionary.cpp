@@ -4,6 +4,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/DictionarySql.h"
+#include "model/LegacyCodeTables.h"
 #include "model/ParamLoader.h"
 #include "shell/Messages.h"
 
@@ -55,6 +56,21 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
                 const int varId = st->GetInt(3);
                 if (tableIdMap_.emplace(table, tableId).second) columnIdMap_[table] = tableId << 16;
                 columnIdMap_[ColumnPath(table, column)] = tableId * 65536 + varId;
+            }
+        }
+
+        // The previous generation's program codes take the ids of this
+        // dictionary; records it does not name keep theirs.
+        for (LegacyCodeSection& section : LegacyCodeTables) {
+            const size_t count = section.RecordCount();
+            for (size_t i = 0; i + 1 < count; ++i) {
+                LegacyCodeRecord& record = section.records[i];
+                const std::string_view table = record.tableName ? record.tableName : "";
+                const std::string_view column = record.columnName ? record.columnName : "";
+                auto it = columnIdMap_.find(column.empty() ? std::string(table) : ColumnPath(table, column));
+                if (it == columnIdMap_.end()) continue;
+                record.tableId = it->second >> 16;
+                record.columnId = it->second & 0xFFFF;
             }
         }
 

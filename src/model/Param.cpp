@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "model/NumberText.h"
-#include "model/ProgramCodes.h"
+#include "model/LegacyCodeTables.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -16,6 +17,18 @@ namespace {
 const std::string& EmptyText() {
     static const std::string empty;
     return empty;
+}
+
+// The code of the first record of the section with this column and
+// instance; the closing all-zero record matches nothing.
+std::optional<int> FindProgramCode(LegacySection section, const std::string& column, int index) {
+    const LegacyCodeSection& codes = LegacyCodeTables[section];
+    const size_t count = codes.RecordCount();
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const LegacyCodeRecord& r = codes.records[i];
+        if (r.columnName && column == r.columnName && r.instance == index) return r.code;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -142,42 +155,47 @@ bool CSubdirectory::LookupProgramCode(const std::string& table, const std::strin
                                       std::string& directoryCode) {
     code = -1;
     directoryCode.clear();
-    ProgramCodeSection section;
+    LegacySection section;
     char buf[64];
     if (table == "inj_sys_config") {
         bool config = column == "num_inj_used" || column == "inj_pulse_mode_type" || column == "inj_error_count" ||
                       column == "inj_error_reset" || column == "inj_error_amt";
-        section = config ? ProgramCodeSection::Config : ProgramCodeSection::System;
+        section = config ? kLegacyConfig : kLegacySystem;
         directoryCode = config ? "CF" : "SY";
     } else if (table == "load_arm_layout" || table == "pulse_in_config" || table == "pulse_out_config" ||
                table == "dig_in_config" || table == "dig_out_config" || table == "analog_io_config") {
-        section = ProgramCodeSection::Config;
+        section = kLegacyConfig;
         directoryCode = "CF";
     } else if (table == "system_config" || table == "security_config" || table == "alarm_config" ||
                table == "user_alarm_config" || table == "comm_config" || table == "serial_port_config" ||
                table == "prompt_config" || table == "injector_config" || table == "inj_fc_config") {
-        section = ProgramCodeSection::System;
+        section = kLegacySystem;
         directoryCode = "SY";
     } else if (table == "arm_config") {
-        section = ProgramCodeSection::Arm;
+        section = kLegacyArm;
         directoryCode = "AR";
     } else if (table == "meter_config") {
-        section = ProgramCodeSection::Meter;
+        section = kLegacyMeter;
         std::snprintf(buf, sizeof buf, "M%d", index + 1);
         directoryCode = buf;
     } else if (table == "product_config") {
-        section = ProgramCodeSection::Product;
+        section = kLegacyProduct;
         std::snprintf(buf, sizeof buf, "P%d", index + 1);
         directoryCode = buf;
     } else if (table == "recipe_config" || table == "recipe_inj_config") {
-        section = ProgramCodeSection::Recipe;
+        section = kLegacyRecipe;
         std::snprintf(buf, sizeof buf, "%.2d", index + 1);  // two digits, as "%02.2d" gives
         directoryCode = buf;
     } else {
         ShowMessage("Error: the table name " + table + " could not be identified...", MB_OK, 0);
         return false;
     }
-    if (auto found = FindProgramCode(section, column, index)) {
+    auto found = FindProgramCode(section, column, index);
+    // Meter, product and recipe codes are the same for every instance: the
+    // directory code above already names the instance.
+    if (!found && (section == kLegacyMeter || section == kLegacyProduct || section == kLegacyRecipe))
+        found = FindProgramCode(section, column, 0);
+    if (found) {
         code = *found;
         return true;
     }
