@@ -197,7 +197,9 @@ bool SerialPort::Write(std::string_view bytes) {
 int SerialPort::NextByte() {
     if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
     const int64_t deadline = clock_.NowMs() + kByteTimeoutMs;
+    short revents = 0;
     for (;;) {
+        // With VMIN and VTIME 0 an idle line reads as 0 bytes, like EAGAIN.
         const ssize_t n = ::read(fd_, in_, sizeof in_);
         if (n > 0) {
             inLen_ = static_cast<std::size_t>(n);
@@ -206,14 +208,13 @@ int SerialPort::NextByte() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -2;
-        short revents = 0;
+        // Hung up (the far end of a pseudo-terminal closed, a USB adapter
+        // pulled): reading would only say so again.
+        if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -2;
         switch (WaitForFd(fd_, POLLIN, deadline, clock_, false, &revents)) {
             case WaitResult::Timeout: return -1;
             case WaitResult::Failed: return -2;
-            case WaitResult::Ready:
-                // Hang-up or error without data: a read would only say so again.
-                if (!(revents & POLLIN)) return -2;
-                break;
+            case WaitResult::Ready: break;
         }
     }
 }

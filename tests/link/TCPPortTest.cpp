@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
+
+#include "LinkTestSupport.h"
+#include "link/TCPPort.h"
+#include "platform/Clock.h"
+#include "platform/Pump.h"
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+struct PumpHookGuard {
+    explicit PumpHookGuard(std::function<void()> hook) { SetPumpHook(std::move(hook)); }
+    ~PumpHookGuard() { SetPumpHook(nullptr); }
+};
+
+// Keeps the connection open until the test says so.
+struct Gate {
+    std::atomic<bool> open{false};
+    void Release() { open = true; }
+    void Wait() const {
+        while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+}  // namespace
+
+TEST(TCPPort, ReadsByTerminatorAndByCount) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::size_t maximum;
+        int terminator;
+        std::size_t result;
+        int status;
+        std::string delivered;
+    } cases[] = {
+        {"terminator found", std::string("\x01\n", 2), 4, '\n', 2, kCommOk, std::string("\x01\n", 2)},
+        {"no terminator within the maximum", "\x01\x02\x03\x04", 4, '\n', 0, kCommProtocolError, ""},
+        {"count gives what one receive gives", "ab", 4, kNoTerminator, 2, kCommOk, "ab"},
+        {"count, more waiting", "abcd", 3, kNoTerminator, 3, kCommOk, "abc"},
+        {"silence", "", 4, '\n', 0, kCommTimeout, ""},
+        {"silence after a byte", "a", 4, '\n', 0, kCommTimeout, ""},
+        {"count, silence", "", 4, kNoTerminator, 0, kCommTimeout, ""},
+    };
+    for (const auto& c : cases) {
+        FakeClock clock;
+        LoopbackPeer peer;
+        Gate done;
+        peer.Serve([&](int fd) {
+            WriteAll(fd, c.input);
+            done.Wait();
+        });
+        TCPPort port(peer.Address(), peer.Port(), clock);
+        ASSERT_TRUE(port.IsEnabled()) << c.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // all input is in
+        char buffer[16] = {};
+        EXPECT_EQ(port.Read(buffer, c.maximum, c.terminator), c.result) << c.name;
+        EXPECT_EQ(port.GetStatus(), c.status) << c.name;
+        EXPECT_EQ(std::string(buffer, c.result), c.delivered) << c.name;
+        EXPECT_TRUE(port.IsEnabled()) << c.name;
+        done.Release();
+    }
+}
+
+TEST(TCPPort, SilentPeerTimesOutAfterFourSecondsThenAsSet) {
+    FakeClock clock;
+    LoopbackPeer peer;
+    Gate done;
+    peer.Serve([&](int) { done.Wait(); });
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    ASSERT_TRUE(port.IsEnabled());
+    Stopwatch real;
+    char b;
+    for (const auto& [seconds, expected] : {std::pair{-1, 4000}, std::pair{6, 7000}}) {
+        if (seconds >= 0) port.SetReceiveTimeout(seconds);
+        const int64_t start = clock.NowMs();
+        EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
+        EXPECT_EQ(port.GetStatus(), kCommTimeout);
+        EXPECT_GE(clock.NowMs() - start, expected);
+        EXPECT_LT(clock.NowMs() - start, expected + 60);
+    }
+    EXPECT_LT(real.Ms(), 3000);
+    done.Release();
+}
+
+TEST(TCPPort, EachByteHasItsOwnDeadline) {
+    SystemClock clock;
+    LoopbackPeer peer;
+    peer.Serve([&](int fd) {
+        for (char c : std::string("ab\n")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            WriteAll(fd, std::string(1, c));
+        }
+        ReadSome(fd, 1, 3000);
+    });
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    ASSERT_TRUE(port.IsEnabled());
+    port.SetReceiveTimeout(0);  // one second per byte; the reply takes longer
+    char buffer[8];
+    Stopwatch real;
+    EXPECT_EQ(port.Read(buffer, sizeof buffer, '\n'), 3u);
+    EXPECT_GE(real.Ms(), 1200);
+    port.Write("x");
+}
+
+TEST(TCPPort, NothingListeningGivesStatus1) {
+    FakeClock clock;
+    unsigned closedPort;
+    {
+        LoopbackPeer gone;
+        closedPort = gone.Port();
+    }
+    TCPPort port("127.0.0.1", closedPort, clock);
+    EXPECT_FALSE(port.IsEnabled());
+    EXPECT_EQ(port.GetStatus(), kCommNotOpen);
+    EXPECT_EQ(port.Describe(1), "Comm Not Enabled");
+    EXPECT_FALSE(port.Write("*01HI\r\n"));
+    char b;
+    EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
+    EXPECT_EQ(port.GetStatus(), kCommNotOpen);
+}
+
+TEST(TCPPort, ConnectGivesUpAfterElevenSeconds) {
+    // A listener whose queue is full drops further SYNs: the connect hangs.
+    FakeClock clock;
+    LoopbackPeer peer("127.0.0.1", 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(peer.Port()));
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Stopwatch real;
+    const int64_t start = clock.NowMs();
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    EXPECT_FALSE(port.IsEnabled());
+    EXPECT_EQ(port.GetStatus(), kCommNotOpen);
+    EXPECT_GE(clock.NowMs() - start, 11000);
+    EXPECT_LT(clock.NowMs() - start, 11000 + 60);
+    EXPECT_LT(real.Ms(), 5000);
+    for (int fd : fillers) ::close(fd);
+}
+
+TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
+    const struct {
+        const char* name;
+        bool reset;
+        bool readFirst;
+    } cases[] = {
+        {"orderly close, then write", false, false},
+        {"orderly close, then read", false, true},
+        {"reset, then write", true, false},
+        {"reset, then read", true, true},
+    };
+    for (const auto& c : cases) {
+        FakeClock clock;
+        LoopbackPeer peer;
+        peer.Serve([&](int fd) {
+            if (c.reset) {
+                linger l{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            }
+        });
+        TCPPort port(peer.Address(), peer.Port(), clock);
+        ASSERT_TRUE(port.IsEnabled()) << c.name;
+        peer.Join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (c.readFirst) {
+            char b;
+            EXPECT_EQ(port.Read(&b, 1, '\n'), 0u) << c.name;
+        } else {
+            EXPECT_FALSE(port.Write("*01HI\r\n")) << c.name;
+        }
+        EXPECT_EQ(port.GetStatus(), kCommDropped) << c.name;
+        EXPECT_FALSE(port.IsEnabled()) << c.name;
+        EXPECT_EQ(port.Describe(1), "Comm Not Enabled") << c.name;
+        EXPECT_FALSE(port.Write("*01HI\r\n")) << c.name;  // still no SIGPIPE
+    }
+}
+
+TEST(TCPPort, DescribeAndFixedAnswers) {
+    // The controller's own port on an address of this test's own.
+    std::unique_ptr<LoopbackPeer> peer;
+    try {
+        peer = std::make_unique<LoopbackPeer>("127.61.0.5", 4, kControllerTcpPort);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "127.61.0.5:7734 is taken";
+    }
+    Gate done;
+    peer->Serve([&](int) { done.Wait(); });
+    TCPPort port("127.61.0.5", kControllerTcpPort);
+    ASSERT_TRUE(port.IsEnabled());
+    EXPECT_EQ(port.Describe(7), "TCP/IP: 127.61.0.5:7734");
+    EXPECT_TRUE(port.IsNetwork());
+    EXPECT_EQ(port.GetDataBits(), 8);
+    EXPECT_EQ(port.GetPortNumber(), 7734);
+    done.Release();
+}
+
+TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
+    FakeClock clock;
+    LoopbackPeer peer;
+    Gate done;
+    peer.Serve([&](int) { done.Wait(); });
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    ASSERT_TRUE(port.IsEnabled());
+    int pumps = 0;
+    std::size_t nestedResult = 99;
+    int nestedStatus = -1;
+    PumpHookGuard hook([&] {
+        if (++pumps == 3) {
+            char b;
+            nestedResult = port.Read(&b, 1, '\n');
+            nestedStatus = port.GetStatus();
+        }
+    });
+    char b;
+    EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
+    EXPECT_EQ(port.GetStatus(), kCommTimeout);
+    EXPECT_GT(pumps, 10);
+    EXPECT_EQ(nestedResult, 0u);
+    EXPECT_EQ(nestedStatus, kCommReceiveError);
+    done.Release();
+}
+
+TEST(TCPPort, DiscardInputDropsLateBytes) {
+    FakeClock clock;
+    LoopbackPeer peer;
+    Gate sent;
+    peer.Serve([&](int fd) {
+        WriteAll(fd, "*01LATE\r\n");
+        sent.Wait();
+        WriteAll(fd, "*01NEW\r\n");
+        ReadSome(fd, 1, 2000);
+    });
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    ASSERT_TRUE(port.IsEnabled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    port.DiscardInput();
+    sent.Release();
+    char buffer[16];
+    const std::size_t n = port.Read(buffer, sizeof buffer, '\n');
+    EXPECT_EQ(std::string(buffer, n), "*01NEW\r\n");
+    port.Write("x");
+}
