@@ -246,6 +246,13 @@ TEST_F(SimTcp, ConnectionsShareOneController) {
     second.Send(TerminalFrame(1, "DV system_config flow_rate_units "));
     EXPECT_EQ(second.ReadTerminal(), "*01DV system_config flow_rate_units 1\r\n");
     EXPECT_EQ(sim_->Server().ConnectionsAccepted(), 2);
+
+    // A bounded transcript keeps the newest entries.
+    Ctl().SetTranscriptLimit(2);
+    EXPECT_EQ(Ask(1, "HI"), "OK");
+    auto t = Ctl().Transcript();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].bytes, "*01OK\r\n");
 }
 
 // Each fault, for one command pattern, at one address, for a count.

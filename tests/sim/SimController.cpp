@@ -487,12 +487,21 @@ void SimController::Record(TranscriptEntry entry) {
     entry.timeMs = NowMs();
     if (entry.dir == Direction::In && entry.framing != Framing::None) ++framesIn_;
     transcript_.push_back(std::move(entry));
+    if (transcriptLimit_ > 0)
+        while (transcript_.size() > transcriptLimit_) transcript_.pop_front();
     cv_.notify_all();
 }
 
 std::vector<TranscriptEntry> SimController::Transcript() const {
     std::lock_guard lock(mu_);
-    return transcript_;
+    return {transcript_.begin(), transcript_.end()};
+}
+
+void SimController::SetTranscriptLimit(size_t entries) {
+    std::lock_guard lock(mu_);
+    transcriptLimit_ = entries;
+    if (transcriptLimit_ > 0)
+        while (transcript_.size() > transcriptLimit_) transcript_.pop_front();
 }
 
 std::vector<TranscriptEntry> SimController::Frames(Direction dir) const {

@@ -6,6 +6,7 @@
 // from their own threads while a test inspects and changes the state.
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -94,6 +95,9 @@ public:
     // Framed entries of one direction (junk left out).
     std::vector<TranscriptEntry> Frames(Direction dir) const;
     void ClearTranscript();
+    // Oldest entries give way beyond this many (default 500000), so long
+    // benchmark runs keep their memory bounded; 0 keeps everything.
+    void SetTranscriptLimit(size_t entries);
     void AddEvent(int address, std::string name, std::string detail = {});
     std::vector<SimEvent> Events() const;
     size_t CountEvents(std::string_view name) const;
@@ -131,7 +135,8 @@ private:
     std::string status_;
     std::vector<std::pair<int, std::string>> statusSchedule_;
     std::vector<Fault> faults_;
-    std::vector<TranscriptEntry> transcript_;
+    std::deque<TranscriptEntry> transcript_;
+    size_t transcriptLimit_ = 500000;
     std::vector<SimEvent> events_;
     uint64_t seq_ = 0;
     size_t framesIn_ = 0;
