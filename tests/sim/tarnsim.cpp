@@ -5,7 +5,7 @@
 //
 // With --pty the slave path is printed on the first line; then a line
 // "listening ADDRESS:PORT". On SIGTERM or SIGINT the links close and the
-// store and the transcript are written (default tarnsim-ADDRESS.store and
+// store and the transcript are written (SIGHUP too) (default tarnsim-ADDRESS.store and
 // tarnsim-ADDRESS.transcript in the current folder).
 #include <signal.h>
 
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     sigemptyset(&sigs);
     sigaddset(&sigs, SIGTERM);
     sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
     try {
