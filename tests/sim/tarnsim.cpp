@@ -4,9 +4,9 @@
 //           [--template FILE] [--baud N] [--store FILE] [--transcript FILE]
 //
 // With --pty the slave path is printed on the first line; then a line
-// "listening ADDRESS:PORT". On SIGTERM or SIGINT the links close and the
-// store and the transcript are written (SIGHUP too) (default tarnsim-ADDRESS.store and
-// tarnsim-ADDRESS.transcript in the current folder).
+// "listening ADDRESS:PORT". On SIGTERM, SIGINT or SIGHUP the links close
+// and the store and the transcript are written (default
+// tarnsim-ADDRESS.store and tarnsim-ADDRESS.transcript in the current folder).
 #include <signal.h>
 
 #include <cstdio>
