@@ -109,6 +109,8 @@ INSERT INTO system_config VALUES (1, 2, 0, 'Terminal ''North''', '1,25', 0, 'x')
 CREATE TABLE arm_meter_data (arm_meter_data_id INTEGER, arm_no INTEGER, mtr_no INTEGER, k_factor REAL);
 INSERT INTO arm_meter_data VALUES (1, 1, 1, 1.0);
 INSERT INTO arm_meter_data VALUES (2, 1, 2, NULL);
+-- A covering index would hand the values over in index order (NULL first).
+CREATE INDEX arm_meter_k ON arm_meter_data (k_factor);
 CREATE TABLE batch_data (batch_data_id INTEGER, recipe_no INTEGER, batch_size INTEGER);
 CREATE TABLE prove_run (prove_run_id INTEGER, arm_no INTEGER);
 CREATE TABLE injector_config (inj_type, inj_recipe, inj_label);
