@@ -76,6 +76,8 @@ TEST_F(SimTcp, RepliesOfTheCommandSet) {
         {1, "DC system_config flow_rate_units 4", "NO03"},
         {1, "DC system_config flow_rate_units -1", "NO03"},
         {1, "DC system_config flow_rate_units x", "NO03"},
+        {1, "DC system_config flow_rate_units  1", "NO03"},
+        {1, "DC system_config flow_rate_units 1 ", "OK"},
         {1, "DC system_config max_flow 5000.1", "NO03"},
         {1, "DC system_config max_flow 12.25", "OK"},
         {1, "DC system_config site_name North Gate", "OK"},

@@ -245,6 +245,10 @@ StoreStatus SimParamStore::RowOf(const Table& t, const std::vector<int>& idx, si
 }
 
 bool SimParamStore::WithinLimits(const SimColumn& c, std::string_view v) {
+    if (c.type == "INTEGER" || c.type == "FLOAT") {
+        // A single-value edit may send the value with the blanks it was padded with.
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    }
     if (c.type == "INTEGER") {
         long long n;
         if (!ParseInteger(v, n)) return false;
