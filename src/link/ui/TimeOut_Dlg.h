@@ -1,0 +1,35 @@
+#pragma once
+// The small modal box "Checking Online Connection..." that runs an online
+// check from its first timer and ends itself from its second.
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include "link/OnlineCheck.h"
+
+namespace ferrolyn {
+
+class TimeOut_Dlg : public wxDialog {
+public:
+    static constexpr int kStartTimerId = 1;
+    static constexpr int kTickTimerId = 2;
+    static constexpr int kStartDelayMs = 250;
+    static constexpr int kTickMs = 1000;
+
+    TimeOut_Dlg(wxWindow* parent, OnlineCheck& check);
+    ~TimeOut_Dlg() override;
+
+    // Starts the timers; called when the box is shown.
+    void StartTimers();
+    void OnStartTimer();
+    void OnTickTimer();
+
+private:
+    OnlineCheck& check_;
+    wxTimer start_;
+    wxTimer tick_;
+};
+
+// Makes RunOnlineCheck show the box modally over the application's window.
+void InstallOnlineCheckBox();
+
+}  // namespace ferrolyn
