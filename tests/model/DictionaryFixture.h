@@ -96,7 +96,7 @@ INSERT INTO var_columns VALUES (110, 41, 9, 2, 1, 14, 0, 0, 0, 1, 0, 6, 1, 1, 0,
 INSERT INTO var_columns VALUES (111, 42, 9, 2, 2, 14, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (112, 43, 9, 2, 3, 14, 0, 0, 0, 6, 1, 9.9999, 0, 1, 0, NULL, 3);
 INSERT INTO var_columns VALUES (120, 51, 12, 3, 1, 15, 0, 0, 0, 1, 0, 50, 1, 1, 0, NULL, 1);
-INSERT INTO var_columns VALUES (121, 52, 12, 3, 2, 15, 0, 0, 0, 5, 0, 99999, 0, 1, 0, NULL, 1);
+INSERT INTO var_columns VALUES (121, 52, 12, 3, 2, 15, 0, 0, 0, 5, 0, 99999, -100, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (130, 61, 14, 4, 1, 14, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (150, 80, 40, 6, 1, 14, 0, 0, 0, 1, 0, 3, 0, 1, 0, NULL, 1);
 INSERT INTO var_columns VALUES (140, 71, 20, 5, 1, 15, 0, 0, 0, 1, 0, 6, 1, 1, 0, NULL, 1);

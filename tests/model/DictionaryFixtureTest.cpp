@@ -210,6 +210,10 @@ TEST_F(FixtureDictionary, ColumnDictionary) {
     const ColumnInfo* arm = dict.FindColumnInfo(MakeParamId(0, 9, 0, 0));
     ASSERT_NE(arm, nullptr);
     EXPECT_EQ(arm->printFormat, "%*.*u");
+    const ColumnInfo* signedSize = dict.FindColumnInfo(MakeParamId(0, 12, 1, 0));
+    ASSERT_NE(signedSize, nullptr);
+    EXPECT_EQ(signedSize->columnName, "batch_size");
+    EXPECT_EQ(signedSize->printFormat, "%*.*d");
     EXPECT_EQ(dict.FindColumnInfo(MakeParamId(0, 3, 9, 0)), nullptr);
     EXPECT_EQ(dict.FindColumnInfo(MakeParamId(0, 99, 0, 0)), nullptr);
 }

@@ -124,6 +124,42 @@ TEST_F(TemplateDictionary, EveryColumnRecordIsFoundByItsId) {
 namespace ferrolyn {
 namespace {
 
+TEST_F(TemplateDictionary, ColumnClassesAndPrintFormats) {
+    auto find = [](const std::string& table, const std::string& column) -> const ColumnInfo* {
+        for (size_t pos = 0; pos < dict_->ColumnTables().size(); ++pos) {
+            if (dict_->ColumnTables()[pos].tableName != table) continue;
+            for (const ColumnInfo& c : dict_->TableColumns(pos))
+                if (c.columnName == column) return &c;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* table;
+        const char* column;
+        int typeClass;
+        const char* format;
+    } cases[] = {
+        {"system_config", "gmt_offset", 4, "%*.*f"},
+        {"system_config", "additive_mask", 2, "%*.*llu"},  // by its display name
+        {"arm_config", "add_stop_disable", 2, "%*.*llu"},  // enumerated, yet a number
+        {"comm_config", "ip_addr", 13, "%*.*d"},
+        {"meter_config", "valve_type", 0, "%*.*s"},
+        {"arm_config", "tag_id", 0, "%*.*s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const ColumnInfo* info = find(c.table, c.column);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->printFormat, c.format);
+        EXPECT_EQ(static_cast<int>(info->paramId >> 28), c.typeClass);
+        EXPECT_EQ(ParamIdTable(info->paramId), dict_->GetTableId(c.table));
+    }
+    const ColumnInfo* gmt = find("system_config", "gmt_offset");
+    EXPECT_EQ(gmt->width, 4);
+    EXPECT_EQ(gmt->precision, 1);
+    EXPECT_FALSE(find("arm_config", "add_stop_disable")->enumTexts.empty());
+}
+
 TEST_F(TemplateDictionary, BatchIndexNames) {
     using Names = std::vector<std::string>;
     EXPECT_EQ(*dict_->GetTableIndexNames("batch_product_data"), (Names{"arm_no", "prd_no", "batch_no"}));
