@@ -2,7 +2,6 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -65,10 +64,9 @@ wxString Prompt(int id) {
 }
 
 // A ribbon button needs a bitmap: a plain tile with the label's first letter.
-wxBitmap ButtonBitmap(const wxArtID& art, const wxString& label, int size) {
-    // Drawn here rather than taken from the desktop theme, which a bare
-    // system may lack: the ribbon looks the same everywhere.
-    (void)art;
+// Drawn here rather than taken from the desktop theme, which a bare system
+// may lack: the ribbon looks the same everywhere.
+wxBitmap ButtonBitmap(const wxString& label, int size) {
     wxBitmap bmp;
     wxImage img(size, size);
     img.InitAlpha();
@@ -90,7 +88,6 @@ wxBitmap ButtonBitmap(const wxArtID& art, const wxString& label, int size) {
 struct ButtonSpec {
     int id;
     const char* label;
-    wxArtID art;
     wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
 };
 
@@ -98,8 +95,8 @@ void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> button
     for (const auto& b : buttons) {
         wxString label = wxString::FromUTF8(b.label);
         int size = large ? 32 : 16;
-        wxBitmap bmp = ButtonBitmap(b.art, label, size);
-        wxBitmap small = large ? ButtonBitmap(b.art, label, 16) : bmp;
+        wxBitmap bmp = ButtonBitmap(label, size);
+        wxBitmap small = large ? ButtonBitmap(label, 16) : bmp;
         bar->AddButton(b.id, label, bmp, small, wxNullBitmap, wxNullBitmap, b.kind, Prompt(b.id));
     }
 }
@@ -264,7 +261,6 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     Bind(wxEVT_MENU, &CMainFrame::OnGeneralOptions, this, ID_GENERAL_OPTS);
     Bind(wxEVT_MENU, &CMainFrame::OnUpgradeFirmware, this, ID_UPGRADEFIRMWARE);
     Bind(wxEVT_MENU, &CMainFrame::OnLook, this, ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_WINDOWS_7);
-    Bind(wxEVT_MENU, &CMainFrame::OnWindowManager, this, ID_WINDOW_MANAGER);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     // Commands of the documents and views that none of them enables (no
     // active document, or one that does not handle the command) are greyed.
@@ -296,66 +292,66 @@ void CMainFrame::BuildRibbon() {
     // 0: the application menu's commands.
     auto* file = new wxRibbonPage(ribbon_, wxID_ANY, "File");
     auto* bar = Panel(file, "File");
-    AddButtons(bar, {{ID_FILE_NEW, "New", wxART_NEW, wxRIBBON_BUTTON_HYBRID},
-                     {ID_FILE_OPEN, "Open...", wxART_FILE_OPEN},
-                     {ID_FILE_SAVE, "Save", wxART_FILE_SAVE},
-                     {ID_FILE_SAVE_AS, "Save As...", wxART_FILE_SAVE_AS},
-                     {ID_RIBBON_RECENT, "Recent Files", wxART_FOLDER_OPEN, wxRIBBON_BUTTON_DROPDOWN}},
+    AddButtons(bar, {{ID_FILE_NEW, "New", wxRIBBON_BUTTON_HYBRID},
+                     {ID_FILE_OPEN, "Open..."},
+                     {ID_FILE_SAVE, "Save"},
+                     {ID_FILE_SAVE_AS, "Save As..."},
+                     {ID_RIBBON_RECENT, "Recent Files", wxRIBBON_BUTTON_DROPDOWN}},
                true);
     bar = Panel(file, "Firmware");
-    AddButtons(bar, {{ID_UPGRADEFIRMWARE, "Firmware Update...", wxART_EXECUTABLE_FILE}}, true);
+    AddButtons(bar, {{ID_UPGRADEFIRMWARE, "Firmware Update..."}}, true);
     bar = Panel(file, "Print");
-    AddButtons(bar, {{ID_FILE_PRINT, "Print", wxART_PRINT}}, true);
-    AddButtons(bar, {{ID_FILE_PRINT_DIRECT, "Quick Print", wxART_PRINT},
-                     {ID_FILE_PRINT_PREVIEW, "Print Preview", wxART_FIND},
-                     {ID_FILE_PRINT_SETUP, "Print Setup", wxART_HELP_SETTINGS}},
+    AddButtons(bar, {{ID_FILE_PRINT, "Print"}}, true);
+    AddButtons(bar, {{ID_FILE_PRINT_DIRECT, "Quick Print"},
+                     {ID_FILE_PRINT_PREVIEW, "Print Preview"},
+                     {ID_FILE_PRINT_SETUP, "Print Setup"}},
                false);
     bar = Panel(file, "Close");
-    AddButtons(bar, {{ID_FILE_CLOSE, "Close", wxART_CLOSE}}, true);
+    AddButtons(bar, {{ID_FILE_CLOSE, "Close"}}, true);
     bar = Panel(file, "Application");
-    AddButtons(bar, {{ID_APP_ABOUT, "About Ferrolyn", wxART_INFORMATION},
-                     {ID_RIBBON_STYLE, "Style", wxART_HELP_SETTINGS, wxRIBBON_BUTTON_DROPDOWN},
-                     {ID_APP_EXIT, "Exit", wxART_QUIT}},
+    AddButtons(bar, {{ID_APP_ABOUT, "About Ferrolyn"},
+                     {ID_RIBBON_STYLE, "Style", wxRIBBON_BUTTON_DROPDOWN},
+                     {ID_APP_EXIT, "Exit"}},
                true);
 
     // 1: Home.
     auto* home = new wxRibbonPage(ribbon_, wxID_ANY, "Home");
     bar = Panel(home, "Edit Options");
-    AddButtons(bar, {{ID_EDIT_PASTE, "Paste", wxART_PASTE}}, true);
-    AddButtons(bar, {{ID_EDIT_CUT, "Cut", wxART_CUT},
-                     {ID_EDIT_COPY, "Copy", wxART_COPY},
-                     {ID_EDIT_FIND, "Find", wxART_FIND},
-                     {ID_EDIT_CLEAR, "Clear", wxART_DELETE},
-                     {ID_INSERT, "Insert", wxART_PLUS},
-                     {ID_EDIT_MOVEUP, "Move Up", wxART_GO_UP},
-                     {ID_EDIT_MOVEDOWN, "Move Down", wxART_GO_DOWN}},
+    AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
+    AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
+                     {ID_EDIT_COPY, "Copy"},
+                     {ID_EDIT_FIND, "Find"},
+                     {ID_EDIT_CLEAR, "Clear"},
+                     {ID_INSERT, "Insert"},
+                     {ID_EDIT_MOVEUP, "Move Up"},
+                     {ID_EDIT_MOVEDOWN, "Move Down"}},
                false);
     bar = Panel(home, "Import/Export configurations to/from the Tarnwick");
-    AddButtons(bar, {{ID_READALL, "Pull All From Tarnwick", wxART_GO_BACK},
-                     {ID_DUMPALL, "Push All to Tarnwick", wxART_GO_FORWARD},
-                     {ID_READSELECTED, "Pull Selected from Tarnwick", wxART_GO_BACK},
-                     {ID_DUMPSELECTED, "Push Selected to Tarnwick", wxART_GO_FORWARD}},
+    AddButtons(bar, {{ID_READALL, "Pull All From Tarnwick"},
+                     {ID_DUMPALL, "Push All to Tarnwick"},
+                     {ID_READSELECTED, "Pull Selected from Tarnwick"},
+                     {ID_DUMPSELECTED, "Push Selected to Tarnwick"}},
                true);
     bar = Panel(home, "Upload/Download Files");
-    AddButtons(bar, {{ID_DOWNLOADFILE, "Download File From Tarnwick", wxART_GO_DOWN},
-                     {ID_UPLOADFILE, "Upload File to Tarnwick", wxART_GO_UP}},
+    AddButtons(bar, {{ID_DOWNLOADFILE, "Download File From Tarnwick"},
+                     {ID_UPLOADFILE, "Upload File to Tarnwick"}},
                true);
     bar = Panel(home, "Tools and Options");
-    AddButtons(bar, {{ID_DOC_OPTIONS, "Document Options", wxART_REPORT_VIEW},
-                     {ID_GENERAL_OPTS, "General Options", wxART_HELP_SETTINGS},
-                     {ID_RETRY_COMM, "Retry Comm", wxART_REDO},
-                     {ID_OFFLINE, "Go Offline", wxART_CROSS_MARK},
-                     {ID_EMULATOR, "Terminal Emulator", wxART_EXECUTABLE_FILE},
-                     {ID_RETRIEVE_TOTS, "Retrieve Totalizers", wxART_LIST_VIEW}},
+    AddButtons(bar, {{ID_DOC_OPTIONS, "Document Options"},
+                     {ID_GENERAL_OPTS, "General Options"},
+                     {ID_RETRY_COMM, "Retry Comm"},
+                     {ID_OFFLINE, "Go Offline"},
+                     {ID_EMULATOR, "Terminal Emulator"},
+                     {ID_RETRIEVE_TOTS, "Retrieve Totalizers"}},
                true);
 
     // 2: the terminal emulator's page, hidden until an emulator shows it.
     auto* emulator = new wxRibbonPage(ribbon_, wxID_ANY, "Terminal Emulator");
     bar = Panel(emulator, "Clipboard");
-    AddButtons(bar, {{ID_EDIT_PASTE, "Paste", wxART_PASTE}}, true);
-    AddButtons(bar, {{ID_EDIT_CUT, "Cut", wxART_CUT},
-                     {ID_EDIT_COPY, "Copy", wxART_COPY},
-                     {ID_EDIT_SELECT_ALL, "Select All", wxART_LIST_VIEW}},
+    AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
+    AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
+                     {ID_EDIT_COPY, "Copy"},
+                     {ID_EDIT_SELECT_ALL, "Select All"}},
                false);
 
     ribbon_->Realize();
@@ -532,10 +528,6 @@ void CMainFrame::OnUpgradeFirmware(wxCommandEvent&) {
 }
 
 void CMainFrame::OnLook(wxCommandEvent& event) { SwitchLook(event.GetId(), true); }
-
-void CMainFrame::OnWindowManager(wxCommandEvent&) {
-    // The document list at the notebook's edge does this job.
-}
 
 void CMainFrame::OnAbout(wxCommandEvent&) {
     CAboutDlg dlg(this);

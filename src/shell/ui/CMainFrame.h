@@ -135,7 +135,6 @@ private:
     void OnGeneralOptions(wxCommandEvent& event);
     void OnUpgradeFirmware(wxCommandEvent& event);
     void OnLook(wxCommandEvent& event);
-    void OnWindowManager(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnCloseRequest(wxCloseEvent& event);
