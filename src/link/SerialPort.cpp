@@ -99,6 +99,17 @@ bool ApplyState(termios& t, const PortState& state) {
     return true;
 }
 
+bool SetLine(int fd, const termios& wanted) {
+    if (::tcsetattr(fd, TCSANOW, &wanted) == 0) return true;
+    if (errno != EINVAL) return false;
+    // A pseudo-terminal keeps 8 data bits and no parity whatever it is told,
+    // and the C library reports that as EINVAL. What matters is that the line
+    // took the raw mode and the speed.
+    termios now{};
+    return ::tcgetattr(fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (now.c_oflag & OPOST) == 0 &&
+           (now.c_iflag & (ICRNL | IXON)) == 0 && cfgetospeed(&now) == cfgetospeed(&wanted);
+}
+
 }  // namespace
 
 std::string ComDevicePath(int comNumber, const Profile& profile) {
@@ -144,7 +155,7 @@ void SerialPort::Open(const PortState* state) {
     }
     // A Linux tty starts in cooked mode (echo, CR to LF): every reply would be
     // mangled, so the line is made raw even when its framing is kept.
-    if (!ApplyState(t, state_) || ::tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (!ApplyState(t, state_) || !SetLine(fd, t)) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return;

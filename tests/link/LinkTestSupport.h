@@ -127,8 +127,7 @@ public:
         port_ = ntohs(addr.sin_port);
     }
     ~LoopbackPeer() {
-        // Wakes a peer still waiting in accept.
-        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+        WakeAccept();
         Join();
         if (fd_ >= 0) ::close(fd_);
     }
@@ -148,18 +147,18 @@ public:
     void Join() {
         if (thread_.joinable()) thread_.join();
     }
-    void StopListening() {
-        ::shutdown(fd_, SHUT_RDWR);
-        Join();
-        ::close(fd_);
-        fd_ = -1;
-    }
 
     unsigned Port() const { return port_; }
     const std::string& Address() const { return address_; }
     int ListenFd() const { return fd_; }
 
 private:
+    // Ends a peer still waiting in accept, unless a connection is queued for it.
+    void WakeAccept() {
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ >= 0 && ::poll(&p, 1, 0) == 0) ::shutdown(fd_, SHUT_RDWR);
+    }
+
     std::string address_;
     int fd_ = -1;
     unsigned port_ = 0;

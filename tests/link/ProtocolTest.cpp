@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "LinkTestSupport.h"
+#include "link/MiniProtocol.h"
+#include "link/SerialPort.h"
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+#include "platform/Clock.h"
+#include "shell/Messages.h"
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+enum class Framing { Terminal, Mini };
+
+std::unique_ptr<TerminalProtocol> Make(Framing framing, std::unique_ptr<ComStream> stream, int address) {
+    if (framing == Framing::Mini) return std::make_unique<MiniProtocol>(std::move(stream), 1, address);
+    return std::make_unique<TerminalProtocol>(std::move(stream), 0, address);
+}
+
+// A minicomputer reply frame around `body` (address digits and text).
+std::string MiniReply(const std::string& body, int checkDelta = 0) {
+    std::string frame = body + ETX;
+    return STX + frame + static_cast<char>(XorChecksum(frame) + checkDelta) + 'x';
+}
+
+// A protocol over COM3, which is a pseudo-terminal the test drives.
+class SerialProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProfile();
+        MapComPort(3, pty.SlavePath());
+    }
+    std::unique_ptr<TerminalProtocol> Open(Framing framing, int address = 1) {
+        return Make(framing, std::make_unique<SerialPort>(3, nullptr, clock), address);
+    }
+    PtyPair pty;
+    FakeClock clock;
+};
+
+// Runs one exchange against a loopback peer: the peer reads what the
+// protocol sent and answers with `reply` (or closes the connection).
+struct TcpExchange {
+    std::string received;
+    void Run(Framing framing, int address, const std::function<void(TerminalProtocol&)>& client, std::string reply,
+             bool closeAfterReading = false) {
+        FakeClock clock;
+        LoopbackPeer peer;
+        peer.Serve([&](int fd) {
+            received = ReadThrough(fd, framing == Framing::Mini ? ETX : '\n');
+            if (closeAfterReading) return;
+            WriteAll(fd, reply);
+            received += ReadSome(fd, 4096, 2000);  // anything more, until the client closes
+        });
+        auto protocol = Make(framing, std::make_unique<TCPPort>(peer.Address(), peer.Port(), clock), address);
+        ASSERT_TRUE(protocol->IsOpen());
+        client(*protocol);
+        protocol->Close();
+    }
+};
+
+}  // namespace
+
+TEST_F(SerialProtocolTest, FramesOnASerialLine) {
+    const struct {
+        const char* name;
+        Framing framing;
+        int address;
+        std::string command;
+        std::string wire;
+    } cases[] = {
+        {"terminal", Framing::Terminal, 7, "HI", "*07HI\r\n"},
+        {"terminal, address 99", Framing::Terminal, 99, "DV system_config flow_rate_units",
+         "*99DV system_config flow_rate_units\r\n"},
+        {"minicomputer", Framing::Mini, 1, "HI", std::string("\x02" "01HI\x03" "\x03\x7F\x00", 9)},
+        {"minicomputer, address 42", Framing::Mini, 42, "LO",
+         std::string("\x02" "42LO\x03", 6) + char('4' ^ '2' ^ 'L' ^ 'O' ^ 3) + std::string("\x7F\x00", 2)},
+        {"text goes out as Windows-1252", Framing::Terminal, 1, "PN Caf\xC3\xA9 \xE2\x82\xAC", "*01PN Caf\xE9 \x80\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto protocol = Open(c.framing, c.address);
+        ASSERT_TRUE(protocol->IsOpen()) << c.name;
+        ASSERT_TRUE(protocol->Send(c.command)) << c.name;
+        EXPECT_EQ(pty.Read(c.wire.size() + 1, 100), c.wire) << c.name;
+        EXPECT_EQ(protocol->LastFrame(), c.wire) << c.name;
+    }
+}
+
+TEST(TcpProtocol, FramesOnTcpCarryNoCheckTail) {
+    const struct {
+        const char* name;
+        Framing framing;
+        int address;
+        std::string wire;
+    } cases[] = {
+        {"terminal", Framing::Terminal, 7, "*07HI\r\n"},
+        {"minicomputer", Framing::Mini, 1, std::string("\x02" "01HI\x03", 6)},
+    };
+    for (const auto& c : cases) {
+        TcpExchange exchange;
+        exchange.Run(c.framing, c.address, [](TerminalProtocol& p) { EXPECT_TRUE(p.Send("HI")); }, "");
+        EXPECT_EQ(exchange.received, c.wire) << c.name;
+    }
+}
+
+TEST_F(SerialProtocolTest, TerminalReplies) {
+    const struct {
+        const char* name;
+        std::string wire;
+        int status;
+        std::string text;
+        int errorNumber;
+    } cases[] = {
+        {"accepted", "*07OK\r\n", kCommOk, "OK", 0},
+        {"empty text", "*07\r\n", kCommOk, "", 0},
+        {"refused", "*07NO05\r\n", kCommRejected, "", 5},
+        {"refused, digits then text", "*07NO94 busy\r\n", kCommRejected, "", 94},
+        {"refused without a number", "*07NO\r\n", kCommRejected, "", 0},
+        {"refusal number too large", "*07NO99999999999\r\n", kCommRejected, "", 0x7FFFFFFF},
+        {"no CR", "*07OK\n", kCommProtocolError, "", 0},
+        {"CR before the address", "*0\r\n", kCommProtocolError, "", 0},
+        {"text cut at the first CR", "*07A\rB\r\n", kCommOk, "A", 0},
+        {"junk before the start", std::string("\x02xx\r\n#", 6) + "*07OK\r\n", kCommOk, "OK", 0},
+        {"address digits not checked", "*12OK\r\n", kCommOk, "OK", 0},
+        {"Windows-1252 text", "*07Z\xFCrich \x80\r\n", kCommOk, "Z\xC3\xBCrich \xE2\x82\xAC", 0},
+        {"silence", "", kCommTimeout, "", 0},
+        {"no LF", "*07OK\r", kCommTimeout, "", 0},
+    };
+    for (const auto& c : cases) {
+        PtyPair line;
+        MapComPort(3, line.SlavePath());
+        auto protocol = Open(Framing::Terminal, 7);
+        ASSERT_TRUE(protocol->IsOpen()) << c.name;
+        line.Write(c.wire);
+        std::string reply = "untouched";
+        EXPECT_EQ(protocol->Receive(reply), c.status) << c.name;
+        EXPECT_EQ(protocol->GetStatus(), c.status) << c.name;
+        EXPECT_EQ(reply, c.status == kCommOk ? c.text : "untouched") << c.name;
+        if (c.status == kCommRejected) {
+            EXPECT_EQ(protocol->GetErrorNumber(), c.errorNumber) << c.name;
+        }
+    }
+}
+
+TEST_F(SerialProtocolTest, MinicomputerReplies) {
+    const struct {
+        const char* name;
+        std::string wire;
+        int status;
+        std::string text;
+        int errorNumber;
+    } cases[] = {
+        {"accepted", MiniReply("01OK"), kCommOk, "OK", 0},
+        {"refused after the address", MiniReply("01NO94"), kCommRejected, "", 94},
+        {"refused without the address", MiniReply("NO05"), kCommRejected, "", 5},
+        {"bad check byte", MiniReply("01OK", 1), kCommProtocolError, "", 0},
+        {"bad check byte on a refusal", MiniReply("01NO05", 1), kCommProtocolError, "", 0},
+        {"junk before the start", "**07OK\r\n" + MiniReply("01OK"), kCommOk, "OK", 0},
+        {"too short for an address", MiniReply("0"), kCommProtocolError, "", 0},
+        {"check byte equals ETX", MiniReply("01\x01"), kCommOk, "\x01", 0},
+        {"trailing byte missing", MiniReply("01OK").substr(0, 6), kCommTimeout, "", 0},
+    };
+    for (const auto& c : cases) {
+        PtyPair line;
+        MapComPort(3, line.SlavePath());
+        auto protocol = Open(Framing::Mini);
+        ASSERT_TRUE(protocol->IsOpen()) << c.name;
+        line.Write(c.wire);
+        std::string reply = "untouched";
+        EXPECT_EQ(protocol->Receive(reply), c.status) << c.name;
+        EXPECT_EQ(reply, c.status == kCommOk ? c.text : "untouched") << c.name;
+        if (c.status == kCommRejected) {
+            EXPECT_EQ(protocol->GetErrorNumber(), c.errorNumber) << c.name;
+        }
+    }
+}
+
+TEST_F(SerialProtocolTest, ReplyLengthLimits) {
+    const std::string longText(4000, 'A');
+    const std::string fullText(4092, 'B');  // with address, CR and LF: 4096 bytes after the start
+    const struct {
+        const char* name;
+        std::string wire;
+        int status;
+        std::size_t textLength;
+    } cases[] = {
+        {"4000 characters", "*01" + longText + "\r\n", kCommOk, 4000},
+        {"exactly the limit", "*01" + fullText + "\r\n", kCommOk, 4092},
+        {"one byte over", "*01" + fullText + "B\r\n", kCommProtocolError, 0},
+        {"start, then no terminator", "*" + std::string(5000, 'C'), kCommProtocolError, 0},
+        {"no start at all", std::string(5000, 'D'), kCommProtocolError, 0},
+    };
+    for (const auto& c : cases) {
+        PtyPair line;
+        MapComPort(3, line.SlavePath());
+        auto protocol = Open(Framing::Terminal);
+        std::thread writer([&] { line.Write(c.wire); });
+        std::string reply;
+        Stopwatch real;
+        EXPECT_EQ(protocol->Receive(reply), c.status) << c.name;
+        EXPECT_EQ(reply.size(), c.textLength) << c.name;
+        EXPECT_LT(real.Ms(), 2000) << c.name;
+        writer.join();
+    }
+}
+
+TEST_F(SerialProtocolTest, LateReplyIsNotTakenForTheNextOne) {
+    auto protocol = Open(Framing::Terminal);
+    ASSERT_TRUE(protocol->Send("HI"));
+    pty.Read(7);
+    // The first reply comes after the caller gave up on it.
+    pty.Write("*01LATE\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(protocol->Send("DV x"));
+    pty.Read(9);
+    pty.Write("*01NEW\r\n");
+    std::string reply;
+    EXPECT_EQ(protocol->Receive(reply), kCommOk);
+    EXPECT_EQ(reply, "NEW");
+}
+
+TEST_F(SerialProtocolTest, CommandsThatCannotBeFramedAreRefused) {
+    const struct {
+        const char* name;
+        Framing framing;
+        int address;
+        std::size_t length;
+        bool sent;
+    } cases[] = {
+        {"longest terminal command", Framing::Terminal, 1, 1017, true},
+        {"longest minicomputer command", Framing::Mini, 1, 1017, true},
+        {"terminal command too long", Framing::Terminal, 1, 1018, false},
+        {"minicomputer command too long", Framing::Mini, 1, 1018, false},
+        {"address 0", Framing::Terminal, 0, 2, false},
+        {"address 100", Framing::Terminal, 100, 2, false},
+        {"address -1", Framing::Mini, -1, 2, false},
+    };
+    for (const auto& c : cases) {
+        auto protocol = Open(c.framing, c.address);
+        ASSERT_TRUE(protocol->IsOpen()) << c.name;
+        const bool sent = protocol->Send(std::string(c.length, 'Q'));
+        EXPECT_EQ(sent, c.sent) << c.name;
+        const std::string wire = pty.Read(2048, 100);
+        if (c.sent) {
+            EXPECT_EQ(wire.size(), c.length + (c.framing == Framing::Mini ? 7 : 5)) << c.name;
+        } else {
+            EXPECT_EQ(wire, "") << c.name;
+            EXPECT_EQ(protocol->GetStatus(), kCommTransmitError) << c.name;
+        }
+    }
+}
+
+TEST_F(SerialProtocolTest, ReportErrorTexts) {
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope(&messages);
+    auto protocol = Open(Framing::Terminal);
+    pty.Write("*01NO03\r\n");
+    std::string reply;
+    ASSERT_EQ(protocol->Receive(reply), kCommRejected);
+    EXPECT_EQ(protocol->GetReplyText(), "Value out of Range");
+    messages.Answer(IDNO);
+    EXPECT_EQ(protocol->ReportError("Push failed", MB_YESNO), IDNO);
+    protocol->ReportError();
+
+    pty.Write("*01NO200\r\n");
+    ASSERT_EQ(protocol->Receive(reply), kCommRejected);
+    EXPECT_EQ(protocol->GetReplyText(), "Unknown Error 200");
+
+    ASSERT_EQ(protocol->Receive(reply), kCommTimeout);
+    protocol->ReportError("Push failed", MB_OK | MB_ICONERROR);
+
+    const auto& shown = messages.Requests();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "Push failed - Value out of Range");
+    EXPECT_EQ(shown[0].type, unsigned(MB_YESNO));
+    EXPECT_EQ(shown[1].text, "Command Rejected -  - Value out of Range");
+    EXPECT_EQ(shown[2].text, "Communications error on port 3 - Timeout waiting for response");
+    EXPECT_EQ(shown[2].type, unsigned(MB_OK | MB_ICONERROR));
+    for (const auto& m : shown) EXPECT_EQ(m.helpId, 0u);
+}
+
+TEST_F(SerialProtocolTest, ConstructorsAndDescribe) {
+    const PortState state = *ParseCommSettings("9600,E,7,2");
+    TerminalProtocol terminal(3, &state, 0, clock);
+    EXPECT_TRUE(terminal.IsOpen());
+    EXPECT_EQ(terminal.GetMode(), 0);
+    EXPECT_EQ(terminal.GetAddress(), 1);
+    terminal.SetAddress(5);
+    EXPECT_EQ(terminal.Describe(), "Com3:9600,E,7,2 Address:5");
+    terminal.Close();
+    EXPECT_FALSE(terminal.IsOpen());
+    EXPECT_EQ(terminal.Describe(), "Comm Not Enabled");
+
+    MiniProtocol mini(3, &state, clock);
+    EXPECT_TRUE(mini.IsOpen());
+    EXPECT_EQ(mini.GetMode(), 1);
+    EXPECT_EQ(mini.GetAddress(), 1);
+    EXPECT_EQ(mini.GetDataBits(), 7);
+}
+
+TEST_F(SerialProtocolTest, BinaryFrames) {
+    auto protocol = Open(Framing::Mini);
+    auto& mini = static_cast<MiniProtocol&>(*protocol);
+    ASSERT_TRUE(mini.SendEscaped(std::string("\x02\x03\x7F\x1B" "A", 5)));
+    const std::string body = std::string("01\x1BS\x1B" "E\x1BP\x1B\x1B" "A", 11) + ETX;
+    EXPECT_EQ(pty.Read(64, 100), STX + body + char(XorChecksum(body)) + std::string("\x7F\x00", 2));
+
+    const struct {
+        const char* name;
+        std::string escapedPayload;
+        int result;
+        std::vector<uint8_t> payload;
+        int errorNumber;
+    } cases[] = {
+        {"status word clear", std::string("\x1BS" "a\x1BP" "bc\x00\x10\x1B" "E", 11), 8,
+         {0x02, 'a', 0x7F, 'b', 'c', 0x00, 0x10, 0x03}, 0x10},
+        {"refused", std::string("abcde\x80\x06", 7), -8, {'a', 'b', 'c', 'd', 'e', 0x80, 0x06}, 0x8006},
+        {"too short for a status word", "abcdef", -9, {}, 0},
+    };
+    for (const auto& c : cases) {
+        pty.Write(MiniReply("01" + c.escapedPayload));
+        std::vector<uint8_t> payload;
+        EXPECT_EQ(mini.ReceiveBinary(payload), c.result) << c.name;
+        EXPECT_EQ(payload, c.payload) << c.name;
+        if (c.result != -9) {
+            EXPECT_EQ(mini.GetErrorNumber(), c.errorNumber) << c.name;
+        }
+    }
+    EXPECT_EQ(mini.GetReplyText(), "Bad CRC");
+
+    EXPECT_FALSE(mini.SendEscaped(std::string(509, '\x03'))) << "1018 bytes once escaped";
+    EXPECT_EQ(mini.GetStatus(), kCommTransmitError);
+}
+
+TEST(TcpProtocol, RepliesAndFailures) {
+    const struct {
+        const char* name;
+        Framing framing;
+        std::string reply;
+        bool peerCloses;
+        int status;
+        std::string text;
+    } cases[] = {
+        {"terminal", Framing::Terminal, "*07OK\r\n", false, kCommOk, "OK"},
+        {"terminal refusal", Framing::Terminal, "*07NO05\r\n", false, kCommRejected, ""},
+        {"minicomputer", Framing::Mini, MiniReply("07OK"), false, kCommOk, "OK"},
+        {"minicomputer, bad check byte", Framing::Mini, MiniReply("07OK", 5), false, kCommProtocolError, ""},
+        {"silent controller", Framing::Terminal, "", false, kCommTimeout, ""},
+        {"controller hangs up", Framing::Mini, "", true, kCommDropped, ""},
+    };
+    for (const auto& c : cases) {
+        TcpExchange exchange;
+        exchange.Run(
+            c.framing, 7,
+            [&](TerminalProtocol& p) {
+                ASSERT_TRUE(p.Send("HI")) << c.name;
+                std::string reply = "untouched";
+                EXPECT_EQ(p.Receive(reply), c.status) << c.name;
+                EXPECT_EQ(reply, c.status == kCommOk ? c.text : "untouched") << c.name;
+                if (c.status == kCommRejected) {
+                    EXPECT_EQ(p.GetErrorNumber(), 5) << c.name;
+                }
+                if (c.peerCloses) {
+                    EXPECT_FALSE(p.IsOpen()) << c.name;
+                    EXPECT_FALSE(p.Send("HI")) << c.name;  // no SIGPIPE
+                    EXPECT_EQ(p.GetStatus(), kCommDropped) << c.name;
+                }
+            },
+            c.reply, c.peerCloses);
+    }
+}
