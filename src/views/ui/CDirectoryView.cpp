@@ -1,20 +1,235 @@
 #include "views/ui/CDirectoryView.h"
 
-#include <wx/treectrl.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/printdlg.h>
 
+#include "document/ConfigDocument.h"
+#include "resources/CommandIds.h"
 #include "shell/ui/CChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "views/DocumentViews.h"
+#include "views/ui/CConfigPrintout.h"
+#include "views/ui/ConfigDataOf.h"
 
 namespace ferrolyn {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDirectoryView, wxView);
 
+namespace {
+
+// Every item refers to one node of the document's parameter tree.
+class NodeData : public wxTreeItemData {
+public:
+    explicit NodeData(CDirBase* node) : node(node) {}
+    CDirBase* node;
+};
+
+// A small folder in the colour of its kind; pure white is transparent.
+wxBitmap FolderImage(const wxColour& colour) {
+    wxBitmap bitmap(16, 16);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(wxPen(colour.ChangeLightness(60)));
+        dc.SetBrush(wxBrush(colour.ChangeLightness(130)));
+        dc.DrawRectangle(1, 3, 7, 3);
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawRectangle(1, 5, 14, 9);
+    }
+    bitmap.SetMask(new wxMask(bitmap, *wxWHITE));
+    return bitmap;
+}
+
+wxImageList* MakeImages() {
+    auto* images = new wxImageList(16, 16, true, 20);
+    for (int i = 0; i < 7; ++i) images->Add(FolderImage(wxColour(70, 110, 190)));   // root and I/O
+    for (int i = 0; i < 7; ++i) images->Add(FolderImage(wxColour(110, 150, 90)));   // system
+    images->Add(FolderImage(wxColour(220, 140, 40)));                               // arm
+    images->Add(FolderImage(wxColour(140, 90, 170)));                               // meter
+    images->Add(FolderImage(wxColour(40, 150, 150)));                               // product
+    images->Add(FolderImage(wxColour(160, 110, 70)));                               // recipe
+    images->Add(FolderImage(wxColour(200, 60, 60)));                                // bay A
+    images->Add(FolderImage(wxColour(150, 40, 80)));                                // bay B
+    return images;
+}
+
+}  // namespace
+
+CDirectoryView::CDirectoryView() = default;
+
+CDirectoryView::~CDirectoryView() { delete images_; }
+
+ConfigDocument* CDirectoryView::Data() const { return ConfigDataOf(GetDocument()); }
+
 bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     SetDocument(doc);
     SetFrame(frame);
+    frame_ = frame;
     tree_ = new wxTreeCtrl(frame->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(240, 60),
-                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
-    tree_->AddRoot(doc ? doc->GetUserReadableName() : wxString());
+                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_NONE |
+                               wxWANTS_CHARS);
+    images_ = MakeImages();
+    tree_->SetImageList(images_);
+    tree_->AddRoot(wxString());
+    tree_->Bind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
+    tree_->Bind(wxEVT_KEY_DOWN, &CDirectoryView::OnKeyDown, this);
+    tree_->Bind(wxEVT_CONTEXT_MENU, &CDirectoryView::OnContextMenu, this);
+    tree_->Bind(wxEVT_SET_FOCUS, &CDirectoryView::OnFocus, this);
+    // Commands of the context menu arrive at the tree window.
+    tree_->Bind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
+    tree_->Bind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);
+    // Commands routed to the active view.
+    Bind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
+    Bind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);
+    Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditCopy, this, ID_EDIT_COPY);
+    Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditPaste, this, ID_EDIT_PASTE);
+    Bind(wxEVT_MENU, &CDirectoryView::OnPrintCommand, this, ID_FILE_PRINT);
+    Bind(wxEVT_MENU, &CDirectoryView::OnPrintCommand, this, ID_FILE_PRINT_DIRECT);
+    Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdatePreview, this, ID_FILE_PRINT_PREVIEW);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_FILE_PRINT_PREVIEW);
     return true;
+}
+
+void CDirectoryView::OnUpdate(wxView*, wxObject*) {
+    ConfigDocument* data = Data();
+    if (!data || !tree_) return;
+    data->DeriveArmLayout();
+    const ArmLayout layout = LayoutOf(*data);
+    // Texts and expansion stay as they are while the layout is unchanged.
+    if (built_ && layout == shapeCache_) return;
+    shapeCache_ = layout;
+    built_ = true;
+    Rebuild();
+}
+
+void CDirectoryView::Rebuild() {
+    ConfigDocument* data = Data();
+    const TreeShape shape = BuildTreeShape(data->GetFirstDirectory(), WellKnownOf(*data), shapeCache_);
+    ++rebuilds_;
+    rebuilding_ = true;
+    tree_->Freeze();
+    tree_->DeleteAllItems();
+    const wxTreeItemId root = tree_->AddRoot(wxString());
+    std::vector<wxTreeItemId> ids(shape.items.size());
+    auto add = [&](auto& self, wxTreeItemId parent, int index) -> void {
+        const TreeItem& item = shape.items[static_cast<size_t>(index)];
+        ids[static_cast<size_t>(index)] = tree_->AppendItem(parent, wxString::FromUTF8(item.text.c_str()), item.image,
+                                                            -1, new NodeData(item.node));
+        for (int child : item.children) self(self, ids[static_cast<size_t>(index)], child);
+    };
+    for (int top : shape.topLevel) add(add, root, top);
+    wxTreeItemId selected;
+    if (!shape.topLevel.empty()) {
+        const wxTreeItemId first = ids[static_cast<size_t>(shape.topLevel.front())];
+        tree_->EnsureVisible(first);
+        tree_->Expand(first);
+        selected = ids[static_cast<size_t>(shape.initialSelection)];
+        tree_->SelectItem(selected);
+    }
+    tree_->Thaw();
+    rebuilding_ = false;
+    if (selected.IsOk()) {
+        ApplySelection(selected);
+        // The first subdirectory of the selected directory, row 0.
+        if (frame_ && frame_->GetSelectedDirectory() && frame_->GetSelectedDirectory()->GetSubdirectoryCount() > 0) {
+            frame_->SetSelectedSubdirectory(frame_->GetSelectedDirectory()->GetFirstSubdirectory());
+            frame_->SetSelectedRow(0);
+        }
+    }
+}
+
+void CDirectoryView::ApplySelection(const wxTreeItemId& item) {
+    if (!item.IsOk() || !frame_) return;
+    auto* data = static_cast<NodeData*>(tree_->GetItemData(item));
+    if (!data) return;
+    const bool topLevel = tree_->GetItemParent(item) == tree_->GetRootItem();
+    const TreeSelection s = ResolveSelection(data->node, topLevel);
+    frame_->SetSelectedSubdirectory(s.subdirectory);
+    frame_->SetSelectedDirectory(s.directory);
+    frame_->SetSelectedRow(s.row);
+    if (GetDocument()) GetDocument()->UpdateAllViews(this);
+}
+
+void CDirectoryView::OnSelChanged(wxTreeEvent& event) {
+    if (!rebuilding_) ApplySelection(event.GetItem());
+}
+
+void CDirectoryView::SelectItem(const wxTreeItemId& item) {
+    if (!item.IsOk()) return;
+    if (tree_->GetSelection() == item) ApplySelection(item);
+    else tree_->SelectItem(item);
+}
+
+wxTreeItemId CDirectoryView::FindItem(const wxString& text, wxTreeItemId below) const {
+    if (!below.IsOk()) below = tree_->GetRootItem();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree_->GetFirstChild(below, cookie); child.IsOk();
+         child = tree_->GetNextChild(below, cookie)) {
+        if (tree_->GetItemText(child) == text) return child;
+        wxTreeItemId found = FindItem(text, child);
+        if (found.IsOk()) return found;
+    }
+    return {};
+}
+
+void CDirectoryView::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_TAB && !event.HasAnyModifiers() && frame_) {
+        frame_->SetActivePane(0, 1);
+        return;
+    }
+    event.Skip();
+}
+
+void CDirectoryView::OnContextMenu(wxContextMenuEvent& event) {
+    // The commands act on the current selection; a right click does not
+    // move it.
+    wxMenu menu;
+    menu.Append(ID_EDIT_COPY, "&Copy");
+    menu.Append(ID_EDIT_PASTE, "&Paste");
+    wxUpdateUIEvent copy(ID_EDIT_COPY);
+    OnUpdateEditCopy(copy);
+    menu.Enable(ID_EDIT_COPY, copy.GetEnabled());
+    wxUpdateUIEvent paste(ID_EDIT_PASTE);
+    OnUpdateEditPaste(paste);
+    menu.Enable(ID_EDIT_PASTE, paste.GetEnabled());
+    wxPoint at = event.GetPosition();
+    at = at == wxDefaultPosition ? wxDefaultPosition : tree_->ScreenToClient(at);
+    tree_->PopupMenu(&menu, at);
+}
+
+void CDirectoryView::OnFocus(wxFocusEvent& event) {
+    Activate(true);
+    event.Skip();
+}
+
+void CDirectoryView::OnUpdatePreview(wxUpdateUIEvent& event) { event.Enable(false); }
+
+wxPrintout* CDirectoryView::OnCreatePrintout() {
+    ConfigDocument* data = Data();
+    if (!data || !frame_) return nullptr;
+    return new CConfigPrintout(GetDocument()->GetUserReadableName(), *data,
+                               std::string(GetDocument()->GetFilename().utf8_str()), nullptr,
+                               frame_->GetSelectedDirectory(), frame_->GetSelectedSubdirectory());
+}
+
+void CDirectoryView::OnPrintCommand(wxCommandEvent&) { Print(); }
+
+void CDirectoryView::Print() {
+    ConfigDocument* data = Data();
+    if (!data || !frame_) return;
+    wxPrintDialogData dialogData;
+    dialogData.EnableSelection(true);
+    dialogData.EnablePageNumbers(false);
+    wxPrinter printer(&dialogData);
+    CConfigPrintout printout(
+        GetDocument()->GetUserReadableName(), *data, std::string(GetDocument()->GetFilename().utf8_str()),
+        [&printer] { return printer.GetPrintDialogData().GetSelection(); }, frame_->GetSelectedDirectory(),
+        frame_->GetSelectedSubdirectory());
+    printer.Print(tree_, &printout, true);
 }
 
 }  // namespace ferrolyn

@@ -1,23 +1,72 @@
 #pragma once
-// The directory tree of a configuration window (left pane).
+// The directory tree of a configuration window (left pane). Selecting an
+// item stores the directory, subdirectory and row in the child frame and
+// refreshes the document's other views; the tree is rebuilt only when the
+// document's arm layout changes.
 #include <wx/docview.h>
+#include <wx/treectrl.h>
 
-class wxTreeCtrl;
+#include "views/TreeShape.h"
+
+class wxImageList;
 
 namespace ferrolyn {
 
 class CChildFrame;
+class ConfigDocument;
 
 class CDirectoryView : public wxView {
 public:
+    CDirectoryView();
+    ~CDirectoryView() override;
+
     // Creates the tree in the frame's splitter; the frame holds the pane.
     bool CreatePane(wxDocument* doc, CChildFrame* frame);
     bool OnCreate(wxDocument*, long) override { return true; }
     void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    // The tree lives in the child frame, which closes it; this view never
+    // closes the document.
+    bool OnClose(bool) override { return true; }
+    wxPrintout* OnCreatePrintout() override;
+
     wxTreeCtrl* Tree() const { return tree_; }
+    CChildFrame* Frame() const { return frame_; }
+    // The item whose text is this (depth first), or an invalid id.
+    wxTreeItemId FindItem(const wxString& text, wxTreeItemId below = wxTreeItemId()) const;
+    // Selects an item as the user would.
+    void SelectItem(const wxTreeItemId& item);
+    // Number of rebuilds so far (a rebuild happens only on a layout change).
+    int RebuildCount() const { return rebuilds_; }
+
+    // Copy and paste of configuration data; the tree's context menu and the
+    // ribbon reach them. Empty until copy and paste exist.
+    virtual void OnEditCopy(wxCommandEvent&) {}
+    virtual void OnEditPaste(wxCommandEvent&) {}
+    virtual void OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(false); }
+    virtual void OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(false); }
+
+    // Prints the selection or the whole document through the print dialog.
+    void Print();
 
 private:
+    ConfigDocument* Data() const;
+    void Rebuild();
+    void ApplySelection(const wxTreeItemId& item);
+    void OnSelChanged(wxTreeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void OnPrintCommand(wxCommandEvent& event);
+    void OnUpdatePreview(wxUpdateUIEvent& event);
+
+    CChildFrame* frame_ = nullptr;
     wxTreeCtrl* tree_ = nullptr;
+    wxImageList* images_ = nullptr;
+    ArmLayout shapeCache_;
+    bool built_ = false;
+    bool rebuilding_ = false;
+    int rebuilds_ = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CDirectoryView);
 };

@@ -1,29 +1,214 @@
 #include "views/ui/CParamListView.h"
 
 #include <wx/listctrl.h>
-#include <wx/treectrl.h>
+#include <wx/printdlg.h>
 
+#include <memory>
+
+#include "document/ConfigDocument.h"
+#include "model/Param.h"
+#include "model/ParamCodeCache.h"
+#include "resources/CommandIds.h"
+#include "shell/BusyCounter.h"
+#include "shell/Messages.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CMainFrame.h"
+#include "views/DocumentViews.h"
+#include "views/ParamEdit.h"
+#include "views/ui/CBitmapParamEditDlg.h"
+#include "views/ui/CConfigPrintout.h"
 #include "views/ui/CDirectoryView.h"
+#include "views/ui/CParamEditDlg.h"
+#include "views/ui/ConfigDataOf.h"
 
 namespace ferrolyn {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CParamListView, wxView);
+
+namespace {
+
+CParamListView::DialogRunner& Runner() {
+    static CParamListView::DialogRunner runner;
+    return runner;
+}
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+bool ShowLevels() {
+    CMainFrame* main = CMainFrame::Get();
+    return main && main->Options().showSecLvl;
+}
+
+CodeSource Codes() {
+    CMainFrame* main = CMainFrame::Get();
+    return {&ParamCodeCache::Instance(), main ? main->DefaultDatabase() : nullptr};
+}
+
+std::unique_ptr<CParamEditDlg> MakeDialog(EditDialogKind kind, wxWindow* parent, const CParam& p, EditFields f) {
+    switch (kind) {
+        case EditDialogKind::AlarmBits: return std::make_unique<CAlarmBitmapDlg>(parent, p, std::move(f));
+        case EditDialogKind::MeterBits: return std::make_unique<CMeterBitmapDlg>(parent, p, std::move(f));
+        case EditDialogKind::ProductBits: return std::make_unique<CProductBitmapDlg>(parent, p, std::move(f));
+        case EditDialogKind::AdditiveBits: return std::make_unique<CAdditiveBitmapDlg>(parent, p, std::move(f));
+        case EditDialogKind::IPv4: return std::make_unique<CParamEditIPDlg>(parent, p, std::move(f));
+        case EditDialogKind::General: break;
+    }
+    return std::make_unique<CParamEditDlg>(parent, p, std::move(f));
+}
+
+}  // namespace
+
+void CParamListView::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+
+ConfigDocument* CParamListView::Data() const { return ConfigDataOf(GetDocument()); }
 
 bool CParamListView::OnCreate(wxDocument* doc, long) {
     CMainFrame* main = CMainFrame::Get();
     if (!main || !main->GetHandle()) return false;
     frame_ = new CChildFrame(doc, this, main);
     // The right pane first, then the tree on the left.
-    list_ = new wxListCtrl(frame_->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(400, 80), wxLC_REPORT);
-    list_->AppendColumn("Parameter", wxLIST_FORMAT_LEFT, 260);
-    list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, 200);
-    auto* tree = new CDirectoryView;
-    tree->CreatePane(doc, frame_);
-    frame_->SetPanes(tree, tree->Tree(), this, list_);
+    list_ = new wxListCtrl(frame_->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(400, 80),
+                           wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_SORT_HEADER | wxBORDER_NONE);
+    list_->AppendColumn("ID", wxLIST_FORMAT_LEFT, 40);
+    list_->AppendColumn("Description", wxLIST_FORMAT_LEFT, 280);
+    list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, 220);
+    list_->AppendColumn("Comments", wxLIST_FORMAT_LEFT, 140);
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
+    list_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        Activate(true);
+        e.Skip();
+    });
+    Bind(wxEVT_MENU, &CParamListView::OnPrintCommand, this, ID_FILE_PRINT);
+    tree_ = new CDirectoryView;
+    tree_->CreatePane(doc, frame_);
+    frame_->SetPanes(tree_, tree_->Tree(), this, list_);
     frame_->Show();
     return true;
+}
+
+void CParamListView::InitialUpdate() {
+    initialised_ = true;
+    ConfigDocument* data = Data();
+    currentDir_ = data ? data->GetFirstDirectory() : nullptr;
+    currentSub_ = currentDir_ && currentDir_->GetSubdirectoryCount() > 0 ? currentDir_->GetFirstSubdirectory() : nullptr;
+    currentRow_ = 0;
+}
+
+void CParamListView::OnUpdate(wxView*, wxObject*) {
+    if (!list_) return;
+    if (!initialised_) InitialUpdate();
+    if (frame_) {
+        CSubdirectory* s = frame_->GetSelectedSubdirectory();
+        const int row = frame_->GetSelectedRow();
+        CDirectory* d = frame_->GetSelectedDirectory();
+        if (s != currentSub_ || row != currentRow_ || (!s && d != currentDir_)) {
+            currentSub_ = s;
+            currentRow_ = row;
+            currentDir_ = d;
+        }
+    }
+    FillParamList(currentSub_);
+}
+
+bool CParamListView::FillParamList(CSubdirectory* s) {
+    const bool showLevels = ShowLevels();
+    if (list_->GetColumnCount() > kColumnLevel) list_->DeleteColumn(kColumnLevel);
+    if (showLevels) list_->InsertColumn(kColumnLevel, "Security Level", wxLIST_FORMAT_LEFT, 140);
+
+    const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    list_->Freeze();
+    list_->DeleteAllItems();
+    rows_ = BuildParamRows(s, currentRow_, showLevels, Codes());
+    for (size_t n = 0; n < rows_.size(); ++n) {
+        const ParamListRow& r = rows_[n];
+        const long item = list_->InsertItem(static_cast<long>(n), W(r.code));
+        list_->SetItem(item, kColumnDescription, W(r.description));
+        if (!r.link) {
+            list_->SetItem(item, kColumnValue, W(r.value));
+            list_->SetItem(item, kColumnComments, W(r.comment));
+            if (showLevels && !r.level.empty()) list_->SetItem(item, kColumnLevel, W(r.level));
+        }
+        list_->SetItemData(item, static_cast<long>(n));
+    }
+    ListFillMemory& memory = ListFillMemory::Instance();
+    if (memory.Matches(currentDir_, currentSub_) && focused >= 0 && focused < list_->GetItemCount()) {
+        list_->SetItemState(focused, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    }
+    memory.Remember(currentDir_, currentSub_);
+    if (list_->GetItemCount() > 0 && list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
+        list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list_->Thaw();
+    list_->Enable();
+    return true;
+}
+
+void CParamListView::OnActivated(wxListEvent& event) { StartEdit(event.GetIndex()); }
+
+void CParamListView::StartEdit(long row) {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return;
+    const ParamListRow info = rows_[static_cast<size_t>(row)];
+    if (!info.param || info.link) return;
+    CParam& p = *info.param;
+    int slot = currentRow_;
+    if (currentSub_) {
+        slot = EditSlotOfRow(currentSub_, currentRow_, static_cast<int>(row));
+        p.SetEditSlot(slot);
+    }
+    if (EditParam(p) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, W(RowValueText(p, slot, true)));
+    if (list_->GetColumnCount() > kColumnLevel && row < list_->GetItemCount())
+        list_->SetItem(row, kColumnLevel, W(LevelText(p)));
+    if (wxDocument* doc = GetDocument()) {
+        doc->Modify(true);
+        doc->UpdateAllViews(this);
+    }
+}
+
+bool CParamListView::EditParam(CParam& p) {
+    if (BusyFlag()) return false;
+    if (p.IsReadOnly()) {
+        ShowMessage(ReadOnlyMessage(p.ColumnName()), MB_OK, 0);
+        return true;
+    }
+    ConfigDocument* data = Data();
+    if (!data || !currentDir_) return false;
+    const int slot = EditSlot(p, currentRow_);
+    EditFields fields = MakeEditFields(p, slot, EditTitle(*currentDir_, currentSub_, p, slot));
+    std::unique_ptr<CParamEditDlg> dialog =
+        MakeDialog(ChooseEditDialog(currentDir_->TableName(), p.ColumnName()), list_, p, std::move(fields));
+    const int result = Runner() ? Runner()(*dialog) : dialog->ShowModal();
+    if (result != wxID_OK) return false;
+    ParamEditRequest edit{*data, *currentDir_, p, slot, p.GetValue(slot), dialog->Fields().newText,
+                          dialog->Fields().level};
+    return ApplyParamEdit(edit);
+}
+
+void CParamListView::SetSecurityLevelForId(unsigned id, int level) {
+    if (ConfigDocument* data = Data()) ferrolyn::SetSecurityLevelForId(data->GetFirstDirectory(), id, level);
+}
+
+wxPrintout* CParamListView::OnCreatePrintout() {
+    ConfigDocument* data = Data();
+    if (!data) return nullptr;
+    return new CConfigPrintout(GetDocument()->GetUserReadableName(), *data,
+                               std::string(GetDocument()->GetFilename().utf8_str()), nullptr, currentDir_, currentSub_,
+                               wxFont(wxFontInfo(8).FaceName("Arial")));
+}
+
+void CParamListView::OnPrintCommand(wxCommandEvent&) { Print(); }
+
+void CParamListView::Print() {
+    ConfigDocument* data = Data();
+    if (!data) return;
+    wxPrintDialogData dialogData;
+    dialogData.EnableSelection(true);
+    dialogData.EnablePageNumbers(false);
+    wxPrinter printer(&dialogData);
+    CConfigPrintout printout(
+        GetDocument()->GetUserReadableName(), *data, std::string(GetDocument()->GetFilename().utf8_str()),
+        [&printer] { return printer.GetPrintDialogData().GetSelection(); }, currentDir_, currentSub_,
+        wxFont(wxFontInfo(8).FaceName("Arial")));
+    printer.Print(list_, &printout, true);
 }
 
 }  // namespace ferrolyn

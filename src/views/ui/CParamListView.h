@@ -1,25 +1,79 @@
 #pragma once
-// The parameter list of a configuration window (right pane); it creates the
-// window with the directory tree beside it.
+// The parameter list of a configuration window (right pane): one row per
+// parameter of the directory, subdirectory and row the tree selected, with
+// program code, description, value, comment and, with ShowSecLvl, the
+// security level. Enter or a double click edits the row's parameter. The
+// view creates the window with the directory tree beside it.
 #include <wx/docview.h>
 
+#include <functional>
+#include <vector>
+
+#include "views/ParamRows.h"
+
 class wxListCtrl;
+class wxListEvent;
 
 namespace ferrolyn {
 
 class CChildFrame;
 class CDirectoryView;
+class CParamEditDlg;
+class ConfigDocument;
 
 class CParamListView : public wxView {
 public:
+    enum Column { kColumnId = 0, kColumnDescription, kColumnValue, kColumnComments, kColumnLevel };
+
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    wxPrintout* OnCreatePrintout() override;
+
     wxListCtrl* List() const { return list_; }
     CChildFrame* ChildFrame() const { return frame_; }
+    CDirectoryView* TreeView() const { return tree_; }
+
+    // The view's copy of the frame's selection.
+    CDirectory* CurrentDirectory() const { return currentDir_; }
+    CSubdirectory* CurrentSubdirectory() const { return currentSub_; }
+    int CurrentRow() const { return currentRow_; }
+    const std::vector<ParamListRow>& Rows() const { return rows_; }
+
+    // Refills the whole list with s (null: empty); returns true.
+    bool FillParamList(CSubdirectory* s);
+    // Edits the parameter of a list row, as Enter and a double click do:
+    // nothing for no row or a row that only names an instance.
+    void StartEdit(long row);
+    // Chooses the dialog, runs it and stores the result (offline) or hands it
+    // to the online writer (DocumentViews.h). True when the edit ran to its
+    // end or the parameter is read only; false when busy, cancelled or
+    // declined.
+    bool EditParam(CParam& p);
+    // Every parameter with this id in the document gets the level.
+    void SetSecurityLevelForId(unsigned id, int level);
+
+    // Runs an edit dialog modally; tests drive the dialog instead.
+    using DialogRunner = std::function<int(CParamEditDlg&)>;
+    static void SetDialogRunner(DialogRunner runner);
+
+    // Prints the selection or the whole document through the print dialog.
+    void Print();
 
 private:
+    ConfigDocument* Data() const;
+    void InitialUpdate();
+    void OnActivated(wxListEvent& event);
+    void OnPrintCommand(wxCommandEvent& event);
+
     CChildFrame* frame_ = nullptr;
+    CDirectoryView* tree_ = nullptr;
     wxListCtrl* list_ = nullptr;
+    CDirectory* currentDir_ = nullptr;
+    CSubdirectory* currentSub_ = nullptr;
+    int currentRow_ = -1;
+    bool initialised_ = false;
+    std::vector<ParamListRow> rows_;
 
     wxDECLARE_DYNAMIC_CLASS(CParamListView);
 };

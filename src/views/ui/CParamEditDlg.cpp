@@ -1,0 +1,188 @@
+#include "views/ui/CParamEditDlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "model/NumberText.h"
+#include "model/Param.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+
+namespace {
+constexpr int kHelpButton = 1011;
+constexpr int kHelpContextBase = 0x10000;
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+}  // namespace
+
+CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields, NoValueControls)
+    : wxDialog(parent, wxID_ANY, "Edit Program Code Data"), param_(param), fields_(std::move(fields)) {}
+
+CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields)
+    : CParamEditDlg(parent, param, std::move(fields), NoValueControls{}) {
+    auto* body = new wxBoxSizer(wxVERTICAL);
+    BuildValueControls(body);
+    BuildFrame(body, true);
+    TransferDataToWindow();
+}
+
+void CParamEditDlg::BuildValueControls(wxBoxSizer* body) {
+    auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
+    grid->AddGrowableCol(1, 1);
+    grid->Add(new wxStaticText(this, 1195, "Current:"), 0, wxALIGN_CENTER_VERTICAL);
+    current_ = new wxTextCtrl(this, 1005, wxString(), wxDefaultPosition, wxSize(260, -1), wxTE_READONLY);
+    grid->Add(current_, 1, wxEXPAND);
+    grid->Add(new wxStaticText(this, 1194, "New:"), 0, wxALIGN_CENTER_VERTICAL);
+    // The value box and the enumeration list share one place.
+    if (param_.IsEnumerated()) {
+        enumChoice_ = new wxChoice(this, 1203);
+        for (const std::string& text : param_.EnumTexts()) enumChoice_->Append(W(text));
+        grid->Add(enumChoice_, 1, wxEXPAND);
+    } else {
+        newValue_ = new wxTextCtrl(this, 1006, wxString(), wxDefaultPosition, wxSize(260, -1));
+        if (param_.GetDataType() == kTypeText && param_.GetMaximum() >= 1.0f && param_.GetMaximum() < 1e6f)
+            newValue_->SetMaxLength(static_cast<unsigned long>(param_.GetMaximum()));
+        grid->Add(newValue_, 1, wxEXPAND);
+    }
+    body->Add(grid, 0, wxEXPAND | wxALL, 10);
+}
+
+void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* title = new wxStaticText(this, 1004, W(fields_.title));
+    title->SetFont(title->GetFont().Bold());
+    top->Add(title, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(body, 0, wxEXPAND);
+    if (withRange) top->Add(new wxStaticText(this, 1009, W(fields_.rangeText)), 0, wxLEFT | wxRIGHT, 10);
+    auto* help = new wxStaticText(this, 1007, W(fields_.helpText));
+    help->Wrap(360);
+    top->Add(help, 0, wxALL, 10);
+
+    auto* levelRow = new wxBoxSizer(wxHORIZONTAL);
+    levelRow->Add(new wxStaticText(this, wxID_STATIC, "Security Level:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    level_ = new wxChoice(this, 1010);
+    // The hidden sixth level is never offered.
+    for (int n = 0; n < 5; ++n) level_->Append(W(SecurityLevelNames[static_cast<size_t>(n)]));
+    levelRow->Add(level_, 0);
+    top->Add(levelRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kHelpButton, "Help"), 0);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, &CParamEditDlg::OnHelp, this, kHelpButton);
+    SetHelpText(wxString::Format("%d", fields_.helpId));
+    CentreOnParent();
+}
+
+void CParamEditDlg::OnHelp(wxCommandEvent&) {
+    // The help pages are opened from the list's own help command; this asks
+    // only for the parameter's context.
+    lastHelpContext_ = fields_.helpId + kHelpContextBase;
+}
+
+void CParamEditDlg::LevelToWindow() {
+    if (level_) level_->SetSelection(LevelToChoice(fields_.level) < 0 ? wxNOT_FOUND : LevelToChoice(fields_.level));
+}
+
+void CParamEditDlg::LevelFromWindow() {
+    if (level_) fields_.level = ChoiceToLevel(level_->GetSelection());
+}
+
+bool CParamEditDlg::TransferDataToWindow() {
+    LevelToWindow();
+    if (enumChoice_) {
+        const int choice = EnumChoiceOfText(param_, fields_.newText);
+        current_->ChangeValue(W(param_.GetEnumText(ParseLeadingInt32(fields_.newText))));
+        enumChoice_->SetSelection(choice < 0 ? wxNOT_FOUND : choice);
+    } else {
+        current_->ChangeValue(W(fields_.currentText));
+        newValue_->ChangeValue(W(fields_.newText));
+    }
+    return true;
+}
+
+bool CParamEditDlg::TransferDataFromWindow() {
+    if (enumChoice_) {
+        fields_.newText = EnumTextOfChoice(enumChoice_->GetSelection(), fields_.newText);
+        LevelFromWindow();
+        return true;
+    }
+    const std::string text = U(newValue_->GetValue());
+    ValueCheck check = param_.GetDataType() == kTypeText
+                           ? CheckTextLength(text, param_.GetMaximum())
+                           : CheckNumberText(text, param_.GetMinimum(), param_.GetMaximum());
+    if (!check.ok) {
+        ShowMessage(check.message, MB_OK, 0);
+        return false;
+    }
+    fields_.newText = text;
+    LevelFromWindow();
+    return true;
+}
+
+// ---------------------------------------------------------------- IPv4
+
+CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFields fields)
+    : CParamEditDlg(parent, param, std::move(fields), NoValueControls{}) {
+    auto* body = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
+    auto addRow = [&](const char* label, int id, std::array<wxTextCtrl*, 4>& fieldsOut, bool readOnly) {
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        for (int i = 0; i < 4; ++i) {
+            if (i) row->Add(new wxStaticText(this, wxID_ANY, "."), 0, wxALIGN_BOTTOM | wxLEFT | wxRIGHT, 2);
+            auto* field = new wxTextCtrl(this, i == 0 ? id : wxID_ANY, wxString(), wxDefaultPosition, wxSize(48, -1),
+                                         readOnly ? wxTE_READONLY : 0);
+            field->SetMaxLength(3);
+            fieldsOut[static_cast<size_t>(i)] = field;
+            row->Add(field, 0);
+        }
+        grid->Add(row, 0);
+    };
+    addRow("Current:", 1005, current_, true);
+    addRow("New:", 1006, new_, false);
+    body->Add(grid, 0, wxEXPAND | wxALL, 10);
+    BuildFrame(body, true);
+    TransferDataToWindow();
+}
+
+bool CParamEditIPDlg::TransferDataToWindow() {
+    LevelToWindow();
+    // A stored text that is no address shows empty fields.
+    auto show = [](std::array<wxTextCtrl*, 4>& boxes, const std::string& text) {
+        auto address = ParseIPv4(text);
+        for (int i = 0; i < 4; ++i)
+            boxes[static_cast<size_t>(i)]->ChangeValue(address ? wxString::Format("%u", (*address)[static_cast<size_t>(i)])
+                                                               : wxString());
+    };
+    show(current_, fields_.currentText);
+    show(new_, fields_.currentText);
+    return true;
+}
+
+bool CParamEditIPDlg::TransferDataFromWindow() {
+    std::string dotted;
+    for (int i = 0; i < 4; ++i) {
+        if (i) dotted += '.';
+        dotted += U(new_[static_cast<size_t>(i)]->GetValue().Strip(wxString::both));
+    }
+    auto address = ParseIPv4(dotted);
+    if (!address) {
+        ShowMessage("Value not valid", MB_OK, 0);
+        return false;
+    }
+    fields_.newText = FormatIPv4(*address);
+    LevelFromWindow();
+    return true;
+}
+
+}  // namespace ferrolyn

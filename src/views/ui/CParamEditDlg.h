@@ -1,0 +1,78 @@
+#pragma once
+// The modal dialogs in which the user enters one parameter's new value and
+// security level: numbers, texts and enumerations (CParamEditDlg) and IPv4
+// addresses (CParamEditIPDlg). They never touch the document themselves: the
+// caller fills the fields, runs the dialog and reads them back.
+#include <wx/dialog.h>
+
+#include <array>
+
+#include "views/ParamEdit.h"
+
+class wxChoice;
+class wxStaticText;
+class wxTextCtrl;
+class wxBoxSizer;
+
+namespace ferrolyn {
+
+class CParam;
+
+class CParamEditDlg : public wxDialog {
+public:
+    CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields);
+
+    const EditFields& Fields() const { return fields_; }
+    const CParam& Param() const { return param_; }
+    // The context id the Help button asked for last (0: none).
+    int LastHelpContext() const { return lastHelpContext_; }
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+    // Controls, for the caller and for tests (null where a dialog has none).
+    wxTextCtrl* CurrentCtrl() const { return current_; }
+    wxTextCtrl* NewCtrl() const { return newValue_; }
+    wxChoice* EnumCtrl() const { return enumChoice_; }
+    wxChoice* LevelCtrl() const { return level_; }
+
+protected:
+    // Derived dialogs build their own value part.
+    struct NoValueControls {};
+    CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields, NoValueControls);
+    // Title, help and range texts, the level list and the buttons around body.
+    void BuildFrame(wxBoxSizer* body, bool withRange);
+    // The level list to and from fields_.level.
+    void LevelToWindow();
+    void LevelFromWindow();
+
+    const CParam& param_;
+    EditFields fields_;
+
+private:
+    void BuildValueControls(wxBoxSizer* body);
+    void OnHelp(wxCommandEvent& event);
+
+    wxTextCtrl* current_ = nullptr;
+    wxTextCtrl* newValue_ = nullptr;
+    wxChoice* enumChoice_ = nullptr;
+    wxChoice* level_ = nullptr;
+    int lastHelpContext_ = 0;
+};
+
+class CParamEditIPDlg : public CParamEditDlg {
+public:
+    CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFields fields);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+    wxTextCtrl* CurrentField(int i) const { return current_[static_cast<size_t>(i)]; }
+    wxTextCtrl* NewField(int i) const { return new_[static_cast<size_t>(i)]; }
+
+private:
+    std::array<wxTextCtrl*, 4> current_{};
+    std::array<wxTextCtrl*, 4> new_{};
+};
+
+}  // namespace ferrolyn
