@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "LinkTestSupport.h"
 #include "link/MiniProtocol.h"
@@ -22,6 +21,24 @@ namespace {
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces every line that reads as a log-header date with "<date>".
+std::string MaskDates(const std::string& text) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        std::tm t{};
+        const char* rest = ::strptime(line.c_str(), "%A %B %d, %Y - %H:%M:%S", &t);
+        const bool isDate = rest && *rest == '\0' && line.size() > 20 && line[line.size() - 3] == ':';
+        out += isDate ? "<date>" : line;
+        if (end < text.size()) out += "\r\n";
+        pos = end + 2;
+    }
+    return out;
 }
 
 }  // namespace
@@ -59,12 +76,9 @@ TEST(CommLog, HeaderSendAndReceiveLines) {
     CommLog::Instance().Close();
 
     const std::string rule(52, '-');
-    const std::string date = "[A-Z][a-z]+day [A-Z][a-z]+ [0-9]{2}, [0-9]{4} - [0-9]{2}:[0-9]{2}:[0-9]{2}";
-    const std::string header = "\r\n" + rule + "\r\n" + date + "\r\n" + rule + "\r\n";
-    const std::regex expected(header + "SEND: HI\r\nRCVD: OK\r\nSEND: PN Caf\xE9\r\nRCVD: NO05\r\n" + header +
-                              "SEND: LO\r\nRCVD: DONE\r\n");
-    const std::string written = ReadFile(path);
-    EXPECT_TRUE(std::regex_match(written, expected)) << written;
+    const std::string header = "\r\n" + rule + "\r\n<date>\r\n" + rule + "\r\n";
+    EXPECT_EQ(MaskDates(ReadFile(path)), header + "SEND: HI\r\nRCVD: OK\r\nSEND: PN Caf\xE9\r\nRCVD: NO05\r\n" + header +
+                                             "SEND: LO\r\nRCVD: DONE\r\n");
     std::filesystem::remove_all(dir);
 }
 
