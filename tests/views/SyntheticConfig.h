@@ -24,6 +24,8 @@ public:
     SyntheticConfig() { Build(); }
 
     CDirectory* Head() const { return dirs_.front().get(); }
+    // Hands the directories to a document (the list links stay).
+    std::vector<std::unique_ptr<CDirectory>> TakeDirectories() { return std::move(dirs_); }
     const WellKnownDirectories& WellKnown() const { return known_; }
     CDirectory* Find(const std::string& table, int row = 0) const {
         for (const auto& d : dirs_)

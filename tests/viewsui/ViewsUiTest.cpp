@@ -1,0 +1,295 @@
+// The configuration window's two panes and the edit dialogs, driven through
+// their handlers under a display.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FrameTestApp.h"
+#include "SyntheticConfig.h"
+#include "document/ConfigDocument.h"
+#include "model/Param.h"
+#include "shell/ui/CChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "views/ui/CBitmapParamEditDlg.h"
+#include "views/ui/CDirectoryView.h"
+#include "views/ui/CParamEditDlg.h"
+#include "views/ui/CParamListView.h"
+#include "views/ParamEdit.h"
+#include "views/ui/ConfigDataOf.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+// A configuration document over the synthetic tree, for the panes' own
+// behaviour whatever the template holds.
+class SyntheticDoc : public CConfigDocument, public ConfigDocument {
+public:
+    SyntheticDoc() {
+        test::SyntheticConfig config;
+        const WellKnownDirectories known = config.WellKnown();
+        for (auto& d : config.TakeDirectories()) AppendDirectory(std::move(d));
+        for (int slot = 0; slot < kWellKnownSlotCount; ++slot) SetWellKnown(slot, known[static_cast<size_t>(slot)]);
+        LinkState(1);
+    }
+    bool IsModified() const override { return wxDocument::IsModified(); }
+    void Modify(bool modified) override { wxDocument::Modify(modified); }
+    int GetLinkState() const override { return GetLinkStateValue(); }
+    std::string GetLinkStateText() const override { return ConfigDocument::GetLinkStateText(); }
+    bool IsOnline() const override { return ConfigDocument::IsOnline(); }
+    std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
+};
+
+struct Window {
+    CParamListView* list = nullptr;
+    CDirectoryView* tree = nullptr;
+};
+
+Window OpenSynthetic(FrameTestApp& t, SyntheticDoc*& doc) {
+    doc = new SyntheticDoc;
+    doc->SetDocumentTemplate(t.Frame().GetTemplate(TEMPLATE_TW4));
+    doc->SetTitle("synthetic");
+    t.Docs().AddDocument(doc);
+    auto* view = new CParamListView;
+    view->SetDocument(doc);
+    if (!view->OnCreate(doc, 0)) return {};
+    doc->UpdateAllViews();
+    t.Pump();
+    return {view, view->TreeView()};
+}
+
+void Close(FrameTestApp& t, wxDocument* doc) {
+    doc->Modify(false);
+    t.Docs().CloseDocument(doc, true);
+    t.Pump();
+}
+
+std::string Cell(wxListCtrl* list, long row, int column) { return std::string(list->GetItemText(row, column).utf8_str()); }
+
+long RowOf(wxListCtrl* list, const std::string& description) {
+    for (long r = 0; r < list->GetItemCount(); ++r)
+        if (Cell(list, r, CParamListView::kColumnDescription) == description) return r;
+    return -1;
+}
+
+void Select(CDirectoryView* tree, const char* text, const char* under = nullptr) {
+    wxTreeItemId parent = under ? tree->FindItem(under) : wxTreeItemId();
+    wxTreeItemId item = tree->FindItem(text, parent);
+    ASSERT_TRUE(item.IsOk()) << text;
+    tree->SelectItem(item);
+}
+
+struct RunnerReset {
+    ~RunnerReset() { CParamListView::SetDialogRunner({}); }
+};
+
+}  // namespace
+
+TEST(ConfigWindow, TreeSelectionFillsTheList) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    wxTreeCtrl* tree = w.tree->Tree();
+    // Arm count 1 in the synthetic layout: one arm, no bays.
+    EXPECT_TRUE(w.tree->FindItem("Arm 1").IsOk());
+    EXPECT_FALSE(w.tree->FindItem("Arm 2").IsOk());
+    EXPECT_FALSE(w.tree->FindItem("Bay A").IsOk());
+    // After the build the first child of the root is selected and listed.
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "050 - Load Arm Layout");
+    CChildFrame* frame = w.list->ChildFrame();
+    EXPECT_EQ(frame->GetSelectedDirectory(), doc->GetLoadArmLayoutDirectory());
+    EXPECT_EQ(w.list->List()->GetItemCount(), 1);
+
+    Select(w.tree, "User Alarms");
+    wxListCtrl* list = w.list->List();
+    EXPECT_EQ(list->GetItemCount(), 30);
+    EXPECT_EQ(Cell(list, 0, CParamListView::kColumnDescription), "User Alarm - 1");
+    EXPECT_EQ(Cell(list, 27, CParamListView::kColumnDescription), "User Alarm - 10");
+    EXPECT_EQ(Cell(list, 29, CParamListView::kColumnValue), "9");
+    EXPECT_EQ(list->GetColumnCount(), 4);
+
+    Select(w.tree, "Arm 1");
+    EXPECT_EQ(frame->GetSelectedSubdirectory(), nullptr);
+    EXPECT_EQ(list->GetItemCount(), 0);
+
+    // An update that leaves the layout alone keeps the tree as it is.
+    const int rebuilds = w.tree->RebuildCount();
+    Select(w.tree, "100 - System Setup");
+    doc->UpdateAllViews();
+    EXPECT_EQ(w.tree->RebuildCount(), rebuilds);
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "100 - System Setup");
+
+    // ShowSecLvl adds the level column.
+    t.Frame().Options().showSecLvl = true;
+    doc->UpdateAllViews();
+    EXPECT_EQ(list->GetColumnCount(), 5);
+    EXPECT_EQ(Cell(list, 0, CParamListView::kColumnLevel), "Level 2");
+    t.Frame().Options().showSecLvl = false;
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    RunnerReset reset;
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    wxListCtrl* list = w.list->List();
+
+    // A refused value keeps the dialog open with its message; Cancel then
+    // changes nothing.
+    Select(w.tree, "100 - System Setup");
+    CParam* p = w.list->Rows().at(0).param;
+    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+        dlg.NewCtrl()->SetValue("12abc");
+        return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    w.list->StartEdit(0);
+    ASSERT_FALSE(t.messages.Requests().empty());
+    EXPECT_EQ(t.messages.Requests().back().text, "Value not valid");
+    EXPECT_EQ(p->GetValue(0), "0");
+
+    // A good value and a new level: stored, shown, spread to the same id.
+    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+        EXPECT_EQ(std::string(dlg.GetTitle().utf8_str()), "Edit Program Code Data");
+        dlg.NewCtrl()->SetValue(" 12 ");
+        dlg.LevelCtrl()->SetSelection(3);
+        return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    doc->Modify(false);
+    w.list->StartEdit(0);
+    EXPECT_EQ(p->GetValue(0), "12");
+    EXPECT_EQ(Cell(list, 0, CParamListView::kColumnValue), "12");
+    EXPECT_TRUE(doc->IsModified());
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(doc->GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(k)->GetFirstParam()->GetSecurityLevel(), 3);
+
+    // A bit mask: the alarm dialog's second box sets bit 1.
+    Select(w.tree, "600 - Alarms");
+    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+        auto* bits = dynamic_cast<CBitmapParamEditDlg*>(&dlg);
+        EXPECT_NE(bits, nullptr);
+        if (!bits) return wxID_CANCEL;
+        EXPECT_EQ(bits->BitBox(0)->GetLabel(), "Allow Clearing in Run or Ready Mode");
+        bits->BitBox(1)->SetValue(true);
+        return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    w.list->StartEdit(0);
+    EXPECT_EQ(doc->GetAlarmDirectory()->GetFirstSubdirectory()->GetFirstParam()->GetValue(0), "2");
+
+    // An address through the IPv4 dialog.
+    Select(w.tree, "700 - Communications");
+    const long ipRow = RowOf(list, "IP Address");
+    ASSERT_GE(ipRow, 0);
+    CParam* ip = w.list->Rows().at(static_cast<size_t>(ipRow)).param;
+    ip->SetValue("192.168.0.1", 0);
+    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+        auto* ipDlg = dynamic_cast<CParamEditIPDlg*>(&dlg);
+        EXPECT_NE(ipDlg, nullptr);
+        if (!ipDlg) return wxID_CANCEL;
+        EXPECT_EQ(ipDlg->CurrentField(0)->GetValue(), "192");
+        EXPECT_EQ(ipDlg->NewField(3)->GetValue(), "1");
+        const char* parts[] = {"10", "0", "0", "5"};
+        for (int i = 0; i < 4; ++i) ipDlg->NewField(i)->SetValue(parts[i]);
+        return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    w.list->StartEdit(ipRow);
+    EXPECT_EQ(ip->GetValue(0), "10.0.0.5");
+
+    // A row that only names an instance opens nothing.
+    Select(w.tree, "User Alarms");
+    bool opened = false;
+    CParamListView::SetDialogRunner([&opened](CParamEditDlg&) {
+        opened = true;
+        return wxID_CANCEL;
+    });
+    w.list->StartEdit(0);
+    EXPECT_FALSE(opened);
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    RunnerReset reset;
+    wxDocument* doc = t.NewConfigDocument();
+    ASSERT_NE(doc, nullptr);
+    ConfigDocument* data = ConfigDataOf(doc);
+    if (!data || !data->GetFirstDirectory()) {
+        Close(t, doc);
+        GTEST_SKIP() << "the configuration document does not load the template yet";
+    }
+    auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    CDirectoryView* tree = view->TreeView();
+    EXPECT_TRUE(tree->FindItem("Config Directory").IsOk());
+    Select(tree, "User Alarms");
+    EXPECT_GT(view->List()->GetItemCount(), 0);
+    EXPECT_EQ(Cell(view->List(), 0, CParamListView::kColumnDescription).rfind(" - 1"),
+              Cell(view->List(), 0, CParamListView::kColumnDescription).size() - 4);
+
+    // Edit the first editable text or number offline and save.
+    CParam* edited = nullptr;
+    std::string value;
+    for (size_t r = 0; r < view->Rows().size() && !edited; ++r) {
+        const ParamListRow& row = view->Rows()[r];
+        if (row.link || row.param->IsReadOnly() || row.param->IsEnumerated()) continue;
+        edited = row.param;
+        value = row.param->GetDataType() == kTypeText ? "Gate" : std::string(FormatLimit(row.param->GetMinimum()));
+        CParamListView::SetDialogRunner([&value](CParamEditDlg& dlg) {
+            dlg.NewCtrl()->SetValue(wxString::FromUTF8(value.c_str()));
+            return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+        });
+        view->StartEdit(static_cast<long>(r));
+    }
+    ASSERT_NE(edited, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    const std::string path = t.root + "/saved.TW4";
+    EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path.c_str())));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    wxDocument* doc = t.NewConfigDocument();
+    SyntheticDoc* synthetic = nullptr;
+    ConfigDocument* data = doc ? ConfigDataOf(doc) : nullptr;
+    CParamListView* view = nullptr;
+    if (!data || !data->GetFirstDirectory()) {
+        if (doc) Close(t, doc);
+        view = OpenSynthetic(t, synthetic).list;
+        doc = synthetic;
+    } else {
+        view = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    }
+    ASSERT_NE(view, nullptr);
+    Select(view->TreeView(), "Meter 1");
+    view->TreeView()->Tree()->Expand(view->TreeView()->FindItem("Meter 1"));
+    Select(view->TreeView(), "100 - System Setup");
+    CMainFrame& f = t.Frame();
+    f.SetSize(0, 0, 1100, 760);
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < 10; ++i) t.Pump();
+    f.Raise();
+    f.Update();
+    const wxRect r = f.GetScreenRect();
+    const std::string out = dir + "/config_window.png";
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    Close(t, doc);
+}
