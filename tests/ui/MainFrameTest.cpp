@@ -17,6 +17,7 @@
 #include "platform/Profile.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressWnd.h"
+#include "shell/StatusText.h"
 
 using namespace ferrolyn;
 
@@ -74,6 +75,13 @@ TEST(MainFrame, StatusPanesAndInformationText) {
     EXPECT_EQ(f.GetPaneText(1), "   ");
     f.SetStatusText(std::string(), 0);
     EXPECT_EQ(f.GetPaneText(0), "Ferrolyn Ready");
+    // Display-free code reaches the same panes.
+    ferrolyn::SetStatusText("Reading totals", 0);
+    EXPECT_EQ(f.GetPaneText(0), "Reading totals");
+    ferrolyn::SetStatusText("Comm Not Enabled", 2);
+    EXPECT_EQ(f.GetPaneText(2), "Comm Not Enabled");
+    ferrolyn::SetStatusText("ignored", 3);
+    EXPECT_EQ(f.GetPaneText(0), "Reading totals");
 
 }
 

@@ -19,6 +19,15 @@
 
 namespace ferrolyn {
 
+namespace {
+CFerrolynApp::CommandLineRunner& Runner() {
+    static CFerrolynApp::CommandLineRunner runner;
+    return runner;
+}
+}  // namespace
+
+void CFerrolynApp::SetCommandLineRunner(CommandLineRunner runner) { Runner() = std::move(runner); }
+
 CFerrolynApp::CFerrolynApp() = default;
 
 CFerrolynApp::~CFerrolynApp() {
@@ -32,7 +41,22 @@ bool CFerrolynApp::OnInit() {
         startupStatus_ = 1;
         return false;
     }
+    // "-silent" is read only now: every start-up message was a box.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].ToUTF8().data());
+    commandLine_ = ParseOwnCommandLine(args);
+    if (commandLine_.silent) ConsoleMode = true;
+    // The actions need the running main loop (nested waits pump it).
+    CallAfter([this] { RunCommandLine(); });
     return true;
+}
+
+void CFerrolynApp::RunCommandLine() {
+    if (Runner()) {
+        Runner()(*this, commandLine_);
+    } else if (commandLine_.close) {
+        if (wxWindow* top = GetTopWindow()) top->Close();
+    }
 }
 
 bool CFerrolynApp::Startup() {

@@ -3,9 +3,11 @@
 #include <wx/app.h>
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "shell/CommandLine.h"
 #include "shell/GeneralOptions.h"
 
 namespace ferrolyn {
@@ -30,6 +32,13 @@ public:
     // The exit status of the process: non-zero when start-up failed.
     int StartupStatus() const { return startupStatus_; }
 
+    // The program's own switches, read at the end of start-up.
+    const CommandLineOptions& CommandLine() const { return commandLine_; }
+    // Carries the switches out once the main loop runs. The program hands
+    // it in: the shell cannot name the configuration document.
+    using CommandLineRunner = std::function<void(CFerrolynApp&, const CommandLineOptions&)>;
+    static void SetCommandLineRunner(CommandLineRunner runner);
+
     // Tests run start-up without touching the user's profile by setting this
     // before OnInit (empty: the default location).
     std::string profilePath;
@@ -38,11 +47,13 @@ public:
 
 private:
     bool Startup();
+    void RunCommandLine();
 
     std::unique_ptr<WxMessageBackend> messages_;
     CFerrolynDocManager* docManager_ = nullptr;
     GeneralOptions options_;
     int startupStatus_ = 0;
+    CommandLineOptions commandLine_;
 };
 
 }  // namespace ferrolyn

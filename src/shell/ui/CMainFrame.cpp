@@ -25,6 +25,7 @@
 #include "shell/LinkPanes.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
+#include "shell/StatusText.h"
 #include "shell/ui/CAboutDlg.h"
 #include "shell/ui/CConfigDocument.h"
 #include "shell/ui/CErrorLogView.h"
@@ -158,6 +159,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     if (GetErrorLogSink() == this) SetErrorLogSink(nullptr);
+    SetStatusTextSink(nullptr);
     BusyCounter::Instance().SetListener(nullptr);
     defaultDb_.reset();
     if (Instance() == this) Instance() = nullptr;
@@ -278,6 +280,9 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseRequest, this);
 
     SetErrorLogSink(this);
+    SetStatusTextSink([](const std::string& text, int index) {
+        if (CMainFrame* f = CMainFrame::Get()) f->SetStatusText(text, index);
+    });
     BusyCounter::Instance().SetListener([this](bool busy) { OnBusyChanged(busy); });
     DragAcceptFiles(true);
     Layout();
