@@ -84,7 +84,7 @@ CDbSQLite* TemplateTest::db_ = nullptr;
 
 TEST_F(TemplateTest, RevisionAndEncodingOfBothTemplates) {
     EXPECT_EQ(Query("SELECT tarn4_revision, ferrolyn_revision FROM core_revisions"),
-              (Rows{{"67328", "67328"}}));
+              (Rows{{"68352", "68352"}}));
     EXPECT_EQ(One("PRAGMA encoding"), "UTF-8");
 
     CDbSQLite driver;
