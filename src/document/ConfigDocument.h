@@ -75,6 +75,7 @@ public:
     int GetStationAddress() const { return stationAddress_; }
     // Arm index 0..5; a negative value only reads; an index outside 0..5 reads -1.
     int ArmAddress(int arm, int value);
+    int GetArmAddress(int arm) const { return arm >= 0 && arm < kArmSlots ? armAddresses_[arm] : -1; }
     // 0 TerminalProtocol, 1 MiniProtocol. -1 only reads.
     int ProtocolType(int value);
     int GetProtocolType() const { return protocolChoice_; }

@@ -1,0 +1,309 @@
+#include "document/ConfigMigration.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "document/ConfigOpen.h"
+#include "document/TempFile.h"
+#include "model/CDbSQLite.h"
+#include "model/ParamLoader.h"
+#include "shell/Messages.h"
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr int kRecipeCount = 50;
+
+// A failure that ends the migration with the given text.
+struct MigrationError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct GroupColumn {
+    std::string name;
+    std::string dataType;
+    int64_t security = 0;
+    bool securityNull = true;
+    int64_t columnId = 0;
+};
+
+struct Group {
+    std::string table;
+    int screen = 0;
+    int maxRows = 0;
+    std::vector<GroupColumn> columns;
+};
+
+std::string ScreenPrefix(const std::string& table) {
+    if (table.find("bay_") != std::string::npos) return "Bay - ";
+    if (table.find("arm_") != std::string::npos) return "Arm - ";
+    if (table.find("meter_") != std::string::npos) return "Meter - ";
+    if (table.find("product_") != std::string::npos) return "Product - ";
+    if (table.find("recipe_") != std::string::npos) return "Recipe - ";
+    return {};
+}
+
+class Migrator {
+public:
+    Migrator(CDbSQLite& oldDb, CDbSQLite& newDb, IProgress& progress, const DocumentServices& services)
+        : old_(oldDb), new_(newDb), progress_(progress), services_(services) {}
+
+    // False when cancelled.
+    bool Run() {
+        int maxInj = 0;
+        {
+            auto st = old_.CreateStatement("SELECT MAX(inj_no) FROM recipe_inj_config;");
+            if (st->NextRow()) maxInj = st->GetInt(0);
+        }
+        maxInjector_ = maxInj;
+
+        auto rows = old_.CreateStatement(
+            "SELECT table_name, column_name, data_type, max_rows, var_security, var_columns_id, screen_id, english "
+            "FROM var_columns, core_tables, core_columns, core_literals JOIN var_screens ON "
+            "var_screens.var_screens_id = var_columns.screen_id WHERE var_columns.column_id = "
+            "core_columns.core_columns_id AND var_columns.table_id = core_tables.core_tables_id AND "
+            "core_literals.core_literals_id = var_screens.screen_lit_id AND core_tables.database_name = 'pDB' AND "
+            "column_name NOT LIKE '%_no' AND screen_id != 0 ORDER BY screen_id, table_name;");
+        Group group;
+        bool first = true;
+        for (;;) {
+            if (progress_.IsCancelled()) return false;
+            if (!rows->NextRow()) break;
+            std::string table = rows->GetText(0);
+            const int screen = rows->GetInt(6);
+            const std::string english = rows->IsNull(7) ? std::string() : rows->GetText(7);
+            if (first) {
+                progress_.SetText("Migrating: " + english);
+                first = false;
+            }
+            if (!group.columns.empty() && (table != group.table || screen != group.screen)) {
+                WriteGroup(group);
+                group = Group();
+                progress_.SetText("Migrating: " + ScreenPrefix(table) + english);
+                progress_.StepIt();
+            }
+            if (group.columns.empty()) {
+                group.table = table;
+                group.screen = screen;
+                group.maxRows = rows->GetInt(3);
+            }
+            GroupColumn column;
+            column.name = rows->GetText(1);
+            column.dataType = rows->IsNull(2) ? std::string() : rows->GetText(2);
+            column.securityNull = rows->IsNull(4);
+            column.security = rows->GetInt64(4);
+            column.columnId = rows->GetInt64(5);
+            group.columns.push_back(std::move(column));
+            lastTable_ = std::move(table);
+            lastEnglish_ = english;
+        }
+        if (!group.columns.empty()) {
+            WriteGroup(group);
+            progress_.SetText("Migrating: " + ScreenPrefix(lastTable_) + lastEnglish_);
+            progress_.StepIt();
+        }
+        CopyDocConfig();
+        return true;
+    }
+
+private:
+    void Check(bool ok, const std::string& what) {
+        if (!ok || services_.Fails("statement")) throw MigrationError(what + ": " + new_.LastErrorText());
+    }
+
+    void WriteGroup(const Group& group) {
+        const bool recipeInj = group.table == "recipe_inj_config";
+        std::string select = "SELECT ";
+        std::string update = "UPDATE " + QuoteIdentifier(group.table) + " SET ";
+        for (size_t i = 0; i < group.columns.size(); ++i) {
+            if (i) {
+                select += ", ";
+                update += ", ";
+            }
+            select += QuoteIdentifier(group.columns[i].name);
+            update += QuoteIdentifier(group.columns[i].name) + " = ?" + std::to_string(i + 1);
+        }
+        select += " FROM " + QuoteIdentifier(group.table);
+        const int keyIndex = static_cast<int>(group.columns.size()) + 1;
+        const std::string k1 = "?" + std::to_string(keyIndex), k2 = "?" + std::to_string(keyIndex + 1);
+        std::string where = recipeInj ? " WHERE recipe_no = " + k1 + " AND inj_no = " + k2
+                                      : " WHERE " + QuoteIdentifier(group.table + "_id") + " = " + k1;
+        auto read = old_.CreateStatement(select + where);
+        auto write = new_.CreateStatement(update + where);
+
+        auto copyRow = [&](int a, int b) {
+            progress_.PumpMessages();
+            read->Reset();
+            read->Bind(keyIndex, a);
+            if (recipeInj) read->Bind(keyIndex + 1, b);
+            if (!read->NextRow()) return;
+            write->Reset();
+            write->ClearBindings();
+            for (size_t i = 0; i < group.columns.size(); ++i) {
+                const int c = static_cast<int>(i);
+                const std::string& type = group.columns[i].dataType;
+                // Values keep their full precision: bound, never printed.
+                if (type == "INTEGER")
+                    write->BindInt64(c + 1, read->GetInt64(c));
+                else if (type == "FLOAT")
+                    write->Bind(c + 1, read->GetDouble(c));
+                else
+                    write->Bind(c + 1, read->IsNull(c) ? std::string() : read->GetText(c));
+            }
+            write->Bind(keyIndex, a);
+            if (recipeInj) write->Bind(keyIndex + 1, b);
+            Check(write->Execute(), "Updating " + group.table);
+        };
+        if (recipeInj) {
+            for (int recipe = 1; recipe <= kRecipeCount; ++recipe)
+                for (int inj = 1; inj <= maxInjector_; ++inj) copyRow(recipe, inj);
+        } else {
+            for (int r = 1; r <= group.maxRows; ++r) copyRow(r, 0);
+        }
+
+        auto security = new_.CreateStatement("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2");
+        for (const auto& column : group.columns) {
+            security->Reset();
+            if (column.securityNull)
+                security->BindNull(1);
+            else
+                security->BindInt64(1, column.security);
+            security->BindInt64(2, column.columnId);
+            Check(security->Execute(), "Updating the security levels");
+        }
+    }
+
+    static bool HasDocConfig(CDbSQLite& db) {
+        auto st = db.CreateStatement("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'");
+        return st->NextRow() && st->GetInt(0) > 0;
+    }
+
+    void CopyDocConfig() {
+        if (!HasDocConfig(old_)) return;
+        if (!HasDocConfig(new_))
+            Check(new_.Execute("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"),
+                  "Creating doc_config");
+        auto rows = old_.CreateStatement("SELECT key, value FROM doc_config");
+        auto count = new_.CreateStatement("SELECT COUNT(key) FROM doc_config WHERE key = ?1");
+        auto insert = new_.CreateStatement("INSERT INTO doc_config (value, key) VALUES (?1, ?2)");
+        auto update = new_.CreateStatement("UPDATE doc_config SET value = ?1 WHERE key = ?2");
+        while (rows->NextRow()) {
+            const std::string key = rows->IsNull(0) ? std::string() : rows->GetText(0);
+            const std::string value = rows->IsNull(1) ? std::string() : rows->GetText(1);
+            count->Reset();
+            count->Bind(1, key);
+            Check(count->NextRow(), "Reading doc_config");
+            CSqlStatement* st = count->GetInt(0) == 0 ? insert.get() : update.get();
+            st->Reset();
+            st->Bind(1, value);
+            st->Bind(2, key);
+            Check(st->Execute(), "Updating doc_config");
+        }
+    }
+
+    CDbSQLite& old_;
+    CDbSQLite& new_;
+    IProgress& progress_;
+    const DocumentServices& services_;
+    int maxInjector_ = 0;
+    std::string lastTable_;
+    std::string lastEnglish_;
+};
+
+void ShowFailure(const std::string& text) {
+    ShowMessage("An unexpected error occured.  The Ferrolyn IV configuration was not updated.\n\nMessage:\n" + text);
+}
+
+}  // namespace
+
+std::string MigratedPath(const std::string& oldPath) {
+    const std::string name = FileNameOf(oldPath);
+    size_t dot = name.find_last_of('.');
+    std::string stem = oldPath;
+    if (dot != std::string::npos && dot > 0) stem = oldPath.substr(0, oldPath.size() - (name.size() - dot));
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%d_%d.TW4", kCurrentMajor, kCurrentMinor);
+    return stem + suffix;
+}
+
+MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, const DocumentServices& services) {
+    MigrationResult result;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "This configuration was saved with an old version of Ferrolyn and will be updated to the %d.%d.%d "
+                  "version now.",
+                  kCurrentMajor, kCurrentMinor, 0);
+    ShowMessage(text);
+
+    result.newPath = MigratedPath(oldPath);
+    const std::string newName = FileNameOf(result.newPath);
+    if (IsRegularFile(result.newPath) &&
+        ShowMessage("A file named '" + newName + "' already exists in the same directory as the original file.\n\n"
+                    "Replace it with the updated configuration?",
+                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        result.cancelled = true;
+        return result;
+    }
+
+    TempFile temp;
+    if (services.Fails("copy") || !temp.CreateCopy(services.templatePath, result.newPath)) {
+        ShowFailure(temp.Error().empty() ? "Could not create the new file." : temp.Error());
+        return result;
+    }
+    try {
+        bool completed = false;
+        {
+            std::unique_ptr<IProgress> progress = CreateProgress("Migrating Ferrolyn Configuration...");
+            int screens = 0;
+            {
+                auto st = oldDb.CreateStatement(
+                    "SELECT COUNT(screen_id) FROM ( SELECT screen_id FROM var_columns, core_tables WHERE "
+                    "var_columns.table_id = core_tables.core_tables_id AND core_tables.database_name = 'pDB' AND "
+                    "screen_id != 0 GROUP BY screen_id )");
+                if (st->NextRow()) screens = st->GetInt(0);
+            }
+            progress->SetText("Starting configuration migration.");
+            progress->SetRange(0, screens);
+            progress->SetStep(1);
+
+            CDbSQLite newDb;
+            if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
+            if (!newDb.Begin()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
+            Migrator migrator(oldDb, newDb, *progress, services);
+            completed = migrator.Run();
+            if (completed) {
+                if (services.Fails("commit") || !newDb.Commit())
+                    throw MigrationError("Could not commit the update: " + newDb.LastErrorText());
+            } else {
+                newDb.Rollback();
+            }
+            newDb.Close();
+        }
+        if (!completed) {
+            temp.Discard();
+            result.cancelled = true;
+            ShowMessage("The configuration file update has been canceled.");
+            return result;
+        }
+        if (services.Fails("rename") || !temp.Commit())
+            throw MigrationError(temp.Error().empty() ? "Could not create " + result.newPath : temp.Error());
+    } catch (const SqlPrepareError& e) {
+        temp.Discard();
+        ShowFailure(e.what());
+        return result;
+    } catch (const MigrationError& e) {
+        temp.Discard();
+        ShowFailure(e.what());
+        return result;
+    }
+    result.created = true;
+    ShowMessage("The opened Ferrolyn IV configuration was successfully updated.\n\nA new file named '" + newName +
+                "' was created in the same directory as the original file.");
+    return result;
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,487 @@
+#include "document/ConfigOpen.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "document/ConfigDocument.h"
+#include "document/ConfigMigration.h"
+#include "link/PortTable.h"
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+#include "model/ParamLoader.h"
+#include "shell/BusyCounter.h"
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr int kRootId = 999;
+constexpr int kScreenSlots = 10;
+
+const char* const kParamColumns =
+    "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
+    "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
+    "table_name, max_rows, var_columns.table_id, var_security, code, comment ";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int LeadingInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    long long value = 0;
+    std::from_chars(text.data() + i, text.data() + text.size(), value);
+    return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+std::string Format(const char* format, int number, const std::string& text) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, number);
+    return buffer + text;
+}
+
+std::string TableLoadSql(int tableId, const std::string& table) {
+    std::string sql = std::string(kParamColumns) +
+                      "FROM var_columns, core_columns, core_tables, core_literals WHERE "
+                      "core_tables.table_type='parameters' AND core_tables.core_tables_id=" +
+                      std::to_string(tableId) +
+                      " AND var_columns.table_id = core_tables.core_tables_id AND "
+                      "var_columns.description_literal_id=core_literals.core_literals_id AND "
+                      "var_columns.column_id=core_columns.core_columns_id ";
+    if (table != "injector_config" && table != "inj_fc_config" && table != "serial_port_config" &&
+        table != "user_alarm_config")
+        sql += "AND core_columns.column_name NOT LIKE core_tables.table_name ||  '%_id' AND column_id != 1673 ";
+    if (table != "recipe_config") sql += "AND var_columns.screen_id != 0 ";
+    return sql;
+}
+
+struct ScreenEntry {
+    std::string name;
+    int id = 0;
+};
+
+class TreeBuilder {
+public:
+    TreeBuilder(ConfigDocument& doc, CDbSQLite& db, const Dictionary& dictionary)
+        : doc_(doc), db_(db), dictionary_(dictionary) {}
+
+    void Build() {
+        doc_.ClearTree();
+        BuildDirectoryList();
+        LoadDirectories();
+        AppendCommunications();
+    }
+
+private:
+    void BuildDirectoryList() {
+        auto root = std::make_unique<CDirectory>(kRootId, "load_arm_layout", 1, 0, 0);
+        root->SetDisplayName("Config Directory");
+        doc_.SetWellKnown(kDirConfig, doc_.AppendDirectory(std::move(root)));
+
+        struct Table {
+            int id;
+            std::string name;
+            int maxRows;
+        };
+        std::vector<Table> tables;
+        auto st = db_.CreateStatement("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'");
+        while (st->NextRow()) tables.push_back({st->GetInt(0), st->GetText(1), st->GetInt(2)});
+        int meterId = 0, productId = 0;
+        for (const auto& t : tables) {
+            if (t.name == "meter_config") meterId = t.id;
+            if (t.name == "product_config") productId = t.id;
+        }
+
+        auto add = [&](int id, const std::string& name, int subs, int maxRows, int row) {
+            auto dir = std::make_unique<CDirectory>(id, name, subs, maxRows == 1 ? 0 : maxRows, row);
+            dir->SetDisplayName(name);
+            doc_.AppendDirectory(std::move(dir));
+        };
+        for (const auto& t : tables) {
+            const std::string& n = t.name;
+            if (n == "security_config" || n == "comm_config" || n == "prompt_config" || n == "meter_config" ||
+                n == "product_config" || n == "feature_config")
+                continue;
+            if (n == "system_config") {
+                add(t.id, n, 6, t.maxRows, 0);
+            } else if (n == "arm_config") {
+                for (int a = 0; a < kArmSlots; ++a) {
+                    add(t.id, n, 4, t.maxRows, a);
+                    for (int m = 0; m < kArmSlots; ++m) add(meterId, "meter_config", 8, 36, kArmSlots * a + m);
+                    for (int p = 0; p < kArmSlots; ++p) add(productId, "product_config", 5, 36, kArmSlots * a + p);
+                }
+            } else if (n == "bay_config") {
+                add(t.id, n, 1, t.maxRows, 0);
+                add(t.id, n, 1, t.maxRows, 1);
+            } else {
+                add(t.id, n, 1, t.maxRows, 0);
+            }
+        }
+    }
+
+    std::string RowLabel(int tableId) {
+        auto st = db_.CreateStatement(
+            "SELECT english FROM core_literals, core_table_row_desc_lits where table_id=?1 "
+            "and (core_literals_id=literal_id_1 or core_literals_id=literal_id_2 or core_literals_id=literal_id_3)");
+        st->Bind(1, tableId);
+        std::string label;
+        while (st->NextRow()) {
+            const std::string& text = st->IsNull(0) ? std::string() : st->GetText(0);
+            if (!text.empty()) label = text;
+        }
+        return label;
+    }
+
+    void LoadDirectories() {
+        for (const auto& owned : doc_.Directories()) {
+            CDirectory* dir = owned.get();
+            if (dir == doc_.GetConfigDirectory() || dir->GetId() == kRootId) continue;
+            const std::string table = dir->TableName();
+            const bool screens = table == "system_config" || table == "arm_config" || table == "meter_config" ||
+                                 table == "product_config";
+            // The screen tables replace this list with one per screen.
+            if (!screens) dir->SetSubdirectoryParams(0, LoadParameters(db_, dictionary_, TableLoadSql(dir->GetId(), table), dir));
+
+            {
+                auto st = db_.CreateStatement(
+                    "SELECT english, var_num FROM core_literals, var_screens, var_columns WHERE var_columns.table_id = ?1 "
+                    "AND core_literals.core_literals_id = var_screens.screen_lit_id AND var_screens.var_screens_id = "
+                    "var_columns.screen_id AND var_columns.screen_index = 1");
+                st->Bind(1, dir->GetId());
+                while (st->NextRow()) {
+                    std::string english = st->GetText(0);
+                    dir->SetDisplayName(english == "Markings & Notices" ? english
+                                                                        : Format("%03d - ", st->GetInt(1), english));
+                }
+            }
+
+            if (table == "load_arm_layout") doc_.SetWellKnown(kDirLoadArmLayout, dir);
+            else if (table == "pulse_in_config") doc_.SetWellKnown(kDirPulseIn, dir);
+            else if (table == "pulse_out_config") doc_.SetWellKnown(kDirPulseOut, dir);
+            else if (table == "dig_in_config") doc_.SetWellKnown(kDirDigIn, dir);
+            else if (table == "dig_out_config") doc_.SetWellKnown(kDirDigOut, dir);
+            else if (table == "analog_io_config") doc_.SetWellKnown(kDirAnalogIo, dir);
+            else if (table == "split_arch") doc_.SetWellKnown(kDirSplitArch, dir);
+            else if (table == "alarm_config") doc_.SetWellKnown(kDirAlarm, dir);
+            else if (table == "inj_sys_config") doc_.SetWellKnown(kDirInjSys, dir);
+            else if (table == "bay_config") {
+                bool bayA = dir->GetCurrentRow() == 0;
+                dir->SetDisplayName(bayA ? "Bay A" : "Bay B");
+                doc_.SetWellKnown(bayA ? kDirBayA : kDirBayB, dir);
+            } else if (table == "system_config") {
+                dir->SetDisplayName("System Directory");
+                LoadSystemScreens(dir);
+            } else if (screens) {
+                LoadTableScreens(dir);
+            }
+
+            if (!screens) NameRowSubdirectories(dir);
+        }
+    }
+
+    void NameRowSubdirectories(CDirectory* dir) {
+        const std::string& table = dir->TableName();
+        if (dir->HasRowSubdirectories()) {
+            std::string label = RowLabel(dir->GetId());
+            for (int k = 0; k < dir->GetSubdirectoryCount(); ++k) {
+                char name[128];
+                if (table == "recipe_inj_config")
+                    std::snprintf(name, sizeof name, "Recipe %d %s", k / 44 + 1, "Injector");
+                else
+                    std::snprintf(name, sizeof name, "%s %2.2d", label.c_str(), k + 1);
+                dir->GetSubdirectory(k)->SetName(name);
+            }
+            dir->ShareFirstSubdirectoryParams();
+            if (table == "recipe_config") {
+                doc_.SetWellKnown(kDirRecipe, dir);
+                dir->SetDisplayName("Recipe Directory");
+            } else if (table == "recipe_inj_config") {
+                doc_.SetWellKnown(kDirRecipeInj, dir);
+            } else if (table == "user_alarm_config") {
+                doc_.SetWellKnown(kDirUserAlarm, dir);
+            } else if (table == "serial_port_config") {
+                doc_.SetWellKnown(kDirSerialPort, dir);
+            } else if (table == "injector_config") {
+                doc_.SetWellKnown(kDirInjector, dir);
+            } else if (table == "inj_fc_config") {
+                doc_.SetWellKnown(kDirInjFc, dir);
+            }
+        } else {
+            dir->GetFirstSubdirectory()->SetName("Unused Sub");
+        }
+        const int count = dir->GetFirstSubdirectory()->GetParamCount();
+        dir->SetParamCount(count);
+        doc_.AddParamCount(count * dir->GetSubdirectoryCount());
+    }
+
+    void LoadScreen(CDirectory* dir, int slot, const ScreenEntry& entry, const std::string& sql) {
+        ParamList list = LoadParameters(db_, dictionary_, sql, dir);
+        CSubdirectory* sub = dir->GetSubdirectory(slot);
+        if (!sub) return;
+        sub->SetName(entry.name);
+        doc_.AddParamCount(list.Count());
+        dir->SetSubdirectoryParams(slot, std::move(list));
+    }
+
+    void LoadSystemScreens(CDirectory* dir) {
+        doc_.SetWellKnown(kDirSystemWork, dir);
+        std::vector<ScreenEntry> entries(1);
+        auto st = db_.CreateStatement(
+            "Select english, var_screens_id, var_num FROM var_screens,var_columns,core_literals "
+            "WHERE (table_id = ?1 OR var_screens.var_screens_id = 26) "
+            "AND var_columns.screen_id = var_screens.var_screens_id AND var_columns.screen_index = 1 "
+            "AND var_screens.screen_lit_id = core_literals.core_literals_id");
+        st->Bind(1, dir->GetId());
+        while (st->NextRow()) {
+            std::string english = st->GetText(0);
+            if (english == "Security Directory") {
+                entries[0] = {english, st->GetInt(1)};
+            } else if (entries.size() < kScreenSlots) {
+                entries.push_back({Format("%d - ", st->GetInt(2), english), st->GetInt(1)});
+            }
+        }
+        // A screen beyond the directory's subdirectories has nowhere to go.
+        for (int n = 0; n < static_cast<int>(entries.size()) && n < dir->GetSubdirectoryCount(); ++n) {
+            if (entries[n].id == 0) continue;
+            std::string sql = std::string(kParamColumns) +
+                              "FROM var_columns, core_columns, core_tables, core_literals, var_screens WHERE "
+                              "var_screens.var_screens_id=" +
+                              std::to_string(entries[n].id) +
+                              " AND var_columns.table_id = core_tables.core_tables_id AND "
+                              "var_columns.description_literal_id=core_literals.core_literals_id AND "
+                              "var_columns.column_id=core_columns.core_columns_id AND var_columns.screen_id = "
+                              "var_screens.var_screens_id ";
+            if (entries[n].id == 7) sql += "AND column_name NOT LIKE '%_format' ORDER BY core_tables.core_tables_id DESC ";
+            if (entries[n].id == 26)
+                sql += "AND column_name NOT LIKE '%passcode%' AND column_name NOT LIKE 'set_param_sec_levels'";
+            LoadScreen(dir, n, entries[n], sql);
+        }
+    }
+
+    void LoadTableScreens(CDirectory* dir) {
+        doc_.SetWellKnown(kDirScreenWork, dir);
+        const std::string& table = dir->TableName();
+        std::vector<ScreenEntry> entries;
+        auto st = db_.CreateStatement(
+            "Select english, var_screens_id, var_num FROM var_screens,var_columns,core_literals WHERE table_id=?1 "
+            "AND var_columns.screen_id = var_screens.var_screens_id AND var_columns.screen_index = 1 "
+            "AND var_screens.screen_lit_id = core_literals.core_literals_id");
+        st->Bind(1, dir->GetId());
+        while (st->NextRow() && entries.size() < kScreenSlots) {
+            std::string english = st->GetText(0);
+            bool densitometer = table == "meter_config" &&
+                                (english == "Solartron Densitometer" || english == "Sarasota Densitometer" ||
+                                 english == "UGC Densitometer" || english == "Other Densitometer");
+            entries.push_back({densitometer ? english : Format("%d - ", st->GetInt(2), english), st->GetInt(1)});
+        }
+        char name[128];
+        std::snprintf(name, sizeof name, "%s %1d", RowLabel(dir->GetId()).c_str(), dir->GetCurrentRow() % kArmSlots + 1);
+        dir->SetDisplayName(name);
+        for (int k = 0; k < static_cast<int>(entries.size()) && k < dir->GetSubdirectoryCount(); ++k) {
+            std::string sql = std::string(kParamColumns) +
+                              "FROM var_columns, core_columns, core_tables, core_literals, var_screens WHERE "
+                              "core_tables.table_type='parameters' AND var_screens.var_screens_id=" +
+                              std::to_string(entries[k].id) + " AND core_tables.core_tables_id=" +
+                              std::to_string(dir->GetId()) +
+                              " AND var_columns.table_id = core_tables.core_tables_id AND "
+                              "var_columns.description_literal_id=core_literals.core_literals_id AND "
+                              "var_columns.column_id=core_columns.core_columns_id AND var_columns.screen_id = "
+                              "var_screens.var_screens_id ";
+            LoadScreen(dir, k, entries[k], sql);
+        }
+    }
+
+    void AppendCommunications() {
+        auto owned = std::make_unique<CDirectory>(kRootId, "comm_config", 1, 0, 0);
+        owned->SetDisplayName("Communications");
+        CDirectory* dir = doc_.AppendDirectory(std::move(owned));
+        doc_.SetWellKnown(kDirComm, dir);
+        std::string sql = std::string(kParamColumns) +
+                          "FROM var_columns, core_columns, core_tables, core_literals WHERE table_type='parameters' AND "
+                          "(core_tables.table_name == 'comm_config' OR core_tables.table_name == 'prompt_config') AND "
+                          "core_columns.column_name NOT LIKE table_name || '_id' AND var_columns.table_id = "
+                          "core_tables.core_tables_id AND var_columns.description_literal_id=core_literals.core_literals_id "
+                          "AND var_columns.column_id=core_columns.core_columns_id ORDER BY core_tables.core_tables_id ASC, "
+                          "var_columns.var_columns_id ASC ";
+        ParamList list = LoadParameters(db_, dictionary_, sql, dir);
+        dir->GetFirstSubdirectory()->SetName("Communications");
+        doc_.AddParamCount(list.Count());
+        dir->SetParamCount(list.Count());
+        dir->SetSubdirectoryParams(0, std::move(list));
+    }
+
+    ConfigDocument& doc_;
+    CDbSQLite& db_;
+    const Dictionary& dictionary_;
+};
+
+bool HasDocConfig(CDbSQLite& db) {
+    auto st = db.CreateStatement("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'");
+    return st->NextRow() && st->GetInt(0) > 0;
+}
+
+// Loads an opened file at the current revision into the document.
+bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices& services) {
+    services.Status(0, "Reading data from file...");
+    try {
+        LoadConfigTree(doc, db, *services.dictionary);
+        ReadDocConfig(doc, db);
+    } catch (const SqlPrepareError& e) {
+        doc.ClearTree();
+        ShowMessage(e.what());
+        return false;
+    }
+    db.Close();
+
+    doc.SetControllerModel(kControllerModelCurrent);
+    // The address text is shown and used for transfers whatever the port.
+    doc.FormatIPAddress();
+    if (doc.GetPortIndex() > 0 && doc.GetPortTable() && doc.GetPortTable()->AddPortRef(doc.GetPortIndex()))
+        doc.SetPortOpen(true);
+    if (services.autoConnect && services.connect) {
+        services.connect(doc);
+    } else {
+        doc.LinkState(kLinkOffline);
+        services.Status(1, doc.GetLinkStateText());
+        services.Status(0, "Ferrolyn Ready");
+    }
+    services.Status(0, "Ferrolyn Ready");
+    doc.Modify(false);
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
+
+RevisionAction ClassifyRevision(int revision) {
+    const int version = revision & 0xFFFF00;
+    if (version < kOldestReadableRevision) return RevisionAction::Refuse;
+    if (version < kCurrentRevision) return RevisionAction::Migrate;
+    return RevisionAction::Load;
+}
+
+bool IsK3XPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    return Lower(path).find(".k3x", path.size() - 4) != std::string::npos;
+}
+
+int ReadRevision(CDbSQLite& db) {
+    auto st = db.CreateStatement("SELECT ferrolyn_revision from core_revisions");
+    return st->NextRow() ? st->GetInt(0) : 0;
+}
+
+void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary) {
+    TreeBuilder(document, db, dictionary).Build();
+}
+
+void ReadDocConfig(ConfigDocument& doc, CDbSQLite& db) {
+    if (HasDocConfig(db)) {
+        auto st = db.CreateStatement("SELECT key, value FROM doc_config");
+        while (st->NextRow()) {
+            const std::string key = st->GetText(0);
+            const std::string value = st->IsNull(1) ? std::string() : st->GetText(1);
+            if (key == "ComPort") {
+                doc.PortIndex(LeadingInt(value));
+            } else if (key == "ComAddress") {
+                doc.StationAddress(LeadingInt(value));
+            } else if (key.find("Arm") != std::string::npos && key.find("Address") != std::string::npos) {
+                if (key.size() > 3) doc.ArmAddress(key[3] - '1', LeadingInt(value));
+            } else if (key == "IPAddress") {
+                doc.SetIPAddress(static_cast<uint32_t>(LeadingInt(value)));
+            } else if (key == "ComProtocol") {
+                doc.ProtocolType(LeadingInt(value));
+            } else if (key == "CommPortSettings") {
+                doc.SetSerialSettings(value);
+            }
+        }
+    }
+    if (doc.GetPortIndex() == -1) doc.PortIndex(0);
+    if (doc.GetStationAddress() == -1) doc.StationAddress(1);
+    for (int arm = 0; arm < kArmSlots; ++arm)
+        if (doc.ArmAddress(arm, -1) == -1) doc.ArmAddress(arm, arm + 1);
+    if (doc.GetIPAddress() == kIpAddressNotSet) doc.SetIPAddress(0xC0A80001u);
+    if (doc.GetProtocolType() == -1) doc.ProtocolType(1);
+    if (doc.SerialSettings().empty()) doc.SetSerialSettings("38400,N,8,1");
+}
+
+bool NewConfigDocument(ConfigDocument& document, const DocumentServices& services) {
+    if (BusyFlag()) return false;
+    OpenResult result = OpenConfigFile(document, services.templatePath, services);
+    if (!result.loaded) return false;
+    document.Modify(true);
+    return true;
+}
+
+OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const DocumentServices& services) {
+    OpenResult result;
+    if (BusyFlag()) return result;
+    if (!FileExists(path)) {
+        ShowMessage(path + " not found.");
+        return result;
+    }
+    if (IsK3XPath(path)) {
+        ShowMessage(path + " is a previous-generation configuration file. Importing .K3X files is not available in "
+                           "this version of Ferrolyn.");
+        return result;
+    }
+    if (!services.dictionary) return result;
+
+    CDbSQLite db;
+    // The open only reads: the user's file is never changed by opening it.
+    if (!db.OpenReadOnly(path)) {
+        ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");
+        return result;
+    }
+    int revision = 0;
+    try {
+        revision = ReadRevision(db);
+    } catch (const SqlPrepareError& e) {
+        db.Close();
+        // A file that is not a database at all (or lacks the revision table).
+        if (e.code() == 26 /* SQLITE_NOTADB */)
+            ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");
+        else
+            ShowMessage(e.what());
+        return result;
+    }
+
+    switch (ClassifyRevision(revision)) {
+    case RevisionAction::Refuse: {
+        db.Close();
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "This configuration was saved with a version of Ferrolyn older than %d.%d.%d and cannot be opened.",
+                      0, 3, 0);
+        ShowMessage(text);
+        return result;
+    }
+    case RevisionAction::Migrate: {
+        MigrationResult migration = MigrateConfigFile(path, db, services);
+        db.Close();
+        if (migration.created) result.migratedPath = migration.newPath;
+        return result;
+    }
+    case RevisionAction::Load:
+        break;
+    }
+    result.loaded = LoadOpenDatabase(doc, db, services);
+    return result;
+}
+
+}  // namespace ferrolyn

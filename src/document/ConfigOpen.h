@@ -1,0 +1,49 @@
+#pragma once
+// Opening a configuration file: the checks, the revision gate, the parameter
+// tree built from the file's own dictionary and values, doc_config with its
+// defaults, and the link set-up.
+#include <string>
+
+#include "document/DocumentServices.h"
+
+namespace ferrolyn {
+
+class CDbSQLite;
+class ConfigDocument;
+class Dictionary;
+
+// Revisions as stored in core_revisions: 0xMMmmpp.
+constexpr int kOldestReadableRevision = 0x000300;  // 0.3.0
+constexpr int kCurrentRevision = 0x010B00;         // 1.11.0
+constexpr int kCurrentMajor = 1;
+constexpr int kCurrentMinor = 11;
+
+enum class RevisionAction { Refuse, Migrate, Load };
+// Only the major and minor numbers count.
+RevisionAction ClassifyRevision(int revision);
+
+struct OpenResult {
+    bool loaded = false;
+    // Set when the file was migrated: the new file, to be opened as a
+    // document of its own once this open has returned.
+    std::string migratedPath;
+};
+
+// File New: the template loaded as a new, modified document without a path.
+bool NewConfigDocument(ConfigDocument& document, const DocumentServices& services);
+
+// File Open. Every refusal has been told to the user when this returns.
+OpenResult OpenConfigFile(ConfigDocument& document, const std::string& path, const DocumentServices& services);
+
+// The open's steps on an open database, for callers that have one already.
+// Throw SqlPrepareError when a statement cannot be prepared.
+void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary);
+// Reads doc_config and applies the defaults.
+void ReadDocConfig(ConfigDocument& document, CDbSQLite& db);
+// The file's ferrolyn_revision (0 without a row).
+int ReadRevision(CDbSQLite& db);
+
+// ".k3x" in any case at or after the fourth-last character.
+bool IsK3XPath(const std::string& path);
+
+}  // namespace ferrolyn

@@ -1,0 +1,241 @@
+#include "document/ConfigSave.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+
+#include "document/ConfigDocument.h"
+#include "document/TempFile.h"
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+#include "model/ParamLoader.h"
+#include "shell/BusyCounter.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+
+namespace {
+
+bool IsSecurityColumn(const std::string& column) {
+    return column == "sec_input_1" || column == "sec_input_2" || column == "sec1_in_acc_lev" ||
+           column == "sec2_in_acc_lev" || column == "diag_sec_level";
+}
+
+// Prepares each distinct statement once; values and row keys are bound.
+class UpdateWriter {
+public:
+    UpdateWriter(CDbSQLite& db, std::string& error, const DocumentServices* services)
+        : db_(db), error_(error), services_(services) {}
+
+    bool Update(const std::string& table, const std::string& column, const std::string& value, int row) {
+        CSqlStatement* st = Prepare("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) +
+                                    "=?1 WHERE " + QuoteIdentifier(table + "_id") + "=?2");
+        if (!st) return false;
+        st->Bind(1, value);
+        st->Bind(2, row);
+        return Run(st);
+    }
+
+    bool Security(int level, unsigned id) {
+        CSqlStatement* st = Prepare("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2");
+        if (!st) return false;
+        st->Bind(1, level);
+        st->Bind(2, static_cast<int>(id));
+        return Run(st);
+    }
+
+private:
+    CSqlStatement* Prepare(const std::string& sql) {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) return it->second.get();
+        try {
+            auto st = db_.CreateStatement(sql);
+            return cache_.emplace(sql, std::move(st)).first->second.get();
+        } catch (const SqlPrepareError& e) {
+            error_ = std::string(e.what()) + "\n" + sql;
+            return nullptr;
+        }
+    }
+
+    bool Run(CSqlStatement* st) {
+        bool ok = !(services_ && services_->Fails("statement")) && st->Execute();
+        st->Reset();
+        if (!ok) error_ = "A value could not be written: " + db_.LastErrorText();
+        return ok;
+    }
+
+    CDbSQLite& db_;
+    std::string& error_;
+    const DocumentServices* services_;
+    std::map<std::string, std::unique_ptr<CSqlStatement>> cache_;
+};
+
+bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionary& dictionary, int promptFirst,
+                    int promptLast) {
+    const int maxRows = dir.GetMaxRows();
+    const int subCount = dir.GetSubdirectoryCount();
+    const int row = dir.GetCurrentRow();
+    const bool bay = dir.TableName() == "bay_config";
+    const bool allRows = maxRows == subCount;
+    const int passes = allRows ? 1 : subCount;
+
+    for (int s = 0; s < passes; ++s) {
+        const CSubdirectory* sub = dir.GetSubdirectory(s);
+        for (const CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext()) {
+            const std::string& column = p->ColumnName();
+            if (allRows) {
+                const int id = static_cast<int>(p->GetId());
+                const bool prompt = promptFirst >= 0 && id >= promptFirst && id <= promptLast;
+                // Only the slots the parameter has: rows beyond them keep the
+                // template's values instead of being emptied.
+                const int slots = std::min(maxRows, p->GetSlotCount());
+                for (int i = 0; i < slots; ++i) {
+                    if (prompt) {
+                        if (!writer.Update("prompt_config", column, p->GetValue(i), i + 1)) return false;
+                    } else if (!(bay && i != row)) {
+                        if (!writer.Update(dir.TableName(), column, p->GetValue(i), i + 1)) return false;
+                    }
+                }
+            } else if (IsSecurityColumn(column)) {
+                if (!writer.Update("security_config", column, p->GetValue(row), row + 1)) return false;
+            } else {
+                std::string table = dir.TableName();
+                std::string target = column;
+                auto it = dictionary.ColumnNameMap().find(MakeColumnKey(p->GetTableId(), p->GetColumnNumber()));
+                if (it != dictionary.ColumnNameMap().end() && !it->second.empty()) {
+                    const std::string& path = it->second;
+                    size_t percent = path.find('%');
+                    if (percent != std::string::npos) {
+                        table = path.substr(0, percent);
+                        target = path.substr(std::min(path.size(), percent + 2));
+                    }
+                }
+                if (!writer.Update(table, target, p->GetValue(row), row + 1)) return false;
+            }
+        }
+        for (const CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext())
+            if (!writer.Security(p->GetSecurityLevel() + 1, p->GetId())) return false;
+    }
+    return true;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+bool HasTw4Extension(const std::string& path) {
+    const std::string name = Lower(FileNameOf(path));
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".tw4") == 0;
+}
+
+bool WriteDocumentValues(const ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary,
+                         std::string& error, const DocumentServices* services) {
+    UpdateWriter writer(db, error, services);
+    const int promptFirst = dictionary.GetColumnId("prompt_config", "prompt_mode");
+    const int promptLast = dictionary.GetColumnId("prompt_config", "prompt_length_5");
+    for (const auto& dir : document.Directories())
+        if (!WriteDirectory(*dir, writer, dictionary, promptFirst, promptLast)) return false;
+    return true;
+}
+
+bool WriteDocConfig(const ConfigDocument& document, CDbSQLite& db, std::string& error) {
+    try {
+        auto exists = db.CreateStatement(
+            "SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'");
+        if (!exists->NextRow()) {
+            error = "doc_config: " + db.LastErrorText();
+            return false;
+        }
+        if (exists->GetInt(0) == 0 &&
+            !db.Execute("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');")) {
+            error = "doc_config: " + db.LastErrorText();
+            return false;
+        }
+        std::vector<std::pair<std::string, std::string>> entries;
+        entries.emplace_back("ComPort", std::to_string(document.GetPortIndex()));
+        entries.emplace_back("ComAddress", std::to_string(document.GetStationAddress()));
+        for (int arm = 0; arm < kArmSlots; ++arm)
+            entries.emplace_back("Arm" + std::to_string(arm + 1) + "Address", std::to_string(document.GetArmAddress(arm)));
+        entries.emplace_back("IPAddress", std::to_string(static_cast<int32_t>(document.GetIPAddress())));
+        entries.emplace_back("ComProtocol", std::to_string(document.GetProtocolType()));
+        entries.emplace_back("CommPortSettings", document.SerialSettings());
+
+        auto count = db.CreateStatement("SELECT COUNT(key) FROM doc_config WHERE key = ?1;");
+        auto insert = db.CreateStatement("INSERT INTO doc_config (value, key) VALUES (?1, ?2);");
+        auto update = db.CreateStatement("UPDATE doc_config SET value = ?1 WHERE key = ?2;");
+        for (const auto& [key, value] : entries) {
+            count->Reset();
+            count->Bind(1, key);
+            if (!count->NextRow()) {
+                error = "doc_config: " + db.LastErrorText();
+                return false;
+            }
+            CSqlStatement* st = count->GetInt(0) == 0 ? insert.get() : update.get();
+            st->Reset();
+            st->Bind(1, value);
+            st->Bind(2, key);
+            if (!st->Execute()) {
+                error = "doc_config " + key + ": " + db.LastErrorText();
+                return false;
+            }
+        }
+    } catch (const SqlPrepareError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool SaveConfigFile(ConfigDocument& document, const std::string& path, const DocumentServices& services) {
+    if (BusyFlag()) return false;
+    if (!HasTw4Extension(path)) {
+        ShowMessage(" File should be saved with .tw4 extension.");
+        return false;
+    }
+    auto fail = [&](const std::string& reason) {
+        ShowMessage("The configuration was not saved to " + path + ".\n\n" + reason +
+                    "\n\nThe file on disk has not been changed.");
+        services.Status(0, "Ferrolyn Ready");
+        return false;
+    };
+    if (!services.dictionary) return fail("The data dictionary is not loaded.");
+
+    TempFile temp;
+    if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
+    if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
+
+    {
+        CDbSQLite db;
+        if (!db.Open(temp.Path())) {
+            ShowMessage("Could not open " + path);
+            return false;
+        }
+        services.Status(0, "Saving document...");
+        std::string error;
+        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
+        bool ok = WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
+                  WriteDocConfig(document, db, error);
+        if (ok && (services.Fails("commit") || !db.Commit())) {
+            error = "Could not commit the update: " + db.LastErrorText();
+            ok = false;
+        }
+        if (!ok) {
+            db.Rollback();
+            db.Close();
+            return fail(error);
+        }
+        db.Close();
+    }
+    if (services.Fails("rename")) return fail("Could not replace " + path + ".");
+    if (!temp.Commit()) return fail(temp.Error());
+
+    document.Modify(false);
+    services.Status(0, "Ferrolyn Ready");
+    return true;
+}
+
+}  // namespace ferrolyn

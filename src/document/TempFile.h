@@ -1,0 +1,43 @@
+#pragma once
+// A file built beside its target and put in place only when complete: the
+// target is replaced in one rename, so it is either the old file or the
+// whole new one. Until Commit succeeds the destructor removes the file.
+#include <string>
+
+namespace ferrolyn {
+
+class TempFile {
+public:
+    TempFile() = default;
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // Creates an empty file in the target's folder with a copy of source's
+    // bytes. False with the reason in Error().
+    bool CreateCopy(const std::string& source, const std::string& target);
+    const std::string& Path() const { return path_; }
+
+    // Flushes the file to disk, gives it the target's permissions (or the
+    // usual ones for a new file) and renames it over the target, then
+    // flushes the folder. False with the reason; the target is unchanged.
+    bool Commit();
+    // Removes the file now.
+    void Discard();
+
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(const std::string& what);
+
+    std::string path_;
+    std::string target_;
+    std::string error_;
+};
+
+// The folder part of a path ("." when it has none) and the name after it.
+std::string FolderOf(const std::string& path);
+std::string FileNameOf(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+}  // namespace ferrolyn

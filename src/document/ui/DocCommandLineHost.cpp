@@ -1,0 +1,64 @@
+#include "document/ui/DocCommandLineHost.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include "document/ui/DocumentLinkUi.h"
+#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocManager.h"
+#include "shell/ui/CMainFrame.h"
+
+namespace ferrolyn {
+
+bool DocCommandLineHost::OpenDocument(const std::string& path) {
+    CFerrolynDocManager* docs = app_.DocManager();
+    return docs && docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+}
+
+bool DocCommandLineHost::NewDocument() {
+    CFerrolynDocManager* docs = app_.DocManager();
+    return docs && docs->CreateDocument(wxEmptyString, wxDOC_NEW) != nullptr;
+}
+
+bool DocCommandLineHost::SelectTarget() {
+    CMainFrame* frame = CMainFrame::Get();
+    CConfigDocument* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
+    auto* linked = dynamic_cast<LinkedDocument*>(doc);
+    if (!linked) return false;
+    document_ = doc;
+    link_ = &linked->Link();
+    return true;
+}
+
+uint32_t DocCommandLineHost::GetIPAddress() { return link_->Document().GetIPAddress(); }
+
+void DocCommandLineHost::SetIPAddress(uint32_t address) { link_->Document().SetIPAddress(address); }
+
+bool DocCommandLineHost::EnsureOnline() {
+    wxBusyCursor wait;
+    return link_->EnsureOnline(true);
+}
+
+void DocCommandLineHost::GoOffline() { RunGoOffline(*link_); }
+
+bool DocCommandLineHost::ReopenLink() {
+    wxBusyCursor wait;
+    return link_->ReopenLink();
+}
+
+bool DocCommandLineHost::SaveAs(const std::string& path) {
+    return document_->OnSaveDocument(wxString::FromUTF8(path));
+}
+
+void DocCommandLineHost::CloseMainWindow() {
+    // As the user's Exit: the framework asks its save questions.
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) top->Close();
+}
+
+void RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options) {
+    DocCommandLineHost host(app);
+    RunCommandLineActions(options, host);
+}
+
+}  // namespace ferrolyn

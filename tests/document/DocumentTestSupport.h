@@ -1,0 +1,114 @@
+#pragma once
+// Shared helpers of the document tests: the built template, a scratch folder,
+// a dictionary built once from the template, and file utilities.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/DocumentServices.h"
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+
+namespace ferrolyn::test {
+
+inline std::string TemplatePath() { return std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat"; }
+
+inline const Dictionary& TemplateDictionary() {
+    static std::unique_ptr<Dictionary> dictionary = [] {
+        auto d = std::make_unique<Dictionary>();
+        CDbSQLite db;
+        if (db.OpenReadOnly(TemplatePath())) d->BuildTableMaps(db);
+        return d;
+    }();
+    return *dictionary;
+}
+
+inline DocumentServices TestServices() {
+    DocumentServices services;
+    services.dictionary = &TemplateDictionary();
+    services.templatePath = TemplatePath();
+    services.autoConnect = false;
+    return services;
+}
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ferrolyn-doc-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        path_ = ::mkdtemp(name.data()) ? name.data() : "";
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void CopyFile(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Runs statements on a file directly (fixtures only).
+inline void ExecSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string text = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text << "\n" << sql;
+}
+
+// The first column of every row, as text (NULL as "<null>").
+inline std::vector<std::string> QueryColumn(const std::string& path, const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out.push_back(t ? reinterpret_cast<const char*>(t) : "<null>");
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+inline std::string QueryOne(const std::string& path, const std::string& sql) {
+    auto rows = QueryColumn(path, sql);
+    return rows.empty() ? std::string("<none>") : rows.front();
+}
+
+}  // namespace ferrolyn::test
