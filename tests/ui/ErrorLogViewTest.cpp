@@ -56,6 +56,24 @@ TEST(ErrorLogView, LinesTitleAndCopy) {
     EXPECT_EQ(f.GetErrorLogView(), nullptr);
     EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 2u);
 
+    // Closing a configuration window while its log is open keeps the
+    // document for the log; closing the log then ends the document.
+    LogError("Bay 3: link lost again", b->ErrorLogKey());
+    t.Pump();
+    ASSERT_NE(f.GetErrorLogView(), nullptr);
+    wxWindow* configWindow = nullptr;
+    for (wxView* v : b->GetViewsVector())
+        if (v != f.GetErrorLogView()) configWindow = v->GetFrame();
+    ASSERT_NE(configWindow, nullptr);
+    EXPECT_TRUE(configWindow->Close());
+    t.Pump();
+    EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 2u);
+    ASSERT_EQ(b->GetViewsVector().size(), 1u);
+    EXPECT_EQ(f.GetErrorLogView()->LineCount(), 1);
+    f.GetErrorLogView()->CloseLogWindow();
+    t.Pump();
+    EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
+
     t.messages.Clear();
     int stranger = 0;
     LogError("lost", &stranger);

@@ -71,16 +71,28 @@ void CChildFrame::OnCloseRequest(wxCloseEvent& event) {
         return;
     }
     wxDocument* doc = GetDocument();
-    // The tree's view lives in this window too; it goes with it. The
-    // template's view is closed by the framework's handling (which asks
-    // the document whether to save).
+    // The tree's view lives in this window too and goes with it.
     std::vector<wxView*> extra;
+    bool shownElsewhere = false;
     if (doc) {
         for (wxView* v : doc->GetViewsVector()) {
-            if (v != GetView() && v->GetFrame() == this) extra.push_back(v);
+            if (v == GetView()) continue;
+            if (v->GetFrame() == this) extra.push_back(v);
+            else shownElsewhere = true;
         }
     }
-    if (!CloseView(event)) return;  // vetoed: the user kept the document
+    if (!shownElsewhere) {
+        // The document's last window: the framework's close asks whether to
+        // save and closes the document (the template's view goes with it).
+        if (!CloseView(event)) return;  // the user kept the document
+    } else if (wxView* list = GetView()) {
+        // Its other windows (error log, emulator, totals) keep the document
+        // open; the last of them to close ends it.
+        list->Activate(false);
+        list->SetDocChildFrame(nullptr);
+        SetView(nullptr);
+        extra.push_back(list);
+    }
     treeView_ = listView_ = nullptr;
     for (wxView* v : extra) {
         v->SetFrame(nullptr);
