@@ -16,7 +16,10 @@
 #include "model/Param.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CMainFrame.h"
+#include <wx/dcmemory.h>
+
 #include "views/ui/CBitmapParamEditDlg.h"
+#include "views/ui/CConfigPrintout.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamEditDlg.h"
 #include "views/ui/CParamListView.h"
@@ -116,6 +119,14 @@ TEST(ConfigWindow, TreeSelectionFillsTheList) {
     EXPECT_EQ(Cell(list, 29, CParamListView::kColumnValue), "9");
     EXPECT_EQ(list->GetColumnCount(), 4);
 
+    // A refill of the same subdirectory keeps the focused row; another
+    // subdirectory starts at row 0.
+    list->SetItemState(5, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    doc->UpdateAllViews();
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 5);
+    Select(w.tree, "Serial Port");
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 0);
+
     Select(w.tree, "Arm 1");
     EXPECT_EQ(frame->GetSelectedSubdirectory(), nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
@@ -214,6 +225,30 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     });
     w.list->StartEdit(0);
     EXPECT_FALSE(opened);
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    wxBitmap bitmap(800, 1000);
+    wxMemoryDC dc(bitmap);
+    CConfigPrintout selected("p", *doc, "/tmp/site.TW4", [] { return true; }, doc->GetAlarmDirectory(), nullptr);
+    selected.Layout(dc);
+    ASSERT_GE(selected.Lines().size(), 3u);
+    EXPECT_EQ(selected.Lines()[0].y, 1);
+    EXPECT_EQ(selected.Lines()[0].text.rfind("/tmp/site.TW4 - ", 0), 0u);
+    EXPECT_EQ(selected.Lines()[0].text.back(), ' ');
+    EXPECT_EQ(selected.Lines()[1].text, "***** 600 - Alarms Directory *****");
+    EXPECT_EQ(selected.GetPageCount(), 1);
+
+    CConfigPrintout whole("p", *doc, "/tmp/site.TW4", [] { return false; }, doc->GetAlarmDirectory(), nullptr);
+    whole.Layout(dc);
+    EXPECT_GT(whole.Lines().size(), selected.Lines().size());
+    EXPECT_TRUE(whole.HasPage(2));
     Close(t, doc);
 }
 

@@ -37,6 +37,7 @@ public:
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
 
     const std::vector<Line>& Lines() const { return lines_; }
+    int GetPageCount() const { return pages_; }
     // Lays the lines out for a device context.
     void Layout(wxDC& dc);
 
