@@ -8,6 +8,7 @@
 #include "link/TerminalProtocol.h"
 #include "model/Param.h"
 #include "shell/Messages.h"
+#include "shell/StatusText.h"
 
 namespace ferrolyn {
 
@@ -57,6 +58,7 @@ DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock)
 
 void DocumentLink::Status(int pane, const std::string& text) {
     if (status_) status_(pane, text);
+    else SetStatusText(text, pane);
 }
 
 int DocumentLink::SetState(int state) {

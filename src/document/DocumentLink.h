@@ -21,7 +21,8 @@ namespace ferrolyn {
 
 class DocumentLink : public OnlineCheckDocument {
 public:
-    // Status-bar panes: 0 activity, 1 link state, 2 port description.
+    // Status-bar panes: 0 activity, 1 link state, 2 port description. Without
+    // a sink of its own the texts go to the shell's status bar.
     using StatusSink = std::function<void(int pane, const std::string& text)>;
     // Makes the protocol object of a network link (TCP port 7734).
     using NetworkFactory = std::function<std::shared_ptr<TarnProtocol>(const std::string& host, int protocolChoice)>;

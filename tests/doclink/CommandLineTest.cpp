@@ -10,25 +10,42 @@
 
 using namespace ferrolyn;
 
+namespace {
+
+CommandLineOptions Want(std::string load, std::string ip, std::string play, std::string save, bool connect,
+                       bool close, bool silent) {
+    CommandLineOptions o;
+    o.loadPath = std::move(load);
+    o.ipText = std::move(ip);
+    o.playArgument = std::move(play);
+    o.savePath = std::move(save);
+    o.connect = connect;
+    o.close = close;
+    o.silent = silent;
+    return o;
+}
+
+}  // namespace
+
 TEST(CommandLine, ParsesTheSwitchTable) {
     struct Case {
         std::vector<std::string> args;
         CommandLineOptions want;
     };
     const std::vector<Case> cases = {
-        {{}, {}},
-        {{"-load", "/tmp/a b/c.TW4", "-connect"}, {.loadPath = "/tmp/a b/c.TW4", .connect = true}},
-        {{"-silent", "-load", "x.TW4", "-connect"}, {.loadPath = "x.TW4", .connect = true, .silent = true}},
+        {{}, Want("", "", "", "", false, false, false)},
+        {{"-load", "/tmp/a b/c.TW4", "-connect"}, Want("/tmp/a b/c.TW4", "", "", "", true, false, false)},
+        {{"-silent", "-load", "x.TW4", "-connect"}, Want("x.TW4", "", "", "", true, false, true)},
         {{"-silent", "-ip", "127.0.0.41", "-connect", "-save", "out.TW4", "-close"},
-         {.ipText = "127.0.0.41", .savePath = "out.TW4", .connect = true, .close = true, .silent = true}},
+         Want("", "127.0.0.41", "", "out.TW4", true, true, true)},
         // A switch's argument is the next element, even one that looks like a switch.
-        {{"-save", "-close"}, {.savePath = "-close"}},
+        {{"-save", "-close"}, Want("", "", "", "-close", false, false, false)},
         // As the last element the argument is empty and reading ends.
-        {{"-close", "-save"}, {.close = true}},
-        {{"-ip"}, {}},
+        {{"-close", "-save"}, Want("", "", "", "", false, true, false)},
+        {{"-ip"}, Want("", "", "", "", false, false, false)},
         // Case-sensitive; "help" and unknown words are skipped.
-        {{"help", "-CLOSE", "file.TW4", "-Connect", "-close"}, {.close = true}},
-        {{"-play", "run.MAC", "-connect"}, {.playArgument = "run.MAC", .connect = true}},
+        {{"help", "-CLOSE", "file.TW4", "-Connect", "-close"}, Want("", "", "", "", false, true, false)},
+        {{"-play", "run.MAC", "-connect"}, Want("", "", "run.MAC", "", true, false, false)},
     };
     for (const Case& c : cases) {
         CommandLineOptions got = ParseOwnCommandLine(c.args);

@@ -267,13 +267,21 @@ TEST(DocumentLink, OptionsStoreTheAddressesAndReconnect) {
 
 namespace {
 
+sim::SimulatorOptions PtyOptions(int n) {
+    sim::SimulatorOptions o;
+    o.address = "127.0.0." + std::to_string(n);
+    o.tcp = false;
+    o.pty = true;
+    return o;
+}
+
 // COM n of the profile points at the simulator's pseudo-terminal.
 struct SerialBench {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
     PortTable table;
-    explicit SerialBench(int n) : sim({.address = "127.0.0." + std::to_string(n), .tcp = false, .pty = true}) {
+    explicit SerialBench(int n) : sim(PtyOptions(n)) {
         sim.Start();
         auto profile = std::make_unique<MemoryProfile>();
         profile->WriteString("COM7", "Device", sim.PtyPath());

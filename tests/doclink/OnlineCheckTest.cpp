@@ -35,11 +35,17 @@ struct FakeDocument : OnlineCheckDocument {
     std::optional<std::string> NumPhysicalArmsText() override { return numArms; }
 };
 
+sim::SimulatorOptions Options(const std::string& address) {
+    sim::SimulatorOptions o;
+    o.address = address;
+    return o;
+}
+
 struct Bench {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    explicit Bench(const std::string& address) : sim({.address = address}) {
+    explicit Bench(const std::string& address) : sim(Options(address)) {
         sim.Start();
         sim.Controller().SetCannedReply("DV comm_config com_lnk_prog", "DV comm_config com_lnk_prog 1");
     }

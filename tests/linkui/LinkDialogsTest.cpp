@@ -254,7 +254,9 @@ TEST(TimeOut_Dlg, EndsByItselfAfterTheCheck) {
 }
 
 TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
-    sim::Simulator sim({.address = "127.0.0.56"});
+    sim::SimulatorOptions options;
+    options.address = "127.0.0.56";
+    sim::Simulator sim(options);
     sim.Start();
     sim.Controller().SetCannedReply("DV comm_config com_lnk_prog", "DV comm_config com_lnk_prog 0");
     RecordingMessageBackend messages;

@@ -18,9 +18,8 @@ PortTable& ApplicationPortTable() {
 }
 
 void AttachLinkToFrame(DocumentLink& link) {
-    link.SetStatusSink([](int pane, const std::string& text) {
-        if (CMainFrame* frame = CMainFrame::Get()) frame->SetStatusText(text, pane);
-    });
+    // Status texts reach the main frame through the shell's sink.
+    link.SetStatusSink(nullptr);
     link.Document().SetPortTable(&ApplicationPortTable());
 }
 

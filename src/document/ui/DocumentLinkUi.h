@@ -20,7 +20,8 @@ public:
 // The serial ports of this process, shared by every configuration document.
 PortTable& ApplicationPortTable();
 
-// Sends the link's status texts to the main frame's panes.
+// Gives the link the shared serial ports; its status texts go to the
+// main frame through the shell.
 void AttachLinkToFrame(DocumentLink& link);
 
 // The three link commands, each under a wait cursor.
