@@ -88,6 +88,17 @@ void Select(CDirectoryView* tree, const char* text, const char* under = nullptr)
     tree->SelectItem(item);
 }
 
+// The sandbox's profile with AutoConnect off, so that opening the template
+// (whose address is not a loopback one) never dials out.
+bool StartOffline(FrameTestApp& t) {
+    std::filesystem::create_directories(std::filesystem::path(t.profile).parent_path());
+    FILE* f = std::fopen(t.profile.c_str(), "w");
+    if (!f) return false;
+    std::fputs("[General]\nAutoConnect=0\n", f);
+    std::fclose(f);
+    return t.Start();
+}
+
 struct RunnerReset {
     ~RunnerReset() { CParamListView::SetDialogRunner({}); }
 };
@@ -96,7 +107,7 @@ struct RunnerReset {
 
 TEST(ConfigWindow, TreeSelectionFillsTheList) {
     FrameTestApp t;
-    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(StartOffline(t));
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
     ASSERT_NE(w.list, nullptr);
@@ -149,7 +160,7 @@ TEST(ConfigWindow, TreeSelectionFillsTheList) {
 
 TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     FrameTestApp t;
-    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(StartOffline(t));
     RunnerReset reset;
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
@@ -230,7 +241,7 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
 
 TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     FrameTestApp t;
-    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(StartOffline(t));
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
     ASSERT_NE(w.list, nullptr);
@@ -254,7 +265,8 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
 
 TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
     FrameTestApp t;
-    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_FALSE(t.Frame().Options().autoConnect);
     RunnerReset reset;
     wxDocument* doc = t.NewConfigDocument();
     ASSERT_NE(doc, nullptr);
@@ -296,7 +308,8 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
 
 TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
     FrameTestApp t;
-    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_FALSE(t.Frame().Options().autoConnect);
     wxDocument* doc = t.NewConfigDocument();
     SyntheticDoc* synthetic = nullptr;
     ConfigDocument* data = doc ? ConfigDataOf(doc) : nullptr;

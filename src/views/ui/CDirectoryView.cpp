@@ -7,6 +7,7 @@
 #include <wx/printdlg.h>
 
 #include "document/ConfigDocument.h"
+#include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CMainFrame.h"
@@ -97,6 +98,11 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
 void CDirectoryView::OnUpdate(wxView*, wxObject*) {
     ConfigDocument* data = Data();
     if (!data || !tree_) return;
+    if (!built_ && data->GetLinkStateValue() == 0) {
+        // A link that was never set up is set up once when the window first
+        // shows the document; the connection reports its own failures.
+        if (auto* linked = dynamic_cast<LinkedDocument*>(GetDocument())) linked->Link().Connect(false, false);
+    }
     data->DeriveArmLayout();
     const ArmLayout layout = LayoutOf(*data);
     // Texts and expansion stay as they are while the layout is unchanged.
