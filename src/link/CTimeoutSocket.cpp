@@ -1,6 +1,7 @@
 #include "link/CTimeoutSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -76,10 +77,7 @@ bool CTimeoutSocket::Connect(const std::string& host, unsigned port) {
         lastError_ = errno;
         return false;
     }
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-        closed_ = false;
-        return true;
-    }
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return Connected();
     if (errno != EINPROGRESS && errno != EAGAIN) {
         lastError_ = errno;
         Close();
@@ -99,6 +97,15 @@ bool CTimeoutSocket::Connect(const std::string& host, unsigned port) {
         Close();
         return false;
     }
+    return Connected();
+}
+
+bool CTimeoutSocket::Connected() {
+    // From here on receives block for one slice at a time and every other
+    // call asks not to block.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    sliceTimeoutMs_ = -1;
     closed_ = false;
     return true;
 }
@@ -113,26 +120,39 @@ long CTimeoutSocket::Receive(void* buffer, std::size_t length) {
         lastError_ = ENOTCONN;
         return -1;
     }
-    const int64_t deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;
+    // The socket blocks in recv for one slice at a time (SO_RCVTIMEO): a
+    // reply costs one call, as it would for the plainest client.
+    SliceWait wait(clock_, clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000);
     for (;;) {
-        const ssize_t n = ::recv(fd_, buffer, length, 0);
+        if (fd_ < 0) {
+            lastError_ = ENOTCONN;
+            return -1;
+        }
+        const int sliceMs = wait.Begin();
+        if (sliceMs > 0) SetSliceTimeout(sliceMs);
+        const ssize_t n = ::recv(fd_, buffer, length, sliceMs > 0 ? 0 : MSG_DONTWAIT);
         if (n > 0) return static_cast<long>(n);
         if (n == 0) {
             closed_ = true;
             return 0;
         }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            lastError_ = errno;
-            if (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN) closed_ = true;
-            return -1;
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait.Continue(true)) {
+                lastError_ = ETIMEDOUT;
+                return -1;
+            }
+            continue;
         }
-        switch (WaitForFd(fd_, POLLIN, deadline, clock_, true)) {
-            case WaitResult::Timeout: lastError_ = ETIMEDOUT; return -1;
-            case WaitResult::Failed: lastError_ = fd_ < 0 ? ENOTCONN : errno; return -1;
-            case WaitResult::Ready: break;
-        }
+        lastError_ = errno;
+        if (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN) closed_ = true;
+        return -1;
     }
+}
+
+void CTimeoutSocket::SetSliceTimeout(int ms) {
+    if (ms == sliceTimeoutMs_) return;
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0) sliceTimeoutMs_ = ms;
 }
 
 bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
@@ -149,7 +169,7 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
     std::size_t done = 0;
     int64_t deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;
     while (done < length) {
-        const ssize_t n = ::send(fd_, p + done, length - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_, p + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;

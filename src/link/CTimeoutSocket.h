@@ -51,6 +51,8 @@ public:
     void CheckPeerClosed();
 
 private:
+    bool Connected();
+    void SetSliceTimeout(int ms);
 
     Clock& clock_;
     int fd_ = -1;
@@ -59,6 +61,7 @@ private:
     bool closed_ = true;
     bool busy_ = false;
     int lastError_ = 0;
+    int sliceTimeoutMs_ = -1;
 };
 
 }  // namespace ferrolyn

@@ -9,29 +9,36 @@
 
 namespace ferrolyn {
 
+int SliceWait::Begin() {
+    sliceStart_ = clock_.NowMs();
+    const int64_t remaining = deadline_ - sliceStart_;
+    expired_ = remaining <= 0;
+    slice_ = static_cast<int>(std::clamp<int64_t>(remaining, 0, kPollSliceMs));
+    return stepped_ ? 0 : slice_;
+}
+
+bool SliceWait::Continue(bool pump) {
+    if (expired_) return false;
+    if (clock_.NowMs() == sliceStart_) {
+        stepped_ = true;
+        clock_.SleepMs(slice_);
+    }
+    if (pump) PumpMessages();
+    return true;
+}
+
 WaitResult WaitForFd(const int& fd, short events, int64_t deadlineMs, Clock& clock, bool pump, short* revents) {
-    // A clock that does not move while we block in poll (a test clock) is
-    // stepped by each slice instead, and the real wait shrinks to a token one,
-    // so long deadlines pass in a few milliseconds.
-    bool steppedClock = false;
+    SliceWait wait(clock, deadlineMs);
     for (;;) {
         if (fd < 0) return WaitResult::Failed;
-        const int64_t now = clock.NowMs();
-        const int64_t remaining = deadlineMs - now;
-        const int slice = static_cast<int>(std::clamp<int64_t>(remaining, 0, kPollSliceMs));
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, steppedClock ? std::min(slice, 1) : slice);
+        const int r = ::poll(&p, 1, wait.Begin());
         if (r > 0) {
             if (revents) *revents = p.revents;
             return WaitResult::Ready;
         }
         if (r < 0 && errno != EINTR) return WaitResult::Failed;
-        if (remaining <= 0) return WaitResult::Timeout;
-        if (r == 0 && clock.NowMs() == now) {
-            steppedClock = true;
-            clock.SleepMs(slice);
-        }
-        if (pump) PumpMessages();
+        if (!wait.Continue(pump)) return WaitResult::Timeout;
     }
 }
 

@@ -16,6 +16,29 @@ enum class WaitResult {
     Failed,   // poll failed, or the descriptor was closed while pumping
 };
 
+// Cuts a wait up to a deadline into slices of real time. A clock that does
+// not move while we block (a test clock) is stepped by each slice instead,
+// and the later slices only look without blocking, so long deadlines pass
+// in a few milliseconds.
+class SliceWait {
+public:
+    SliceWait(Clock& clock, int64_t deadlineMs) : clock_(clock), deadline_(deadlineMs) {}
+    // Starts a slice; returns the real milliseconds to block (0 once the
+    // deadline has passed: take one last look without blocking).
+    int Begin();
+    // After a slice in which nothing came: false when the deadline has
+    // passed, else steps a test clock and pumps the window messages if asked.
+    bool Continue(bool pump);
+
+private:
+    Clock& clock_;
+    int64_t deadline_;
+    int64_t sliceStart_ = 0;
+    int slice_ = 0;
+    bool stepped_ = false;
+    bool expired_ = false;
+};
+
 // fd is read again after every slice: a pump that closes the stream ends the
 // wait with Failed instead of polling a stale descriptor.
 WaitResult WaitForFd(const int& fd, short events, int64_t deadlineMs, Clock& clock, bool pump,

@@ -72,18 +72,20 @@ bool MiniProtocol::SendEscaped(std::string_view bytes) {
 }
 
 int MiniProtocol::Receive(std::string& reply) {
-    std::string body;
+    ProtocolCall call(busy_);
+    if (call.Refused()) return kCommReceiveError;
+    std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply)) return status;
     char tail[2];
     if (const int status = ReadExactly(tail, 2)) return status;
     if (static_cast<uint8_t>(tail[0]) != XorChecksum(body)) return Fail(kCommProtocolError);
-    body.pop_back();  // ETX
+    body.remove_suffix(1);  // ETX
     if (body.size() < 2) return Fail(kCommProtocolError);
-    const std::string_view text = std::string_view(body).substr(2);
+    const std::string_view text = body.substr(2);
     LogLine("RCVD: ", text);
     // A refusal may come without the address digits.
     if (body.compare(0, 2, "NO") == 0) {
-        errorNumber_ = RefusalNumber(std::string_view(body).substr(2));
+        errorNumber_ = RefusalNumber(body.substr(2));
         return Fail(kCommRejected);
     }
     if (text.substr(0, 2) == "NO") {
@@ -95,12 +97,14 @@ int MiniProtocol::Receive(std::string& reply) {
 }
 
 int MiniProtocol::ReceiveBinary(std::vector<uint8_t>& payload) {
-    std::string body;
+    ProtocolCall call(busy_);
+    if (call.Refused()) return -kCommReceiveError;
+    std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply - 1)) return -status;
     char tail[2];
     if (const int status = ReadExactly(tail, 2)) return -status;
     if (static_cast<uint8_t>(tail[0]) != XorChecksum(body)) return -Fail(kCommProtocolError);
-    body.pop_back();  // ETX
+    body.remove_suffix(1);  // ETX
     if (body.size() < 2) return -Fail(kCommProtocolError);
     std::vector<uint8_t> out;
     out.reserve(body.size());

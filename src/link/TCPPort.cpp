@@ -33,7 +33,10 @@ void TCPPort::Close() {
 
 bool TCPPort::Write(std::string_view bytes) {
     if (!IsEnabled()) return false;
-    socket_.CheckPeerClosed();
+    // Right after DiscardInput the socket has just been read to the end, which
+    // shows a close as well as a look would.
+    if (!justDrained_) socket_.CheckPeerClosed();
+    justDrained_ = false;
     if (!socket_.IsConnected()) {
         Dropped();
         return false;
@@ -49,6 +52,7 @@ bool TCPPort::Write(std::string_view bytes) {
 }
 
 bool TCPPort::Fill() {
+    justDrained_ = false;
     const long n = socket_.Receive(in_, sizeof in_);
     if (n > 0) {
         inPos_ = 0;
@@ -90,6 +94,7 @@ std::size_t TCPPort::Read(char* buffer, std::size_t maximum, int terminator) {
 void TCPPort::DiscardInput() {
     inPos_ = inLen_ = 0;
     if (IsEnabled()) socket_.DiscardPending();
+    justDrained_ = true;
 }
 
 std::string TCPPort::Describe(int) const {

@@ -43,6 +43,7 @@ private:
     char in_[4096];
     std::size_t inPos_ = 0;
     std::size_t inLen_ = 0;
+    bool justDrained_ = false;
 };
 
 }  // namespace ferrolyn

@@ -1,6 +1,6 @@
 #include "link/TerminalProtocol.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "link/SerialPort.h"
 #include "link/TCPPort.h"
@@ -23,7 +23,8 @@ TerminalProtocol::TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, 
     : TarnProtocol(std::move(stream), mode, address),
       start_(std::move(start)),
       terminator_(std::move(terminator)),
-      replyTerminator_(replyTerminator) {}
+      replyTerminator_(replyTerminator),
+      rx_(new char[kMaxReply]) {}
 
 void TerminalProtocol::LogLine(std::string_view tag, std::string_view text) {
     CommLog& log = CommLog::Instance();
@@ -55,18 +56,19 @@ int TerminalProtocol::RefusalNumber(std::string_view text) {
 }
 
 bool TerminalProtocol::SendFrame(std::string_view payload) {
+    ProtocolCall call(busy_);
+    if (call.Refused()) return false;
     if (address_ < 1 || address_ > 99 || payload.size() > kMaxCommand) {
         Fail(kCommTransmitError);
         return false;
     }
     stream_->DiscardInput();
     stream_->BeginFrame();
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02d", address_);
     frame_.clear();
     frame_.reserve(kFrameCapacity);
     frame_ += start_;
-    frame_.append(digits, 2);
+    frame_ += static_cast<char>('0' + address_ / 10);
+    frame_ += static_cast<char>('0' + address_ % 10);
     frame_ += payload;
     frame_ += terminator_;
     LogLine("SEND: ", payload);
@@ -79,7 +81,7 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
 
 bool TerminalProtocol::Send(std::string_view command) { return SendFrame(Utf8ToCp1252(command)); }
 
-int TerminalProtocol::ReadFrame(std::string& body, std::size_t limit) {
+int TerminalProtocol::ReadFrame(std::string_view& body, std::size_t limit) {
     const char start = start_.empty() ? '\0' : start_[0];
     for (std::size_t skipped = 0;; ++skipped) {
         if (skipped > kMaxReply) return Fail(kCommProtocolError);
@@ -87,10 +89,10 @@ int TerminalProtocol::ReadFrame(std::string& body, std::size_t limit) {
         if (stream_->Read(&c, 1, kNoTerminator) != 1) return FailStatus();
         if (c == start) break;
     }
-    body.resize(limit);
-    const std::size_t n = stream_->Read(body.data(), limit, static_cast<unsigned char>(replyTerminator_));
+    limit = std::min(limit, kMaxReply);
+    const std::size_t n = stream_->Read(rx_.get(), limit, static_cast<unsigned char>(replyTerminator_));
     if (n == 0) return FailStatus();
-    body.resize(n);
+    body = std::string_view(rx_.get(), n);
     return kCommOk;
 }
 
@@ -105,12 +107,14 @@ int TerminalProtocol::ReadExactly(char* buffer, std::size_t count) {
 }
 
 int TerminalProtocol::Receive(std::string& reply) {
-    std::string body;
+    ProtocolCall call(busy_);
+    if (call.Refused()) return kCommReceiveError;
+    std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply)) return status;
     const auto cr = body.find('\r');
     // A frame needs its CR and the two address digits before it.
     if (cr == std::string::npos || cr < 2) return Fail(kCommProtocolError);
-    const std::string_view text = std::string_view(body).substr(2, cr - 2);
+    const std::string_view text = body.substr(2, cr - 2);
     LogLine("RCVD: ", text);
     if (text.substr(0, 2) == "NO") {
         errorNumber_ = RefusalNumber(text.substr(2));

@@ -37,8 +37,9 @@ protected:
     // in one write and logs the payload. Payload bytes are wire bytes.
     bool SendFrame(std::string_view payload);
     // Skips to the start byte and reads through the reply terminator (at most
-    // limit bytes); `body` gets what follows the start byte. 0 or a status.
-    int ReadFrame(std::string& body, std::size_t limit);
+    // limit bytes); `body` views what follows the start byte, in a buffer
+    // that the next read reuses. 0 or a status.
+    int ReadFrame(std::string_view& body, std::size_t limit);
     // Reads exactly count bytes; 0 or a status.
     int ReadExactly(char* buffer, std::size_t count);
     // The stream's status after a failed read or write, never 0.
@@ -52,6 +53,26 @@ protected:
     std::string start_;
     std::string terminator_;
     char replyTerminator_;
+    std::unique_ptr<char[]> rx_;
+    // Set while an exchange waits; a call from the message pump meanwhile
+    // fails at once instead of reading into the same buffer.
+    bool busy_ = false;
+};
+
+// Holds a protocol busy for one call.
+class ProtocolCall {
+public:
+    explicit ProtocolCall(bool& busy) : busy_(busy), owner_(!busy) { busy_ = true; }
+    ~ProtocolCall() {
+        if (owner_) busy_ = false;
+    }
+    ProtocolCall(const ProtocolCall&) = delete;
+    ProtocolCall& operator=(const ProtocolCall&) = delete;
+    bool Refused() const { return !owner_; }
+
+private:
+    bool& busy_;
+    bool owner_;
 };
 
 }  // namespace ferrolyn

@@ -1,0 +1,153 @@
+// Command round trips per second over loopback TCP: the terminal protocol
+// (framing, checks, waits in slices) against a minimal raw client, both
+// driving the same in-process echoing peer in the same run.
+//
+//   bench_link [round trips per pass, default 20000] [passes, default 5]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+// Sends back every byte it receives, on one connection after another.
+class EchoPeer {
+public:
+    EchoPeer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_, 4) != 0) {
+            std::perror("listen");
+            std::exit(1);
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~EchoPeer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    unsigned Port() const { return port_; }
+
+private:
+    void Run() {
+        for (;;) {
+            const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) return;
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                if (::send(c, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+            }
+            ::close(c);
+        }
+    }
+
+    int listen_ = -1;
+    unsigned port_ = 0;
+    std::thread thread_;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The least a client can do: one send of the frame, receives until LF.
+double RawPass(unsigned port, int roundTrips) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::perror("connect");
+        std::exit(1);
+    }
+    static const char frame[] = "*01HI\r\n";
+    char buf[64];
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < roundTrips; ++i) {
+        ::send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL);
+        std::size_t got = 0;
+        while (got == 0 || buf[got - 1] != '\n') {
+            const ssize_t n = ::recv(fd, buf + got, sizeof buf - got, 0);
+            if (n <= 0) {
+                std::fprintf(stderr, "raw client lost the peer\n");
+                std::exit(1);
+            }
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    const double rate = roundTrips / Seconds(start);
+    ::close(fd);
+    return rate;
+}
+
+double ProtocolPass(unsigned port, int roundTrips) {
+    TerminalProtocol protocol("127.0.0.1", port, 0, 1);
+    if (!protocol.IsOpen()) {
+        std::fprintf(stderr, "protocol could not connect\n");
+        std::exit(1);
+    }
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < roundTrips; ++i) {
+        if (!protocol.Send("HI") || protocol.Receive(reply) != kCommOk || reply != "HI") {
+            std::fprintf(stderr, "protocol round trip failed, status %d\n", protocol.GetStatus());
+            std::exit(1);
+        }
+    }
+    return roundTrips / Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int roundTrips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    EchoPeer peer;
+
+    // Warm both paths, then alternate passes so drift hits both alike; the
+    // best pass of each stands for what the path can do.
+    RawPass(peer.Port(), roundTrips / 10 + 1);
+    ProtocolPass(peer.Port(), roundTrips / 10 + 1);
+    std::vector<double> raw, protocol;
+    for (int p = 0; p < passes; ++p) {
+        raw.push_back(RawPass(peer.Port(), roundTrips));
+        protocol.push_back(ProtocolPass(peer.Port(), roundTrips));
+    }
+    const double bestRaw = *std::max_element(raw.begin(), raw.end());
+    const double bestProtocol = *std::max_element(protocol.begin(), protocol.end());
+    std::sort(raw.begin(), raw.end());
+    std::sort(protocol.begin(), protocol.end());
+    const double medianRaw = raw[raw.size() / 2];
+    const double medianProtocol = protocol[protocol.size() / 2];
+
+    std::printf("loopback TCP, terminal framing, %d round trips x %d passes\n", roundTrips, passes);
+    std::printf("  raw client        : %9.0f round trips/s best, %9.0f median\n", bestRaw, medianRaw);
+    std::printf("  TerminalProtocol  : %9.0f round trips/s best, %9.0f median\n", bestProtocol, medianProtocol);
+    std::printf("  protocol layer cost: %+.1f%% time per round trip (best), %+.1f%% (median); target under 10%%\n",
+                (bestRaw / bestProtocol - 1.0) * 100.0, (medianRaw / medianProtocol - 1.0) * 100.0);
+    return 0;
+}
