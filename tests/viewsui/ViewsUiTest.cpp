@@ -14,6 +14,7 @@
 #include "SyntheticConfig.h"
 #include "document/ConfigDocument.h"
 #include "model/Param.h"
+#include "resources/CommandIds.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CMainFrame.h"
 #include <wx/dcmemory.h>
@@ -155,6 +156,32 @@ TEST(ConfigWindow, TreeSelectionFillsTheList) {
     EXPECT_EQ(list->GetColumnCount(), 5);
     EXPECT_EQ(Cell(list, 0, CParamListView::kColumnLevel), "Level 2");
     t.Frame().Options().showSecLvl = false;
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, TabMovesToTheListAndPreviewIsOff) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    w.list->ChildFrame()->SetActivePane(0, 0);
+    t.Pump();
+    wxKeyEvent other(wxEVT_KEY_DOWN);
+    other.m_keyCode = 'A';
+    other.SetEventObject(w.tree->Tree());
+    w.tree->Tree()->GetEventHandler()->ProcessEvent(other);
+    wxKeyEvent tab(wxEVT_KEY_DOWN);
+    tab.m_keyCode = WXK_TAB;
+    tab.SetEventObject(w.tree->Tree());
+    w.tree->Tree()->GetEventHandler()->ProcessEvent(tab);
+    t.Pump();
+    EXPECT_EQ(wxWindow::FindFocus(), w.list->List());
+
+    wxUpdateUIEvent preview(ID_FILE_PRINT_PREVIEW);
+    preview.Enable(true);
+    w.tree->ProcessEvent(preview);
+    EXPECT_FALSE(preview.GetEnabled());
     Close(t, doc);
 }
 

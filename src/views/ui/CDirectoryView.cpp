@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/printdlg.h>
+#include <wx/ribbon/bar.h>
 
 #include "document/ConfigDocument.h"
 #include "document/ui/DocumentLinkUi.h"
@@ -209,6 +210,15 @@ void CDirectoryView::OnContextMenu(wxContextMenuEvent& event) {
 
 void CDirectoryView::OnFocus(wxFocusEvent& event) {
     Activate(true);
+    // The tree's commands live on the Home page.
+    if (CMainFrame* main = CMainFrame::Get()) {
+        if (wxRibbonBar* ribbon = main->GetRibbonBar()) {
+            if (ribbon->GetPageCount() > RIBBON_PAGE_HOME) {
+                ribbon->ShowPage(RIBBON_PAGE_HOME, true);
+                ribbon->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+            }
+        }
+    }
     event.Skip();
 }
 
