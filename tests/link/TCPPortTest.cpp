@@ -154,15 +154,18 @@ TEST(TCPPort, ConnectGivesUpAfterElevenSeconds) {
 }
 
 TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
+    enum Next { Write, Read, DrainThenWrite };
     const struct {
         const char* name;
         bool reset;
-        bool readFirst;
+        Next next;
     } cases[] = {
-        {"orderly close, then write", false, false},
-        {"orderly close, then read", false, true},
-        {"reset, then write", true, false},
-        {"reset, then read", true, true},
+        {"orderly close, then write", false, Write},
+        {"orderly close, then read", false, Read},
+        {"orderly close, then drain and write", false, DrainThenWrite},
+        {"reset, then write", true, Write},
+        {"reset, then read", true, Read},
+        {"reset, then drain and write", true, DrainThenWrite},
     };
     for (const auto& c : cases) {
         FakeClock clock;
@@ -177,10 +180,11 @@ TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
         ASSERT_TRUE(port.IsEnabled()) << c.name;
         peer.Join();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (c.readFirst) {
+        if (c.next == Read) {
             char b;
             EXPECT_EQ(port.Read(&b, 1, '\n'), 0u) << c.name;
         } else {
+            if (c.next == DrainThenWrite) port.DiscardInput();
             EXPECT_FALSE(port.Write("*01HI\r\n")) << c.name;
         }
         EXPECT_EQ(port.GetStatus(), kCommDropped) << c.name;
