@@ -233,9 +233,9 @@ TEST(MainFrame, ScreenshotOfTheMainWindow) {
     // main_frame_file.png (the frame's rectangle of the virtual screen).
     std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(dir);
-    auto shoot = [&](const std::string& name) {
+    auto shoot = [&](const std::string& name, bool raise) {
         for (int i = 0; i < 10; ++i) t.Pump();
-        f.Raise();
+        if (raise) f.Raise();
         f.Update();
         wxRect r = f.GetScreenRect();
         std::string out = dir + "/" + name;
@@ -244,9 +244,16 @@ TEST(MainFrame, ScreenshotOfTheMainWindow) {
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_GT(std::filesystem::file_size(out), 1000u);
     };
-    shoot("main_frame_home.png");
+    shoot("main_frame_home.png", true);
     f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_FILE));
-    shoot("main_frame_file.png");
+    shoot("main_frame_file.png", true);
+    f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+    CProgressWnd progress(nullptr, "Push All");
+    progress.SetRange(0, 200);
+    progress.SetPos(100);
+    progress.SetText("Pushing arm_config, Arm 2");
+    progress.Window()->Raise();
+    shoot("main_frame_progress.png", false);
 }
 
 TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {
