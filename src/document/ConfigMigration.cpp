@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/ConfigOpen.h"
+#include "document/ConfigSave.h"
 #include "document/TempFile.h"
 #include "model/CDbSQLite.h"
 #include "model/ParamLoader.h"
@@ -272,6 +273,8 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
 
             CDbSQLite newDb;
             if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
+            RequireKnownIdentifiers(newDb);
+            RequireKnownIdentifiers(oldDb);
             if (!newDb.Begin()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
             Migrator migrator(oldDb, newDb, *progress, services);
             completed = migrator.Run();

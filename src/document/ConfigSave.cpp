@@ -1,5 +1,7 @@
 #include "document/ConfigSave.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -127,6 +129,10 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
+void RequireKnownIdentifiers(CDbSQLite& db) {
+    if (db.Handle()) sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
 bool HasTw4Extension(const std::string& path) {
     const std::string name = Lower(FileNameOf(path));
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".tw4") == 0;
@@ -214,6 +220,7 @@ bool SaveConfigFile(ConfigDocument& document, const std::string& path, const Doc
             ShowMessage("Could not open " + path);
             return false;
         }
+        RequireKnownIdentifiers(db);
         services.Status(0, "Saving document...");
         std::string error;
         if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+
+#include "DocumentTestSupport.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigMigration.h"
+#include "document/ConfigOpen.h"
+#include "shell/Messages.h"
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+namespace {
+
+using test::ExecSql;
+using test::QueryColumn;
+using test::QueryOne;
+using test::ScratchFolder;
+
+// Every row of a table in rowid order, each value with its storage class;
+// reals by their bits, so a lost digit shows.
+std::vector<std::string> DumpTable(const std::string& path, const std::string& table) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    row += "i" + std::to_string(sqlite3_column_int64(st, c));
+                    break;
+                case SQLITE_FLOAT: {
+                    double d = sqlite3_column_double(st, c);
+                    uint64_t bits;
+                    std::memcpy(&bits, &d, sizeof bits);
+                    row += "f" + std::to_string(bits);
+                    break;
+                }
+                case SQLITE_NULL:
+                    row += "n";
+                    break;
+                default:
+                    row += "t" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                }
+                row += "|";
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Hands the migration a window whose record outlives it.
+class ForwardingProgress : public IProgress {
+public:
+    explicit ForwardingProgress(RecordingProgress& to) : to_(to) {}
+    void SetRange(int lower, int upper) override { to_.SetRange(lower, upper); }
+    void SetPos(int pos) override { to_.SetPos(pos); }
+    void OffsetPos(int delta) override { to_.OffsetPos(delta); }
+    void SetStep(int step) override { to_.SetStep(step); }
+    void StepIt() override { to_.StepIt(); }
+    void SetText(const std::string& text) override { to_.SetText(text); }
+    void PumpMessages() override { to_.PumpMessages(); }
+    bool IsCancelled() override { return to_.IsCancelled(); }
+    int GetUpper() const override { return to_.GetUpper(); }
+    int GetPos() const override { return to_.GetPos(); }
+
+private:
+    RecordingProgress& to_;
+};
+
+class ConfigMigrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::TemplateDictionary().IsBuilt()) << "template missing: " << test::TemplatePath();
+        gmtId_ = test::TemplateDictionary().GetColumnId("system_config", "gmt_offset");
+        ASSERT_GT(gmtId_, 0);
+    }
+    void TearDown() override { SetProgressFactory(nullptr); }
+
+    // A configuration saved by 1.10.5, made from the current template with
+    // values a user may have set.
+    std::string OldFile(const std::string& name) {
+        std::string path = folder_.File(name);
+        test::CopyFile(test::TemplatePath(), path);
+        ExecSql(path,
+                "UPDATE core_revisions SET ferrolyn_revision = " + std::to_string(0x010A05) +
+                    ";"
+                    "UPDATE system_config SET ticket_header_1 = 'O''Brien''s \"depot\"', gmt_offset = "
+                    "3.141592653589793;"
+                    "UPDATE recipe_config SET recipe_name = 'Seven' WHERE recipe_config_id = 7;"
+                    "UPDATE recipe_inj_config SET inj_vol = 1.0625 WHERE recipe_no = 2 AND inj_no = 3;"
+                    "UPDATE arm_config SET low_flow_rate = 77.5 WHERE arm_config_id = 4;"
+                    "UPDATE bay_config SET bay_perm_1_type = 1 WHERE bay_config_id = 2;"
+                    "UPDATE var_columns SET var_security = 4 WHERE var_columns_id = " +
+                    std::to_string(gmtId_) +
+                    ";"
+                    "UPDATE doc_config SET value = '9' WHERE key = 'ComAddress';"
+                    "INSERT INTO doc_config VALUES ('Extra', 'x''y');");
+        return path;
+    }
+
+    OpenResult Open(const std::string& path) {
+        ConfigDocument doc;
+        OpenResult result = OpenConfigFile(doc, path, test::TestServices());
+        EXPECT_FALSE(result.loaded);
+        EXPECT_EQ(doc.GetFirstDirectory(), nullptr);
+        return result;
+    }
+
+    ScratchFolder folder_;
+    RecordingMessageBackend messages_;
+    ScopedMessageBackend scope_{&messages_};
+    int gmtId_ = 0;
+};
+
+TEST_F(ConfigMigrationTest, MigratedPathComesFromTheFileNamesExtension) {
+    struct Case {
+        const char* old;
+        const char* migrated;
+    };
+    const Case cases[] = {
+        {"/sites/North.TW4", "/sites/North-1_11.TW4"},
+        {"/sites/bay.tw4", "/sites/bay-1_11.TW4"},
+        {"/old.tw4/plant.Tw4", "/old.tw4/plant-1_11.TW4"},
+        {"/sites/plant.cfg", "/sites/plant-1_11.TW4"},
+        {"/sites/plant", "/sites/plant-1_11.TW4"},
+        {"/sites/a.b.tw4", "/sites/a.b-1_11.TW4"},
+        {"/sites/.hidden", "/sites/.hidden-1_11.TW4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MigratedPath(c.old), c.migrated) << c.old;
+}
+
+TEST_F(ConfigMigrationTest, EveryValueMovesAndTheOldFileIsOnlyRead) {
+    const std::string old = OldFile("plant.tw4");
+    const std::string before = test::FileBytes(old);
+    OpenResult result = Open(old);
+    ASSERT_EQ(result.migratedPath, folder_.File("plant-1_11.TW4"));
+    EXPECT_TRUE(test::FileBytes(old) == before) << "the old file changed";
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"plant-1_11.TW4", "plant.tw4"}));
+    ASSERT_EQ(messages_.Texts().size(), 2u);
+    EXPECT_EQ(messages_.Texts()[0],
+              "This configuration was saved with an old version of Ferrolyn and will be updated to the 1.11.0 version now.");
+    EXPECT_EQ(messages_.Texts()[1],
+              "The opened Ferrolyn IV configuration was successfully updated.\n\nA new file named 'plant-1_11.TW4' was "
+              "created in the same directory as the original file.");
+
+    const std::string& fresh = result.migratedPath;
+    EXPECT_EQ(QueryOne(fresh, "SELECT ferrolyn_revision FROM core_revisions"), std::to_string(0x010B00));
+    for (const std::string& table :
+         QueryColumn(test::TemplatePath(), "SELECT table_name FROM core_tables WHERE database_name = 'pDB' AND "
+                                           "table_type = 'parameters'")) {
+        auto expected = DumpTable(old, table);
+        EXPECT_FALSE(expected.empty()) << table;
+        EXPECT_EQ(DumpTable(fresh, table), expected) << table;
+    }
+    EXPECT_EQ(QueryOne(fresh, "SELECT ticket_header_1 FROM system_config"), "O'Brien's \"depot\"");
+    EXPECT_EQ(QueryOne(fresh, "SELECT var_security FROM var_columns WHERE var_columns_id = " + std::to_string(gmtId_)),
+              "4");
+    EXPECT_EQ(QueryColumn(fresh, "SELECT key || '=' || value FROM doc_config ORDER BY key"),
+              QueryColumn(old, "SELECT key || '=' || value FROM doc_config ORDER BY key"));
+
+    // The new file opens as a document of its own, at the current revision.
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, fresh, test::TestServices()).loaded);
+    EXPECT_EQ(doc.GetStationAddress(), 9);
+}
+
+TEST_F(ConfigMigrationTest, ProgressShowsEachScreenAndCancelKeepsEverything) {
+    const std::string old = OldFile("depot.TW4");
+    const std::string before = test::FileBytes(old);
+    RecordingProgress record;
+    record.CancelAfterSteps(3);
+    RecordingProgress* shown = &record;
+    int windows = 0;
+    SetProgressFactory([&](const std::string& caption) -> std::unique_ptr<IProgress> {
+        EXPECT_EQ(caption, "Migrating Ferrolyn Configuration...");
+        ++windows;
+        return std::make_unique<ForwardingProgress>(record);
+    });
+    // An earlier migrated file stays as it was.
+    const std::string earlier = folder_.File("depot-1_11.TW4");
+    test::CopyFile(test::TemplatePath(), earlier);
+    const std::string earlierBytes = test::FileBytes(earlier);
+    messages_.Answer(IDOK);
+    messages_.Answer(IDYES);  // replace the earlier file
+    OpenResult result = Open(old);
+    EXPECT_TRUE(result.migratedPath.empty());
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(shown->Steps(), 3);
+    EXPECT_GE(shown->Pumps(), 3);
+    EXPECT_GT(shown->GetUpper(), 10);
+    ASSERT_GE(shown->Texts().size(), 3u);
+    EXPECT_EQ(shown->Texts()[0], "Starting configuration migration.");
+    EXPECT_EQ(shown->Texts()[1].rfind("Migrating: ", 0), 0u);
+    EXPECT_EQ(messages_.Texts().back(), "The configuration file update has been canceled.");
+    EXPECT_TRUE(test::FileBytes(old) == before);
+    EXPECT_TRUE(test::FileBytes(earlier) == earlierBytes);
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"depot-1_11.TW4", "depot.TW4"}));
+}
+
+TEST_F(ConfigMigrationTest, AnEarlierMigratedFileIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string old = OldFile("bay.tw4");
+    const std::string earlier = folder_.File("bay-1_11.TW4");
+    {
+        std::ofstream out(earlier);
+        out << "earlier work";
+    }
+    messages_.Answer(IDOK);
+    messages_.Answer(IDNO);
+    OpenResult declined = Open(old);
+    EXPECT_TRUE(declined.migratedPath.empty());
+    EXPECT_EQ(test::FileBytes(earlier), "earlier work");
+    ASSERT_EQ(messages_.Requests().size(), 2u);
+    EXPECT_EQ(messages_.Requests()[1].type & MB_TYPEMASK, MB_YESNO);
+    EXPECT_NE(messages_.Texts()[1].find("bay-1_11.TW4"), std::string::npos);
+
+    messages_.Clear();
+    messages_.Answer(IDOK);
+    messages_.Answer(IDYES);
+    OpenResult replaced = Open(old);
+    EXPECT_EQ(replaced.migratedPath, earlier);
+    EXPECT_EQ(QueryOne(earlier, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+}
+
+TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {
+    struct Case {
+        const char* name;
+        std::string step;
+    };
+    const Case cases[] = {{"statement", "statement"}, {"commit", "commit"}, {"rename", "rename"}, {"copy", "copy"}};
+    const std::string old = OldFile("north.tw4");
+    const std::string before = test::FileBytes(old);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentServices services = test::TestServices();
+        services.failStep = [&](const std::string& step) { return step == c.step; };
+        messages_.Clear();
+        ConfigDocument doc;
+        OpenResult result = OpenConfigFile(doc, old, services);
+        EXPECT_FALSE(result.loaded);
+        EXPECT_TRUE(result.migratedPath.empty());
+        ASSERT_FALSE(messages_.Texts().empty());
+        EXPECT_EQ(messages_.Texts().back().rfind(
+                      "An unexpected error occured.  The Ferrolyn IV configuration was not updated.\n\nMessage:\n", 0),
+                  0u)
+            << messages_.Texts().back();
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{"north.tw4"});
+        EXPECT_TRUE(test::FileBytes(old) == before);
+    }
+
+    // A dictionary naming a column its table lacks cannot be migrated.
+    ExecSql(old, "ALTER TABLE system_config RENAME COLUMN ticket_header_1 TO ticket_header_x;");
+    messages_.Clear();
+    EXPECT_TRUE(Open(old).migratedPath.empty());
+    EXPECT_EQ(messages_.Texts().back().rfind("An unexpected error occured.", 0), 0u);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"north.tw4"});
+}
+
+TEST_F(ConfigMigrationTest, OldFileWithoutDocConfigKeepsTheTemplates) {
+    const std::string old = OldFile("plain.tw4");
+    ExecSql(old, "DROP TABLE doc_config;");
+    OpenResult result = Open(old);
+    ASSERT_FALSE(result.migratedPath.empty());
+    EXPECT_EQ(QueryColumn(result.migratedPath, "SELECT key || '=' || value FROM doc_config ORDER BY key"),
+              QueryColumn(test::TemplatePath(), "SELECT key || '=' || value FROM doc_config ORDER BY key"));
+}
+
+}  // namespace
+}  // namespace ferrolyn
