@@ -192,6 +192,10 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
 
 void CTimeoutSocket::DiscardPending() {
     if (fd_ < 0 || busy_) return;
+    // A look costs less than a read that finds nothing, and nothing is the
+    // usual answer.
+    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) == 0) return;
     char scrap[1024];
     for (;;) {
         const ssize_t n = ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
