@@ -287,6 +287,23 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     whole.Layout(dc);
     EXPECT_GT(whole.Lines().size(), selected.Lines().size());
     EXPECT_TRUE(whole.HasPage(2));
+
+    // A first page drawn as the printer would, for a reviewer to look at:
+    // build/screenshots/printout_page1.png.
+    wxBitmap page(850, 1100);
+    wxMemoryDC pageDc(page);
+    pageDc.SetBackground(*wxWHITE_BRUSH);
+    pageDc.Clear();
+    CConfigPrintout printout("p", *doc, "/tmp/site.TW4", [] { return false; }, nullptr, nullptr,
+                             wxFont(wxFontInfo(8).FaceName("Arial")));
+    printout.SetDC(&pageDc);
+    printout.OnPreparePrinting();
+    EXPECT_TRUE(printout.OnPrintPage(1));
+    printout.SetDC(nullptr);
+    pageDc.SelectObject(wxNullBitmap);
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(page.SaveFile(wxString::FromUTF8((dir + "/printout_page1.png").c_str()), wxBITMAP_TYPE_PNG));
     Close(t, doc);
 }
 

@@ -38,6 +38,11 @@ CConfigPrintout::CConfigPrintout(const wxString& title, ConfigDocument& doc, con
 void CConfigPrintout::Layout(wxDC& dc) {
     lines_.clear();
     if (font_.IsOk()) dc.SetFont(font_);
+    // A page holds 84 lines after the header: scale the text so that they
+    // fit whatever the printer's resolution.
+    const int pageHeight = dc.GetSize().y;
+    const int lineHeight = static_cast<int>(dc.GetCharHeight());
+    scale_ = pageHeight > 0 && lineHeight > 0 ? pageHeight / (90.0 * lineHeight) : 1.0;
     DcSink sink(dc, lines_);
     sink.Text(0, 1, PrintHeaderText(path_, std::time(nullptr)));
     PrintJob job{sink, {}, {&ParamCodeCache::Instance(), nullptr}, doc_.GetRecipeDirectory(), {}};
@@ -69,9 +74,10 @@ void CConfigPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int
 bool CConfigPrintout::OnPrintPage(int page) {
     wxDC* dc = GetDC();
     if (!dc) return false;
-    // A small margin so the first column is not cut by the printer's edge.
-    OffsetLogicalOrigin(dc->GetCharWidth() * 4, dc->GetCharHeight() * 2);
     if (font_.IsOk()) dc->SetFont(font_);
+    dc->SetUserScale(scale_, scale_);
+    // A small margin so the first column is not cut by the printer's edge.
+    dc->SetDeviceOrigin(dc->GetSize().x / 40, dc->GetSize().y / 60);
     for (const Line& l : lines_)
         if (l.page == page) dc->DrawText(wxString::FromUTF8(l.text.c_str()), l.x, l.y);
     return true;

@@ -50,6 +50,7 @@ private:
     wxFont font_;
     std::vector<Line> lines_;
     int pages_ = 1;
+    double scale_ = 1.0;
 };
 
 }  // namespace ferrolyn
