@@ -273,8 +273,8 @@ bool SimServer::WriteAll(int fd, std::string_view bytes, int baud) {
         if (stopping_) return false;
         size_t chunk = bytes.size() - done;
         if (baud > 0) {
-            // Each byte leaves when a line at that speed would have sent it.
-            auto due = start + perByte * ptrdiff_t(done);
+            // Each byte leaves when a line at that speed would have finished sending it.
+            auto due = start + perByte * ptrdiff_t(done + 1);
             auto now = std::chrono::steady_clock::now();
             if (due > now) {
                 std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(20)));
