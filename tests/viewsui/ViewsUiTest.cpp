@@ -307,13 +307,149 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     Close(t, doc);
 }
 
+namespace {
+
+std::unique_ptr<CParam> MakeParam(int type, const char* column) {
+    auto p = std::make_unique<CParam>(3);
+    p->dataType = static_cast<uint8_t>(type);
+    p->SetColumnName(column);
+    p->displayName = "Parameter";
+    p->helpText = "What the parameter does.";
+    return p;
+}
+
+void Shoot(FrameTestApp& t, wxDialog& dlg, const std::string& name) {
+    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
+    dlg.Show();
+    for (int i = 0; i < 10; ++i) t.Pump();
+    dlg.Raise();
+    dlg.Update();
+    t.Pump();
+    const wxRect r = dlg.GetScreenRect();
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    dlg.Hide();
+}
+
+}  // namespace
+
+TEST(EditDialogs, FieldsLevelsAndLimits) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    wxWindow* parent = &t.Frame();
+
+    // An enumeration stored as 2 opens on the third entry; the first
+    // entry gives "0". Level 5 selects no level and reads back -1.
+    auto e = MakeParam(kTypeInteger, "units");
+    e->flags = kParamEnumerated;
+    e->maximum = 3;
+    for (const char* text : {"GPM", "LPM", "BPH"}) e->AddEnumText(text);
+    e->SetValue("2", 0);
+    e->SetSecurityLevel(5);
+    {
+        CParamEditDlg dlg(parent, *e, MakeEditFields(*e, 0, "System : Units"));
+        ASSERT_NE(dlg.EnumCtrl(), nullptr);
+        EXPECT_EQ(dlg.NewCtrl(), nullptr);
+        EXPECT_EQ(dlg.EnumCtrl()->GetSelection(), 2);
+        EXPECT_EQ(dlg.CurrentCtrl()->GetValue(), "BPH");
+        EXPECT_EQ(dlg.LevelCtrl()->GetSelection(), wxNOT_FOUND);
+        EXPECT_EQ(dlg.LevelCtrl()->GetCount(), 5u);
+        Shoot(t, dlg, "edit_enum.png");
+        dlg.EnumCtrl()->SetSelection(0);
+        ASSERT_TRUE(dlg.TransferDataFromWindow());
+        EXPECT_EQ(dlg.Fields().newText, "0");
+        EXPECT_EQ(dlg.Fields().level, -1);
+    }
+
+    // A text of at most 8 characters.
+    auto text = MakeParam(kTypeText, "site_name");
+    text->maximum = 8;
+    {
+        CParamEditDlg dlg(parent, *text, MakeEditFields(*text, 0, "System : Site"));
+        dlg.NewCtrl()->SetValue("North Gate 7");
+        EXPECT_LE(dlg.NewCtrl()->GetValue().length(), 8u);
+    }
+
+    // A number 0 to 999.9.
+    auto number = MakeParam(kTypeReal, "k_factor");
+    number->decimals = 1;
+    number->width = 6;
+    number->maximum = 999.9f;
+    number->SetValue("12.5", 1);
+    number->SetSecurityLevel(1);
+    {
+        CParamEditDlg dlg(parent, *number, MakeEditFields(*number, 1, "Meter 1 : K Factor"));
+        EXPECT_EQ(dlg.CurrentCtrl()->GetValue(), "12.5");
+        EXPECT_EQ(dlg.NewCtrl()->GetValue(), "12.5");
+        EXPECT_EQ(dlg.LevelCtrl()->GetSelection(), 1);
+        Shoot(t, dlg, "edit_number.png");
+        t.messages.Clear();
+        dlg.NewCtrl()->SetValue("1000");
+        EXPECT_FALSE(dlg.TransferDataFromWindow());
+        ASSERT_EQ(t.messages.Requests().size(), 1u);
+        EXPECT_EQ(t.messages.Requests()[0].text, "Please enter a number between 0 and 999.9.");
+        dlg.NewCtrl()->SetValue("999.9");
+        EXPECT_TRUE(dlg.TransferDataFromWindow());
+    }
+
+    // The IPv4 dialog.
+    auto ip = MakeParam(kTypeIPv4, "ip_addr");
+    ip->SetValue("192.168.0.1", 0);
+    {
+        CParamEditIPDlg dlg(parent, *ip, MakeEditFields(*ip, 0, "Communications : IP Address"));
+        EXPECT_EQ(dlg.CurrentField(0)->GetValue(), "192");
+        EXPECT_EQ(dlg.NewField(2)->GetValue(), "0");
+        Shoot(t, dlg, "edit_ipv4.png");
+        dlg.NewField(1)->SetValue("300");
+        EXPECT_FALSE(dlg.TransferDataFromWindow());
+        dlg.NewField(1)->SetValue("168");
+        ASSERT_TRUE(dlg.TransferDataFromWindow());
+        EXPECT_EQ(dlg.Fields().newText, "192.168.0.1");
+    }
+
+    // Bit masks: 37 with the first box cleared gives 36; the meter dialog
+    // with Meter 2 and Downstream gives 66; Additive 44 alone.
+    auto alarm = MakeParam(kTypeInteger, "overrun_alarm");
+    alarm->SetValue("37", 0);
+    {
+        CAlarmBitmapDlg dlg(parent, *alarm, MakeEditFields(*alarm, 0, "System : Overrun"));
+        EXPECT_TRUE(dlg.BitBox(0)->GetValue());
+        EXPECT_FALSE(dlg.BitBox(1)->GetValue());
+        EXPECT_TRUE(dlg.BitBox(2)->GetValue());
+        dlg.BitBox(0)->SetValue(false);
+        ASSERT_TRUE(dlg.TransferDataFromWindow());
+        EXPECT_EQ(dlg.Fields().newText, "36");
+    }
+    auto plumbing = MakeParam(kTypeInteger, "inj_plumbing");
+    {
+        CMeterBitmapDlg dlg(parent, *plumbing, MakeEditFields(*plumbing, 0, "Injector 1 : Plumbing"));
+        Shoot(t, dlg, "edit_meter_bits.png");
+        dlg.BitBox(1)->SetValue(true);
+        dlg.BitBox(6)->SetValue(true);
+        EXPECT_EQ(dlg.BitBox(6)->GetLabel(), "Downstream");
+        ASSERT_TRUE(dlg.TransferDataFromWindow());
+        EXPECT_EQ(dlg.Fields().newText, "66");
+    }
+    auto additives = MakeParam(kTypeInteger, "add_stop_disable");
+    {
+        CAdditiveBitmapDlg dlg(parent, *additives, MakeEditFields(*additives, 0, "Arm 1 : Additive Stop"));
+        Shoot(t, dlg, "edit_additive_bits.png");
+        dlg.BitBox(43)->SetValue(true);
+        ASSERT_TRUE(dlg.TransferDataFromWindow());
+        EXPECT_EQ(dlg.Fields().newText, "8796093022208");
+    }
+}
+
 TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     ASSERT_FALSE(t.Frame().Options().autoConnect);
     RunnerReset reset;
     wxDocument* doc = t.NewConfigDocument();
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(t.messages.Texts());
     ConfigDocument* data = ConfigDataOf(doc);
     if (!data || !data->GetFirstDirectory()) {
         Close(t, doc);

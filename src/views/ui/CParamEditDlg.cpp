@@ -58,7 +58,8 @@ void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
     title->SetFont(title->GetFont().Bold());
     top->Add(title, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(body, 0, wxEXPAND);
-    if (withRange) top->Add(new wxStaticText(this, 1009, W(fields_.rangeText)), 0, wxLEFT | wxRIGHT, 10);
+    if (withRange && !fields_.rangeText.empty())
+        top->Add(new wxStaticText(this, 1009, W(fields_.rangeText)), 0, wxLEFT | wxRIGHT, 10);
     auto* help = new wxStaticText(this, 1007, W(fields_.helpText));
     help->Wrap(360);
     top->Add(help, 0, wxALL, 10);
