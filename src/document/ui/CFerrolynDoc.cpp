@@ -1,7 +1,146 @@
 #include "document/ui/CFerrolynDoc.h"
 
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "document/ConfigOpen.h"
+#include "document/ConfigSave.h"
+#include "document/TempFile.h"
+#include "link/TarnProtocol.h"
+#include "shell/BusyCounter.h"
+#include "shell/Messages.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CMainFrame.h"
+
 namespace ferrolyn {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocument);
+
+namespace {
+
+CFerrolynDoc::ServiceProvider& Provider() {
+    static CFerrolynDoc::ServiceProvider provider;
+    return provider;
+}
+
+std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
+
+}  // namespace
+
+CFerrolynDoc::CFerrolynDoc() { SetOwner(this); }
+
+CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
+
+void CFerrolynDoc::SetServiceProvider(ServiceProvider provider) { Provider() = std::move(provider); }
+
+DocumentServices CFerrolynDoc::Services() {
+    DocumentServices services;
+    services.templatePath = DefaultTemplatePath();
+    if (CMainFrame* frame = CMainFrame::Get()) {
+        services.dictionary = &frame->GetDictionary();
+        services.setStatus = [](int pane, const std::string& text) {
+            if (CMainFrame* f = CMainFrame::Get()) f->SetStatusText(text, pane);
+        };
+    }
+    if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp)) services.autoConnect = app->Options().autoConnect;
+    services.connect = [this](ConfigDocument&) { Connect(false, true); };
+    if (Provider()) Provider()(*this, services);
+    return services;
+}
+
+std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
+
+bool CFerrolynDoc::OnNewDocument() {
+    if (BusyFlag()) return false;
+    if (!wxDocument::OnNewDocument()) return false;
+    // The template is read, never adopted as this document's file.
+    if (!NewConfigDocument(*this, Services())) return false;
+    Modify(true);
+    UpdateAllViews();
+    return true;
+}
+
+bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
+    OpenResult result = OpenConfigFile(*this, Utf8(path), Services());
+    if (!result.migratedPath.empty()) {
+        // The converted copy opens as a document of its own once this open
+        // has finished and the framework has discarded this one.
+        wxString migrated = wxString::FromUTF8(result.migratedPath);
+        if (wxTheApp)
+            wxTheApp->CallAfter([migrated] {
+                if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
+                    app->OpenDocumentFile(Utf8(migrated));
+                else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
+                    docs->CreateDocument(migrated, wxDOC_SILENT);
+            });
+    }
+    if (!result.loaded) return false;
+    SetFilename(path, true);
+    SetDocumentSaved(true);
+    Modify(false);
+    UpdateAllViews();
+    return true;
+}
+
+bool CFerrolynDoc::OnSaveDocument(const wxString& path) {
+    wxBusyCursor wait;
+    if (!SaveConfigFile(*this, Utf8(path), Services())) return false;
+    SetFilename(path, true);
+    SetDocumentSaved(true);
+    Modify(false);
+    return true;
+}
+
+bool CFerrolynDoc::Close() {
+    if (BusyFlag()) return false;
+    return wxDocument::Close();
+}
+
+bool CFerrolynDoc::OnCloseDocument() {
+    if (BusyFlag()) return false;
+    return wxDocument::OnCloseDocument();
+}
+
+bool CFerrolynDoc::OnSaveModified() {
+    if (!IsModified()) return true;
+    const std::string path = PathText();
+    std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : Utf8(GetUserReadableName());
+    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: {
+        std::string lower = path;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("k3x") != std::string::npos) {
+            std::string stripped = path;
+            for (const char* ext : {".k3x", ".K3X"})
+                for (size_t at; (at = stripped.find(ext)) != std::string::npos;) stripped.erase(at, 4);
+            SetFilename(wxString::FromUTF8(stripped), false);
+            return SaveAs();
+        }
+        // A save that failed or was cancelled keeps the document open.
+        return Save();
+    }
+    case IDNO:
+        Modify(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFerrolynDoc::Connect(bool, bool) {
+    LinkState(kLinkOffline);
+    return false;
+}
+
+void CFerrolynDoc::Disconnect() {
+    ReleaseLink();
+    LinkState(kLinkReleased);
+}
+
+std::string CFerrolynDoc::GetProtocolDescription() const {
+    TarnProtocol* protocol = GetProtocol();
+    return protocol ? protocol->Describe() : std::string();
+}
 
 }  // namespace ferrolyn

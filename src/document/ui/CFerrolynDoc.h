@@ -1,21 +1,63 @@
 #pragma once
-// The configuration document. For now it holds no data and no link: it
-// opens as an empty document and does not save.
+// The configuration document as the framework sees it: a thin layer over
+// ConfigDocument that runs File New, Open, Save, Save As and Close through
+// the display-free open, save and migration code, with the main frame's
+// status bar, the busy state and the general options.
+#include <functional>
+
+#include "document/ConfigDocument.h"
+#include "document/DocumentServices.h"
 #include "shell/ui/CConfigDocument.h"
 
 namespace ferrolyn {
 
-class CFerrolynDoc : public CConfigDocument {
+class CFerrolynDoc : public CConfigDocument, public ConfigDocument {
 public:
-    CFerrolynDoc() = default;
+    CFerrolynDoc();
+    ~CFerrolynDoc() override;
 
-protected:
-    bool DoOpenDocument(const wxString&) override { return true; }
-    // Refuses rather than overwrite the file with nothing.
-    bool DoSaveDocument(const wxString&) override { return false; }
+    // The services the document runs with. A provider installed by the
+    // program (or a test) may complete them, e.g. with the connection that
+    // AutoConnect asks for.
+    DocumentServices Services();
+    using ServiceProvider = std::function<void(CFerrolynDoc& document, DocumentServices& services)>;
+    static void SetServiceProvider(ServiceProvider provider);
+
+    // File New: the template, modified, without a file name, so the first
+    // save asks for one and never writes the template.
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const wxString& path) override;
+    bool OnSaveDocument(const wxString& path) override;
+    // Refused while a progress window runs.
+    bool Close() override;
+    bool OnCloseDocument() override;
+    // "Save changes to %s?"; a converted previous-generation file is saved
+    // under its name without ".K3X" through Save As.
+    bool OnSaveModified() override;
+
+    bool IsModified() const override { return wxDocument::IsModified(); }
+    void Modify(bool modified) override { wxDocument::Modify(modified); }
+
+    // Link operations. Until the controller link is built they leave the
+    // document without a connection.
+    virtual bool Connect(bool quickMode, bool onlineCheck);
+    virtual void Disconnect();
+
+    // What the shell asks of any configuration document.
+    int GetLinkState() const override { return GetLinkStateValue(); }
+    std::string GetLinkStateText() const override { return ConfigDocument::GetLinkStateText(); }
+    bool HasProtocol() const override { return ProtocolSlot() != nullptr; }
+    std::string GetProtocolDescription() const override;
+    int PortIndex() const override { return GetPortIndex(); }
+    using ConfigDocument::PortIndex;
+    int GetComAddress() const override { return GetStationAddress(); }
+    std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
+    bool IsOnline() const override { return ConfigDocument::IsOnline(); }
 
 private:
-    wxDECLARE_DYNAMIC_CLASS(CFerrolynDoc);
+    std::string PathText() const;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };
 
 }  // namespace ferrolyn

@@ -1,0 +1,480 @@
+#include "document/DirectoryTransfer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "document/ConfigDocument.h"
+#include "link/ComStream.h"
+#include "link/ReplyText.h"
+#include "model/Dictionary.h"
+#include "model/Param.h"
+#include "model/ParamCommand.h"
+#include "shell/Messages.h"
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    va_end(args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+bool ValidAddress(int address) { return address >= 1 && address <= 99; }
+
+// A directory with one subdirectory per row transfers each subdirectory at
+// its own row; the directory's row is given back afterwards, since it names
+// the bay or the row the views show.
+class RowScope {
+public:
+    RowScope(CDirectory& directory, const CSubdirectory& subdirectory)
+        : directory_(directory), saved_(directory.GetCurrentRow()) {
+        if (directory.HasRowSubdirectories()) directory.SetCurrentRow(subdirectory.GetIndex());
+    }
+    ~RowScope() { directory_.SetCurrentRow(saved_); }
+    RowScope(const RowScope&) = delete;
+    RowScope& operator=(const RowScope&) = delete;
+
+private:
+    CDirectory& directory_;
+    int saved_;
+};
+
+// The controller address of the values of directory d in slot n.
+int AddressFor(ConfigDocument& doc, const CDirectory& d, int n) {
+    const std::string& table = d.TableName();
+    if (table == "arm_config") return doc.ArmAddress(d.GetCurrentRow(), -1);
+    if (table == "meter_config" || table == "product_config") return doc.ArmAddress(n / 6, -1);
+    return doc.StationAddress(-1);
+}
+
+bool IsCancelled(IProgress* progress) { return progress && progress->IsCancelled(); }
+
+// Steps the bar and lets pending events run; false when the user cancelled.
+bool Step(IProgress* progress) {
+    if (!progress) return true;
+    progress->StepIt();
+    progress->PumpMessages();
+    return !progress->IsCancelled();
+}
+
+std::string RefusalSuffix(TransferHost& host, int status) {
+    if (status != kCommRejected) return {};
+    return " : " + ReplyTextFor(host.LastErrorNumber());
+}
+
+// A transfer that has lost its link stops at once: one line, the document
+// offline, instead of a time-out for every value left.
+bool StopIfLinkLost(TransferHost& host, int status, const CDirectory& d, const CParam& p, const std::string& command) {
+    if (status != kCommDropped && host.LinkUp()) return false;
+    host.LogError(Format("Connection lost at %s %s (%s) : %s", d.DisplayName().c_str(), p.GetDisplayName().c_str(),
+                         command.c_str(), GetCommErrorText(kCommDropped).c_str()));
+    host.LinkLost();
+    return true;
+}
+
+// The text from the reply's fourth character on: after the echoed command word.
+std::string_view ReplyBody(const std::string& reply) {
+    return reply.size() > 3 ? std::string_view(reply).substr(3) : std::string_view();
+}
+
+// Word `index` (from 0) of a text split at blanks; with `rest`, everything
+// from that word on. Empty when the text has fewer words.
+std::string_view WordAt(std::string_view text, int index, bool rest) {
+    size_t pos = 0;
+    int k = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) break;
+        size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (k == index) {
+            if (!rest) return text.substr(pos, end - pos);
+            std::string_view tail = text.substr(pos);
+            while (!tail.empty() && tail.back() == ' ') tail.remove_suffix(1);
+            return tail;
+        }
+        ++k;
+        pos = end;
+    }
+    return {};
+}
+
+bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* progress) {
+    return &d == doc.GetRecipeInjDirectory() && progress && progress->GetUpper() <= 40;
+}
+
+constexpr std::string_view kProgramCodeSkips[] = {
+    "pulse_in_tag", "pul_out_tag",           "dig_in_tag", "dig_out_tag",         "analog_io_tag",   "inj_tag",
+    "user_alarm_config_id", "serial_port_config_id", "inj_no", "injector_config_id", "inj_fc_config_id"};
+
+bool SkippedByProgramCodes(const std::string& column) {
+    for (auto name : kProgramCodeSkips)
+        if (column == name) return true;
+    return false;
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() && std::string_view(text).substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
+                                                 const CParam& param) {
+    if (dictionary) {
+        const auto& names = dictionary->ColumnNameMap();
+        auto it = names.find(MakeColumnKey(param.GetTableId(), param.GetColumnNumber()));
+        if (it != names.end()) {
+            const std::string& path = it->second;
+            size_t mark = path.find("%%");
+            if (mark != std::string::npos) {
+                size_t first = path.find('%');
+                return {path.substr(0, first), path.substr(mark + 2)};
+            }
+        }
+    }
+    return {directory.TableName(), param.ColumnName()};
+}
+
+int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+    CDirectory* dp = s.Parent();
+    if (!dp) return 1;
+    CDirectory& d = *dp;
+    ConfigDocument& doc = host.Document();
+    RowScope scope(d, s);
+    int n = d.GetCurrentRow();
+    const int address = AddressFor(doc, d, n);
+    host.SetAddress(address);
+    const Dictionary* dictionary = host.GetDictionary();
+    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
+    const int lastRow = d.GetCurrentRow() + 44;
+
+    std::string command, reply, value;
+    for (;;) {
+        int k = 0;
+        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
+            if (p->IsReadOnly() || !ValidAddress(address)) {
+                if (!Step(progress)) return 0;
+                continue;
+            }
+            const auto [table, column] = CommandNames(dictionary, d, *p);
+            const int level = p->GetSecurityLevel();
+
+            value = p->FormatValue(n);
+            const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
+            if (sendValue) StripTrailingChar(value, ' ');
+            if (BuildCommand(command, kCmdWriteValue, table, column, n, value) < 0) {
+                host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str()));
+                if (!Step(progress)) return 0;
+                continue;
+            }
+            std::string valueCommand = std::move(command);
+
+            if (level + 1 >= 1 && level + 1 <= 5 && n == 0) {
+                BuildCommand(command, kCmdWriteLevel, table, column, n, std::to_string(level + 1));
+                if (IsCancelled(progress)) return 0;
+                const int status = host.Exchange(command, reply);
+                if (status != 0) {
+                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
+                    host.LogError(Format("Could Not Set Security Level for %s %s (%s)%s", d.GetTitle().c_str(),
+                                         p->GetDisplayName().c_str(), command.c_str(),
+                                         RefusalSuffix(host, status).c_str()));
+                }
+            }
+
+            if (sendValue) {
+                command = std::move(valueCommand);
+                if (IsCancelled(progress)) return 0;
+                const int status = host.Exchange(command, reply);
+                if (status != 0) {
+                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
+                    host.LogError(Format("Unable to Program %s %s to %s (%s)%s", d.DisplayName().c_str(),
+                                         p->GetDisplayName().c_str(), value.c_str(), command.c_str(),
+                                         RefusalSuffix(host, status).c_str()));
+                }
+            }
+
+            if (progress) {
+                progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+                if (!Step(progress)) return 0;
+            }
+        }
+        if (repeat && ++n < lastRow) continue;
+        return 1;
+    }
+}
+
+int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+    CDirectory* dp = s.Parent();
+    if (!dp) return 1;
+    CDirectory& d = *dp;
+    ConfigDocument& doc = host.Document();
+    RowScope scope(d, s);
+    int n = d.GetCurrentRow();
+    host.SetAddress(AddressFor(doc, d, n));
+    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
+    const int lastRow = d.GetCurrentRow() + 44;
+
+    std::string command, reply;
+    for (;;) {
+        int k = 0;
+        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
+            const std::string value = p->FormatValue(n);
+            if (!value.empty() && !p->IsReadOnly() && value != "(null)") {
+                if (SkippedByProgramCodes(p->ColumnName())) continue;
+                int code = 0;
+                std::string directoryCode;
+                if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
+                command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
+                for (;;) {
+                    if (IsCancelled(progress)) return 0;
+                    const int status = host.Exchange(command, reply);
+                    if (status == 0) break;
+                    if (status == TransferHost::kNotSent) {
+                        host.ReportError(Format("Error in transmission of %s", p->GetDisplayName().c_str()),
+                                         MB_OKCANCEL);
+                        if (!host.LinkUp()) host.LinkLost();
+                        return 0;
+                    }
+                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
+                    if (status == kCommRejected) {
+                        host.LogError(Format("Unable to Program %s %s to %s : %s", d.DisplayName().c_str(),
+                                             p->GetDisplayName().c_str(), value.c_str(),
+                                             ReplyTextFor(host.LastErrorNumber()).c_str()));
+                        break;
+                    }
+                    if (progress)
+                        progress->SetText(
+                            Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+                    const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
+                    if (answer == IDABORT) return 0;
+                    if (answer != IDRETRY) break;
+                }
+            }
+            if (progress) {
+                progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+                if (!Step(progress)) return 0;
+            }
+        }
+        if (repeat && ++n < lastRow) continue;
+        return 1;
+    }
+}
+
+int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+    CDirectory* dp = s.Parent();
+    if (!dp) return 1;
+    CDirectory& d = *dp;
+    ConfigDocument& doc = host.Document();
+    RowScope scope(d, s);
+    int n = d.GetCurrentRow();
+    const int address = AddressFor(doc, d, n);
+    host.SetAddress(address);
+    const Dictionary* dictionary = host.GetDictionary();
+    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
+    const int lastRow = d.GetCurrentRow() + 44;
+    const bool commLog = host.CommLogOn();
+
+    std::string command, levelCommand, reply;
+    for (;;) {
+        int k = 0;
+        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
+            const std::string& name = p->ColumnName();
+            if (!ValidAddress(address) || (commLog && (name == "date_entry" || name == "clock_entry"))) {
+                if (!Step(progress)) return 0;
+                continue;
+            }
+            if (EndsWith(name, "_no")) continue;
+            const auto [table, column] = CommandNames(dictionary, d, *p);
+            const int words = BuildCommand(command, kCmdReadValue, table, column, n, {});
+            if (words < 0) {
+                host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str()));
+                continue;
+            }
+            for (;;) {  // Retry reads the parameter again
+                if (IsCancelled(progress)) return 0;
+                int status = host.Exchange(command, reply);
+                if (status != 0) {
+                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
+                    host.LogError(Format("Unable to read %s %s (%s)%s", d.DisplayName().c_str(),
+                                         p->GetDisplayName().c_str(), command.c_str(),
+                                         RefusalSuffix(host, status).c_str()));
+                    break;
+                }
+                const std::string_view body = ReplyBody(reply);
+                p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
+                if (progress) {
+                    progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: DV %.*s",
+                                             d.DisplayName().c_str(), command.c_str(), static_cast<int>(body.size()),
+                                             body.data()));
+                    if (!Step(progress)) return 0;
+                }
+
+                BuildCommand(levelCommand, kCmdReadLevel, table, column, n, {});
+                if (IsCancelled(progress)) return 0;
+                status = host.Exchange(levelCommand, reply);
+                if (status == TransferHost::kNotSent) {
+                    if (!host.LinkUp()) StopIfLinkLost(host, status, d, *p, levelCommand);
+                    return 0;
+                }
+                if (status != 0) {
+                    if (StopIfLinkLost(host, status, d, *p, levelCommand)) return 0;
+                    int answer = IDIGNORE;
+                    if (status != kCommRejected) answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
+                    if (answer == IDABORT) return 0;
+                    if (answer == IDRETRY) continue;
+                    const std::string why = status == kCommRejected ? ReplyTextFor(host.LastErrorNumber())
+                                                                    : GetCommErrorText(status);
+                    host.LogError(Format("Could Not Get Security Level for %s %s: %s", d.GetTitle().c_str(),
+                                         p->GetDisplayName().c_str(), why.c_str()));
+                    break;
+                }
+                // Only a level the controller can hold (1 to 5) is taken.
+                const std::string_view word = WordAt(ReplyBody(reply), words, false);
+                if (!word.empty() && word[0] >= '1' && word[0] <= '5') {
+                    const int level = word[0] - '1';
+                    if (level != p->GetSecurityLevel()) {
+                        const bool wasHidden = p->GetSecurityLevel() == 5;
+                        SetSecurityLevelForId(doc, p->GetId(), level);
+                        // A column hidden until now becomes writable; a
+                        // column that is read only for itself stays so.
+                        if (wasHidden) p->flags = static_cast<uint16_t>(p->flags & ~kParamReadOnly);
+                    }
+                }
+                break;
+            }
+        }
+        if (repeat && ++n < lastRow) continue;
+        return 1;
+    }
+}
+
+int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+    CDirectory* dp = s.Parent();
+    if (!dp) return 1;
+    CDirectory& d = *dp;
+    ConfigDocument& doc = host.Document();
+    RowScope scope(d, s);
+    int n = d.GetCurrentRow();
+    host.SetAddress(AddressFor(doc, d, n));
+    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
+    const int lastRow = d.GetCurrentRow() + 44;
+
+    std::string command, reply;
+    for (;;) {
+        int k = 0;
+        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
+            int code = 0;
+            std::string directoryCode;
+            if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
+            command = Format("PV %s %03d %s", directoryCode.c_str(), code, p->FormatValue(n).c_str());
+            bool answered = false;
+            for (;;) {
+                if (IsCancelled(progress)) return 0;
+                const int status = host.Exchange(command, reply);
+                if (status == 0) {
+                    answered = true;
+                    break;
+                }
+                if (status == TransferHost::kNotSent) {
+                    host.ReportError(Format("Error in transmission of %s", p->GetDisplayName().c_str()), MB_OKCANCEL);
+                    if (!host.LinkUp()) host.LinkLost();
+                    return 0;
+                }
+                if (StopIfLinkLost(host, status, d, *p, command)) return 0;
+                if (status == kCommRejected) {
+                    host.LogError(Format("Unable to read %s %s  : %s", d.DisplayName().c_str(),
+                                         p->GetDisplayName().c_str(), ReplyTextFor(host.LastErrorNumber()).c_str()));
+                    break;
+                }
+                const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
+                if (answer == IDABORT) return 0;
+                if (answer != IDRETRY) break;
+            }
+            // A refused or unanswered read keeps the value the document holds.
+            std::string_view body;
+            if (answered) {
+                body = ReplyBody(reply);
+                p->SetValue(std::string(WordAt(body, 2, true)), n);
+            }
+            if (progress) {
+                progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: PV %.*s",
+                                         d.DisplayName().c_str(), command.c_str(), static_cast<int>(body.size()),
+                                         body.data()));
+                if (!Step(progress)) return 0;
+            }
+        }
+        if (repeat && ++n < lastRow) continue;
+        return 1;
+    }
+}
+
+int UploadSubdirectory(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+    switch (host.Document().GetControllerModel()) {
+    case kControllerModelPrevious: return UploadProgramCodes(host, s, progress);
+    case kControllerModelCurrent: return UploadDataValues(host, s, progress);
+    default: return 0;
+    }
+}
+
+namespace {
+
+// A bay directory stands for one bay: its own row. Both bay directories
+// share the table's rows, so the other bay's copy is left alone.
+bool TransfersSubdirectory(const CDirectory& d, const CSubdirectory& s) {
+    return d.TableName() != "bay_config" || s.GetIndex() == d.GetCurrentRow();
+}
+
+template <typename Loop>
+int ForEachSubdirectory(CDirectory& d, IProgress* progress, Loop loop) {
+    for (int i = 0; i < d.GetSubdirectoryCount(); ++i) {
+        CSubdirectory* s = d.GetSubdirectory(i);
+        if (!s) continue;
+        if (!TransfersSubdirectory(d, *s)) {
+            // The bar still covers every parameter of the document.
+            if (progress) progress->OffsetPos(s->GetParamCount());
+            continue;
+        }
+        if (loop(*s) == 0) return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int DownloadDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
+    return ForEachSubdirectory(d, progress, [&](CSubdirectory& s) { return DownloadDataValues(host, s, progress); });
+}
+
+int UploadDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
+    return ForEachSubdirectory(d, progress, [&](CSubdirectory& s) { return UploadDataValues(host, s, progress); });
+}
+
+void SetSecurityLevelForId(ConfigDocument& document, unsigned id, int level) {
+    for (const auto& d : document.Directories()) {
+        for (int i = 0; i < d->GetSubdirectoryCount(); ++i) {
+            const CSubdirectory* s = d->GetSubdirectory(i);
+            int k = 0;
+            for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k)
+                if (p->GetId() == id) p->SetSecurityLevel(level);
+        }
+    }
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,82 @@
+#include "document/DocumentTransferHost.h"
+
+#include "document/ConfigDocument.h"
+#include "document/DocumentLink.h"
+#include "link/OnlineCheck.h"
+#include "link/TarnProtocol.h"
+#include "shell/CommLog.h"
+#include "shell/Messages.h"
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+
+DocumentTransferHost::DocumentTransferHost(DocumentLink& link, const Dictionary* dictionary, DocumentKey key)
+    : link_(link), dictionary_(dictionary), key_(key ? key : static_cast<DocumentKey>(&link.Document())) {}
+
+ConfigDocument& DocumentTransferHost::Document() { return link_.Document(); }
+
+TarnProtocol* DocumentTransferHost::Protocol() { return link_.Document().GetProtocol(); }
+
+void DocumentTransferHost::SetAddress(int address) {
+    if (TarnProtocol* p = Protocol()) p->SetAddress(address);
+}
+
+int DocumentTransferHost::Exchange(std::string_view command, std::string& reply) {
+    TarnProtocol* p = Protocol();
+    if (!p || !p->Send(command)) return kNotSent;
+    return p->Receive(reply);
+}
+
+int DocumentTransferHost::LastErrorNumber() {
+    TarnProtocol* p = Protocol();
+    return p ? p->GetErrorNumber() : 0;
+}
+
+bool DocumentTransferHost::LinkUp() {
+    TarnProtocol* p = Protocol();
+    return p && p->IsOpen();
+}
+
+void DocumentTransferHost::LinkLost() {
+    // Nothing can be sent any more, so no logout: give the link back.
+    link_.Disconnect();
+    link_.Document().LinkState(kLinkOffline);
+}
+
+int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType) {
+    if (TarnProtocol* p = Protocol()) return p->ReportError(context, boxType);
+    return ShowMessage(std::string(context), boxType);
+}
+
+void DocumentTransferHost::LogError(const std::string& line) { ferrolyn::LogError(line, key_); }
+
+bool DocumentTransferHost::CommLogOn() { return CommLog::Instance().LoggingOn(); }
+
+std::string DocumentTransferHost::Title() { return title ? title() : std::string(); }
+
+bool DocumentTransferHost::RunOnlineCheck(bool fullCheck) { return ferrolyn::RunOnlineCheck(fullCheck, link_, false); }
+
+std::unique_ptr<IProgress> DocumentTransferHost::CreateProgress(const std::string& caption) {
+    return createProgress ? createProgress(caption) : ferrolyn::CreateProgress(caption);
+}
+
+void DocumentTransferHost::ClearErrorLog() { ferrolyn::ClearErrorLog(); }
+
+bool DocumentTransferHost::EnsureOnline(bool quiet) { return link_.EnsureOnline(quiet); }
+
+int DocumentTransferHost::Connect(bool quick, bool checkOnline) { return link_.Connect(quick, checkOnline); }
+
+int DocumentTransferHost::Logout() { return link_.Logout(); }
+
+bool DocumentTransferHost::ConfirmWrites() { return confirmWrites && confirmWrites(); }
+
+int DocumentTransferHost::AskYesNo(const std::string& text) {
+    if (askYesNo) return askYesNo(text);
+    return ShowMessage(text, MB_YESNO | MB_ICONQUESTION);
+}
+
+void DocumentTransferHost::UpdateAllViews() {
+    if (updateAllViews) updateAllViews();
+}
+
+}  // namespace ferrolyn

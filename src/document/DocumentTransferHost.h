@@ -1,0 +1,62 @@
+#pragma once
+// The transfer host of a configuration document: its tree, its link
+// (DocumentLink and the protocol object), its error-log key and the
+// program's services. The wx document fills in the few hooks it has a
+// window for (title, view refresh, the Yes/No question); the rest works
+// display-free, so tests and benchmarks run the same code.
+#include <functional>
+#include <string>
+
+#include "document/TransferAll.h"
+#include "shell/ErrorLog.h"
+
+namespace ferrolyn {
+
+class DocumentLink;
+class TarnProtocol;
+
+class DocumentTransferHost : public TransferAllHost {
+public:
+    // The key names the document's error log (null: the document itself).
+    DocumentTransferHost(DocumentLink& link, const Dictionary* dictionary, DocumentKey key = nullptr);
+
+    std::function<std::string()> title;
+    std::function<void()> updateAllViews;
+    // ConfirmWrites from the general options; unset reads as off.
+    std::function<bool()> confirmWrites;
+    // Unset: the question goes through ShowMessage.
+    std::function<int(const std::string&)> askYesNo;
+    // Unset: CreateProgress of the shell.
+    std::function<std::unique_ptr<IProgress>(const std::string&)> createProgress;
+
+    ConfigDocument& Document() override;
+    const Dictionary* GetDictionary() override { return dictionary_; }
+    void SetAddress(int address) override;
+    int Exchange(std::string_view command, std::string& reply) override;
+    int LastErrorNumber() override;
+    bool LinkUp() override;
+    void LinkLost() override;
+    int ReportError(std::string_view context, unsigned boxType) override;
+    void LogError(const std::string& line) override;
+    bool CommLogOn() override;
+
+    std::string Title() override;
+    bool RunOnlineCheck(bool fullCheck) override;
+    std::unique_ptr<IProgress> CreateProgress(const std::string& caption) override;
+    void ClearErrorLog() override;
+    bool EnsureOnline(bool quiet) override;
+    int Connect(bool quick, bool checkOnline) override;
+    int Logout() override;
+    bool ConfirmWrites() override;
+    int AskYesNo(const std::string& text) override;
+    void UpdateAllViews() override;
+
+private:
+    TarnProtocol* Protocol();
+
+    DocumentLink& link_;
+    const Dictionary* dictionary_;
+    DocumentKey key_;
+};
+
+}  // namespace ferrolyn

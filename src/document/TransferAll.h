@@ -1,0 +1,48 @@
+#pragma once
+// Pull All and Push All: every directory of a configuration document read
+// from or written to its controller under one progress window, after the
+// online check; Push All then logs out so that the controller verifies the
+// new configuration. Display-free: the wx document supplies a
+// TransferAllHost and calls these from its command handlers.
+#include <memory>
+#include <string>
+
+#include "document/DirectoryTransfer.h"
+
+namespace ferrolyn {
+
+class IProgress;
+
+class TransferAllHost : public TransferHost {
+public:
+    // The document's title, as the progress texts name it.
+    virtual std::string Title() = 0;
+    // The online check of the document's addresses (full: arms in use must
+    // have an address and the link level is read).
+    virtual bool RunOnlineCheck(bool fullCheck) = 0;
+    virtual std::unique_ptr<IProgress> CreateProgress(const std::string& caption) = 0;
+    virtual void ClearErrorLog() = 0;
+    // The document's link operations.
+    virtual bool EnsureOnline(bool quiet) = 0;
+    virtual int Connect(bool quick, bool checkOnline) = 0;
+    virtual int Logout() = 0;
+    // The general option ConfirmWrites and its Yes/No question; IDYES or IDNO.
+    virtual bool ConfirmWrites() = 0;
+    virtual int AskYesNo(const std::string& text) = 0;
+    virtual void UpdateAllViews() = 0;
+};
+
+constexpr const char* kConfirmWriteText = "You are currently online; are you sure you want to modify the device?";
+constexpr const char* kDownloadCompleteText = "Download Complete!";
+constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
+
+// 1 done, 0 stopped (failed online check, Cancel, lost link).
+int PushAll(TransferAllHost& host);
+int PullAll(TransferAllHost& host);
+
+// The command handlers: the link check, the question, the transfer, the
+// second logout, the refresh, the modified flag and the reconnect.
+void OnReadAll(TransferAllHost& host);
+void OnDumpAll(TransferAllHost& host);
+
+}  // namespace ferrolyn

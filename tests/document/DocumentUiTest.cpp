@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../ui/FrameTestApp.h"
+#include "DocumentTestSupport.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CMainFrame.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+class DocumentUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(std::filesystem::path(sandbox_.profile).parent_path());
+        std::ofstream(sandbox_.profile) << "[General]\nAutoConnect=0\n";
+        ASSERT_TRUE(sandbox_.Start());
+    }
+
+    std::vector<CFerrolynDoc*> ConfigDocs() {
+        std::vector<CFerrolynDoc*> docs;
+        for (wxDocument* d : sandbox_.Docs().GetDocumentsVector())
+            if (auto* c = dynamic_cast<CFerrolynDoc*>(d)) docs.push_back(c);
+        return docs;
+    }
+
+    FrameTestApp sandbox_;
+};
+
+TEST_F(DocumentUiTest, NewDocumentNeverTakesTheTemplatesName) {
+    const std::string templ = sandbox_.root + "/work/DefaultTW4.dat";
+    const std::string before = test::FileBytes(templ);
+    auto* doc = dynamic_cast<CFerrolynDoc*>(sandbox_.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->GetDocumentSaved());  // Save goes through Save As
+    EXPECT_EQ(doc->GetFilename().Find("DefaultTW4"), wxNOT_FOUND);
+    ASSERT_NE(doc->GetConfigDirectory(), nullptr);
+    EXPECT_EQ(doc->GetConfigDirectory()->GetDocument(), doc);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
+    EXPECT_EQ(doc->GetIPAddressText(), "192.168.0.1");
+
+    const wxString target = wxString::FromUTF8(sandbox_.root + "/work/site.TW4");
+    ASSERT_TRUE(doc->OnSaveDocument(target));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->GetDocumentSaved());
+    EXPECT_EQ(doc->GetFilename(), target);
+    EXPECT_TRUE(test::FileBytes(templ) == before) << "the template changed";
+
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(sandbox_.root + "/work/site.abc")));
+    EXPECT_EQ(sandbox_.messages.Texts().back(), " File should be saved with .tw4 extension.");
+}
+
+TEST_F(DocumentUiTest, OlderFileOpensItsMigratedCopyAfterwards) {
+    const std::string old = sandbox_.root + "/work/old.tw4";
+    test::CopyFile(test::TemplatePath(), old);
+    test::ExecSql(old, "UPDATE core_revisions SET ferrolyn_revision = 68101;");  // 1.10.5
+    wxDocument* opened = sandbox_.Docs().CreateDocument(wxString::FromUTF8(old), wxDOC_SILENT);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_TRUE(ConfigDocs().empty());
+    sandbox_.Pump();
+    auto docs = ConfigDocs();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs[0]->GetFilename().EndsWith("old-1_11.TW4"));
+    EXPECT_FALSE(docs[0]->IsModified());
+}
+
+TEST_F(DocumentUiTest, CloseAndSaveModified) {
+    auto* doc = dynamic_cast<CFerrolynDoc*>(sandbox_.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    {
+        BusyGuard busy;
+        EXPECT_FALSE(doc->Close());
+        EXPECT_FALSE(doc->OnCloseDocument());
+        EXPECT_TRUE(sandbox_.messages.Texts().empty() ||
+                    sandbox_.messages.Texts().back().find("Save changes") == std::string::npos);
+    }
+    sandbox_.messages.Clear();
+    sandbox_.messages.Answer(IDCANCEL);
+    EXPECT_FALSE(doc->OnSaveModified());
+    ASSERT_EQ(sandbox_.messages.Texts().size(), 1u);
+    EXPECT_EQ(sandbox_.messages.Texts()[0], "Save changes to " + doc->GetUserReadableName().ToStdString() + "?");
+    EXPECT_TRUE(doc->IsModified());
+    sandbox_.messages.Answer(IDNO);
+    EXPECT_TRUE(doc->OnSaveModified());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
