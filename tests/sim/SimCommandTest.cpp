@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "SimTestSupport.h"
 #include "Simulator.h"
@@ -397,4 +399,35 @@ TEST(SimServerStart, StopsCleanlyWithClientsAndPendingReplies) {
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
         EXPECT_TRUE(idle.ClosedByPeer(1000));
     }
+}
+
+TEST_F(SimTcp, ManyConnectionsAtOnceWhileATestInspects) {
+    StartOn(22);
+    constexpr int kClients = 4, kCommands = 150;
+    std::vector<std::thread> clients;
+    std::atomic<int> ok{0};
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            RawLink l;
+            if (!l.ConnectTcp(TestAddress(22))) return;
+            for (int i = 0; i < kCommands; ++i) {
+                // Each client writes its own arm's name and reads it back.
+                std::string name = "C" + std::to_string(c) + "-" + std::to_string(i);
+                l.Send(TerminalFrame(c + 1, "DC arm_config arm_name " + name));
+                if (l.ReadTerminal() != TerminalFrame(c + 1, "OK")) continue;
+                l.Send(TerminalFrame(c + 1, "DV arm_config arm_name "));
+                if (l.ReadTerminal() == TerminalFrame(c + 1, "DV arm_config arm_name " + name)) ++ok;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        Ctl().Transcript();
+        Ctl().AddFault(Fault::Refuse(1, "NEVER SENT"));
+        Ctl().Value("arm_config", "arm_name", {}, 1);
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(ok, kClients * kCommands);
+    EXPECT_EQ(Ctl().Frames(Direction::In).size(), size_t(2 * kClients * kCommands));
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_EQ(Ctl().Value("arm_config", "arm_name", {}, c + 1), "C" + std::to_string(c) + "-149");
 }
