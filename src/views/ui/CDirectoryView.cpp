@@ -1,6 +1,7 @@
 #include "views/ui/CDirectoryView.h"
 
 #include <wx/bitmap.h>
+#include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -61,6 +62,11 @@ wxImageList* MakeImages() {
 
 }  // namespace
 
+const wxDataFormat& ConfigClipboardFormat() {
+    static const wxDataFormat format("FerrolynConfigData");
+    return format;
+}
+
 CDirectoryView::CDirectoryView() = default;
 
 CDirectoryView::~CDirectoryView() { delete images_; }
@@ -75,6 +81,7 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_NONE |
                                wxWANTS_CHARS);
     images_ = MakeImages();
+    ConfigClipboardFormat();
     tree_->SetImageList(images_);
     tree_->AddRoot(wxString());
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
@@ -90,7 +97,7 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditCopy, this, ID_EDIT_COPY);
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditPaste, this, ID_EDIT_PASTE);
     Bind(wxEVT_MENU, &CDirectoryView::OnPrintCommand, this, ID_FILE_PRINT);
-    Bind(wxEVT_MENU, &CDirectoryView::OnPrintCommand, this, ID_FILE_PRINT_DIRECT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, ID_FILE_PRINT_DIRECT);
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdatePreview, this, ID_FILE_PRINT_PREVIEW);
     Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_FILE_PRINT_PREVIEW);
     return true;
@@ -234,7 +241,7 @@ wxPrintout* CDirectoryView::OnCreatePrintout() {
 
 void CDirectoryView::OnPrintCommand(wxCommandEvent&) { Print(); }
 
-void CDirectoryView::Print() {
+void CDirectoryView::Print(bool prompt) {
     ConfigDocument* data = Data();
     if (!data || !frame_) return;
     wxPrintDialogData dialogData;
@@ -245,7 +252,7 @@ void CDirectoryView::Print() {
         GetDocument()->GetUserReadableName(), *data, std::string(GetDocument()->GetFilename().utf8_str()),
         [&printer] { return printer.GetPrintDialogData().GetSelection(); }, frame_->GetSelectedDirectory(),
         frame_->GetSelectedSubdirectory());
-    printer.Print(tree_, &printout, true);
+    printer.Print(tree_, &printout, prompt);
 }
 
 }  // namespace ferrolyn

@@ -9,8 +9,12 @@
 #include "views/TreeShape.h"
 
 class wxImageList;
+class wxDataFormat;
 
 namespace ferrolyn {
+
+// The clipboard format of copied configuration data, "FerrolynConfigData".
+const wxDataFormat& ConfigClipboardFormat();
 
 class CChildFrame;
 class ConfigDocument;
@@ -46,8 +50,9 @@ public:
     virtual void OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(false); }
     virtual void OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(false); }
 
-    // Prints the selection or the whole document through the print dialog.
-    void Print();
+    // Prints the selection or the whole document through the print dialog;
+    // without the dialog (Quick Print) the whole document.
+    void Print(bool prompt = true);
 
 private:
     ConfigDocument* Data() const;
