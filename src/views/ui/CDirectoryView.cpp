@@ -156,6 +156,12 @@ void CDirectoryView::Rebuild() {
     }
 }
 
+CDirBase* CDirectoryView::NodeOf(const wxTreeItemId& item) const {
+    if (!tree_ || !item.IsOk()) return nullptr;
+    auto* data = static_cast<NodeData*>(tree_->GetItemData(item));
+    return data ? data->node : nullptr;
+}
+
 void CDirectoryView::ApplySelection(const wxTreeItemId& item) {
     if (!item.IsOk() || !frame_) return;
     auto* data = static_cast<NodeData*>(tree_->GetItemData(item));

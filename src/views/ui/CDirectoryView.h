@@ -38,6 +38,9 @@ public:
     CChildFrame* Frame() const { return frame_; }
     // The item whose text is this (depth first), or an invalid id.
     wxTreeItemId FindItem(const wxString& text, wxTreeItemId below = wxTreeItemId()) const;
+    // The parameter-tree node an item refers to (a CDirectory or a
+    // CSubdirectory), or null.
+    CDirBase* NodeOf(const wxTreeItemId& item) const;
     // Selects an item as the user would.
     void SelectItem(const wxTreeItemId& item);
     // Number of rebuilds so far (a rebuild happens only on a layout change).
