@@ -69,7 +69,15 @@ const wxDataFormat& ConfigClipboardFormat() {
 
 CDirectoryView::CDirectoryView() = default;
 
-CDirectoryView::~CDirectoryView() { delete images_; }
+CDirectoryView::~CDirectoryView() {
+    if (!tree_) return;
+    tree_->Unbind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
+    tree_->Unbind(wxEVT_KEY_DOWN, &CDirectoryView::OnKeyDown, this);
+    tree_->Unbind(wxEVT_CONTEXT_MENU, &CDirectoryView::OnContextMenu, this);
+    tree_->Unbind(wxEVT_SET_FOCUS, &CDirectoryView::OnFocus, this);
+    tree_->Unbind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
+    tree_->Unbind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);
+}
 
 ConfigDocument* CDirectoryView::Data() const { return ConfigDataOf(GetDocument()); }
 
@@ -80,9 +88,8 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     tree_ = new wxTreeCtrl(frame->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(240, 60),
                            wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_NONE |
                                wxWANTS_CHARS);
-    images_ = MakeImages();
     ConfigClipboardFormat();
-    tree_->SetImageList(images_);
+    tree_->AssignImageList(MakeImages());
     tree_->AddRoot(wxString());
     tree_->Bind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
     tree_->Bind(wxEVT_KEY_DOWN, &CDirectoryView::OnKeyDown, this);

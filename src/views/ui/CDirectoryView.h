@@ -5,10 +5,10 @@
 // document's arm layout changes.
 #include <wx/docview.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 
 #include "views/TreeShape.h"
 
-class wxImageList;
 class wxDataFormat;
 
 namespace ferrolyn {
@@ -69,8 +69,9 @@ private:
     void OnUpdatePreview(wxUpdateUIEvent& event);
 
     CChildFrame* frame_ = nullptr;
-    wxTreeCtrl* tree_ = nullptr;
-    wxImageList* images_ = nullptr;
+    // The window may outlive the view (the frame destroys it later), so the
+    // view forgets it when it goes and unhooks its handlers first.
+    wxWeakRef<wxTreeCtrl> tree_;
     ArmLayout shapeCache_;
     bool built_ = false;
     bool rebuilding_ = false;

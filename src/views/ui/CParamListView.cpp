@@ -74,10 +74,7 @@ bool CParamListView::OnCreate(wxDocument* doc, long) {
     list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, 220);
     list_->AppendColumn("Comments", wxLIST_FORMAT_LEFT, 140);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
-    list_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-        Activate(true);
-        e.Skip();
-    });
+    list_->Bind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
     Bind(wxEVT_MENU, &CParamListView::OnPrintCommand, this, ID_FILE_PRINT);
     tree_ = new CDirectoryView;
     tree_->CreatePane(doc, frame_);
@@ -144,6 +141,17 @@ bool CParamListView::FillParamList(CSubdirectory* s) {
 }
 
 void CParamListView::OnActivated(wxListEvent& event) { StartEdit(event.GetIndex()); }
+
+void CParamListView::OnListFocus(wxFocusEvent& event) {
+    Activate(true);
+    event.Skip();
+}
+
+CParamListView::~CParamListView() {
+    if (!list_) return;
+    list_->Unbind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
+    list_->Unbind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
+}
 
 void CParamListView::StartEdit(long row) {
     if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return;

@@ -5,14 +5,14 @@
 // security level. Enter or a double click edits the row's parameter. The
 // view creates the window with the directory tree beside it.
 #include <wx/docview.h>
+#include <wx/listctrl.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <vector>
 
 #include "views/ParamRows.h"
 
-class wxListCtrl;
-class wxListEvent;
 
 namespace ferrolyn {
 
@@ -25,6 +25,7 @@ class CParamListView : public wxView {
 public:
     enum Column { kColumnId = 0, kColumnDescription, kColumnValue, kColumnComments, kColumnLevel };
 
+    ~CParamListView() override;
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
@@ -64,11 +65,13 @@ private:
     ConfigDocument* Data() const;
     void InitialUpdate();
     void OnActivated(wxListEvent& event);
+    void OnListFocus(wxFocusEvent& event);
     void OnPrintCommand(wxCommandEvent& event);
 
     CChildFrame* frame_ = nullptr;
     CDirectoryView* tree_ = nullptr;
-    wxListCtrl* list_ = nullptr;
+    // The window may outlive the view; see the destructor.
+    wxWeakRef<wxListCtrl> list_;
     CDirectory* currentDir_ = nullptr;
     CSubdirectory* currentSub_ = nullptr;
     int currentRow_ = -1;
