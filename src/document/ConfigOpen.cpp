@@ -341,7 +341,8 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     try {
         LoadConfigTree(doc, db, *services.dictionary);
         ReadDocConfig(doc, db);
-    } catch (const SqlPrepareError& e) {
+    } catch (const std::exception& e) {
+        // SqlPrepareError carries the text the user has always been shown.
         doc.ClearTree();
         ShowMessage(e.what());
         return false;
@@ -358,7 +359,6 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     } else {
         doc.LinkState(kLinkOffline);
         services.Status(1, doc.GetLinkStateText());
-        services.Status(0, "Ferrolyn Ready");
     }
     services.Status(0, "Ferrolyn Ready");
     doc.Modify(false);

@@ -265,6 +265,12 @@ TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"north.tw4"});
 }
 
+TEST_F(ConfigMigrationTest, AnOldFileNamedWithoutTw4IsStillMigrated) {
+    OpenResult result = Open(OldFile("plant.cfg"));
+    EXPECT_EQ(result.migratedPath, folder_.File("plant-1_11.TW4"));
+    EXPECT_EQ(QueryOne(result.migratedPath, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+}
+
 TEST_F(ConfigMigrationTest, OldFileWithoutDocConfigKeepsTheTemplates) {
     const std::string old = OldFile("plain.tw4");
     ExecSql(old, "DROP TABLE doc_config;");
