@@ -348,6 +348,7 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
         return false;
     }
     db.Close();
+    doc.DeriveArmLayout();
 
     doc.SetControllerModel(kControllerModelCurrent);
     // The address text is shown and used for transfers whatever the port.

@@ -8,6 +8,7 @@
 #include "document/ConfigSave.h"
 #include "document/TempFile.h"
 #include "link/TarnProtocol.h"
+#include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -28,7 +29,13 @@ std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 }  // namespace
 
-CFerrolynDoc::CFerrolynDoc() { SetOwner(this); }
+CFerrolynDoc::CFerrolynDoc() {
+    SetOwner(this);
+    AttachLinkToFrame(link_);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
+}
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
 
@@ -48,6 +55,8 @@ DocumentServices CFerrolynDoc::Services() {
     if (Provider()) Provider()(*this, services);
     return services;
 }
+
+CMainFrame* CFerrolynDoc::GetMainFrame() const { return CMainFrame::Get(); }
 
 std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
 
@@ -128,14 +137,20 @@ bool CFerrolynDoc::OnSaveModified() {
     }
 }
 
-bool CFerrolynDoc::Connect(bool, bool) {
-    LinkState(kLinkOffline);
-    return false;
+int CFerrolynDoc::Connect(bool quickMode, bool onlineCheck) {
+    wxBusyCursor wait;
+    return link_.Connect(quickMode, onlineCheck);
 }
 
-void CFerrolynDoc::Disconnect() {
-    ReleaseLink();
-    LinkState(kLinkReleased);
+void CFerrolynDoc::Disconnect() { link_.Disconnect(); }
+
+void CFerrolynDoc::OnRetryComm() { RunRetryComm(link_); }
+
+void CFerrolynDoc::OnOffline() { RunGoOffline(link_); }
+
+void CFerrolynDoc::OnDocOptions() {
+    CMainFrame* frame = CMainFrame::Get();
+    RunDocOptions(link_, frame);
 }
 
 std::string CFerrolynDoc::GetProtocolDescription() const {

@@ -5,13 +5,22 @@
 // status bar, the busy state and the general options.
 #include <functional>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "document/ConfigDocument.h"
+#include "document/DocumentLink.h"
 #include "document/DocumentServices.h"
+#include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CConfigDocument.h"
 
 namespace ferrolyn {
 
-class CFerrolynDoc : public CConfigDocument, public ConfigDocument {
+class CMainFrame;
+class CTotalsView;
+
+class CFerrolynDoc : public CConfigDocument, public ConfigDocument, public LinkedDocument {
 public:
     CFerrolynDoc();
     ~CFerrolynDoc() override;
@@ -38,10 +47,19 @@ public:
     bool IsModified() const override { return wxDocument::IsModified(); }
     void Modify(bool modified) override { wxDocument::Modify(modified); }
 
-    // Link operations. Until the controller link is built they leave the
-    // document without a connection.
-    virtual bool Connect(bool quickMode, bool onlineCheck);
+    // Link operations (document/DocumentLink). Connect returns the new LinkState.
+    virtual int Connect(bool quickMode, bool onlineCheck);
     virtual void Disconnect();
+    bool EnsureOnline(bool quiet) { return link_.EnsureOnline(quiet); }
+    bool ReopenLink() { return link_.ReopenLink(); }
+    int Logout() { return link_.Logout(); }
+    std::optional<std::string> SendQuery(std::string_view command) { return link_.SendQuery(command); }
+    DocumentLink& Link() override { return link_; }
+
+    // Retry Comm, Go Offline and the document's communication options.
+    void OnRetryComm();
+    void OnOffline();
+    void OnDocOptions();
 
     // What the shell asks of any configuration document.
     int GetLinkState() const override { return GetLinkStateValue(); }
@@ -54,8 +72,18 @@ public:
     std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
     bool IsOnline() const override { return ConfigDocument::IsOnline(); }
 
+    // The application's main window: status texts and options.
+    CMainFrame* GetMainFrame() const;
+    // The totalizer view open for this document (owned by its frame).
+    CTotalsView* GetTotalsView() const { return totalsView_; }
+    void SetTotalsView(CTotalsView* view) { totalsView_ = view; }
+
 private:
     std::string PathText() const;
+
+    CTotalsView* totalsView_ = nullptr;
+
+    DocumentLink link_{*this};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };
