@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/DocumentTemplates.h"
 #include "platform/Profile.h"
@@ -28,6 +29,9 @@ FrameTestApp::FrameTestApp() {
     fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", root + "/work/Default_DriverDB.dat");
     fs::current_path(root + "/work");
     profile = root + "/config/settings.ini";
+    // Documents the tests make must never dial the template's default address.
+    fs::create_directories(root + "/config");
+    std::ofstream(profile) << "[General]\nAutoConnect=0\n";
     CMainFrame::SetTemplateRegistrar(&RegisterDocumentTemplates);
 }
 
