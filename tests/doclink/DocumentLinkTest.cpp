@@ -342,6 +342,10 @@ TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
     // The port is open with the mini framing; the other document wants terminal framing.
     EXPECT_EQ(two.Connect(false, false), kLinkNone);
     EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kMismatchText});
+    // A link that cannot be set up is not online.
+    b.messages.Clear();
+    EXPECT_FALSE(two.EnsureOnline(true));
+    EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::kMismatchText});
     // The first document's line was left alone.
     EXPECT_EQ(one.Connect(true, false), kLinkReadOnly);
 

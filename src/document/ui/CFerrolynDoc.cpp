@@ -35,6 +35,12 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
+    // A link that was never set up has nothing to retry or configure; only
+    // a document in contact can go offline.
+    auto linkSetUp = [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() != kLinkNone); };
+    Bind(wxEVT_UPDATE_UI, linkSetUp, ID_RETRY_COMM);
+    Bind(wxEVT_UPDATE_UI, linkSetUp, ID_DOC_OPTIONS);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() >= kLinkReadOnly); }, ID_OFFLINE);
 }
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }

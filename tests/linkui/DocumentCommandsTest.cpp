@@ -1,0 +1,59 @@
+// The link commands of a configuration document in the running program:
+// Retry Comm with its online-check box, Go Offline, their states and the
+// status panes, against the simulated controller on loopback.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include "FrameTestApp.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "link/ui/TimeOut_Dlg.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/Simulator.h"
+
+using namespace ferrolyn;
+
+TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.0.54";
+    sim::Simulator sim(options);
+    sim.Start();
+
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    InstallOnlineCheckBox();
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    // AutoConnect is off in the test profile: set up, not in contact.
+    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOffline);
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_RETRY_COMM));
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DOC_OPTIONS));
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+
+    doc->SetIPAddress(0x7F000036u);
+    doc->FormatIPAddress();
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
+    t.Pump();
+    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+    EXPECT_EQ(t.Frame().GetPaneText(1), "ONLINE");
+    EXPECT_EQ(t.Frame().GetPaneText(2), "TCP/IP: 127.0.0.54:7734");
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+    // Retry first goes offline (a quick connect to log out), then the
+    // handshake and the check of every arm's address.
+    size_t greetings = 0;
+    for (const auto& f : sim.Controller().Frames(sim::Direction::In))
+        if (f.text == "HI") ++greetings;
+    EXPECT_EQ(greetings, 2u + static_cast<size_t>(doc->GetArmCount()));
+    const size_t logouts = sim.Controller().CountEvents("LO");
+    EXPECT_EQ(logouts, 1u);
+
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
+    t.Pump();
+    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOffline);
+    EXPECT_EQ(t.Frame().GetPaneText(2), "Comm Not Enabled");
+    EXPECT_EQ(sim.Controller().CountEvents("LO"), logouts + 1);
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+    EXPECT_TRUE(t.messages.Requests().empty());
+    SetOnlineCheckRunner(nullptr);
+}
