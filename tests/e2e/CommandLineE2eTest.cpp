@@ -117,3 +117,16 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
     EXPECT_EQ(box.Query("kept.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "-1062731775");
 }
+
+TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    EXPECT_EQ(box.Run("-silent -close", ""), 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "");
+    // A new document that was never saved: the silent answer to the save
+    // question lets the program end.
+    EXPECT_EQ(box.Run("-silent -connect -close", ""), 0) << ReadFile(box.root / "stdout.txt");
+    const std::string out = ReadFile(box.root / "stdout.txt");
+    EXPECT_NE(out.find("Save changes to "), std::string::npos) << out;
+}

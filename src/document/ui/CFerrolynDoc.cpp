@@ -136,6 +136,9 @@ bool CFerrolynDoc::OnSaveModified() {
         return Save();
     }
     case IDNO:
+    // Silent mode answers every question with OK; a script's "-close" then
+    // ends without saving, as for an answer that is neither Yes nor Cancel.
+    case IDOK:
         Modify(false);
         return true;
     default:
