@@ -253,6 +253,18 @@ TEST(TimeOut_Dlg, EndsByItselfAfterTheCheck) {
     SetOnlineCheckRunner(nullptr);
 }
 
+TEST(TimeOut_Dlg, ClosingTheBoxByHandFailsTheCheck) {
+    NoArms doc;
+    SetOnlineCheckRunner([](OnlineCheck& check) {
+        TimeOut_Dlg box(nullptr, check);
+        // The user closes the box before its first tick.
+        wxTheApp->CallAfter([&box] { box.Close(); });
+        return box.ShowModal() == wxID_OK;
+    });
+    EXPECT_FALSE(RunOnlineCheck(false, doc, false));
+    SetOnlineCheckRunner(nullptr);
+}
+
 TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
     sim::SimulatorOptions options;
     options.address = "127.0.0.56";
