@@ -344,6 +344,7 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     } catch (const std::exception& e) {
         // SqlPrepareError carries the text the user has always been shown.
         doc.ClearTree();
+        services.Status(0, "Ferrolyn Ready");
         ShowMessage(e.what());
         return false;
     }
