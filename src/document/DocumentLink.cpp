@@ -280,7 +280,7 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
     if (status == 0) return reply;
     if (status == kCommRejected) {
         char text[32];
-        std::snprintf(text, sizeof text, "         NO%02d", protocol->GetErrorNumber() % 100);
+        std::snprintf(text, sizeof text, "         NO%02d", protocol->GetErrorNumber());
         return std::string(text);
     }
     protocol->ReportError();

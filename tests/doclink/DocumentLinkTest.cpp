@@ -228,6 +228,10 @@ TEST(DocumentLink, SendQuery) {
     EXPECT_EQ(b.link.SendQuery("VT R P1"), "VT R P1 12345");
     b.sim.Controller().AddFault(sim::Fault::Refuse(30, "VT*"));
     EXPECT_EQ(b.link.SendQuery("VT R P1"), "         NO30");
+    b.sim.Controller().AddFault(sim::Fault::Refuse(5, "VT*"));
+    EXPECT_EQ(b.link.SendQuery("VT R P1"), "         NO05");
+    b.sim.Controller().AddFault(sim::Fault::Refuse(100, "VT*"));
+    EXPECT_EQ(b.link.SendQuery("VT R P1"), "         NO100");
     EXPECT_TRUE(b.messages.Requests().empty());
     b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "VT*"));
     EXPECT_FALSE(b.link.SendQuery("VT R P1"));
