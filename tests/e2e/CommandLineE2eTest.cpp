@@ -130,3 +130,27 @@ TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {
     const std::string out = ReadFile(box.root / "stdout.txt");
     EXPECT_NE(out.find("Save changes to "), std::string::npos) << out;
 }
+
+TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    const fs::path file = box.root / "work" / "site a.TW4";
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", file);
+    // 127.0.0.59 as the file stores it.
+    box.Query("site a.TW4", "UPDATE doc_config SET value='2130706491' WHERE key='IPAddress'");
+    ASSERT_EQ(box.Query("site a.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "2130706491");
+
+    // AutoConnect (on by default) connects at the open with the online
+    // check; "-connect" then repeats the handshake.
+    const int rc = box.Run("-silent -load 'site a.TW4' -connect -close", "127.0.0.59");
+    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    std::istringstream lines(transcript);
+    std::string line;
+    int greetings = 0;
+    while (std::getline(lines, line))
+        if (line.find(" in ") != std::string::npos && line.find("HI") != std::string::npos) ++greetings;
+    EXPECT_GE(greetings, 2) << transcript;
+    EXPECT_EQ(transcript.find(" LO"), std::string::npos) << "a connected document is never logged out by -connect";
+}
