@@ -1,0 +1,332 @@
+// Push All and Pull All of the full template against tarnsim: over loopback
+// TCP next to a minimal raw client that sends the same frames to the same
+// simulator, and Push All over a pseudo-terminal that the simulator paces at
+// 38400 baud next to the line time of the bytes exchanged.
+//
+//   bench_push_pull [rounds]        (default 3; the best round is printed)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/ConfigDocument.h"
+#include "document/ConfigOpen.h"
+#include "document/DocumentLink.h"
+#include "document/DocumentServices.h"
+#include "document/DocumentTransferHost.h"
+#include "link/SerialPort.h"
+#include "link/TerminalProtocol.h"
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+#include "platform/Cp1252.h"
+#include "platform/Profile.h"
+#include "shell/ErrorLog.h"
+#include "shell/Messages.h"
+
+using namespace ferrolyn;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kTemplate = std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat";
+
+double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// tarnsim as a child process; its first output lines name its links.
+class Tarnsim {
+public:
+    Tarnsim(const std::string& address, const std::vector<std::string>& extra, int lines) {
+        dir_ = std::filesystem::temp_directory_path() / ("bench-push-pull-" + std::to_string(::getpid()) + address);
+        std::filesystem::create_directories(dir_);
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<std::string> args{TARNSIM_PATH, "--bind", address, "--template", kTemplate,
+                                          "--store", (dir_ / "store").string(), "--transcript",
+                                          (dir_ / "transcript").string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ::close(out[1]);
+        FILE* in = ::fdopen(out[0], "r");
+        char line[512];
+        for (int i = 0; i < lines && std::fgets(line, sizeof line, in); ++i) {
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            lines_.push_back(text);
+        }
+        out_ = in;
+        if (static_cast<int>(lines_.size()) < lines) throw std::runtime_error("tarnsim did not start");
+    }
+    ~Tarnsim() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (out_) std::fclose(out_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& Line(int i) const { return lines_.at(static_cast<size_t>(i)); }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    std::filesystem::path dir_;
+    std::vector<std::string> lines_;
+};
+
+// The document's own host, keeping the frames it writes and counting the
+// bytes of the replies when asked.
+class RecordingHost : public DocumentTransferHost {
+public:
+    using DocumentTransferHost::DocumentTransferHost;
+    bool record = false;
+    std::vector<std::string> frames;
+    size_t outBytes = 0, inBytes = 0;
+
+    int Exchange(std::string_view command, std::string& reply) override {
+        const int status = DocumentTransferHost::Exchange(command, reply);
+        if (record) {
+            if (TarnProtocol* p = Document().GetProtocol()) {
+                frames.push_back(p->LastFrame());
+                outBytes += p->LastFrame().size();
+            }
+            // "*" address text CR LF; a refusal is "NOnn".
+            inBytes += (status == 0 ? Utf8ToCp1252(reply).size() : 4) + 5;
+        }
+        return status;
+    }
+};
+
+std::string Frame(int address, const std::string& text) {
+    char a[3];
+    std::snprintf(a, sizeof a, "%02d", address);
+    return "*" + std::string(a) + text + "\r\n";
+}
+
+// The minimal client: write a frame, read through the reply's LF.
+class RawClient {
+public:
+    // A pseudo-terminal's path, in raw mode.
+    static std::unique_ptr<RawClient> OverDevice(const std::string& path) {
+        auto c = std::unique_ptr<RawClient>(new RawClient());
+        c->fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (c->fd_ < 0) throw std::runtime_error("open " + path);
+        termios t{};
+        ::tcgetattr(c->fd_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(c->fd_, TCSANOW, &t);
+        c->device_ = true;
+        return c;
+    }
+    explicit RawClient(const std::string& address) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(7734);
+        ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) throw std::runtime_error("connect");
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~RawClient() { ::close(fd_); }
+    void Exchange(const std::string& frame) {
+        const ssize_t sent = device_ ? ::write(fd_, frame.data(), frame.size())
+                                     : ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+        if (sent != static_cast<ssize_t>(frame.size()))
+            throw std::runtime_error("send");
+        for (;;) {
+            for (; pos_ < len_; ++pos_)
+                if (buf_[pos_] == '\n') {
+                    ++pos_;
+                    return;
+                }
+            ssize_t n = ::read(fd_, buf_, sizeof buf_);
+            if (n <= 0) throw std::runtime_error("recv");
+            len_ = static_cast<size_t>(n);
+            pos_ = 0;
+        }
+    }
+
+private:
+    RawClient() = default;
+    int fd_ = -1;
+    bool device_ = false;
+    char buf_[8192];
+    size_t len_ = 0, pos_ = 0;
+};
+
+struct Linked {
+    ConfigDocument doc;
+    std::unique_ptr<DocumentLink> link;
+    std::unique_ptr<RecordingHost> host;
+};
+
+std::unique_ptr<Linked> OpenLinked(const Dictionary& dictionary, const std::string& ip,
+                                   std::shared_ptr<TarnProtocol> protocol = nullptr) {
+    auto l = std::make_unique<Linked>();
+    DocumentServices services;
+    services.dictionary = &dictionary;
+    services.templatePath = kTemplate;
+    if (!NewConfigDocument(l->doc, services)) throw std::runtime_error("template");
+    l->doc.PortIndex(0);
+    l->doc.ProtocolType(0);
+    in_addr a{};
+    ::inet_pton(AF_INET, ip.c_str(), &a);
+    l->doc.SetIPAddress(ntohl(a.s_addr));
+    l->doc.FormatIPAddress();
+    if (protocol) l->doc.SetProtocolSlot(std::move(protocol));
+    l->link = std::make_unique<DocumentLink>(l->doc);
+    l->host = std::make_unique<RecordingHost>(*l->link, &dictionary);
+    if (l->link->Connect(false, false) != kLinkOnline) throw std::runtime_error("connect " + ip);
+    return l;
+}
+
+// The link-level frames around the values: the handshake, the online check
+// and (for a push) the two logouts and the reconnect.
+std::vector<std::string> Around(const ConfigDocument& doc, bool push, std::vector<std::string> values) {
+    std::vector<std::string> frames{Frame(doc.GetStationAddress(), "HI")};
+    if (push) frames.push_back(Frame(doc.GetStationAddress(), "DV comm_config com_lnk_prog"));
+    for (int arm = 0; arm < doc.GetArmCount(); ++arm) frames.push_back(Frame(doc.GetArmAddress(arm), "HI"));
+    frames.insert(frames.end(), values.begin(), values.end());
+    if (push) {
+        for (int i = 0; i < 2; ++i) {
+            frames.push_back(Frame(doc.GetStationAddress(), "LO"));
+            frames.push_back(Frame(doc.GetStationAddress(), "DV system_config flow_rate_units"));
+        }
+        frames.push_back(Frame(doc.GetStationAddress(), "HI"));
+    }
+    return frames;
+}
+
+struct Figures {
+    double tool = 1e9, raw = 1e9;
+    size_t frames = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scoped(&messages);
+    RecordingErrorLog errorLog;
+    SetErrorLogSink(&errorLog);
+
+    Dictionary dictionary;
+    {
+        CDbSQLite db;
+        if (!db.OpenReadOnly(kTemplate)) {
+            std::fprintf(stderr, "no template at %s\n", kTemplate.c_str());
+            return 1;
+        }
+        dictionary.BuildTableMaps(db);
+    }
+
+    try {
+        const std::string ip = "127.0.0.70";
+        Tarnsim sim(ip, {}, 1);
+        auto linked = OpenLinked(dictionary, ip);
+        Figures push, pull;
+
+        for (int round = 0; round < rounds; ++round) {
+            for (int which = 0; which < 2; ++which) {
+                const bool isPush = which == 0;
+                RecordingHost& host = *linked->host;
+                host.record = round == 0;
+                host.frames.clear();
+                const auto t0 = Steady::now();
+                if (isPush) OnDumpAll(host); else OnReadAll(host);
+                const double tool = Seconds(Steady::now() - t0);
+                if (!errorLog.Lines().empty()) {
+                    std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
+                    return 1;
+                }
+                Figures& f = isPush ? push : pull;
+                static std::vector<std::string> pushFrames, pullFrames;
+                std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
+                if (round == 0) frames = Around(linked->doc, isPush, host.frames);
+                RawClient raw(ip);
+                const auto t1 = Steady::now();
+                for (const auto& frame : frames) raw.Exchange(frame);
+                const double rawTime = Seconds(Steady::now() - t1);
+                f.tool = std::min(f.tool, tool);
+                f.raw = std::min(f.raw, rawTime);
+                f.frames = frames.size();
+            }
+        }
+        std::printf("loopback TCP, full template, best of %d rounds\n", rounds);
+        std::printf("  Push All : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f\n", push.tool, push.raw,
+                    push.frames, push.tool / push.raw);
+        std::printf("  Pull All : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f\n", pull.tool, pull.raw,
+                    pull.frames, pull.tool / pull.raw);
+        std::fflush(stdout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tcp: %s\n", e.what());
+        return 1;
+    }
+
+    try {
+        Tarnsim sim("127.0.0.71", {"--pty", "--no-tcp", "--baud", "38400"}, 1);
+        CurrentProfile().WriteString("COM9", "Device", sim.Line(0));
+        auto protocol = std::make_shared<TerminalProtocol>(std::make_unique<SerialPort>(9, nullptr), 0, 1);
+        auto linked = OpenLinked(dictionary, "127.0.0.71", protocol);
+        RecordingHost& host = *linked->host;
+        host.record = true;
+        const auto t0 = Steady::now();
+        OnDumpAll(host);
+        const double tool = Seconds(Steady::now() - t0);
+        if (!errorLog.Lines().empty()) {
+            std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
+            return 1;
+        }
+        // The link-level exchanges around the values: about 10 frames each way.
+        const auto around = Around(linked->doc, true, {});
+        size_t outBytes = host.outBytes, inBytes = host.inBytes;
+        for (const auto& f : around) outBytes += f.size();
+        inBytes += around.size() * 12;
+        const auto frames = Around(linked->doc, true, host.frames);
+        linked->link->Disconnect();
+        auto raw = RawClient::OverDevice(sim.Line(0));
+        const auto t1 = Steady::now();
+        for (const auto& frame : frames) raw->Exchange(frame);
+        const double rawTime = Seconds(Steady::now() - t1);
+        const double perByte = 10.0 / 38400.0;
+        std::printf("pseudo-terminal at 38400 baud (10 bits a byte), Push All of the full template\n");
+        std::printf("  Push All : %8.3f s  %zu frames, %zu bytes out, %zu bytes in\n", tool, host.frames.size(),
+                    outBytes, inBytes);
+        std::printf("  raw client, same frames on the same pseudo-terminal: %8.3f s  ratio %.3f\n", rawTime,
+                    tool / rawTime);
+        std::printf("  line time of the replies (the paced direction): %8.3f s  ratio %.3f\n", inBytes * perByte,
+                    tool / (inBytes * perByte));
+        std::printf("  line time of both directions, one after the other: %8.3f s  ratio %.3f\n",
+                    (inBytes + outBytes) * perByte, tool / ((inBytes + outBytes) * perByte));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pty: %s\n", e.what());
+        return 1;
+    }
+    SetErrorLogSink(nullptr);
+    return 0;
+}
