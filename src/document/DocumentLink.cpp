@@ -71,6 +71,13 @@ std::string DocumentLink::Describe() {
     return protocol ? protocol->Describe() : std::string(kCommNotEnabled);
 }
 
+std::shared_ptr<TarnProtocol> DocumentLink::HoldProtocol() const {
+    const int port = document_.GetPortIndex();
+    if (port == 0) return document_.ProtocolSlot();
+    PortTable* table = document_.GetPortTable();
+    return port > 0 && table ? table->GetPortProtocol(port) : nullptr;
+}
+
 bool DocumentLink::OpenPort(int n, const PortState& state) {
     PortTable* table = document_.GetPortTable();
     return table && table->OpenComPort(n, document_.GetProtocolType(), &state);
@@ -124,7 +131,8 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
         }
     }
 
-    TarnProtocol* protocol = doc.GetProtocol();
+    const std::shared_ptr<TarnProtocol> held = HoldProtocol();
+    TarnProtocol* protocol = held.get();
     if (!protocol) return SetState(kLinkNone);
     protocol->SetAddress(doc.GetStationAddress() & 0xFF);
     Status(2, protocol->Describe());
@@ -225,7 +233,8 @@ int DocumentLink::Logout() {
         return 1;
     }
     if (!doc.GetProtocol() && Connect(true, false) < kLinkReadOnly) return 0;
-    TarnProtocol* protocol = doc.GetProtocol();
+    const std::shared_ptr<TarnProtocol> held = HoldProtocol();
+    TarnProtocol* protocol = held.get();
     if (!protocol) return 0;
 
     ReceiveTimeoutScope timeout(*protocol, kLogoutTimeoutSeconds);
@@ -269,7 +278,8 @@ int DocumentLink::Logout() {
 }
 
 std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
-    TarnProtocol* protocol = document_.GetProtocol();
+    const std::shared_ptr<TarnProtocol> held = HoldProtocol();
+    TarnProtocol* protocol = held.get();
     if (!protocol) return std::nullopt;
     if (!protocol->Send(command)) {
         protocol->ReportError();
