@@ -14,6 +14,7 @@
 #include "link/TerminalProtocol.h"
 #include "link/MiniProtocol.h"
 #include "platform/Profile.h"
+#include "platform/Pump.h"
 #include "shell/Messages.h"
 #include "sim/Simulator.h"
 
@@ -359,4 +360,22 @@ TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
     bad.SetSerialSettings("fast,N,8,1");
     DocumentLink three(bad);
     EXPECT_EQ(three.Connect(false, false), kLinkNone);
+}
+
+TEST(DocumentLink, ALinkReleasedWhileAWaitPumpsMessagesIsNotUsedAfterwards) {
+    Bench b(55);
+    ASSERT_EQ(b.link.Connect(true, false), kLinkReadOnly);
+    // The reply comes late, so the stream pumps messages while it waits;
+    // a Go Offline handled meanwhile releases the protocol object.
+    b.sim.Controller().AddFault(sim::Fault::Late(300, "HI"));
+    bool released = false;
+    SetPumpHook([&] {
+        if (released) return;
+        released = true;
+        b.link.Disconnect();
+    });
+    b.link.Connect(false, false);
+    SetPumpHook(nullptr);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(b.doc.ProtocolSlot(), nullptr);
 }
