@@ -23,7 +23,12 @@ void DocumentTransferHost::SetAddress(int address) {
 
 int DocumentTransferHost::Exchange(std::string_view command, std::string& reply) {
     TarnProtocol* p = Protocol();
-    if (!p || !p->Send(command)) return kNotSent;
+    if (!p) return kNotSent;
+    // The wait lets window messages through; keep the document's own object
+    // alive should something release the link meanwhile.
+    std::shared_ptr<TarnProtocol> hold;
+    if (link_.Document().ProtocolSlot().get() == p) hold = link_.Document().ProtocolSlot();
+    if (!p->Send(command)) return kNotSent;
     return p->Receive(reply);
 }
 

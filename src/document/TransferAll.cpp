@@ -6,6 +6,17 @@
 
 namespace ferrolyn {
 
+namespace {
+TransferHostLookup& Lookup() {
+    static TransferHostLookup lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetTransferHostLookup(TransferHostLookup lookup) { Lookup() = std::move(lookup); }
+
+TransferAllHost* TransferHostOf(ConfigDocument& document) { return Lookup() ? Lookup()(document) : nullptr; }
+
 int PushAll(TransferAllHost& host) {
     host.ClearErrorLog();
     const std::string text = "Writing data in " + host.Title() + " to TW4-1000";

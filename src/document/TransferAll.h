@@ -4,6 +4,7 @@
 // online check; Push All then logs out so that the controller verifies the
 // new configuration. Display-free: the wx document supplies a
 // TransferAllHost and calls these from its command handlers.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,13 @@ public:
 constexpr const char* kConfirmWriteText = "You are currently online; are you sure you want to modify the device?";
 constexpr const char* kDownloadCompleteText = "Download Complete!";
 constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
+
+// The transfer host of a document, for code that holds only the document's
+// data (the views' online edit). The program installs the lookup; unset or
+// a document without a host gives null.
+using TransferHostLookup = std::function<TransferAllHost*(ConfigDocument& document)>;
+void SetTransferHostLookup(TransferHostLookup lookup);
+TransferAllHost* TransferHostOf(ConfigDocument& document);
 
 // 1 done, 0 stopped (failed online check, Cancel, lost link).
 int PushAll(TransferAllHost& host);

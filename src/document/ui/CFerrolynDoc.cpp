@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "document/ConfigOpen.h"
@@ -35,6 +36,12 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnReadAll(); }, ID_READALL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
+    SetTransferHostLookup([](ConfigDocument& document) -> TransferAllHost* {
+        auto* owner = dynamic_cast<CFerrolynDoc*>(&document);
+        return owner ? &owner->GetTransferHost() : nullptr;
+    });
     // A link that was never set up has nothing to retry or configure; only
     // a document in contact can go offline.
     auto linkSetUp = [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() != kLinkNone); };
@@ -63,6 +70,36 @@ DocumentServices CFerrolynDoc::Services() {
 }
 
 CMainFrame* CFerrolynDoc::GetMainFrame() const { return CMainFrame::Get(); }
+
+DocumentTransferHost& CFerrolynDoc::GetTransferHost() {
+    if (!transferHost_) {
+        CMainFrame* frame = CMainFrame::Get();
+        transferHost_ = std::make_unique<DocumentTransferHost>(link_, frame ? &frame->GetDictionary() : nullptr,
+                                                               ErrorLogKey());
+        transferHost_->title = [this] { return Utf8(GetUserReadableName()); };
+        transferHost_->updateAllViews = [this] { UpdateAllViews(); };
+        transferHost_->confirmWrites = [] {
+            CMainFrame* f = CMainFrame::Get();
+            return f && f->Options().confirmWrites;
+        };
+        transferHost_->askYesNo = [](const std::string& text) {
+            // The framework's box: shown in silent mode too.
+            return wxMessageBox(wxString::FromUTF8(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
+                           wxYES
+                       ? IDYES
+                       : IDNO;
+        };
+    }
+    return *transferHost_;
+}
+
+int CFerrolynDoc::PullAll(void*) { return ferrolyn::PullAll(GetTransferHost()); }
+
+int CFerrolynDoc::PushAll(void*) { return ferrolyn::PushAll(GetTransferHost()); }
+
+void CFerrolynDoc::OnReadAll() { ferrolyn::OnReadAll(GetTransferHost()); }
+
+void CFerrolynDoc::OnDumpAll() { ferrolyn::OnDumpAll(GetTransferHost()); }
 
 std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
 

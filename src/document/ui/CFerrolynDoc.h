@@ -4,6 +4,7 @@
 // the display-free open, save and migration code, with the main frame's
 // status bar, the busy state and the general options.
 #include <functional>
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentLink.h"
 #include "document/DocumentServices.h"
+#include "document/DocumentTransferHost.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CConfigDocument.h"
 
@@ -56,6 +58,16 @@ public:
     std::optional<std::string> SendQuery(std::string_view command) { return link_.SendQuery(command); }
     DocumentLink& Link() override { return link_; }
 
+    // Pull All and Push All (the argument is not used): 1 done, 0 stopped.
+    virtual int PullAll(void* unused = nullptr);
+    virtual int PushAll(void* unused = nullptr);
+    // The commands ID_READALL and ID_DUMPALL; also called by the terminal's
+    // PULL and PUSH lines and the file-transfer dialog.
+    void OnReadAll();
+    void OnDumpAll();
+    // What the push and pull loops and the online edit reach the document through.
+    DocumentTransferHost& GetTransferHost();
+
     // Retry Comm, Go Offline and the document's communication options.
     void OnRetryComm();
     void OnOffline();
@@ -84,6 +96,7 @@ private:
     CTotalsView* totalsView_ = nullptr;
 
     DocumentLink link_{*this};
+    std::unique_ptr<DocumentTransferHost> transferHost_;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };
