@@ -135,10 +135,11 @@ TEST(MainFrame, RibbonClickReachesTheActiveDocumentsHandler) {
     t.Frame().ProcessWindowEvent(accel);
     EXPECT_EQ(pulls, 2);
 
-    // The status bar reads the document's link state.
+    // The status bar reads the document's link state: a new document that
+    // has not connected (AutoConnect is off in tests) is offline.
     wxIdleEvent idle;
     t.Frame().ProcessWindowEvent(idle);
-    EXPECT_EQ(t.Frame().GetPaneText(1), " ??? ");
+    EXPECT_EQ(t.Frame().GetPaneText(1), "Offline");
     EXPECT_NE(t.Frame().GetTitle().Find(doc->GetUserReadableName()), wxNOT_FOUND);
 }
 
