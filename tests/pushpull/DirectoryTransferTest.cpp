@@ -326,5 +326,66 @@ TEST_F(PushPullTest, PullLeavesClockAndNumberColumnsWhileLogging) {
     EXPECT_FALSE(Matching("DV recipe_inj_config inj_vol 01 04 ").empty());
 }
 
+TEST_F(PushPullTest, ProgramCodePushAndPull) {
+    doc_->SetControllerModel(kControllerModelPrevious);
+    CDirectory* layout = doc_->GetLoadArmLayoutDirectory();
+    CSubdirectory& s = *layout->GetFirstSubdirectory();
+    auto arms = Find(*doc_, TableRow("load_arm_layout", -1), "num_physical_arms").param;
+    arms->SetValue("2", 0);
+    ASSERT_EQ(DownloadProgramCodes(*host_, s, &progress_), 1);
+    ASSERT_FALSE(host_->sent.empty());
+    EXPECT_EQ(host_->sent[0].command, "PC CF 001 2");
+    for (const auto& c : host_->sent) EXPECT_EQ(c.command.substr(0, 6), "PC CF ") << c.command;
+
+    // Tags and row numbers are not program parameters.
+    host_->sent.clear();
+    ASSERT_EQ(DownloadProgramCodes(*host_, *doc_->GetPulseInDirectory()->GetSubdirectory(1), &progress_), 1);
+    EXPECT_TRUE(Matching("PULSE IN").empty());
+    EXPECT_FALSE(host_->sent.empty());
+
+    // A refusal is a line; another failure asks Abort, Retry or Ignore.
+    host_->sent.clear();
+    int calls = 0;
+    host_->answer = [&](int, const std::string&) {
+        ++calls;
+        if (calls == 1) return FakeAnswer{kCommRejected, "", 3};
+        if (calls == 2 || calls == 3) return FakeAnswer{kCommTimeout, "", 0};
+        return FakeAnswer{0, "OK", 0};
+    };
+    host_->reportAnswers = {IDRETRY, IDIGNORE};
+    ASSERT_EQ(DownloadProgramCodes(*host_, s, &progress_), 1);
+    ASSERT_EQ(host_->logLines.size(), 1u);
+    EXPECT_EQ(host_->logLines[0], "Unable to Program " + layout->DisplayName() + " " + arms->GetDisplayName() +
+                                      " to 2 : " + ReplyTextFor(3));
+    EXPECT_EQ(host_->sent[1].command, host_->sent[2].command) << "Retry sends the value again";
+    EXPECT_NE(host_->sent[2].command, host_->sent[3].command);
+
+    host_->answer = [](int, const std::string&) { return FakeAnswer{kCommTimeout, "", 0}; };
+    host_->reportAnswers = {IDABORT};
+    EXPECT_EQ(DownloadProgramCodes(*host_, s, &progress_), 0);
+
+    // Pull: the words after the code are the value; a refusal keeps the old one.
+    host_->sent.clear();
+    host_->logLines.clear();
+    host_->answer = [](int, const std::string& command) {
+        if (command.rfind("PV CF 001 ", 0) == 0) return FakeAnswer{0, "PV CF 001 4", 0};
+        return FakeAnswer{kCommRejected, "", 14};
+    };
+    auto second = Find(*doc_, TableRow("load_arm_layout", -1), "arm1_config").param;
+    const std::string kept = second->GetValue(0);
+    ASSERT_EQ(UploadSubdirectory(*host_, s, &progress_), 1);
+    EXPECT_EQ(arms->GetValue(0), "4");
+    EXPECT_EQ(second->GetValue(0), kept);
+    EXPECT_EQ(host_->logLines[0], "Unable to read " + layout->DisplayName() + " " + second->GetDisplayName() +
+                                      "  : " + ReplyTextFor(14));
+
+    // A command that cannot be sent ends the pull after telling the user.
+    host_->answer = [](int, const std::string&) { return FakeAnswer{TransferHost::kNotSent, "", 0}; };
+    host_->reported.clear();
+    EXPECT_EQ(UploadProgramCodes(*host_, s, &progress_), 0);
+    ASSERT_EQ(host_->reported.size(), 1u);
+    EXPECT_EQ(host_->reported[0], "Error in transmission of " + arms->GetDisplayName());
+}
+
 }  // namespace
 }  // namespace ferrolyn
