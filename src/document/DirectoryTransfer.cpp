@@ -81,7 +81,7 @@ std::string RefusalSuffix(TransferHost& host, int status) {
 bool StopIfLinkLost(TransferHost& host, int status, const CDirectory& d, const CParam& p, const std::string& command) {
     if (status != kCommDropped && host.LinkUp()) return false;
     host.LogError(Format("Connection lost at %s %s (%s) : %s", d.DisplayName().c_str(), p.GetDisplayName().c_str(),
-                         command.c_str(), GetCommErrorText(kCommDropped).c_str()));
+                         command.c_str(), GetCommErrorText(status > 0 ? status : kCommDropped).c_str()));
     host.LinkLost();
     return true;
 }
@@ -117,9 +117,10 @@ bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* prog
     return &d == doc.GetRecipeInjDirectory() && progress && progress->GetUpper() <= 40;
 }
 
+// Columns the previous generation has no program code for.
 constexpr std::string_view kProgramCodeSkips[] = {
-    "pulse_in_tag", "pul_out_tag",           "dig_in_tag", "dig_out_tag",         "analog_io_tag",   "inj_tag",
-    "user_alarm_config_id", "serial_port_config_id", "inj_no", "injector_config_id", "inj_fc_config_id"};
+    "pulse_in_tag",         "pul_out_tag",           "dig_in_tag", "dig_out_tag",        "analog_io_tag",   "inj_tag",
+    "user_alarm_config_id", "serial_port_config_id", "inj_no",     "injector_config_id", "inj_fc_config_id"};
 
 bool SkippedByProgramCodes(const std::string& column) {
     for (auto name : kProgramCodeSkips)
@@ -163,7 +164,8 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
     const int lastRow = d.GetCurrentRow() + 44;
 
-    std::string command, reply, value;
+    // `command` is the last command sent, which the progress text shows.
+    std::string command, valueCommand, reply, value;
     for (;;) {
         int k = 0;
         for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
@@ -177,13 +179,12 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
             value = p->FormatValue(n);
             const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
             if (sendValue) StripTrailingChar(value, ' ');
-            if (BuildCommand(command, kCmdWriteValue, table, column, n, value) < 0) {
+            if (BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value) < 0) {
                 host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str()));
                 if (!Step(progress)) return 0;
                 continue;
             }
-            std::string valueCommand = std::move(command);
 
             if (level + 1 >= 1 && level + 1 <= 5 && n == 0) {
                 BuildCommand(command, kCmdWriteLevel, table, column, n, std::to_string(level + 1));
@@ -198,7 +199,7 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
             }
 
             if (sendValue) {
-                command = std::move(valueCommand);
+                command = valueCommand;
                 if (IsCancelled(progress)) return 0;
                 const int status = host.Exchange(command, reply);
                 if (status != 0) {
