@@ -15,7 +15,9 @@
 #include "shell/ui/CMainFrame.h"
 #include "views/DocumentViews.h"
 #include "views/ui/CConfigPrintout.h"
+#include "views/ui/ConfigClipboardUi.h"
 #include "views/ui/ConfigDataOf.h"
+#include "views/ui/SelectionTransferUi.h"
 
 namespace ferrolyn {
 
@@ -70,6 +72,10 @@ const wxDataFormat& ConfigClipboardFormat() {
 CDirectoryView::CDirectoryView() = default;
 
 CDirectoryView::~CDirectoryView() {
+    if (wxDocument* doc = commandDoc_.get()) {
+        doc->Unbind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_DUMPSELECTED);
+        doc->Unbind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_READSELECTED);
+    }
     if (!tree_) return;
     tree_->Unbind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
     tree_->Unbind(wxEVT_KEY_DOWN, &CDirectoryView::OnKeyDown, this);
@@ -107,6 +113,13 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, ID_FILE_PRINT_DIRECT);
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdatePreview, this, ID_FILE_PRINT_PREVIEW);
     Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_FILE_PRINT_PREVIEW);
+    // Push and Pull Selected belong to the document, whichever pane is
+    // active; the tree answers them.
+    if (doc) {
+        commandDoc_ = doc;
+        doc->Bind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_DUMPSELECTED);
+        doc->Bind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_READSELECTED);
+    }
     return true;
 }
 
@@ -243,6 +256,30 @@ void CDirectoryView::OnFocus(wxFocusEvent& event) {
 }
 
 void CDirectoryView::OnUpdatePreview(wxUpdateUIEvent& event) { event.Enable(false); }
+
+TreeBranch CDirectoryView::BranchAt(const wxTreeItemId& item, int depth) const {
+    TreeBranch branch;
+    branch.node = NodeOf(item);
+    if (!item.IsOk() || depth <= 0) return branch;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree_->GetFirstChild(item, cookie); child.IsOk(); child = tree_->GetNextChild(item, cookie))
+        branch.children.push_back(BranchAt(child, depth - 1));
+    return branch;
+}
+
+void CDirectoryView::OnEditCopy(wxCommandEvent&) { CopyTreeSelection(*this); }
+void CDirectoryView::OnEditPaste(wxCommandEvent&) { PasteOnTreeSelection(*this); }
+void CDirectoryView::OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(CanCopyTreeSelection(*this)); }
+void CDirectoryView::OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(CanPasteOnTreeSelection(*this)); }
+
+void CDirectoryView::PushSelection() { PushTreeSelection(*this); }
+void CDirectoryView::PullSelection() { PullTreeSelection(*this); }
+
+void CDirectoryView::OnSelectionCommand(wxCommandEvent& event) {
+    if (frame_) frame_->SetActivePane(0, 0);
+    if (event.GetId() == ID_DUMPSELECTED) PushSelection();
+    else PullSelection();
+}
 
 wxPrintout* CDirectoryView::OnCreatePrintout() {
     ConfigDocument* data = Data();

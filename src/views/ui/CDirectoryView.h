@@ -7,7 +7,7 @@
 #include <wx/treectrl.h>
 #include <wx/weakref.h>
 
-#include "views/TreeShape.h"
+#include "views/TreeBranch.h"
 
 class wxDataFormat;
 
@@ -47,11 +47,18 @@ public:
     int RebuildCount() const { return rebuilds_; }
 
     // Copy and paste of configuration data; the tree's context menu and the
-    // ribbon reach them. Empty until copy and paste exist.
-    virtual void OnEditCopy(wxCommandEvent&) {}
-    virtual void OnEditPaste(wxCommandEvent&) {}
-    virtual void OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(false); }
-    virtual void OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(false); }
+    // ribbon reach them (views/ui/ConfigClipboardUi).
+    virtual void OnEditCopy(wxCommandEvent&);
+    virtual void OnEditPaste(wxCommandEvent&);
+    virtual void OnUpdateEditCopy(wxUpdateUIEvent& event);
+    virtual void OnUpdateEditPaste(wxUpdateUIEvent& event);
+
+    // An item with the items below it, down to depth levels.
+    TreeBranch BranchAt(const wxTreeItemId& item, int depth = 3) const;
+    // Push Selected and Pull Selected (views/ui/SelectionTransferUi); the
+    // document's commands reach them with this pane made the active one.
+    void PushSelection();
+    void PullSelection();
 
     // Prints the selection or the whole document through the print dialog;
     // without the dialog (Quick Print) the whole document.
@@ -67,6 +74,7 @@ private:
     void OnFocus(wxFocusEvent& event);
     void OnPrintCommand(wxCommandEvent& event);
     void OnUpdatePreview(wxUpdateUIEvent& event);
+    void OnSelectionCommand(wxCommandEvent& event);
 
     CChildFrame* frame_ = nullptr;
     // The window may outlive the view (the frame destroys it later), so the
@@ -76,6 +84,8 @@ private:
     bool built_ = false;
     bool rebuilding_ = false;
     int rebuilds_ = 0;
+    // The document whose selection commands this view answers.
+    wxWeakRef<wxDocument> commandDoc_;
 
     wxDECLARE_DYNAMIC_CLASS(CDirectoryView);
 };
