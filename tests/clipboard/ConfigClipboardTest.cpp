@@ -343,5 +343,49 @@ TEST_F(ClipboardDocs, SystemScreenKeepsItsScreenAndRow) {
     EXPECT_EQ(Dir(b, "system_config")->GetSubdirectory(2)->FindParam(p->GetId())->GetValue(0), "42");
 }
 
+
+TEST_F(ClipboardDocs, SystemDirectoryCarriesTheDirectoriesAndGroupsBelowIt) {
+    // One value in each kind of item below the system directory.
+    struct Spot {
+        const char* what;
+        CDirectory* (ConfigDocument::*dir)() const;
+        int row;
+        std::string value;
+    } spots[] = {
+        {"alarm", &ConfigDocument::GetAlarmDirectory, 0, "17"},
+        {"communications", &ConfigDocument::GetCommDirectory, 0, "3"},
+        {"serial port 3", &ConfigDocument::GetSerialPortDirectory, 2, "4"},
+        {"injector 9", &ConfigDocument::GetInjectorDirectory, 8, "5"},
+        {"split architecture", &ConfigDocument::GetSplitArchDirectory, 0, "1"},
+    };
+    auto param = [](ConfigDocument& doc, const Spot& spot) {
+        CDirectory* d = (doc.*spot.dir)();
+        CSubdirectory* s = d->GetFirstSubdirectory();
+        // The first parameter that is not a link column.
+        int k = 0;
+        for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k)
+            if (p->ColumnName().find("_id") == std::string::npos) return p;
+        return static_cast<CParam*>(nullptr);
+    };
+    for (const Spot& spot : spots) {
+        ASSERT_NE(param(a, spot), nullptr) << spot.what;
+        param(a, spot)->SetValue(spot.value, spot.row);
+        param(b, spot)->SetValue("", spot.row);
+    }
+    ClipPasteResult r = CopyPaste(Branch(a, "System Directory"), Branch(b, "System Directory"));
+    ASSERT_TRUE(r.applied);
+    for (const Spot& spot : spots) EXPECT_EQ(param(b, spot)->GetValue(spot.row), spot.value) << spot.what;
+}
+
+TEST_F(ClipboardDocs, CommunicationsItemPastesOntoCommunications) {
+    CParam* baud = ParamIn(a.GetSerialPortDirectory()->GetFirstSubdirectory(), "baud_rate");
+    ASSERT_NE(baud, nullptr);
+    baud->SetValue("7", 3);
+    ParamIn(b.GetSerialPortDirectory()->GetFirstSubdirectory(), "baud_rate")->SetValue("1", 3);
+    ClipPasteResult r = CopyPaste(Branch(a, "700 - Communications"), Branch(b, "700 - Communications"));
+    ASSERT_TRUE(r.applied);
+    EXPECT_EQ(ParamIn(b.GetSerialPortDirectory()->GetFirstSubdirectory(), "baud_rate")->GetValue(3), "7");
+}
+
 }  // namespace
 }  // namespace ferrolyn
