@@ -83,10 +83,8 @@ bool ClipboardHasConfigData() {
 void RequestClipboardCheck() {
     // Marked as checked now so that idle updates do not pile up requests.
     Flag().checked = std::chrono::steady_clock::now();
-    if (!wxTheClipboard->IsSupportedAsync(&Watcher())) {
-        // No asynchronous answer on this port: the plain check.
-        CheckClipboardNow();
-    }
+    // False while an earlier request is unanswered; its answer will do.
+    wxTheClipboard->IsSupportedAsync(&Watcher());
 }
 
 bool CheckClipboardNow() {

@@ -1,7 +1,10 @@
 #include "views/ui/SelectionTransferUi.h"
 
 
+#include <wx/utils.h>
+
 #include "document/DocumentTransferHost.h"
+#include "shell/Progress.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocument.h"
@@ -12,6 +15,26 @@
 namespace ferrolyn {
 
 namespace {
+
+// The shell's progress window with the wait cursor for as long as it lives.
+class BusyProgress : public IProgress {
+public:
+    explicit BusyProgress(std::unique_ptr<IProgress> inner) : inner_(std::move(inner)) {}
+    void SetRange(int lower, int upper) override { inner_->SetRange(lower, upper); }
+    void SetPos(int pos) override { inner_->SetPos(pos); }
+    void OffsetPos(int delta) override { inner_->OffsetPos(delta); }
+    void SetStep(int step) override { inner_->SetStep(step); }
+    void StepIt() override { inner_->StepIt(); }
+    void SetText(const std::string& text) override { inner_->SetText(text); }
+    void PumpMessages() override { inner_->PumpMessages(); }
+    bool IsCancelled() override { return inner_->IsCancelled(); }
+    int GetUpper() const override { return inner_->GetUpper(); }
+    int GetPos() const override { return inner_->GetPos(); }
+
+private:
+    wxBusyCursor cursor_;
+    std::unique_ptr<IProgress> inner_;
+};
 
 template <typename Run>
 void RunWithHost(CDirectoryView& view, Run run) {
@@ -48,7 +71,12 @@ SelectionContext CaptureSelection(CDirectoryView& view) {
 }
 
 void PushTreeSelection(CDirectoryView& view) {
-    RunWithHost(view, [](DocumentTransferHost& host, const SelectionContext& s) { PushSelection(host, s); });
+    RunWithHost(view, [](DocumentTransferHost& host, const SelectionContext& s) {
+        host.createProgress = [](const std::string& caption) -> std::unique_ptr<IProgress> {
+            return std::make_unique<BusyProgress>(CreateProgress(caption));
+        };
+        PushSelection(host, s);
+    });
 }
 
 void PullTreeSelection(CDirectoryView& view) {
