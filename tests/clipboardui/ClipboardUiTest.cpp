@@ -121,6 +121,21 @@ TEST(ClipboardWindows, CopyInOneDocumentPasteIntoAnother) {
               "The paste operation cannot be completed, clipboard data invalid for this destination.");
     EXPECT_EQ(pulseOutB->GetFirstSubdirectory()->GetFirstParam()->GetValue(0), before);
 
+    // Another program's text replaces our data: the cached flag learns it
+    // from the asynchronous check, and paste goes off.
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject("other text"));
+        wxTheClipboard->Close();
+    }
+    Select(treeB, pulseB->GetSubdirectory(5)->Name(), pulseB->DisplayName());
+    RequestClipboardCheck();
+    for (int i = 0; i < 50 && ClipboardHasConfigData(); ++i) {
+        t.Pump();
+        wxMilliSleep(10);
+    }
+    EXPECT_FALSE(ClipboardHasConfigData());
+    EXPECT_FALSE(Enabled(treeB, ID_EDIT_PASTE));
+
     docB->Modify(false);
     t.Docs().CloseDocument(docB, true);
     t.Pump();
