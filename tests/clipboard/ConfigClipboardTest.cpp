@@ -387,5 +387,24 @@ TEST_F(ClipboardDocs, CommunicationsItemPastesOntoCommunications) {
     EXPECT_EQ(ParamIn(b.GetSerialPortDirectory()->GetFirstSubdirectory(), "baud_rate")->GetValue(3), "7");
 }
 
+TEST_F(ClipboardDocs, RecipeInjectorsItemOntoAnotherRecipesInjectors) {
+    const int r = 1, t = 5;
+    CParam* vol = ParamIn(a.GetRecipeInjDirectory()->GetFirstSubdirectory(), "inj_vol");
+    for (int k = 0; k < 44; ++k) vol->SetValue(std::to_string(200 + k), 44 * r + k);
+    auto injectorsOf = [](ConfigDocument& doc, int row) {
+        TreeShape shape = test::ShapeOf(doc);
+        int rowItem = shape.Find(doc.GetRecipeDirectory()->GetSubdirectory(row)->Name(), shape.Find("Recipe Directory"));
+        return BranchOf(shape, shape.Find("Recipe Injectors", rowItem));
+    };
+    TreeBranch from = injectorsOf(a, r);
+    ASSERT_EQ(from.node, a.GetRecipeInjDirectory()->GetSubdirectory(44 * r));
+    ClipCopyResult copy = CopyConfigData(a, from);
+    // The 44 injectors of the recipe; the 45th row belongs to the next one.
+    EXPECT_EQ(copy.recordCount, static_cast<size_t>(44 * a.GetRecipeInjDirectory()->ParamCount()));
+    ASSERT_TRUE(CopyPaste(from, injectorsOf(b, t)).applied);
+    CParam* volB = ParamIn(b.GetRecipeInjDirectory()->GetFirstSubdirectory(), "inj_vol");
+    for (int k = 0; k < 44; ++k) EXPECT_EQ(volB->GetValue(44 * t + k), std::to_string(200 + k)) << k;
+}
+
 }  // namespace
 }  // namespace ferrolyn
