@@ -144,6 +144,7 @@ TEST_F(SelectionPlans, OnlyDensitySubdirectoriesTakeTheirDensitometers) {
             density = meter->GetSubdirectory(k);
     if (!density) GTEST_SKIP() << "the template has no density screen";
     SelectionContext s = Select(density->Name(), meter->DisplayName());
+    ASSERT_FALSE(s.item.children.empty()) << "densitometers hang under " << density->Name();
     SelectionPlan plan = PlanPushSelection(doc, s);
     EXPECT_EQ(plan.steps.size(), 1 + s.item.children.size());
     for (size_t k = 1; k < plan.steps.size(); ++k) EXPECT_EQ(plan.steps[k].action, SelectionAction::kPushValues);
