@@ -3,7 +3,8 @@
 // simulator, and Push All over a pseudo-terminal that the simulator paces at
 // 38400 baud next to the line time of the bytes exchanged.
 //
-//   bench_push_pull [rounds]        (default 3; the best round is printed)
+//   bench_push_pull [rounds [tcp|pty]]   (default 3 rounds, both parts; the
+//                                          best round is printed)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -37,6 +38,7 @@
 #include "platform/Profile.h"
 #include "shell/ErrorLog.h"
 #include "shell/Messages.h"
+#include "shell/Progress.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
@@ -178,6 +180,25 @@ private:
     size_t len_ = 0, pos_ = 0;
 };
 
+// The progress window's part without a window: numbers only, texts dropped
+// (the recording one keeps every text, which a window does not).
+class QuietProgress : public IProgress {
+public:
+    void SetRange(int lower, int upper) override { lower_ = lower; upper_ = upper; }
+    void SetPos(int pos) override { pos_ = pos; }
+    void OffsetPos(int delta) override { pos_ += delta; }
+    void SetStep(int step) override { step_ = step; }
+    void StepIt() override { pos_ += step_; }
+    void SetText(const std::string&) override {}
+    void PumpMessages() override {}
+    bool IsCancelled() override { return false; }
+    int GetUpper() const override { return upper_; }
+    int GetPos() const override { return pos_; }
+
+private:
+    int lower_ = 0, upper_ = 100, pos_ = 0, step_ = 1;
+};
+
 struct Linked {
     ConfigDocument doc;
     std::unique_ptr<DocumentLink> link;
@@ -200,6 +221,7 @@ std::unique_ptr<Linked> OpenLinked(const Dictionary& dictionary, const std::stri
     if (protocol) l->doc.SetProtocolSlot(std::move(protocol));
     l->link = std::make_unique<DocumentLink>(l->doc);
     l->host = std::make_unique<RecordingHost>(*l->link, &dictionary);
+    l->host->createProgress = [](const std::string&) { return std::make_unique<QuietProgress>(); };
     if (l->link->Connect(false, false) != kLinkOnline) throw std::runtime_error("connect " + ip);
     return l;
 }
@@ -230,6 +252,7 @@ struct Figures {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string only = argc > 2 ? argv[2] : "";
     RecordingMessageBackend messages;
     ScopedMessageBackend scoped(&messages);
     RecordingErrorLog errorLog;
@@ -245,7 +268,7 @@ int main(int argc, char** argv) {
         dictionary.BuildTableMaps(db);
     }
 
-    try {
+    if (only != "pty") try {
         const std::string ip = "127.0.0.70";
         Tarnsim sim(ip, {}, 1);
         auto linked = OpenLinked(dictionary, ip);
@@ -288,7 +311,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    try {
+    if (only != "tcp") try {
         Tarnsim sim("127.0.0.71", {"--pty", "--no-tcp", "--baud", "38400"}, 1);
         CurrentProfile().WriteString("COM9", "Device", sim.Line(0));
         auto protocol = std::make_shared<TerminalProtocol>(std::make_unique<SerialPort>(9, nullptr), 0, 1);

@@ -134,18 +134,15 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 }  // namespace
 
-std::pair<std::string, std::string> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
-                                                 const CParam& param) {
+std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
+                                                           const CParam& param) {
     if (dictionary) {
         const auto& names = dictionary->ColumnNameMap();
         auto it = names.find(MakeColumnKey(param.GetTableId(), param.GetColumnNumber()));
         if (it != names.end()) {
-            const std::string& path = it->second;
-            size_t mark = path.find("%%");
-            if (mark != std::string::npos) {
-                size_t first = path.find('%');
-                return {path.substr(0, first), path.substr(mark + 2)};
-            }
+            const std::string_view path = it->second;
+            const size_t mark = path.find("%%");
+            if (mark != std::string_view::npos) return {path.substr(0, path.find('%')), path.substr(mark + 2)};
         }
     }
     return {directory.TableName(), param.ColumnName()};
@@ -165,7 +162,7 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
     const int lastRow = d.GetCurrentRow() + 44;
 
     // `command` is the last command sent, which the progress text shows.
-    std::string command, valueCommand, reply, value;
+    std::string command, valueCommand, reply, value, text;
     for (;;) {
         int k = 0;
         for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
@@ -211,7 +208,8 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
             }
 
             if (progress) {
-                progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+                text.assign("Downloading ").append(d.DisplayName()).append("...\n    ").append(command);
+                progress->SetText(text);
                 if (!Step(progress)) return 0;
             }
         }
@@ -291,7 +289,7 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
     const int lastRow = d.GetCurrentRow() + 44;
     const bool commLog = host.CommLogOn();
 
-    std::string command, levelCommand, reply;
+    std::string command, levelCommand, reply, text;
     for (;;) {
         int k = 0;
         for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
@@ -321,9 +319,9 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                 const std::string_view body = ReplyBody(reply);
                 p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
                 if (progress) {
-                    progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: DV %.*s",
-                                             d.DisplayName().c_str(), command.c_str(), static_cast<int>(body.size()),
-                                             body.data()));
+                    text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
+                    text.append("\n    Response: DV ").append(body);
+                    progress->SetText(text);
                     if (!Step(progress)) return 0;
                 }
 

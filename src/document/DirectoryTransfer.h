@@ -53,9 +53,10 @@ public:
 
 // The table and column a parameter is sent under: the column dictionary's
 // names when it has the column, else the directory's table and the
-// parameter's own column name.
-std::pair<std::string, std::string> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
-                                                 const CParam& param);
+// parameter's own column name. The views stay valid as long as the
+// dictionary, the directory and the parameter.
+std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
+                                                           const CParam& param);
 
 // Model 4 push of one subdirectory: 1 when walked to its end, 0 on Cancel or
 // a lost link.

@@ -40,9 +40,9 @@ TEST(SimPushPull, PushAllLeavesTheStoreEqualToTheDocument) {
         std::string command;
         BuildCommand(command, kCmdWriteValue, table, column, v.slot, now == "1" ? "2" : "1");
         ASSERT_EQ(c.Execute(v.address, command, false), "OK") << command;
-        if (v.param->GetSecurityLevel() <= 4 && columns.insert({table, column}).second) {
+        if (v.param->GetSecurityLevel() <= 4 && columns.insert({std::string(table), std::string(column)}).second) {
             std::string levelTable = command.substr(3, command.find(' ', 3) - 3);
-            c.SetLevel(levelTable, column, v.param->GetSecurityLevel() == 0 ? 2 : 1);
+            c.SetLevel(levelTable, std::string(column), v.param->GetSecurityLevel() == 0 ? 2 : 1);
         }
         ++values;
     });
