@@ -142,7 +142,10 @@ std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dic
         if (it != names.end()) {
             const std::string_view path = it->second;
             const size_t mark = path.find("%%");
-            if (mark != std::string_view::npos) return {path.substr(0, path.find('%')), path.substr(mark + 2)};
+            // Only when the key names this very column: a file numbered
+            // otherwise than the dictionary falls back to its directory.
+            if (mark != std::string_view::npos && path.substr(mark + 2) == param.ColumnName())
+                return {path.substr(0, path.find('%')), path.substr(mark + 2)};
         }
     }
     return {directory.TableName(), param.ColumnName()};

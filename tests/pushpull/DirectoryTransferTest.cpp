@@ -178,6 +178,11 @@ TEST_F(PushPullTest, ColumnsOfOtherTablesInAScreenGoToTheirOwnTable) {
     ASSERT_TRUE(feature.param);
     ASSERT_EQ(DownloadDataValues(*host_, *feature.subdirectory, &progress_), 1);
     EXPECT_FALSE(Matching("DC feature_config key_beep ").empty());
+    // A column the dictionary numbers differently keeps its directory's table.
+    feature.param->SetColumnName("key_click");
+    auto names = CommandNames(&test::TemplateDictionary(), *feature.directory, *feature.param);
+    EXPECT_EQ(names.first, "system_config");
+    EXPECT_EQ(names.second, "key_click");
 }
 
 TEST_F(PushPullTest, RefusalsAreLoggedAndThePushGoesOn) {
