@@ -7,6 +7,7 @@
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "link/ui/TimeOut_Dlg.h"
+#include "resources/CommandIds.h"
 #include "shell/ErrorLog.h"
 #include "shell/ui/CMainFrame.h"
 #include "sim/Simulator.h"
@@ -54,7 +55,14 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     ASSERT_NE(doc, nullptr);
     doc->SetIPAddress(0x7F000041u);
     doc->FormatIPAddress();
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    // A quick connect may pull but not push everything.
+    ASSERT_EQ(doc->Connect(true, false), kLinkReadOnly);
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DUMPALL));
 
     CDirectory* meter = MeterDirectory(*doc, 19);
     ASSERT_NE(meter, nullptr);

@@ -38,6 +38,15 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnReadAll(); }, ID_READALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
+    // Pull All needs a live link; Push All a full connect (a quick one stops at Read Only).
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && ConfigDocument::IsOnline()); },
+         ID_READALL);
+    Bind(wxEVT_UPDATE_UI,
+         [this](wxUpdateUIEvent& e) {
+             e.Enable(!BusyFlag() && GetPortIndex() != -1 && GetProtocol() != nullptr &&
+                      GetLinkStateValue() >= kLinkLimitedAccess);
+         },
+         ID_DUMPALL);
     SetTransferHostLookup([](ConfigDocument& document) -> TransferAllHost* {
         auto* owner = dynamic_cast<CFerrolynDoc*>(&document);
         return owner ? &owner->GetTransferHost() : nullptr;
