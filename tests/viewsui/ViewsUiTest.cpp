@@ -13,6 +13,8 @@
 #include "FrameTestApp.h"
 #include "SyntheticConfig.h"
 #include "document/ConfigDocument.h"
+#include "model/CDbSQLite.h"
+#include "model/CSqlStatement.h"
 #include "model/Param.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CChildFrame.h"
@@ -467,11 +469,13 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
     // Edit the first editable text or number offline and save.
     CParam* edited = nullptr;
     std::string value;
+    std::string before;
     for (size_t r = 0; r < view->Rows().size() && !edited; ++r) {
         const ParamListRow& row = view->Rows()[r];
         if (row.link || row.param->IsReadOnly() || row.param->IsEnumerated()) continue;
         edited = row.param;
-        value = row.param->GetDataType() == kTypeText ? "Gate" : std::string(FormatLimit(row.param->GetMinimum()));
+        value = row.param->GetDataType() == kTypeText ? "Gate" : FormatLimit(row.param->GetMaximum());
+        before = row.param->GetValue(row.slot);
         CParamListView::SetDialogRunner([&value](CParamEditDlg& dlg) {
             dlg.NewCtrl()->SetValue(wxString::FromUTF8(value.c_str()));
             return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
@@ -479,10 +483,18 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
         view->StartEdit(static_cast<long>(r));
     }
     ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited->GetValue(0), before);
     EXPECT_TRUE(doc->IsModified());
     const std::string path = t.root + "/saved.TW4";
     EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path.c_str())));
-    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    // The saved file holds the edited value in the alarm's row.
+    CDbSQLite saved;
+    ASSERT_TRUE(saved.OpenReadOnly(path));
+    auto statement = saved.CreateStatement("SELECT \"" + edited->ColumnName() + "\" FROM user_alarm_config ORDER BY rowid");
+    ASSERT_NE(statement, nullptr);
+    ASSERT_TRUE(statement->NextRow());
+    EXPECT_EQ(statement->GetText(0), edited->GetValue(0));
     Close(t, doc);
 }
 
