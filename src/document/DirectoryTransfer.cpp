@@ -113,8 +113,11 @@ std::string_view WordAt(std::string_view text, int index, bool rest) {
     return {};
 }
 
+// A recipe's injectors under one subdirectory are walked 44 times, one row
+// each. A directory with a subdirectory per row has each injector's row in
+// its own subdirectory: walking on would send the next recipe's rows.
 bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* progress) {
-    return &d == doc.GetRecipeInjDirectory() && progress && progress->GetUpper() <= 40;
+    return &d == doc.GetRecipeInjDirectory() && !d.HasRowSubdirectories() && progress && progress->GetUpper() <= 40;
 }
 
 // Columns the previous generation has no program code for.

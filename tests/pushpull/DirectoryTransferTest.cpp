@@ -113,6 +113,12 @@ TEST_F(PushPullTest, PushSendsEachValueToItsAddressAndIndex) {
     ASSERT_FALSE(Matching("inj_vol").empty());
     EXPECT_EQ(Matching("inj_vol")[0], (SentCommand{11, "DC recipe_inj_config inj_vol 02 02 0.000"}));
     EXPECT_EQ(ri->GetCurrentRow(), 0) << "the directory's row is given back";
+    // A small bar (a selection push) does not walk on into other rows.
+    host_->sent.clear();
+    RecordingProgress small;
+    small.SetRange(0, 4);
+    ASSERT_EQ(DownloadDataValues(*host_, *ri->GetSubdirectory(45), &small), 1);
+    EXPECT_EQ(Matching("inj_vol").size(), 1u);
 }
 
 TEST_F(PushPullTest, RowSubdirectoriesPushTheirOwnRowAndLevelsOnlyAtRowZero) {
