@@ -1,5 +1,6 @@
 #include "document/DirectoryTransfer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -113,12 +114,14 @@ std::string_view WordAt(std::string_view text, int index, bool rest) {
     return {};
 }
 
-// A recipe's injectors under one subdirectory are walked 44 times, one row
-// each. A directory with a subdirectory per row has each injector's row in
-// its own subdirectory: walking on would send the next recipe's rows.
+// On a short bar (a selection) a recipe-injector subdirectory stands for
+// the rest of its recipe's 44 injector rows.
 bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* progress) {
-    return &d == doc.GetRecipeInjDirectory() && !d.HasRowSubdirectories() && progress && progress->GetUpper() <= 40;
+    return &d == doc.GetRecipeInjDirectory() && progress && progress->GetUpper() <= 40;
 }
+
+// The end of that walk: 44 rows on, but never into the next recipe's rows.
+int RecipeInjEnd(int row) { return std::min(row + 44, (row / 44 + 1) * 44); }
 
 // Columns the previous generation has no program code for.
 constexpr std::string_view kProgramCodeSkips[] = {
@@ -165,7 +168,7 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
     host.SetAddress(address);
     const Dictionary* dictionary = host.GetDictionary();
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = d.GetCurrentRow() + 44;
+    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
 
     // `command` is the last command sent, which the progress text shows.
     std::string command, valueCommand, reply, value, text;
@@ -233,7 +236,7 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
     int n = d.GetCurrentRow();
     host.SetAddress(AddressFor(doc, d, n));
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = d.GetCurrentRow() + 44;
+    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
 
     std::string command, reply;
     for (;;) {
@@ -292,7 +295,7 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
     host.SetAddress(address);
     const Dictionary* dictionary = host.GetDictionary();
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = d.GetCurrentRow() + 44;
+    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
     const bool commLog = host.CommLogOn();
 
     std::string command, levelCommand, reply, text;
@@ -379,7 +382,7 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
     int n = d.GetCurrentRow();
     host.SetAddress(AddressFor(doc, d, n));
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = d.GetCurrentRow() + 44;
+    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
 
     std::string command, reply;
     for (;;) {

@@ -113,12 +113,21 @@ TEST_F(PushPullTest, PushSendsEachValueToItsAddressAndIndex) {
     ASSERT_FALSE(Matching("inj_vol").empty());
     EXPECT_EQ(Matching("inj_vol")[0], (SentCommand{11, "DC recipe_inj_config inj_vol 02 02 0.000"}));
     EXPECT_EQ(ri->GetCurrentRow(), 0) << "the directory's row is given back";
-    // A small bar (a selection push) does not walk on into other rows.
+    // On a short bar (a selection) the rest of the recipe's injectors
+    // follow, but never the next recipe's.
     host_->sent.clear();
     RecordingProgress small;
     small.SetRange(0, 4);
+    ASSERT_EQ(DownloadDataValues(*host_, *ri->GetSubdirectory(44), &small), 1);
+    auto rows = Matching("inj_vol");
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows.front().command, "DC recipe_inj_config inj_vol 02 01 0.000");
+    EXPECT_EQ(rows.back().command, "DC recipe_inj_config inj_vol 02 44 0.000");
+    host_->sent.clear();
     ASSERT_EQ(DownloadDataValues(*host_, *ri->GetSubdirectory(45), &small), 1);
-    EXPECT_EQ(Matching("inj_vol").size(), 1u);
+    rows = Matching("inj_vol");
+    ASSERT_EQ(rows.size(), 43u);
+    EXPECT_EQ(rows.back().command, "DC recipe_inj_config inj_vol 02 44 0.000");
 }
 
 TEST_F(PushPullTest, RowSubdirectoriesPushTheirOwnRowAndLevelsOnlyAtRowZero) {
