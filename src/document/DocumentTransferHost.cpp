@@ -43,9 +43,9 @@ bool DocumentTransferHost::LinkUp() {
 }
 
 void DocumentTransferHost::LinkLost() {
-    // Nothing can be sent any more, so no logout: give the link back.
-    link_.Disconnect();
-    link_.Document().LinkState(kLinkOffline);
+    // Go Offline: its logout finds the stream closed at once, and the panes
+    // show the link as gone.
+    link_.OnOffline();
 }
 
 int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType) {
