@@ -22,6 +22,8 @@ std::optional<CommandState> FrameCommandState(int id, const FrameCommandContext&
         case ID_GENERAL_OPTS:
         case ID_APP_EXIT:
         case ID_HELP_FINDER:
+        case ID_HELP:
+        case ID_CONTEXT_HELP:
             return CommandState{!c.busy, std::nullopt};
         case ID_FILE_PRINT_PREVIEW:
             return CommandState{false, std::nullopt};

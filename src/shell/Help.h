@@ -20,6 +20,7 @@ public:
     void Open(const std::string& topic);
     std::string PagePath(const std::string& topic) const;
     const std::string& LastTopic() const { return last_; }
+    void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
 private:
     std::string programFolder_;

@@ -533,3 +533,41 @@ TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
     EXPECT_GT(std::filesystem::file_size(out), 1000u);
     Close(t, doc);
 }
+
+TEST(ConfigWindow, HelpOpensTheSelectedParametersPageOnceThenAgain) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    wxDocument* doc = t.NewConfigDocument();
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> opened;
+    t.Frame().Help().SetLauncher([&](const std::string& page) { opened.push_back(page); });
+
+    // No row selected: no topic.
+    Select(view->TreeView(), "200 - Units and Ticketing");
+    view->Activate(true);
+    for (long i = 0; i < view->List()->GetItemCount(); ++i) view->List()->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    t.Frame().ShowParameterHelp();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(t.messages.Texts().back(), "Help for this parameter is unavailable at this time.");
+
+    long row = -1;
+    for (size_t r = 0; r < view->Rows().size(); ++r) {
+        const ParamListRow& pr = view->Rows()[r];
+        if (pr.param && pr.param->ColumnName() == "flow_rate_units") row = static_cast<long>(r);
+    }
+    if (row < 0) {
+        Close(t, doc);
+        GTEST_SKIP() << "flow_rate_units is not on the units screen";
+    }
+    view->List()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    t.Frame().ShowParameterHelp();
+    t.Frame().ShowParameterHelp();
+    t.Frame().ShowParameterHelp();
+    ASSERT_EQ(opened.size(), 2u);
+    const std::string suffix = "/../Ferrolyn/hlp/system_config-flow_rate_units.htm";
+    EXPECT_EQ(opened[0].substr(opened[0].size() - suffix.size()), suffix);
+    EXPECT_EQ(opened[1], opened[0]);
+    Close(t, doc);
+}

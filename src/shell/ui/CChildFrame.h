@@ -4,12 +4,15 @@
 // on the right, and the tree selection both views share.
 #include <wx/splitter.h>
 
+#include <functional>
+
 #include "shell/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {
 
 class CDirectory;
 class CSubdirectory;
+class CParam;
 
 class CChildFrame : public CDocChildFrameBase {
 public:
@@ -34,6 +37,11 @@ public:
     void SetSelectedSubdirectory(CSubdirectory* s) { selectedSubdirectory_ = s; }
     void SetSelectedRow(int row) { selectedRow_ = row; }
 
+    // The parameter that help describes: the list's first selected row while
+    // the list is the active view, else null. The list view provides it.
+    void SetHelpParamSource(std::function<const CParam*()> source) { helpParamSource_ = std::move(source); }
+    const CParam* HelpParam() const { return helpParamSource_ ? helpParamSource_() : nullptr; }
+
 private:
     void OnCloseRequest(wxCloseEvent& event);
     void OnChildFocus(wxChildFocusEvent& event);
@@ -47,6 +55,7 @@ private:
     CDirectory* selectedDirectory_ = nullptr;
     CSubdirectory* selectedSubdirectory_ = nullptr;
     int selectedRow_ = 0;
+    std::function<const CParam*()> helpParamSource_;
 };
 
 }  // namespace ferrolyn

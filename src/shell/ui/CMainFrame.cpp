@@ -12,10 +12,12 @@
 #include <wx/ribbon/panel.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 
 #include "model/CDbSQLite.h"
+#include "platform/DataFolders.h"
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
@@ -27,6 +29,7 @@
 #include "shell/Startup.h"
 #include "shell/StatusText.h"
 #include "shell/ui/CAboutDlg.h"
+#include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocument.h"
 #include "shell/ui/CErrorLogView.h"
 #include "shell/ui/CFerrolynDocManager.h"
@@ -151,7 +154,8 @@ constexpr int ID_RIBBON_RECENT = 231;
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame()
+    : help_(ProgramFolder(), [](const std::string& page) { wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page)); }) {
     Instance() = this;
     look_ = ReadAppLook(CurrentProfile());
     title_ = wxString::FromUTF8(LoadStringId(IDS_MAINFRAME_TITLE));
@@ -264,6 +268,8 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     Bind(wxEVT_MENU, &CMainFrame::OnUpgradeFirmware, this, ID_UPGRADEFIRMWARE);
     Bind(wxEVT_MENU, &CMainFrame::OnLook, this, ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_WINDOWS_7);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_HELP);
+    Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_CONTEXT_HELP);
     // Commands of the documents and views that none of them enables (no
     // active document, or one that does not handle the command) are greyed.
     // This handler is reached only after the active view, its document and
@@ -537,6 +543,25 @@ void CMainFrame::OnLook(wxCommandEvent& event) { SwitchLook(event.GetId(), true)
 void CMainFrame::OnAbout(wxCommandEvent&) {
     CAboutDlg dlg(this);
     dlg.ShowModal();
+}
+
+void CMainFrame::OnHelp(wxCommandEvent&) { ShowParameterHelp(); }
+
+std::string CMainFrame::HelpTopicOf(const CParam* param) const {
+    if (!param) return {};
+    const auto& names = dictionary_.ColumnNameMap();
+    auto it = names.find(ParamIdColumnKey(param->GetParamId(0)));
+    return it == names.end() ? std::string() : HelpTopicFromColumnName(it->second);
+}
+
+void CMainFrame::ShowParameterHelp() {
+    // Help describes parameters only: outside a configuration window there
+    // is no page to open and nothing happens.
+    CChildFrame* child = nullptr;
+    for (wxWindow* w = wxWindow::FindFocus(); w && !child; w = w->GetParent()) child = dynamic_cast<CChildFrame*>(w);
+    if (!child) child = dynamic_cast<CChildFrame*>(GetActiveChild());
+    if (!child) return;
+    help_.Open(HelpTopicOf(child->HelpParam()));
 }
 
 void CMainFrame::SwitchLook(int id, bool store) {

@@ -16,6 +16,7 @@
 #include "model/Dictionary.h"
 #include "shell/ErrorLog.h"
 #include "shell/GeneralOptions.h"
+#include "shell/Help.h"
 
 class wxRibbonBar;
 class wxRibbonButtonBarEvent;
@@ -118,6 +119,13 @@ public:
     // Whether the routing's update handlers enable the command now.
     bool IsCommandEnabled(int id);
 
+    // The help page of the parameter selected in the active configuration
+    // window's list (F1). Tests replace the page launcher.
+    HelpOpener& Help() { return help_; }
+    void ShowParameterHelp();
+    // "table-column" of a parameter, or empty when the dictionary has no name.
+    std::string HelpTopicOf(const CParam* param) const;
+
     // Called on every change of the busy state.
     void OnBusyChanged(bool busy);
 
@@ -136,12 +144,14 @@ private:
     void OnUpgradeFirmware(wxCommandEvent& event);
     void OnLook(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnCloseRequest(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnDocumentsRefresh(wxDocument* doc);
 
     std::unique_ptr<CDbSQLite> defaultDb_;
+    HelpOpener help_;
     Dictionary dictionary_;
     GeneralOptions options_;
     std::array<wxDocTemplate*, TEMPLATE_COUNT> templates_{};

@@ -79,6 +79,13 @@ bool CParamListView::OnCreate(wxDocument* doc, long) {
     tree_ = new CDirectoryView;
     tree_->CreatePane(doc, frame_);
     frame_->SetPanes(tree_, tree_->Tree(), this, list_);
+    frame_->SetHelpParamSource([this]() -> const CParam* {
+        wxDocManager* manager = GetDocumentManager();
+        if (!list_ || !manager || manager->GetCurrentView() != this) return nullptr;
+        const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (row < 0 || row >= static_cast<long>(rows_.size())) return nullptr;
+        return rows_[static_cast<size_t>(row)].param;
+    });
     frame_->Show();
     return true;
 }
