@@ -474,17 +474,37 @@ void ReadTables(Dictionary& d, const fs::path& dir) {
     }
 }
 
-// Column line fields (tab separated):
-//  name type range units security screen code default description help
-void ReadColumns(Dictionary& d, Table& t, const fs::path& dir) {
-    auto lines = ReadSource(dir / "tables" / (t.name + ".tab"));
+// The row key every table starts with.
+Column KeyColumn(const Table& t) {
     Column key;
     key.name = t.name + "_id";
     key.dataType = "INTEGER";
     key.kind = Kind::Key;
     key.codeExpr = "-";
-    key.where = "key";
-    t.columns.push_back(key);
+    return key;
+}
+
+// F<significant>/<decimals>: the digits and the radix position.
+void ParseFloatType(Column& c, const std::string& type, const std::string& where) {
+    auto slash = type.find('/');
+    if (slash == std::string::npos) Fail(where, "FLOAT type is F<digits>/<decimals>");
+    c.significant = ParseInt(type.substr(1, slash - 1), where);
+    int dec = ParseInt(type.substr(slash + 1), where);
+    c.radix = c.significant - dec - 1;
+}
+
+int UnitOf(const Dictionary& d, const std::string& key, const std::string& where) {
+    auto it = d.unitByKey.find(key);
+    if (it == d.unitByKey.end()) Fail(where, "unknown unit " + key);
+    return it->second;
+}
+
+// Column line fields (tab separated):
+//  name type range units security screen code default description help
+void ReadColumns(Dictionary& d, Table& t, const fs::path& dir) {
+    auto lines = ReadSource(dir / "tables" / (t.name + ".tab"));
+    t.columns.push_back(KeyColumn(t));
+    t.columns.back().where = "key";
     for (auto& l : lines) {
         auto f = SplitTabs(l.text);
         Column c;
@@ -532,12 +552,7 @@ void ReadColumns(Dictionary& d, Table& t, const fs::path& dir) {
             c.dataType = "INTEGER";
         } else if (type[0] == 'F') {
             c.dataType = "FLOAT";
-            // F<significant>/<decimals>
-            auto slash = type.find('/');
-            if (slash == std::string::npos) Fail(l.where, "FLOAT type is F<digits>/<decimals>");
-            c.significant = ParseInt(type.substr(1, slash - 1), l.where);
-            int dec = ParseInt(type.substr(slash + 1), l.where);
-            c.radix = c.significant - dec - 1;
+            ParseFloatType(c, type, l.where);
             if (c.radix < 0) Fail(l.where, "too many decimals");
         } else if (type == "T") {
             c.dataType = "TEXT";
@@ -576,11 +591,7 @@ void ReadColumns(Dictionary& d, Table& t, const fs::path& dir) {
                 c.significant = m < 1 ? 1 : static_cast<int>(std::floor(std::log10(m))) + 1;
             }
         }
-        if (f[3] != "-") {
-            auto it = d.unitByKey.find(f[3]);
-            if (it == d.unitByKey.end()) Fail(l.where, "unknown unit " + f[3]);
-            c.unit = it->second;
-        }
+        if (f[3] != "-") c.unit = UnitOf(d, f[3], l.where);
         c.security = f[4] == "H" ? 6 : ParseInt(f[4], l.where);
         if (c.security < 1 || c.security > 6) Fail(l.where, "security 1..5 or H");
         c.screen = f[5] == "-" ? 0 : ParseInt(f[5], l.where);
@@ -601,12 +612,7 @@ void ReadColumns(Dictionary& d, Table& t, const fs::path& dir) {
 //  name type units default description help       (type I, F<d>/<dec>, T, IDX)
 void ReadDataColumns(Dictionary& d, Table& t, const fs::path& dir) {
     auto lines = ReadSource(dir / "tables" / (t.name + ".tab"));
-    Column key;
-    key.name = t.name + "_id";
-    key.dataType = "INTEGER";
-    key.kind = Kind::Key;
-    key.codeExpr = "-";
-    t.columns.push_back(key);
+    t.columns.push_back(KeyColumn(t));
     for (auto& l : lines) {
         auto f = SplitTabs(l.text);
         Column c;
@@ -627,10 +633,7 @@ void ReadDataColumns(Dictionary& d, Table& t, const fs::path& dir) {
         const std::string& type = f[1];
         if (type[0] == 'F') {
             c.dataType = "FLOAT";
-            auto slash = type.find('/');
-            if (slash == std::string::npos) Fail(l.where, "FLOAT type is F<digits>/<decimals>");
-            c.significant = ParseInt(type.substr(1, slash - 1), l.where);
-            c.radix = c.significant - ParseInt(type.substr(slash + 1), l.where) - 1;
+            ParseFloatType(c, type, l.where);
             c.maxValue = std::pow(10.0, c.significant - (c.significant - c.radix - 1)) - 1;
             c.minValue = -c.maxValue;
         } else if (type[0] == 'I') {
@@ -644,11 +647,7 @@ void ReadDataColumns(Dictionary& d, Table& t, const fs::path& dir) {
         } else {
             Fail(l.where, "data column type I, F, T or IDX");
         }
-        if (f[2] != "-") {
-            auto it = d.unitByKey.find(f[2]);
-            if (it == d.unitByKey.end()) Fail(l.where, "unknown unit " + f[2]);
-            c.unit = it->second;
-        }
+        if (f[2] != "-") c.unit = UnitOf(d, f[2], l.where);
         c.security = 6;  // live data are never programmed
         c.description = f[3];
         c.help = f[4];
