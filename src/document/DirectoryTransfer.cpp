@@ -134,6 +134,37 @@ bool SkippedByProgramCodes(const std::string& column) {
     return false;
 }
 
+enum class CodeExchange { kAnswered, kPassed, kStop };
+
+// Sends a program-code command until the controller answers it, refuses it
+// or the user lets it go. A refusal is logged as refusedLine() followed by
+// the controller's text; any other failure asks Abort, Retry or Ignore, with
+// the command on the bar first when downloading. kStop: the transfer ends.
+template <typename RefusedLine>
+CodeExchange ExchangeProgramCode(TransferHost& host, const CDirectory& d, const CParam& p, const std::string& command,
+                                 std::string& reply, IProgress* progress, bool downloading, RefusedLine refusedLine) {
+    for (;;) {
+        if (IsCancelled(progress)) return CodeExchange::kStop;
+        const int status = host.Exchange(command, reply);
+        if (status == 0) return CodeExchange::kAnswered;
+        if (status == TransferHost::kNotSent) {
+            host.ReportError(Format("Error in transmission of %s", p.GetDisplayName().c_str()), MB_OKCANCEL);
+            if (!host.LinkUp()) host.LinkLost();
+            return CodeExchange::kStop;
+        }
+        if (StopIfLinkLost(host, status, d, p, command)) return CodeExchange::kStop;
+        if (status == kCommRejected) {
+            host.LogError(refusedLine() + " : " + ReplyTextFor(host.LastErrorNumber()));
+            return CodeExchange::kPassed;
+        }
+        if (downloading && progress)
+            progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+        const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
+        if (answer == IDABORT) return CodeExchange::kStop;
+        if (answer != IDRETRY) return CodeExchange::kPassed;
+    }
+}
+
 bool EndsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() && std::string_view(text).substr(text.size() - tail.size()) == tail;
 }
@@ -249,30 +280,11 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
                 std::string directoryCode;
                 if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
                 command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
-                for (;;) {
-                    if (IsCancelled(progress)) return 0;
-                    const int status = host.Exchange(command, reply);
-                    if (status == 0) break;
-                    if (status == TransferHost::kNotSent) {
-                        host.ReportError(Format("Error in transmission of %s", p->GetDisplayName().c_str()),
-                                         MB_OKCANCEL);
-                        if (!host.LinkUp()) host.LinkLost();
-                        return 0;
-                    }
-                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
-                    if (status == kCommRejected) {
-                        host.LogError(Format("Unable to Program %s %s to %s : %s", d.DisplayName().c_str(),
-                                             p->GetDisplayName().c_str(), value.c_str(),
-                                             ReplyTextFor(host.LastErrorNumber()).c_str()));
-                        break;
-                    }
-                    if (progress)
-                        progress->SetText(
-                            Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
-                    const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
-                    if (answer == IDABORT) return 0;
-                    if (answer != IDRETRY) break;
-                }
+                const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, true, [&] {
+                    return Format("Unable to Program %s %s to %s", d.DisplayName().c_str(),
+                                  p->GetDisplayName().c_str(), value.c_str());
+                });
+                if (result == CodeExchange::kStop) return 0;
             }
             if (progress) {
                 progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
@@ -392,29 +404,11 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
             std::string directoryCode;
             if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
             command = Format("PV %s %03d %s", directoryCode.c_str(), code, p->FormatValue(n).c_str());
-            bool answered = false;
-            for (;;) {
-                if (IsCancelled(progress)) return 0;
-                const int status = host.Exchange(command, reply);
-                if (status == 0) {
-                    answered = true;
-                    break;
-                }
-                if (status == TransferHost::kNotSent) {
-                    host.ReportError(Format("Error in transmission of %s", p->GetDisplayName().c_str()), MB_OKCANCEL);
-                    if (!host.LinkUp()) host.LinkLost();
-                    return 0;
-                }
-                if (StopIfLinkLost(host, status, d, *p, command)) return 0;
-                if (status == kCommRejected) {
-                    host.LogError(Format("Unable to read %s %s  : %s", d.DisplayName().c_str(),
-                                         p->GetDisplayName().c_str(), ReplyTextFor(host.LastErrorNumber()).c_str()));
-                    break;
-                }
-                const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
-                if (answer == IDABORT) return 0;
-                if (answer != IDRETRY) break;
-            }
+            const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, false, [&] {
+                return Format("Unable to read %s %s ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
+            });
+            if (result == CodeExchange::kStop) return 0;
+            const bool answered = result == CodeExchange::kAnswered;
             // A refused or unanswered read keeps the value the document holds.
             std::string_view body;
             if (answered) {
