@@ -263,30 +263,34 @@ bool SimParamStore::WithinLimits(const SimColumn& c, std::string_view v) {
     return !(c.maxValue > 0) || double(v.size()) <= c.maxValue;
 }
 
-StoreStatus SimParamStore::Read(int address, std::string_view table, std::string_view column,
-                                const std::vector<int>& indices, std::string& value) {
-    Table* t = Find(table);
+StoreStatus SimParamStore::Locate(std::string_view table, std::string_view column, const std::vector<int>& indices,
+                                  Table*& t, size_t& col, size_t& row) {
+    t = Find(table);
     if (!t) return StoreStatus::UnknownName;
     auto c = t->colIndex.find(column);
     if (c == t->colIndex.end()) return StoreStatus::UnknownName;
-    size_t row;
-    StoreStatus s = RowOf(*t, indices, row);
+    col = c->second;
+    return RowOf(*t, indices, row);
+}
+
+StoreStatus SimParamStore::Read(int address, std::string_view table, std::string_view column,
+                                const std::vector<int>& indices, std::string& value) {
+    Table* t;
+    size_t col, row;
+    StoreStatus s = Locate(table, column, indices, t, col, row);
     if (s != StoreStatus::Ok) return s;
-    value = RowsFor(*t, address)[row][c->second];
+    value = RowsFor(*t, address)[row][col];
     return StoreStatus::Ok;
 }
 
 StoreStatus SimParamStore::Write(int address, std::string_view table, std::string_view column,
                                  const std::vector<int>& indices, std::string_view value, bool check) {
-    Table* t = Find(table);
-    if (!t) return StoreStatus::UnknownName;
-    auto c = t->colIndex.find(column);
-    if (c == t->colIndex.end()) return StoreStatus::UnknownName;
-    size_t row;
-    StoreStatus s = RowOf(*t, indices, row);
+    Table* t;
+    size_t col, row;
+    StoreStatus s = Locate(table, column, indices, t, col, row);
     if (s != StoreStatus::Ok) return s;
-    if (check && !value.empty() && !WithinLimits(t->columns[c->second], value)) return StoreStatus::OutOfRange;
-    RowsFor(*t, address)[row][c->second] = std::string(value);
+    if (check && !value.empty() && !WithinLimits(t->columns[col], value)) return StoreStatus::OutOfRange;
+    RowsFor(*t, address)[row][col] = std::string(value);
     return StoreStatus::Ok;
 }
 

@@ -77,6 +77,9 @@ private:
     const Table* Find(std::string_view table) const;
     std::vector<std::vector<std::string>>& RowsFor(Table& t, int address);
     static StoreStatus RowOf(const Table& t, const std::vector<int>& indices, size_t& row);
+    // The table, the column's place and the row a value command names.
+    StoreStatus Locate(std::string_view table, std::string_view column, const std::vector<int>& indices, Table*& t,
+                       size_t& col, size_t& row);
     static bool WithinLimits(const SimColumn& c, std::string_view value);
     void Finish(Table& t, int templateRows);
     static void DumpRows(std::ostream& out, const Table& t, const std::vector<std::vector<std::string>>& rows,
