@@ -84,14 +84,7 @@ void SimServer::Start() {
             ptyGeneration_ = 1;
         }
     } catch (...) {
-        if (listenFd_ >= 0) close(listenFd_);
-        listenFd_ = -1;
-        {
-            std::lock_guard lock(ptyMu_);
-            ClosePty(pty_);
-        }
-        close(wakeFd_);
-        wakeFd_ = -1;
+        CloseEndpoints();
         throw;
     }
     running_ = true;
@@ -107,6 +100,11 @@ void SimServer::Stop() {
     if (acceptThread_.joinable()) acceptThread_.join();
     ReapConnections(true);
     if (ptyThread_.joinable()) ptyThread_.join();
+    CloseEndpoints();
+    running_ = false;
+}
+
+void SimServer::CloseEndpoints() {
     if (listenFd_ >= 0) close(listenFd_);
     listenFd_ = -1;
     {
@@ -115,7 +113,6 @@ void SimServer::Stop() {
     }
     close(wakeFd_);
     wakeFd_ = -1;
-    running_ = false;
 }
 
 std::string SimServer::PtyPath() const {

@@ -63,6 +63,8 @@ private:
     void PtyLoop();
     void OpenPty(Pty& pty);
     void ClosePty(Pty& pty);
+    // The listening socket, the pty and the wake-up descriptor.
+    void CloseEndpoints();
     void ReapConnections(bool all);
     // Serves the frames of one read; false when the link must be dropped.
     bool Serve(LinkKind link, int connId, int fd, SimFrameReader& reader, std::string_view bytes);
