@@ -20,15 +20,6 @@ using namespace ferrolyn;
 
 namespace {
 
-bool StartOffline(FrameTestApp& t) {
-    std::filesystem::create_directories(std::filesystem::path(t.profile).parent_path());
-    FILE* f = std::fopen(t.profile.c_str(), "w");
-    if (!f) return false;
-    std::fputs("[General]\nAutoConnect=0\n", f);
-    std::fclose(f);
-    return t.Start();
-}
-
 CDirectoryView* TreeOf(wxDocument* doc) {
     auto* list = doc ? dynamic_cast<CParamListView*>(doc->GetFirstView()) : nullptr;
     return list ? list->TreeView() : nullptr;

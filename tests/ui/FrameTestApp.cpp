@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,4 +90,13 @@ TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::strin
     doc->SetTitle(wxString::FromUTF8(title));
     docs.AddDocument(doc);
     return doc;
+}
+
+bool StartOffline(FrameTestApp& t) {
+    std::filesystem::create_directories(std::filesystem::path(t.profile).parent_path());
+    FILE* f = std::fopen(t.profile.c_str(), "w");
+    if (!f) return false;
+    std::fputs("[General]\nAutoConnect=0\n", f);
+    std::fclose(f);
+    return t.Start();
 }

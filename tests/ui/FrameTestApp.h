@@ -31,6 +31,10 @@ struct FrameTestApp {
     wxDocument* NewConfigDocument();
 };
 
+// Start-up with the sandbox's profile written with AutoConnect off, so that
+// opening the template (whose address is not a loopback one) never dials out.
+bool StartOffline(FrameTestApp& t);
+
 // A configuration document whose link the test sets.
 class TestConfigDoc : public ferrolyn::CConfigDocument {
 public:

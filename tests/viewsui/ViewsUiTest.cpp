@@ -91,17 +91,6 @@ void Select(CDirectoryView* tree, const char* text, const char* under = nullptr)
     tree->SelectItem(item);
 }
 
-// The sandbox's profile with AutoConnect off, so that opening the template
-// (whose address is not a loopback one) never dials out.
-bool StartOffline(FrameTestApp& t) {
-    std::filesystem::create_directories(std::filesystem::path(t.profile).parent_path());
-    FILE* f = std::fopen(t.profile.c_str(), "w");
-    if (!f) return false;
-    std::fputs("[General]\nAutoConnect=0\n", f);
-    std::fclose(f);
-    return t.Start();
-}
-
 struct RunnerReset {
     ~RunnerReset() { CParamListView::SetDialogRunner({}); }
 };
