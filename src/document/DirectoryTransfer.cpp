@@ -123,6 +123,30 @@ bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* prog
 // The end of that walk: 44 rows on, but never into the next recipe's rows.
 int RecipeInjEnd(int row) { return std::min(row + 44, (row / 44 + 1) * 44); }
 
+// The walk of every push and pull: the subdirectory's parameters at its row,
+// with that row's controller address set, and on a recipe-injector repeat
+// the same parameters at each row after it. visit(d, p, n, address) returns
+// false to end the walk: 0 then, else 1.
+template <typename Visit>
+int WalkParams(TransferHost& host, CSubdirectory& s, IProgress* progress, Visit visit) {
+    CDirectory* dp = s.Parent();
+    if (!dp) return 1;
+    CDirectory& d = *dp;
+    ConfigDocument& doc = host.Document();
+    RowScope scope(d, s);
+    int n = d.GetCurrentRow();
+    const int address = AddressFor(doc, d, n);
+    host.SetAddress(address);
+    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
+    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
+    do {
+        int k = 0;
+        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k)
+            if (!visit(d, p, n, address)) return 0;
+    } while (repeat && ++n < lastRow);
+    return 1;
+}
+
 // Columns the previous generation has no program code for.
 constexpr std::string_view kProgramCodeSkips[] = {
     "pulse_in_tag",         "pul_out_tag",           "dig_in_tag", "dig_out_tag",        "analog_io_tag",   "inj_tag",
@@ -189,242 +213,184 @@ std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dic
 }
 
 int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) {
-    CDirectory* dp = s.Parent();
-    if (!dp) return 1;
-    CDirectory& d = *dp;
-    ConfigDocument& doc = host.Document();
-    RowScope scope(d, s);
-    int n = d.GetCurrentRow();
-    const int address = AddressFor(doc, d, n);
-    host.SetAddress(address);
     const Dictionary* dictionary = host.GetDictionary();
-    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
 
     // `command` is the last command sent, which the progress text shows.
     std::string command, valueCommand, reply, value, text;
-    for (;;) {
-        int k = 0;
-        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
-            if (p->IsReadOnly() || !ValidAddress(address)) {
-                if (!Step(progress)) return 0;
-                continue;
-            }
-            const auto [table, column] = CommandNames(dictionary, d, *p);
-            const int level = p->GetSecurityLevel();
+    return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int address) {
+        if (p->IsReadOnly() || !ValidAddress(address)) {
+            return Step(progress);
+        }
+        const auto [table, column] = CommandNames(dictionary, d, *p);
+        const int level = p->GetSecurityLevel();
 
-            value = p->FormatValue(n);
-            const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
-            if (sendValue) StripTrailingChar(value, ' ');
-            if (BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value) < 0) {
-                host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
-                                     p->GetDisplayName().c_str()));
-                if (!Step(progress)) return 0;
-                continue;
-            }
+        value = p->FormatValue(n);
+        const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
+        if (sendValue) StripTrailingChar(value, ' ');
+        if (BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value) < 0) {
+            host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
+                                 p->GetDisplayName().c_str()));
+            return Step(progress);
+        }
 
-            if (level + 1 >= 1 && level + 1 <= 5 && n == 0) {
-                BuildCommand(command, kCmdWriteLevel, table, column, n, std::to_string(level + 1));
-                if (IsCancelled(progress)) return 0;
-                const int status = host.Exchange(command, reply);
-                if (status != 0) {
-                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
-                    host.LogError(Format("Could Not Set Security Level for %s %s (%s)%s", d.GetTitle().c_str(),
-                                         p->GetDisplayName().c_str(), command.c_str(),
-                                         RefusalSuffix(host, status).c_str()));
-                }
-            }
-
-            if (sendValue) {
-                command = valueCommand;
-                if (IsCancelled(progress)) return 0;
-                const int status = host.Exchange(command, reply);
-                if (status != 0) {
-                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
-                    host.LogError(Format("Unable to Program %s %s to %s (%s)%s", d.DisplayName().c_str(),
-                                         p->GetDisplayName().c_str(), value.c_str(), command.c_str(),
-                                         RefusalSuffix(host, status).c_str()));
-                }
-            }
-
-            if (progress) {
-                text.assign("Downloading ").append(d.DisplayName()).append("...\n    ").append(command);
-                progress->SetText(text);
-                if (!Step(progress)) return 0;
+        if (level + 1 >= 1 && level + 1 <= 5 && n == 0) {
+            BuildCommand(command, kCmdWriteLevel, table, column, n, std::to_string(level + 1));
+            if (IsCancelled(progress)) return false;
+            const int status = host.Exchange(command, reply);
+            if (status != 0) {
+                if (StopIfLinkLost(host, status, d, *p, command)) return false;
+                host.LogError(Format("Could Not Set Security Level for %s %s (%s)%s", d.GetTitle().c_str(),
+                                     p->GetDisplayName().c_str(), command.c_str(),
+                                     RefusalSuffix(host, status).c_str()));
             }
         }
-        if (repeat && ++n < lastRow) continue;
-        return 1;
-    }
+
+        if (sendValue) {
+            command = valueCommand;
+            if (IsCancelled(progress)) return false;
+            const int status = host.Exchange(command, reply);
+            if (status != 0) {
+                if (StopIfLinkLost(host, status, d, *p, command)) return false;
+                host.LogError(Format("Unable to Program %s %s to %s (%s)%s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str(), value.c_str(), command.c_str(),
+                                     RefusalSuffix(host, status).c_str()));
+            }
+        }
+
+        if (progress) {
+            text.assign("Downloading ").append(d.DisplayName()).append("...\n    ").append(command);
+            progress->SetText(text);
+            if (!Step(progress)) return false;
+        }
+        return true;
+    });
 }
 
 int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress) {
-    CDirectory* dp = s.Parent();
-    if (!dp) return 1;
-    CDirectory& d = *dp;
-    ConfigDocument& doc = host.Document();
-    RowScope scope(d, s);
-    int n = d.GetCurrentRow();
-    host.SetAddress(AddressFor(doc, d, n));
-    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
-
     std::string command, reply;
-    for (;;) {
-        int k = 0;
-        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
-            const std::string value = p->FormatValue(n);
-            if (!value.empty() && !p->IsReadOnly() && value != "(null)") {
-                if (SkippedByProgramCodes(p->ColumnName())) continue;
-                int code = 0;
-                std::string directoryCode;
-                if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
-                command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
-                const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, true, [&] {
-                    return Format("Unable to Program %s %s to %s", d.DisplayName().c_str(),
-                                  p->GetDisplayName().c_str(), value.c_str());
-                });
-                if (result == CodeExchange::kStop) return 0;
-            }
-            if (progress) {
-                progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
-                if (!Step(progress)) return 0;
-            }
+    return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int) {
+        const std::string value = p->FormatValue(n);
+        if (!value.empty() && !p->IsReadOnly() && value != "(null)") {
+            if (SkippedByProgramCodes(p->ColumnName())) return true;
+            int code = 0;
+            std::string directoryCode;
+            if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return false;
+            command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
+            const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, true, [&] {
+                return Format("Unable to Program %s %s to %s", d.DisplayName().c_str(),
+                              p->GetDisplayName().c_str(), value.c_str());
+            });
+            if (result == CodeExchange::kStop) return false;
         }
-        if (repeat && ++n < lastRow) continue;
-        return 1;
-    }
+        if (progress) {
+            progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
+            if (!Step(progress)) return false;
+        }
+        return true;
+    });
 }
 
 int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) {
-    CDirectory* dp = s.Parent();
-    if (!dp) return 1;
-    CDirectory& d = *dp;
     ConfigDocument& doc = host.Document();
-    RowScope scope(d, s);
-    int n = d.GetCurrentRow();
-    const int address = AddressFor(doc, d, n);
-    host.SetAddress(address);
     const Dictionary* dictionary = host.GetDictionary();
-    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
     const bool commLog = host.CommLogOn();
 
     std::string command, levelCommand, reply, text;
-    for (;;) {
-        int k = 0;
-        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
-            const std::string& name = p->ColumnName();
-            if (!ValidAddress(address) || (commLog && (name == "date_entry" || name == "clock_entry"))) {
-                if (!Step(progress)) return 0;
-                continue;
-            }
-            if (EndsWith(name, "_no")) continue;
-            const auto [table, column] = CommandNames(dictionary, d, *p);
-            const int words = BuildCommand(command, kCmdReadValue, table, column, n, {});
-            if (words < 0) {
-                host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
-                                     p->GetDisplayName().c_str()));
-                continue;
-            }
-            for (;;) {  // Retry reads the parameter again
-                if (IsCancelled(progress)) return 0;
-                int status = host.Exchange(command, reply);
-                if (status != 0) {
-                    if (StopIfLinkLost(host, status, d, *p, command)) return 0;
-                    host.LogError(Format("Unable to read %s %s (%s)%s", d.DisplayName().c_str(),
-                                         p->GetDisplayName().c_str(), command.c_str(),
-                                         RefusalSuffix(host, status).c_str()));
-                    break;
-                }
-                const std::string_view body = ReplyBody(reply);
-                p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
-                if (progress) {
-                    text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
-                    text.append("\n    Response: DV ").append(body);
-                    progress->SetText(text);
-                    if (!Step(progress)) return 0;
-                }
-
-                BuildCommand(levelCommand, kCmdReadLevel, table, column, n, {});
-                if (IsCancelled(progress)) return 0;
-                status = host.Exchange(levelCommand, reply);
-                if (status == TransferHost::kNotSent) {
-                    if (!host.LinkUp()) StopIfLinkLost(host, status, d, *p, levelCommand);
-                    return 0;
-                }
-                if (status != 0) {
-                    if (StopIfLinkLost(host, status, d, *p, levelCommand)) return 0;
-                    int answer = IDIGNORE;
-                    if (status != kCommRejected) answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
-                    if (answer == IDABORT) return 0;
-                    if (answer == IDRETRY) continue;
-                    const std::string why = status == kCommRejected ? ReplyTextFor(host.LastErrorNumber())
-                                                                    : GetCommErrorText(status);
-                    host.LogError(Format("Could Not Get Security Level for %s %s: %s", d.GetTitle().c_str(),
-                                         p->GetDisplayName().c_str(), why.c_str()));
-                    break;
-                }
-                // Only a level the controller can hold (1 to 5) is taken.
-                const std::string_view word = WordAt(ReplyBody(reply), words, false);
-                if (!word.empty() && word[0] >= '1' && word[0] <= '5') {
-                    const int level = word[0] - '1';
-                    if (level != p->GetSecurityLevel()) {
-                        const bool wasHidden = p->GetSecurityLevel() == 5;
-                        SetSecurityLevelForId(doc, p->GetId(), level);
-                        // A column hidden until now becomes writable; a
-                        // column that is read only for itself stays so.
-                        if (wasHidden) p->flags = static_cast<uint16_t>(p->flags & ~kParamReadOnly);
-                    }
-                }
+    return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int address) {
+        const std::string& name = p->ColumnName();
+        if (!ValidAddress(address) || (commLog && (name == "date_entry" || name == "clock_entry"))) {
+            return Step(progress);
+        }
+        if (EndsWith(name, "_no")) return true;
+        const auto [table, column] = CommandNames(dictionary, d, *p);
+        const int words = BuildCommand(command, kCmdReadValue, table, column, n, {});
+        if (words < 0) {
+            host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
+                                 p->GetDisplayName().c_str()));
+            return true;
+        }
+        for (;;) {  // Retry reads the parameter again
+            if (IsCancelled(progress)) return false;
+            int status = host.Exchange(command, reply);
+            if (status != 0) {
+                if (StopIfLinkLost(host, status, d, *p, command)) return false;
+                host.LogError(Format("Unable to read %s %s (%s)%s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str(), command.c_str(),
+                                     RefusalSuffix(host, status).c_str()));
                 break;
             }
+            const std::string_view body = ReplyBody(reply);
+            p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
+            if (progress) {
+                text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
+                text.append("\n    Response: DV ").append(body);
+                progress->SetText(text);
+                if (!Step(progress)) return false;
+            }
+
+            BuildCommand(levelCommand, kCmdReadLevel, table, column, n, {});
+            if (IsCancelled(progress)) return false;
+            status = host.Exchange(levelCommand, reply);
+            if (status == TransferHost::kNotSent) {
+                if (!host.LinkUp()) StopIfLinkLost(host, status, d, *p, levelCommand);
+                return false;
+            }
+            if (status != 0) {
+                if (StopIfLinkLost(host, status, d, *p, levelCommand)) return false;
+                int answer = IDIGNORE;
+                if (status != kCommRejected) answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
+                if (answer == IDABORT) return false;
+                if (answer == IDRETRY) continue;
+                const std::string why = status == kCommRejected ? ReplyTextFor(host.LastErrorNumber())
+                                                                : GetCommErrorText(status);
+                host.LogError(Format("Could Not Get Security Level for %s %s: %s", d.GetTitle().c_str(),
+                                     p->GetDisplayName().c_str(), why.c_str()));
+                break;
+            }
+            // Only a level the controller can hold (1 to 5) is taken.
+            const std::string_view word = WordAt(ReplyBody(reply), words, false);
+            if (!word.empty() && word[0] >= '1' && word[0] <= '5') {
+                const int level = word[0] - '1';
+                if (level != p->GetSecurityLevel()) {
+                    const bool wasHidden = p->GetSecurityLevel() == 5;
+                    SetSecurityLevelForId(doc, p->GetId(), level);
+                    // A column hidden until now becomes writable; a
+                    // column that is read only for itself stays so.
+                    if (wasHidden) p->flags = static_cast<uint16_t>(p->flags & ~kParamReadOnly);
+                }
+            }
+            break;
         }
-        if (repeat && ++n < lastRow) continue;
-        return 1;
-    }
+        return true;
+    });
 }
 
 int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress) {
-    CDirectory* dp = s.Parent();
-    if (!dp) return 1;
-    CDirectory& d = *dp;
-    ConfigDocument& doc = host.Document();
-    RowScope scope(d, s);
-    int n = d.GetCurrentRow();
-    host.SetAddress(AddressFor(doc, d, n));
-    const bool repeat = IsRecipeInjRepeat(doc, d, progress);
-    const int lastRow = RecipeInjEnd(d.GetCurrentRow());
-
     std::string command, reply;
-    for (;;) {
-        int k = 0;
-        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) {
-            int code = 0;
-            std::string directoryCode;
-            if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return 0;
-            command = Format("PV %s %03d %s", directoryCode.c_str(), code, p->FormatValue(n).c_str());
-            const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, false, [&] {
-                return Format("Unable to read %s %s ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
-            });
-            if (result == CodeExchange::kStop) return 0;
-            const bool answered = result == CodeExchange::kAnswered;
-            // A refused or unanswered read keeps the value the document holds.
-            std::string_view body;
-            if (answered) {
-                body = ReplyBody(reply);
-                p->SetValue(std::string(WordAt(body, 2, true)), n);
-            }
-            if (progress) {
-                progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: PV %.*s",
-                                         d.DisplayName().c_str(), command.c_str(), static_cast<int>(body.size()),
-                                         body.data()));
-                if (!Step(progress)) return 0;
-            }
+    return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int) {
+        int code = 0;
+        std::string directoryCode;
+        if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return false;
+        command = Format("PV %s %03d %s", directoryCode.c_str(), code, p->FormatValue(n).c_str());
+        const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, false, [&] {
+            return Format("Unable to read %s %s ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
+        });
+        if (result == CodeExchange::kStop) return false;
+        const bool answered = result == CodeExchange::kAnswered;
+        // A refused or unanswered read keeps the value the document holds.
+        std::string_view body;
+        if (answered) {
+            body = ReplyBody(reply);
+            p->SetValue(std::string(WordAt(body, 2, true)), n);
         }
-        if (repeat && ++n < lastRow) continue;
-        return 1;
-    }
+        if (progress) {
+            progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: PV %.*s",
+                                     d.DisplayName().c_str(), command.c_str(), static_cast<int>(body.size()),
+                                     body.data()));
+            if (!Step(progress)) return false;
+        }
+        return true;
+    });
 }
 
 int UploadSubdirectory(TransferHost& host, CSubdirectory& s, IProgress* progress) {
