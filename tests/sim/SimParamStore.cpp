@@ -40,16 +40,9 @@ std::string CellText(CSqlStatement& st, int col) {
     return Utf8ToCp1252(st.GetText(col));
 }
 
-bool ParseDouble(std::string_view s, double& v) {
-    if (s.empty()) return false;
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, e, v);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-bool ParseInteger(std::string_view s, long long& v) {
+// The whole text as a number, a leading '+' allowed.
+template <typename Number>
+bool ParseNumber(std::string_view s, Number& v) {
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = b + s.size();
@@ -251,12 +244,12 @@ bool SimParamStore::WithinLimits(const SimColumn& c, std::string_view v) {
     }
     if (c.type == "INTEGER") {
         long long n;
-        if (!ParseInteger(v, n)) return false;
+        if (!ParseNumber(v, n)) return false;
         return !c.limited || (double(n) >= c.minValue && double(n) <= c.maxValue);
     }
     if (c.type == "FLOAT") {
         double d;
-        if (!ParseDouble(v, d)) return false;
+        if (!ParseNumber(v, d)) return false;
         return !c.limited || (d >= c.minValue && d <= c.maxValue);
     }
     // Text and addresses: the maximum is the width.
