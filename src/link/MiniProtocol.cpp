@@ -88,12 +88,7 @@ int MiniProtocol::Receive(std::string& reply) {
         errorNumber_ = RefusalNumber(body.substr(2));
         return Fail(kCommRejected);
     }
-    if (text.substr(0, 2) == "NO") {
-        errorNumber_ = RefusalNumber(text.substr(2));
-        return Fail(kCommRejected);
-    }
-    reply = Cp1252ToUtf8(text);
-    return Fail(kCommOk);
+    return TakeReplyText(text, reply);
 }
 
 int MiniProtocol::ReceiveBinary(std::vector<uint8_t>& payload) {

@@ -55,6 +55,15 @@ int TerminalProtocol::RefusalNumber(std::string_view text) {
     return static_cast<int>(n);
 }
 
+int TerminalProtocol::TakeReplyText(std::string_view text, std::string& reply) {
+    if (text.substr(0, 2) == "NO") {
+        errorNumber_ = RefusalNumber(text.substr(2));
+        return Fail(kCommRejected);
+    }
+    reply = Cp1252ToUtf8(text);
+    return Fail(kCommOk);
+}
+
 bool TerminalProtocol::SendFrame(std::string_view payload) {
     ProtocolCall call(busy_);
     if (call.Refused()) return false;
@@ -116,12 +125,7 @@ int TerminalProtocol::Receive(std::string& reply) {
     if (cr == std::string::npos || cr < 2) return Fail(kCommProtocolError);
     const std::string_view text = body.substr(2, cr - 2);
     LogLine("RCVD: ", text);
-    if (text.substr(0, 2) == "NO") {
-        errorNumber_ = RefusalNumber(text.substr(2));
-        return Fail(kCommRejected);
-    }
-    reply = Cp1252ToUtf8(text);
-    return Fail(kCommOk);
+    return TakeReplyText(text, reply);
 }
 
 }  // namespace ferrolyn

@@ -49,6 +49,9 @@ protected:
     static void LogLine(std::string_view tag, std::string_view text);
     // Refusal number: the decimal digits at the start of `text` (0 when none).
     static int RefusalNumber(std::string_view text);
+    // The reply text after the address: a refusal ("NO" and its number) sets
+    // the error number; any other text is the reply. The status, set.
+    int TakeReplyText(std::string_view text, std::string& reply);
 
     std::string start_;
     std::string terminator_;
