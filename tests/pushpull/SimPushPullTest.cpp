@@ -15,16 +15,12 @@ namespace {
 using test::ForEachPushedValue;
 using test::PushedValue;
 using test::SimLinkedDocument;
+using test::Trimmed;
 
 std::vector<std::string> CommandsIn(sim::SimController& c) {
     std::vector<std::string> out;
     for (const auto& e : c.Frames(sim::Direction::In)) out.push_back(e.text);
     return out;
-}
-
-std::string Trimmed(std::string v) {
-    StripTrailingChar(v, ' ');
-    return v;
 }
 
 TEST(SimPushPull, PushAllLeavesTheStoreEqualToTheDocument) {

@@ -104,4 +104,10 @@ void ForEachPushedValue(ConfigDocument& doc, F f) {
     }
 }
 
+// A value as the controller keeps it: without trailing blanks.
+inline std::string Trimmed(std::string v) {
+    StripTrailingChar(v, ' ');
+    return v;
+}
+
 }  // namespace ferrolyn::test

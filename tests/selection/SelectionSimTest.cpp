@@ -11,6 +11,7 @@ namespace ferrolyn {
 namespace {
 
 using test::SimLinkedDocument;
+using test::Trimmed;
 
 struct Written {
     std::string table, column;
@@ -34,11 +35,6 @@ std::vector<Written> ValueWrites(sim::SimController& c) {
         out.push_back(w);
     }
     return out;
-}
-
-std::string Trimmed(std::string v) {
-    StripTrailingChar(v, ' ');
-    return v;
 }
 
 SelectionContext RecipeRow(ConfigDocument& doc, int r) {
