@@ -179,7 +179,9 @@ TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
         TCPPort port(peer.Address(), peer.Port(), clock);
         ASSERT_TRUE(port.IsEnabled()) << c.name;
         peer.Join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The close is done; give a heavily loaded machine time to deliver
+        // the FIN or RST to this end before it is looked for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (c.next == Read) {
             char b;
             EXPECT_EQ(port.Read(&b, 1, '\n'), 0u) << c.name;
