@@ -214,7 +214,7 @@ TEST_F(SerialProtocolTest, LateReplyIsNotTakenForTheNextOne) {
     pty.Read(7);
     // The first reply comes after the caller gave up on it.
     pty.Write("*01LATE\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(protocol->Send("DV x"));
     pty.Read(9);
     pty.Write("*01NEW\r\n");

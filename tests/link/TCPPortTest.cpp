@@ -59,7 +59,7 @@ TEST(TCPPort, ReadsByTerminatorAndByCount) {
         });
         TCPPort port(peer.Address(), peer.Port(), clock);
         ASSERT_TRUE(port.IsEnabled()) << c.name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // all input is in
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all input is in
         char buffer[16] = {};
         EXPECT_EQ(port.Read(buffer, c.maximum, c.terminator), c.result) << c.name;
         EXPECT_EQ(port.GetStatus(), c.status) << c.name;
@@ -253,7 +253,7 @@ TEST(TCPPort, DiscardInputDropsLateBytes) {
     });
     TCPPort port(peer.Address(), peer.Port(), clock);
     ASSERT_TRUE(port.IsEnabled());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     port.DiscardInput();
     sent.Release();
     char buffer[16];
