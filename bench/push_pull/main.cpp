@@ -1,10 +1,15 @@
 // Push All and Pull All of the full template against tarnsim: over loopback
 // TCP next to a minimal raw client that sends the same frames to the same
-// simulator, and Push All over a pseudo-terminal that the simulator paces at
-// 38400 baud next to the line time of the bytes exchanged.
+// simulator, and Push All over a pseudo-terminal that the simulator runs as
+// a 38400 baud line in both directions, next to the line time of every byte
+// exchanged (from the simulator's transcript) and a raw client sending the
+// same frames over the same line.
 //
-//   bench_push_pull [rounds [tcp|pty]]   (default 3 rounds, both parts; the
-//                                          best round is printed)
+//   bench_push_pull [rounds [tcp|pty [dirs]]]
+//     rounds: default 3, both parts; the best round is printed (TCP only:
+//             a paced Push All takes minutes, so it runs once)
+//     dirs:   push only the first dirs directories over the pseudo-terminal
+//             (default: all), with the same steps around them as Push All
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -34,11 +39,11 @@
 #include "link/TerminalProtocol.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
-#include "platform/Cp1252.h"
 #include "platform/Profile.h"
 #include "shell/ErrorLog.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
+#include "sim/Simulator.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
@@ -99,25 +104,17 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The document's own host, keeping the frames it writes and counting the
-// bytes of the replies when asked.
+// The document's own host, keeping the frames it writes when asked.
 class RecordingHost : public DocumentTransferHost {
 public:
     using DocumentTransferHost::DocumentTransferHost;
     bool record = false;
     std::vector<std::string> frames;
-    size_t outBytes = 0, inBytes = 0;
 
     int Exchange(std::string_view command, std::string& reply) override {
         const int status = DocumentTransferHost::Exchange(command, reply);
-        if (record) {
-            if (TarnProtocol* p = Document().GetProtocol()) {
-                frames.push_back(p->LastFrame());
-                outBytes += p->LastFrame().size();
-            }
-            // "*" address text CR LF; a refusal is "NOnn".
-            inBytes += (status == 0 ? Utf8ToCp1252(reply).size() : 4) + 5;
-        }
+        if (record)
+            if (TarnProtocol* p = Document().GetProtocol()) frames.push_back(p->LastFrame());
         return status;
     }
 };
@@ -154,11 +151,12 @@ public:
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     ~RawClient() { ::close(fd_); }
-    void Exchange(const std::string& frame) {
+    void Exchange(const std::string& frame, bool answered = true) {
         const ssize_t sent = device_ ? ::write(fd_, frame.data(), frame.size())
                                      : ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
         if (sent != static_cast<ssize_t>(frame.size()))
             throw std::runtime_error("send");
+        if (!answered) return;
         for (;;) {
             for (; pos_ < len_; ++pos_)
                 if (buf_[pos_] == '\n') {
@@ -243,6 +241,43 @@ std::vector<std::string> Around(const ConfigDocument& doc, bool push, std::vecto
     return frames;
 }
 
+// Push All limited to the first `count` directories, through the same steps
+// as OnDumpAll: the link check, the online check, the directories, the
+// verifying logout, the second logout and the reconnect.
+bool DumpFirstDirectories(TransferAllHost& host, size_t count) {
+    if (!host.EnsureOnline(false)) return false;
+    host.ClearErrorLog();
+    if (!host.RunOnlineCheck(true)) return false;
+    ConfigDocument& doc = host.Document();
+    std::unique_ptr<IProgress> progress = host.CreateProgress("Writing");
+    progress->SetRange(0, doc.GetTotalParamCount());
+    progress->SetStep(1);
+    for (size_t i = 0; i < count && i < doc.Directories().size(); ++i)
+        if (DownloadDirectory(host, *doc.Directories()[i], progress.get()) == 0) return false;
+    host.Logout();
+    host.Logout();
+    host.UpdateAllViews();
+    doc.Modify(true);
+    host.Connect(false, false);
+    return true;
+}
+
+// The serial bytes of a transcript, each way.
+struct LineBytes {
+    size_t in = 0, out = 0;
+    size_t frames = 0;
+};
+
+LineBytes Count(const std::vector<sim::TranscriptEntry>& transcript) {
+    LineBytes b;
+    for (const auto& e : transcript) {
+        if (e.link != sim::LinkKind::Serial) continue;
+        (e.dir == sim::Direction::In ? b.in : b.out) += e.bytes.size();
+        b.frames += e.dir == sim::Direction::In;
+    }
+    return b;
+}
+
 struct Figures {
     double tool = 1e9, raw = 1e9;
     size_t frames = 0;
@@ -312,40 +347,62 @@ int main(int argc, char** argv) {
     }
 
     if (only != "tcp") try {
-        Tarnsim sim("127.0.0.71", {"--pty", "--no-tcp", "--baud", "38400"}, 1);
-        CurrentProfile().WriteString("COM9", "Device", sim.Line(0));
+        const size_t dirs = argc > 3 ? static_cast<size_t>(std::max(0, std::atoi(argv[3]))) : 0;
+        constexpr int kBaud = 38400;
+        sim::SimulatorOptions options;
+        options.address = "127.0.0.71";
+        options.tcp = false;
+        options.pty = true;
+        options.serialBaud = kBaud;
+        options.templatePath = kTemplate;
+        sim::Simulator simulator(options);
+        simulator.Controller().SetTranscriptLimit(0);
+        simulator.Start();
+        CurrentProfile().WriteString("COM9", "Device", simulator.PtyPath());
         auto protocol = std::make_shared<TerminalProtocol>(std::make_unique<SerialPort>(9, nullptr), 0, 1);
         auto linked = OpenLinked(dictionary, "127.0.0.71", protocol);
         RecordingHost& host = *linked->host;
-        host.record = true;
+        const size_t total = linked->doc.Directories().size();
+        const bool all = dirs == 0 || dirs >= total;
+
+        simulator.Controller().ClearTranscript();
         const auto t0 = Steady::now();
-        OnDumpAll(host);
+        if (all) OnDumpAll(host); else DumpFirstDirectories(host, dirs);
         const double tool = Seconds(Steady::now() - t0);
         if (!errorLog.Lines().empty()) {
             std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
             return 1;
         }
-        // The link-level exchanges around the values: about 10 frames each way.
-        const auto around = Around(linked->doc, true, {});
-        size_t outBytes = host.outBytes, inBytes = host.inBytes;
-        for (const auto& f : around) outBytes += f.size();
-        inBytes += around.size() * 12;
-        const auto frames = Around(linked->doc, true, host.frames);
+        const auto transcript = simulator.Controller().Transcript();
+        const LineBytes toolBytes = Count(transcript);
         linked->link->Disconnect();
-        auto raw = RawClient::OverDevice(sim.Line(0));
+
+        // The raw client writes every frame the tool wrote, as it wrote it,
+        // and reads through the reply's LF where the simulator answered.
+        std::vector<std::pair<std::string, bool>> frames;
+        for (size_t i = 0; i < transcript.size(); ++i)
+            if (transcript[i].link == sim::LinkKind::Serial && transcript[i].dir == sim::Direction::In)
+                frames.emplace_back(transcript[i].bytes,
+                                    i + 1 < transcript.size() && transcript[i + 1].dir == sim::Direction::Out);
+        simulator.Controller().ClearTranscript();
+        auto raw = RawClient::OverDevice(simulator.PtyPath());
         const auto t1 = Steady::now();
-        for (const auto& frame : frames) raw->Exchange(frame);
+        for (const auto& [frame, answered] : frames) raw->Exchange(frame, answered);
         const double rawTime = Seconds(Steady::now() - t1);
-        const double perByte = 10.0 / 38400.0;
-        std::printf("pseudo-terminal at 38400 baud (10 bits a byte), Push All of the full template\n");
-        std::printf("  Push All : %8.3f s  %zu frames, %zu bytes out, %zu bytes in\n", tool, host.frames.size(),
-                    outBytes, inBytes);
-        std::printf("  raw client, same frames on the same pseudo-terminal: %8.3f s  ratio %.3f\n", rawTime,
-                    tool / rawTime);
-        std::printf("  line time of the replies (the paced direction): %8.3f s  ratio %.3f\n", inBytes * perByte,
-                    tool / (inBytes * perByte));
-        std::printf("  line time of both directions, one after the other: %8.3f s  ratio %.3f\n",
-                    (inBytes + outBytes) * perByte, tool / ((inBytes + outBytes) * perByte));
+        const LineBytes rawBytes = Count(simulator.Controller().Transcript());
+
+        const double byteTime = 10.0 / kBaud;
+        const double wire = double(toolBytes.in + toolBytes.out) * byteTime;
+        std::printf("pseudo-terminal run as a %d baud line both ways (10 bits a byte), Push All of %s\n", kBaud,
+                    all ? "the full template" : ("the first " + std::to_string(dirs) + " of " +
+                                                 std::to_string(total) + " directories of the template").c_str());
+        std::printf("  exchanged : %zu frames, %zu bytes to the controller, %zu bytes back\n", toolBytes.frames,
+                    toolBytes.in, toolBytes.out);
+        std::printf("  wire time : %8.3f s  (every byte exchanged, one direction after the other)\n", wire);
+        std::printf("  Push All  : %8.3f s  tool/wire %.3f\n", tool, tool / wire);
+        std::printf("  raw client: %8.3f s  raw/wire  %.3f  (same frames, same line%s)\n", rawTime, rawTime / wire,
+                    rawBytes.in + rawBytes.out == toolBytes.in + toolBytes.out ? ", same bytes" : ", other byte count");
+        std::printf("  tool/raw  : %.3f\n", tool / rawTime);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pty: %s\n", e.what());
         return 1;

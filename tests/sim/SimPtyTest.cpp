@@ -93,11 +93,42 @@ TEST(SimPty, PacedAtTheBaudRate) {
     auto sim = StartPty(42, 2400);
     RawLink tool;
     ASSERT_TRUE(tool.OpenPty(sim->PtyPath()));
-    // 37 reply bytes at 2400 baud (10 bits a byte): about 154 ms.
+    // At 2400 baud (10 bits a byte) the 38 command bytes take 158 ms to
+    // arrive, and the 37 reply bytes 154 ms to leave.
+    const std::string command = TerminalFrame(1, "DV system_config flow_rate_units ");
+    ASSERT_EQ(command.size(), 38u);
     auto t0 = std::chrono::steady_clock::now();
-    tool.Send(TerminalFrame(1, "DV system_config flow_rate_units "));
+    tool.Send(command);
+    // Half-way down the line the interpreter has seen nothing yet.
+    usleep(60000);
+    EXPECT_TRUE(sim->Controller().Frames(Direction::In).empty());
     EXPECT_EQ(tool.ReadTerminal(), "*01DV system_config flow_rate_units 2\r\n");
     auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(took, std::chrono::milliseconds(140));
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
+
+    // Frames written together queue behind each other on the line: the
+    // second arrives 7 byte times after the first, and its reply leaves
+    // after it, 21 byte times (88 ms) in all.
+    t0 = std::chrono::steady_clock::now();
+    tool.Send(TerminalFrame(1, "HI") + TerminalFrame(1, "HI"));
+    EXPECT_EQ(tool.ReadTerminal(), "*01OK\r\n");
+    EXPECT_EQ(tool.ReadTerminal(), "*01OK\r\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(85));
+}
+
+TEST(SimPty, PacingKeepsToTheLineOverManyExchanges) {
+    // Waking a little late for every byte must not add up: 40 exchanges of
+    // 7 + 7 bytes at 9600 baud are 583 ms of line time.
+    auto sim = StartPty(43, 9600);
+    RawLink tool;
+    ASSERT_TRUE(tool.OpenPty(sim->PtyPath()));
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i) {
+        tool.Send(TerminalFrame(1, "HI"));
+        ASSERT_EQ(tool.ReadTerminal(), "*01OK\r\n");
+    }
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, std::chrono::milliseconds(580));
     EXPECT_LT(took, std::chrono::milliseconds(1500));
 }

@@ -5,10 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,19 @@ namespace {
 constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 constexpr int kPollSliceMs = 100;
+// Waking from a timer comes tens of microseconds late, more on a busy
+// machine; the last stretch before a frame is complete is spun instead.
+constexpr std::chrono::microseconds kSpin{150};
+using Steady = std::chrono::steady_clock;
+
+// The line time of the first `bytes` bytes at `baud`, 10 bits a byte.
+std::chrono::nanoseconds LineTime(size_t bytes, int baud) {
+    return baud > 0 ? std::chrono::nanoseconds(int64_t(bytes) * 10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+}
+
+// A paced line waits in steps of a fraction of a millisecond; the default
+// 50 us of timer slack is a fifth of a byte at 38400 baud.
+void TightTimers() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -193,6 +208,7 @@ void SimServer::AcceptLoop() {
 }
 
 void SimServer::ConnectionLoop(Conn* conn) {
+    TightTimers();
     SimFrameReader reader(false);
     char buf[4096];
     while (!stopping_) {
@@ -214,8 +230,30 @@ void SimServer::ConnectionLoop(Conn* conn) {
     conn->done = true;
 }
 
+void SimServer::Line::Receive(std::string_view bytes, int baud, TimePoint now) {
+    // A byte starts down the line when it is written or when the one before
+    // it has arrived, whichever is later.
+    TimePoint t = std::max(inFree, now);
+    for (char c : bytes) {
+        t += LineTime(1, baud);
+        arriving.emplace_back(c, t);
+    }
+    inFree = t;
+}
+
+std::string SimServer::Line::Delivered(TimePoint now) {
+    std::string out;
+    while (!arriving.empty() && arriving.front().second <= now) {
+        out += arriving.front().first;
+        arriving.pop_front();
+    }
+    return out;
+}
+
 void SimServer::PtyLoop() {
+    TightTimers();
     auto reader = std::make_unique<SimFrameReader>(true);
+    Line line;
     char buf[4096];
     while (!stopping_) {
         int master, gen;
@@ -224,18 +262,23 @@ void SimServer::PtyLoop() {
             master = pty_.master;
             gen = ptyGeneration_;
         }
-        pollfd p[2] = {{master, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = poll(p, 2, kPollSliceMs);
-        if (r < 0 && errno != EINTR) break;
-        if (p[1].revents) break;
-        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            Sleep(20);  // never spin on a master that reports a hang-up
-            continue;
+        const TimePoint next = line.arriving.empty() ? Steady::now() + std::chrono::milliseconds(kPollSliceMs)
+                                                     : line.arriving.front().second;
+        // The last byte in flight usually completes a frame.
+        const int revents = PollUntil(master, next, line.arriving.size() == 1);
+        if (revents < 0) break;
+        if (revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                line.Receive(std::string_view(buf, size_t(n)), serialBaud_.load(), Steady::now());
+            } else if (!(n < 0 && (errno == EAGAIN || errno == EINTR)) && line.arriving.empty()) {
+                Sleep(20);  // never spin on a master that reports a hang-up
+                continue;
+            }
         }
-        if (!Serve(LinkKind::Serial, gen, master, *reader, std::string_view(buf, size_t(n)))) {
+        const std::string bytes = line.Delivered(Steady::now());
+        if (bytes.empty()) continue;
+        if (!Serve(LinkKind::Serial, gen, master, *reader, bytes, &line)) {
             // Hang up: the tool's handle on the old slave sees the line drop;
             // a fresh pseudo-terminal takes its place.
             std::lock_guard lock(ptyMu_);
@@ -248,8 +291,29 @@ void SimServer::PtyLoop() {
             }
             ++ptyGeneration_;
             reader = std::make_unique<SimFrameReader>(true);
+            line = Line{};
         }
     }
+}
+
+int SimServer::PollUntil(int fd, TimePoint due, bool precise) {
+    Steady::duration left = due - Steady::now();
+    if (precise && left <= kSpin) {
+        while (Steady::now() < due)
+            if (stopping_) return -1;
+        return 0;
+    }
+    if (precise) left -= kSpin;
+    left = std::clamp<Steady::duration>(left, Steady::duration::zero(), std::chrono::milliseconds(kPollSliceMs));
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+    timespec ts{};
+    ts.tv_sec = secs.count();
+    ts.tv_nsec = long(std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count());
+    pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    const int r = ppoll(p, 2, &ts, nullptr);
+    if (r < 0 && errno != EINTR) return -1;
+    if (stopping_ || (r > 0 && p[0].revents)) return -1;
+    return r > 0 ? p[1].revents : 0;
 }
 
 bool SimServer::Sleep(int ms) {
@@ -262,19 +326,29 @@ bool SimServer::Sleep(int ms) {
     return false;
 }
 
-bool SimServer::WriteAll(int fd, std::string_view bytes, int baud) {
-    auto start = std::chrono::steady_clock::now();
-    auto perByte = baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / baud) : std::chrono::nanoseconds(0);
+bool SimServer::WriteAll(int fd, std::string_view bytes, int baud, Line* line) {
+    const TimePoint now = Steady::now();
+    // A reply starts when the line towards the tool is free; each byte leaves
+    // when the line has finished sending it, counted from that start.
+    const TimePoint start = line && line->outFree > now ? line->outFree : now;
+    bool listen = line != nullptr;
+    char buf[4096];
     size_t done = 0;
     while (done < bytes.size()) {
         if (stopping_) return false;
         size_t chunk = bytes.size() - done;
         if (baud > 0) {
-            // Each byte leaves when a line at that speed would have finished sending it.
-            auto due = start + perByte * ptrdiff_t(done + 1);
-            auto now = std::chrono::steady_clock::now();
-            if (due > now) {
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::milliseconds(20)));
+            const TimePoint due = start + LineTime(done + 1, baud);
+            if (Steady::now() < due) {
+                // The line carries the tool's bytes meanwhile.
+                const int revents = PollUntil(listen ? fd : -1, due, done + 1 == bytes.size());
+                if (revents < 0) return false;
+                if (revents & POLLIN) {
+                    ssize_t n = read(fd, buf, sizeof buf);
+                    if (n > 0) line->Receive(std::string_view(buf, size_t(n)), serialBaud_.load(), Steady::now());
+                } else if (revents) {
+                    listen = false;  // a hang-up: only the time is left to wait for
+                }
                 continue;
             }
             chunk = 1;
@@ -283,6 +357,7 @@ bool SimServer::WriteAll(int fd, std::string_view bytes, int baud) {
         if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, chunk);
         if (n > 0) {
             done += size_t(n);
+            if (line && baud > 0) line->outFree = start + LineTime(done, baud);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -292,7 +367,8 @@ bool SimServer::WriteAll(int fd, std::string_view bytes, int baud) {
     return true;
 }
 
-bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader, std::string_view bytes) {
+bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader, std::string_view bytes,
+                      Line* line) {
     for (InputFrame& f : reader.Feed(bytes)) {
         TranscriptEntry in;
         in.link = link;
@@ -333,7 +409,7 @@ bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader,
         int baud = o.baud > 0 ? o.baud : (link == LinkKind::Serial ? serialBaud_.load() : 0);
         std::string bytesOut = out.bytes;
         ctl_.Record(std::move(out));
-        if (!WriteAll(fd, bytesOut, baud)) {
+        if (!WriteAll(fd, bytesOut, baud, line)) {
             ctl_.AddEvent(f.address, "WRITE_FAILED", f.text);
             return link == LinkKind::Serial;
         }
