@@ -42,6 +42,7 @@ function(ferrolyn_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     FERROLYN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     FERROLYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -39,6 +39,19 @@ struct Sandbox {
     }
 };
 
+// A fresh application object whose messages go to rec, with wx started;
+// OnInit is left to the test.
+CFerrolynApp* StartWx(const Sandbox& box, RecordingMessageBackend& rec) {
+    auto* app = new CFerrolynApp;
+    app->profilePath = box.root + "/config/settings.ini";
+    app->messageBackendOverride = &rec;
+    wxApp::SetInstance(app);
+    static int argc = 1;
+    static char arg0[] = "ferrolyn";
+    static char* argv[] = {arg0, nullptr};
+    return wxEntryStart(argc, argv) ? app : nullptr;
+}
+
 }  // namespace
 
 TEST(AppStartup, StartsFromAFolderHoldingTheTemplateAndShowsTheMainWindow) {
@@ -46,15 +59,8 @@ TEST(AppStartup, StartsFromAFolderHoldingTheTemplateAndShowsTheMainWindow) {
     fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", box.root + "/work/DefaultTW4.dat");
     fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", box.root + "/work/Default_DriverDB.dat");
     RecordingMessageBackend rec;
-
-    auto* app = new CFerrolynApp;
-    app->profilePath = box.root + "/config/settings.ini";
-    app->messageBackendOverride = &rec;
-    wxApp::SetInstance(app);
-    int argc = 1;
-    char arg0[] = "ferrolyn";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+    CFerrolynApp* app = StartWx(box, rec);
+    ASSERT_NE(app, nullptr);
     ASSERT_TRUE(app->CallOnInit()) << (rec.Texts().empty() ? "" : rec.Texts()[0]);
     EXPECT_EQ(DataFolderPath, box.root + "/work/");
     auto* top = dynamic_cast<wxTopLevelWindow*>(app->GetTopWindow());
@@ -71,14 +77,8 @@ TEST(AppStartup, StartsFromAFolderHoldingTheTemplateAndShowsTheMainWindow) {
 TEST(AppStartup, MissingTemplateEndsStartUpWithItsMessage) {
     Sandbox box;
     RecordingMessageBackend rec;
-    auto* app = new CFerrolynApp;
-    app->profilePath = box.root + "/config/settings.ini";
-    app->messageBackendOverride = &rec;
-    wxApp::SetInstance(app);
-    int argc = 1;
-    char arg0[] = "ferrolyn";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+    CFerrolynApp* app = StartWx(box, rec);
+    ASSERT_NE(app, nullptr);
     EXPECT_FALSE(app->CallOnInit());
     EXPECT_NE(app->StartupStatus(), 0);
     ASSERT_EQ(rec.Requests().size(), 1u);

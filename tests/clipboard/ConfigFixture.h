@@ -4,6 +4,8 @@
 // items.
 #include <gtest/gtest.h>
 
+#include "BuiltTemplate.h"
+
 #include <memory>
 #include <string>
 
@@ -19,14 +21,8 @@ namespace ferrolyn::test {
 class TemplateDocs {
 public:
     static void Open() {
-        if (db_) return;
-        db_ = new CDbSQLite;
-        if (!db_->OpenReadOnly(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat")) {
-            ADD_FAILURE() << "no template";
-            return;
-        }
-        dictionary_ = new Dictionary;
-        dictionary_->BuildTableMaps(*db_);
+        db_ = &BuiltTemplate::Db();
+        dictionary_ = &BuiltTemplate::Dict();
     }
     static void Load(ConfigDocument& doc) { LoadConfigTree(doc, *db_, *dictionary_); }
     static const Dictionary& Dict() { return *dictionary_; }

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "BuiltTemplate.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,17 +21,7 @@
 
 namespace ferrolyn::test {
 
-inline std::string TemplatePath() { return std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat"; }
-
-inline const Dictionary& TemplateDictionary() {
-    static std::unique_ptr<Dictionary> dictionary = [] {
-        auto d = std::make_unique<Dictionary>();
-        CDbSQLite db;
-        if (db.OpenReadOnly(TemplatePath())) d->BuildTableMaps(db);
-        return d;
-    }();
-    return *dictionary;
-}
+inline const Dictionary& TemplateDictionary() { return BuiltTemplate::Dict(); }
 
 inline DocumentServices TestServices() {
     DocumentServices services;

@@ -2,6 +2,8 @@
 // rely on, their agreement with the template, and register translation.
 #include <gtest/gtest.h>
 
+#include "BuiltTemplate.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,21 +20,13 @@
 namespace ferrolyn {
 namespace {
 
-std::string TemplatePath() { return std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat"; }
+using test::TemplatePath;
 
 class LegacyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        db_ = new CDbSQLite;
-        ASSERT_TRUE(db_->OpenReadOnly(TemplatePath()));
-        dict_ = new Dictionary;
-        dict_->BuildTableMaps(*db_);
-    }
-    static void TearDownTestSuite() {
-        delete dict_;
-        delete db_;
-        dict_ = nullptr;
-        db_ = nullptr;
+        db_ = &test::BuiltTemplate::Db();
+        dict_ = &test::BuiltTemplate::Dict();
     }
     static CDbSQLite* db_;
     static Dictionary* dict_;

@@ -1,6 +1,8 @@
 // The dictionaries built from the template that ships with the program.
 #include <gtest/gtest.h>
 
+#include "BuiltTemplate.h"
+
 #include <set>
 
 #include "model/CDbSQLite.h"
@@ -14,17 +16,8 @@ namespace {
 class TemplateDictionary : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        db_ = new CDbSQLite;
-        ASSERT_TRUE(db_->OpenReadOnly(FERROLYN_BINARY_DIR "/DefaultTW4.dat"));
-        dict_ = new Dictionary;
-        dict_->BuildTableMaps(*db_);
-        dict_->BuildColumnDictionary(*db_);
-    }
-    static void TearDownTestSuite() {
-        delete dict_;
-        delete db_;
-        dict_ = nullptr;
-        db_ = nullptr;
+        db_ = &test::BuiltTemplate::Db();
+        dict_ = &test::BuiltTemplate::Dict(true);
     }
     static CDbSQLite* db_;
     static Dictionary* dict_;

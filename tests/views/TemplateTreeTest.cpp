@@ -2,6 +2,8 @@
 // built template, the way the program opens it.
 #include <gtest/gtest.h>
 
+#include "BuiltTemplate.h"
+
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "model/CDbSQLite.h"
@@ -19,14 +21,8 @@ using Texts = std::vector<std::string>;
 class TemplateTreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        db_ = new CDbSQLite;
-        ASSERT_TRUE(db_->OpenReadOnly(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat"));
-        dictionary_ = new Dictionary;
-        dictionary_->BuildTableMaps(*db_);
-    }
-    static void TearDownTestSuite() {
-        delete dictionary_;
-        delete db_;
+        db_ = &test::BuiltTemplate::Db();
+        dictionary_ = &test::BuiltTemplate::Dict();
     }
     void SetUp() override { LoadConfigTree(doc, *db_, *dictionary_); }
 
