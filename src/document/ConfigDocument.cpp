@@ -1,10 +1,10 @@
 #include "document/ConfigDocument.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "link/PortTable.h"
+#include "model/NumberText.h"
 #include "link/TarnProtocol.h"
 
 namespace ferrolyn {
@@ -12,16 +12,7 @@ namespace ferrolyn {
 namespace {
 
 // The integer at the start of a value text; 0 when there is none.
-int LeadingInt(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    int value = 0;
-    std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return value;
-}
-
-int SlotInt(const CParam* param, int slot) { return param ? LeadingInt(param->FormatValue(slot)) : 0; }
+int SlotInt(const CParam* param, int slot) { return param ? ParseLeadingInt32(param->FormatValue(slot)) : 0; }
 
 CParam* FindByColumn(const CSubdirectory* sub, const std::string& column) {
     for (CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext())
