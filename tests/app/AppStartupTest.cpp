@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Sandbox.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -20,23 +21,8 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Sandbox {
-    std::string root;
-    Sandbox() {
-        char tmpl[] = "/tmp/ferrolyn-app-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root + "/work");
-        setenv("HOME", root.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
-        fs::current_path(root + "/work");
-    }
-    ~Sandbox() {
-        fs::current_path("/");
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+struct Sandbox : ferrolyn::test::Sandbox {
+    Sandbox() : ferrolyn::test::Sandbox("app") {}
 };
 
 // A fresh application object whose messages go to rec, with wx started;
@@ -56,8 +42,7 @@ CFerrolynApp* StartWx(const Sandbox& box, RecordingMessageBackend& rec) {
 
 TEST(AppStartup, StartsFromAFolderHoldingTheTemplateAndShowsTheMainWindow) {
     Sandbox box;
-    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", box.root + "/work/DefaultTW4.dat");
-    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", box.root + "/work/Default_DriverDB.dat");
+    box.CopyTemplates();
     RecordingMessageBackend rec;
     CFerrolynApp* app = StartWx(box, rec);
     ASSERT_NE(app, nullptr);

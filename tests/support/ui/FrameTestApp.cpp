@@ -18,17 +18,8 @@
 namespace fs = std::filesystem;
 using namespace ferrolyn;
 
-FrameTestApp::FrameTestApp() {
-    char tmpl[] = "/tmp/ferrolyn-frame-XXXXXX";
-    root = mkdtemp(tmpl);
-    fs::create_directories(root + "/work");
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
-    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", root + "/work/DefaultTW4.dat");
-    fs::copy_file(std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat", root + "/work/Default_DriverDB.dat");
-    fs::current_path(root + "/work");
+FrameTestApp::FrameTestApp() : sandbox_("frame"), root(sandbox_.root) {
+    sandbox_.CopyTemplates();
     profile = root + "/config/settings.ini";
     // Documents the tests make must never dial the template's default address.
     fs::create_directories(root + "/config");
@@ -36,12 +27,7 @@ FrameTestApp::FrameTestApp() {
     CMainFrame::SetTemplateRegistrar(&RegisterDocumentTemplates);
 }
 
-FrameTestApp::~FrameTestApp() {
-    Stop();
-    fs::current_path("/");
-    std::error_code ec;
-    fs::remove_all(root, ec);
-}
+FrameTestApp::~FrameTestApp() { Stop(); }
 
 bool FrameTestApp::Start(const std::string& profilePath) {
     app = new CFerrolynApp;

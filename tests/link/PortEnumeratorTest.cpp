@@ -10,30 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Sandbox.h"
 #include "link/PortEnumerator.h"
 
 namespace fs = std::filesystem;
 using namespace ferrolyn;
+using ferrolyn::test::TtyFolder;
 
 namespace {
-
-struct TtyFolder {
-    std::string root;
-    TtyFolder() {
-        char tmpl[] = "/tmp/ferrolyn-tty-XXXXXX";
-        root = mkdtemp(tmpl);
-    }
-    ~TtyFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    // ttyS<index> with a device link and a UART type (0: none).
-    void AddSerial(int index, int type) {
-        fs::path dir = fs::path(root) / ("ttyS" + std::to_string(index));
-        fs::create_directories(dir / "device");
-        std::ofstream(dir / "type") << type << "\n";
-    }
-};
 
 std::vector<std::string> List(PortEnumerator& e) {
     std::vector<std::string> out;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Sandbox.h"
 #include "shell/Messages.h"
 #include "shell/ui/CConfigDocument.h"
 
@@ -14,6 +15,10 @@ class CMainFrame;
 }
 
 struct FrameTestApp {
+private:
+    ferrolyn::test::Sandbox sandbox_;
+
+public:
     std::string root;
     std::string profile;
     ferrolyn::RecordingMessageBackend messages;

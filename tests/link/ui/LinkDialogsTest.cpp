@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Sandbox.h"
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "link/ui/CCommSetupDlg.h"
@@ -41,20 +42,10 @@ public:
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // A terminal class folder holding ttyS0 and ttyS2 with UARTs: COM1 and COM3.
-struct TtyFolder {
-    std::string root;
-    TtyFolder() {
-        char tmpl[] = "/tmp/ferrolyn-linkui-XXXXXX";
-        root = mkdtemp(tmpl);
-        for (int i : {0, 2}) {
-            fs::path dir = fs::path(root) / ("ttyS" + std::to_string(i));
-            fs::create_directories(dir / "device");
-            std::ofstream(dir / "type") << "4\n";
-        }
-    }
-    ~TtyFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+struct TtyFolder : ferrolyn::test::TtyFolder {
+    TtyFolder() : ferrolyn::test::TtyFolder("linkui") {
+        AddSerial(0, 4);
+        AddSerial(2, 4);
     }
 };
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../ui/FrameTestApp.h"
+#include "FrameTestApp.h"
 #include "DocumentTestSupport.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "shell/BusyCounter.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../document/DocumentTestSupport.h"
+#include "DocumentTestSupport.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "document/TransferAll.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../clipboard/ConfigFixture.h"
+#include "ConfigFixture.h"
 #include "FakeTransferHost.h"
 #include "views/SelectionTransfer.h"
 

@@ -1,0 +1,64 @@
+#pragma once
+// Temporary folders for one test: a home whose profile and data folders
+// (HOME, XDG_*) point inside it, with a working folder made current; and a
+// stand-in for the terminal class folder that serial ports are found in.
+// Everything is removed when the object goes.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace ferrolyn::test {
+
+inline std::string MakeTempFolder(const std::string& tag) {
+    std::string tmpl = "/tmp/ferrolyn-" + tag + "-XXXXXX";
+    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+struct Sandbox {
+    std::string root;
+
+    explicit Sandbox(const std::string& tag) : root(MakeTempFolder(tag)) {
+        std::filesystem::create_directories(root + "/work");
+        ::setenv("HOME", root.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
+        std::filesystem::current_path(root + "/work");
+    }
+    ~Sandbox() {
+        std::error_code ec;
+        std::filesystem::current_path("/", ec);
+        std::filesystem::remove_all(root, ec);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // The templates the build made, copied into the working folder.
+    void CopyTemplates() const {
+        for (const char* name : {"DefaultTW4.dat", "Default_DriverDB.dat"})
+            std::filesystem::copy_file(std::string(FERROLYN_BINARY_DIR) + "/" + name, root + "/work/" + name);
+    }
+};
+
+struct TtyFolder {
+    std::string root;
+
+    explicit TtyFolder(const std::string& tag = "tty") : root(MakeTempFolder(tag)) {}
+    ~TtyFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    TtyFolder(const TtyFolder&) = delete;
+    TtyFolder& operator=(const TtyFolder&) = delete;
+
+    // ttyS<index> with a device link and a UART type (0: none).
+    void AddSerial(int index, int type) const {
+        const std::filesystem::path dir = std::filesystem::path(root) / ("ttyS" + std::to_string(index));
+        std::filesystem::create_directories(dir / "device");
+        std::ofstream(dir / "type") << type << "\n";
+    }
+};
+
+}  // namespace ferrolyn::test
