@@ -83,14 +83,14 @@ public:
     std::optional<std::string> NumPhysicalArmsText() override;
 
     ConfigDocument& Document() { return document_; }
+    // The protocol object in use, kept alive for one operation: the waits
+    // pump window messages, and a command run meanwhile may release the link.
+    std::shared_ptr<TarnProtocol> HoldProtocol() const;
 
 private:
     void Status(int pane, const std::string& text);
     int SetState(int state);
     std::string Describe();
-    // The protocol object in use, kept alive for one operation: the waits
-    // pump window messages, and a command run meanwhile may release the link.
-    std::shared_ptr<TarnProtocol> HoldProtocol() const;
     // Opens COM n with the state and protocol choice; false when it cannot.
     bool OpenPort(int n, const PortState& state);
 

@@ -53,7 +53,10 @@ int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType
     return ShowMessage(std::string(context), boxType);
 }
 
-void DocumentTransferHost::LogError(const std::string& line) { ferrolyn::LogError(line, key_); }
+void DocumentTransferHost::LogError(const std::string& line) {
+    ++errorLines_;
+    ferrolyn::LogError(line, key_);
+}
 
 bool DocumentTransferHost::CommLogOn() { return CommLog::Instance().LoggingOn(); }
 

@@ -51,12 +51,17 @@ public:
     int AskYesNo(const std::string& text) override;
     void UpdateAllViews() override;
 
+    // Error-log lines this host has written so far; a caller compares the
+    // count before and after a run to learn whether any value failed.
+    int ErrorLinesLogged() const { return errorLines_; }
+
 private:
     TarnProtocol* Protocol();
 
     DocumentLink& link_;
     const Dictionary* dictionary_;
     DocumentKey key_;
+    int errorLines_ = 0;
 };
 
 }  // namespace ferrolyn

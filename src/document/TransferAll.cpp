@@ -17,7 +17,8 @@ void SetTransferHostLookup(TransferHostLookup lookup) { Lookup() = std::move(loo
 
 TransferAllHost* TransferHostOf(ConfigDocument& document) { return Lookup() ? Lookup()(document) : nullptr; }
 
-int PushAll(TransferAllHost& host) {
+int PushAll(TransferAllHost& host, bool* verified) {
+    if (verified) *verified = false;
     host.ClearErrorLog();
     const std::string text = "Writing data in " + host.Title() + " to TW4-1000";
     if (!host.RunOnlineCheck(true)) return 0;
@@ -31,8 +32,9 @@ int PushAll(TransferAllHost& host) {
 
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
-    const int verified = host.Logout();
-    progress->SetText(verified ? kDownloadCompleteText : kNotVerifiedText);
+    const int confirmed = host.Logout();
+    if (verified) *verified = confirmed != 0;
+    progress->SetText(confirmed ? kDownloadCompleteText : kNotVerifiedText);
     return 1;
 }
 
@@ -51,21 +53,24 @@ int PullAll(TransferAllHost& host) {
     return 1;
 }
 
-void OnReadAll(TransferAllHost& host) {
-    if (!host.EnsureOnline(false)) return;
-    if (!PullAll(host)) return;
+bool OnReadAll(TransferAllHost& host) {
+    if (!host.EnsureOnline(false)) return false;
+    if (!PullAll(host)) return false;
     host.UpdateAllViews();
     host.Document().Modify(true);
+    return true;
 }
 
-void OnDumpAll(TransferAllHost& host) {
-    if (!host.EnsureOnline(false)) return;
-    if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return;
-    if (!PushAll(host)) return;
+bool OnDumpAll(TransferAllHost& host) {
+    if (!host.EnsureOnline(false)) return false;
+    if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return false;
+    bool verified = false;
+    if (!PushAll(host, &verified)) return false;
     host.Logout();
     host.UpdateAllViews();
     host.Document().Modify(true);
     host.Connect(false, false);
+    return verified;
 }
 
 }  // namespace ferrolyn

@@ -44,13 +44,15 @@ using TransferHostLookup = std::function<TransferAllHost*(ConfigDocument& docume
 void SetTransferHostLookup(TransferHostLookup lookup);
 TransferAllHost* TransferHostOf(ConfigDocument& document);
 
-// 1 done, 0 stopped (failed online check, Cancel, lost link).
-int PushAll(TransferAllHost& host);
+// 1 done, 0 stopped (failed online check, Cancel, lost link). `verified`,
+// when given, tells whether the controller confirmed the new configuration.
+int PushAll(TransferAllHost& host, bool* verified = nullptr);
 int PullAll(TransferAllHost& host);
 
 // The command handlers: the link check, the question, the transfer, the
-// second logout, the refresh, the modified flag and the reconnect.
-void OnReadAll(TransferAllHost& host);
-void OnDumpAll(TransferAllHost& host);
+// second logout, the refresh, the modified flag and the reconnect. True when
+// the transfer ran to its end (a push also confirmed by the controller).
+bool OnReadAll(TransferAllHost& host);
+bool OnDumpAll(TransferAllHost& host);
 
 }  // namespace ferrolyn

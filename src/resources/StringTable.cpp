@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "resources/CommandButtons.h"
 #include "resources/CommandIds.h"
 
 namespace ferrolyn {
@@ -53,7 +54,8 @@ const std::map<int, const char*>& Table() {
 
 std::string LoadStringId(int id) {
     auto it = Table().find(id);
-    return it == Table().end() ? std::string() : std::string(it->second);
+    if (it != Table().end()) return it->second;
+    return CommandButtonString(id);
 }
 
 }  // namespace ferrolyn

@@ -106,9 +106,9 @@ int CFerrolynDoc::PullAll(void*) { return ferrolyn::PullAll(GetTransferHost()); 
 
 int CFerrolynDoc::PushAll(void*) { return ferrolyn::PushAll(GetTransferHost()); }
 
-void CFerrolynDoc::OnReadAll() { ferrolyn::OnReadAll(GetTransferHost()); }
+bool CFerrolynDoc::OnReadAll() { return ferrolyn::OnReadAll(GetTransferHost()); }
 
-void CFerrolynDoc::OnDumpAll() { ferrolyn::OnDumpAll(GetTransferHost()); }
+bool CFerrolynDoc::OnDumpAll() { return ferrolyn::OnDumpAll(GetTransferHost()); }
 
 std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
 

@@ -63,8 +63,8 @@ public:
     virtual int PushAll(void* unused = nullptr);
     // The commands ID_READALL and ID_DUMPALL; also called by the terminal's
     // PULL and PUSH lines and the file-transfer dialog.
-    void OnReadAll();
-    void OnDumpAll();
+    bool OnReadAll();
+    bool OnDumpAll();
     // What the push and pull loops and the online edit reach the document through.
     DocumentTransferHost& GetTransferHost();
 

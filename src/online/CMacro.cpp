@@ -1,0 +1,280 @@
+#include "online/CMacro.h"
+
+#include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Cp1252.h"
+
+extern char** environ;
+
+namespace ferrolyn {
+
+const char* const MacroErrorTexts[] = {
+    "No error",
+    "Out of memory",
+    "Command argument out of range",
+    "Cannot perform operation while macro running",
+    "Cannot perform operation while recording",
+    "File not found",
+    "Unable to create file",
+    "Label not defined",
+    "End of file",
+    "LAST ERROR",
+};
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string TrimLeft(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return text.substr(i);
+}
+
+std::string From(const std::string& text, size_t pos) { return pos < text.size() ? text.substr(pos) : std::string(); }
+
+bool IsUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t more = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= s.size()) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms and surrogates are not UTF-8.
+        if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+int RunThroughShell(const std::string& commandLine) {
+    const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ShellRunner& Runner() {
+    static ShellRunner runner = RunThroughShell;
+    return runner;
+}
+
+}  // namespace
+
+// --- the macro log -----------------------------------------------------------
+
+std::string MacroLogStartLine(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char text[128];
+    size_t n = 0;
+    if (locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr)) {
+        n = ::strftime_l(text, sizeof text, "%A, %B %d, %Y %H:%M:%S", &local, c);
+        ::freelocale(c);
+    }
+    return "Log started " + std::string(text, n) + "\r\n";
+}
+
+bool MacroLog::Open(const std::string& path) {
+    Close();
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) return false;
+    Write(MacroLogStartLine(std::time(nullptr)));
+    return true;
+}
+
+void MacroLog::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void MacroLog::Write(const std::string& bytes) {
+    if (!file_) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    // A log is read while the program still runs (or after it is killed).
+    std::fflush(file_);
+}
+
+MacroLog& MacroLogFile() {
+    static MacroLog log;
+    return log;
+}
+
+void SetShellRunner(ShellRunner runner) { Runner() = runner ? std::move(runner) : ShellRunner(RunThroughShell); }
+
+// --- the macro ---------------------------------------------------------------
+
+CMacro::CMacro(const std::string& path, CMacro* parent) : parent_(parent) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string found;
+    if (fs::is_regular_file(path, ec)) {
+        found = path;
+    } else if (fs::path(path).filename().string().find('.') == std::string::npos) {
+        for (const char* ext : {".MAC", ".mac"}) {
+            if (fs::is_regular_file(path + ext, ec)) {
+                found = path + ext;
+                break;
+            }
+        }
+    }
+    if (found.empty() || !Load(found)) {
+        error_ = kMacroFileNotFound;
+        return;
+    }
+    state_ = kMacroLoaded;
+    Start();
+}
+
+bool CMacro::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return false;
+    std::string text = all.str();
+    if (!IsUtf8(text)) text = Cp1252ToUtf8(text);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines_.push_back(TrimLeft(line));
+    }
+    return true;
+}
+
+bool CMacro::Start() {
+    switch (state_) {
+    case kMacroLoaded:
+    case kMacroRunningState:
+        state_ = kMacroRunningState;
+        error_ = kMacroNoError;
+        return true;
+    case kMacroRecordingState:
+        error_ = kMacroRecording;
+        return false;
+    case kMacroEnded:
+        error_ = kMacroEndOfFile;
+        return false;
+    default:
+        error_ = kMacroFileNotFound;
+        return false;
+    }
+}
+
+std::string CMacro::GetErrorText() const {
+    return error_ >= 0 && error_ < kMacroErrorCount ? MacroErrorTexts[error_] : MacroErrorTexts[kMacroErrorCount - 1];
+}
+
+std::string CMacro::GetNextLine() {
+    for (;;) {
+        if (next_ >= lines_.size()) {
+            error_ = kMacroEndOfFile;
+            state_ = kMacroEnded;
+            return {};
+        }
+        std::string line = lines_[next_++];
+        const int handled = ExecuteBuiltin(line);
+        if (handled == 1) continue;
+        if (handled < 0) return {};
+        return line;
+    }
+}
+
+int CMacro::ExecuteBuiltin(const std::string& line) {
+    if (line.empty() || line.rfind("//", 0) == 0) return 1;
+    if (StartsWithNoCase(line, "GOTO")) {
+        const int at = FindLabel(From(line, 5) + ":");
+        if (at < 0) {
+            error_ = kMacroLabelNotDefined;
+            state_ = kMacroEnded;
+            return -1;
+        }
+        next_ = static_cast<size_t>(at);
+        return 1;
+    }
+    if (StartsWithNoCase(line, "LOG")) {
+        if (!LoggingOn()) return OpenLog(From(line, 3));
+        CloseLog();
+        return 1;
+    }
+    if (StartsWithNoCase(line, "SHELL")) {
+        if (LoggingOn()) MacroLogFile().Write(Utf8ToCp1252(line) + "\r\n");
+        Runner()(From(line, 6));
+        return 1;
+    }
+    if (EqualsNoCase(line, "IF") || EqualsNoCase(line, "LET") || EqualsNoCase(line, "ENDIF")) return 1;
+    // Stored macros rely on this: any line with a colon is a label.
+    if (line.find(':') != std::string::npos) return 1;
+    return 0;
+}
+
+int CMacro::FindLabel(const std::string& label) const {
+    const size_t count = lines_.size();
+    const size_t start = std::min(next_, count);
+    auto matches = [&](size_t i) { return i + 1 < count && EqualsNoCase(lines_[i], label); };
+    for (size_t i = start; i < count; ++i)
+        if (matches(i)) return static_cast<int>(i + 1);
+    for (size_t i = 0; i < start; ++i)
+        if (matches(i)) return static_cast<int>(i + 1);
+    return -1;
+}
+
+int CMacro::OpenLog(const std::string& name) {
+    const std::string path = TrimLeft(name);
+    if (path.empty()) return -1;
+    return MacroLogFile().Open(path) ? 1 : -1;
+}
+
+void CMacro::CloseLog() { MacroLogFile().Close(); }
+
+}  // namespace ferrolyn

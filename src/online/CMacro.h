@@ -1,0 +1,114 @@
+#pragma once
+// A macro script: the lines of one ".MAC" file, handed to the terminal one
+// executable line at a time. The macro carries out its own lines (comments,
+// labels and jumps, the macro log, shell commands) and returns only the
+// lines the terminal must run. Also owns the process-wide macro log, into
+// which the terminal copies its transcript while logging is on.
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ferrolyn {
+
+// Texts of the macro error codes, by code.
+extern const char* const MacroErrorTexts[];
+constexpr int kMacroErrorCount = 10;
+
+enum MacroError : int {
+    kMacroNoError = 0,
+    kMacroOutOfMemory = 1,
+    kMacroArgumentOutOfRange = 2,
+    kMacroRunning = 3,
+    kMacroRecording = 4,
+    kMacroFileNotFound = 5,
+    kMacroCannotCreate = 6,
+    kMacroLabelNotDefined = 7,
+    kMacroEndOfFile = 8,
+};
+
+enum MacroState : int {
+    kMacroIdle = 0,
+    kMacroLoaded = 1,
+    kMacroRunningState = 2,
+    kMacroRecordingState = 3,
+    kMacroEnded = 4,
+};
+
+// The macro log: one text file for the whole program, open between a LOG
+// line that names it and the next LOG line (or the closing of a terminal).
+class MacroLog {
+public:
+    ~MacroLog() { Close(); }
+    // Creates or empties the file and writes "Log started <date>\r\n";
+    // false when it cannot be created.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    // Writes the bytes unchanged.
+    void Write(const std::string& bytes);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+MacroLog& MacroLogFile();
+
+// Runs a command line through the system's command interpreter and waits
+// for it to end; returns its exit status. The program runs "/bin/sh -c";
+// tests replace it.
+using ShellRunner = std::function<int(const std::string& commandLine)>;
+void SetShellRunner(ShellRunner runner);
+
+class CMacro {
+public:
+    // Reads the file and starts the macro. A name without a full stop in its
+    // last part also finds "<name>.MAC" or "<name>.mac". A missing or
+    // unreadable file leaves the macro idle with error 5.
+    CMacro(const std::string& path, CMacro* parent);
+    virtual ~CMacro() = default;
+    CMacro(const CMacro&) = delete;
+    CMacro& operator=(const CMacro&) = delete;
+
+    // The next line for the terminal, after carrying out the macro's own
+    // lines. Empty at the end of the file (state 4, error 8), after a jump to
+    // a missing label (state 4, error 7) or when a built-in line failed.
+    virtual std::string GetNextLine();
+    // 1 handled, 0 not a built-in line, -1 failed.
+    virtual int ExecuteBuiltin(const std::string& line);
+    virtual std::string GetErrorText() const;
+
+    // 1 loaded becomes 2 running; false with an error code from any state
+    // but loaded or running.
+    bool Start();
+    // Index of the line after the label line, or -1. The search wraps once
+    // round from the next line; a label on the file's last line is no target.
+    int FindLabel(const std::string& label) const;
+
+    // The macro log's LOG line: opens the named file (1) or fails (-1).
+    static int OpenLog(const std::string& name);
+    static void CloseLog();
+    static bool LoggingOn() { return MacroLogFile().IsOpen(); }
+
+    CMacro* Parent() const { return parent_; }
+    int State() const { return state_; }
+    int ErrorCode() const { return error_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    size_t NextLineIndex() const { return next_; }
+
+private:
+    bool Load(const std::string& path);
+
+    std::vector<std::string> lines_;
+    CMacro* parent_;
+    int state_ = kMacroIdle;
+    int error_ = kMacroNoError;
+    size_t next_ = 0;
+};
+
+// "Log started %s\r\n" with the local time as "%A, %B %d, %Y %H:%M:%S",
+// English names whatever the locale.
+std::string MacroLogStartLine(std::time_t when);
+
+}  // namespace ferrolyn

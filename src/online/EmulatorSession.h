@@ -1,0 +1,170 @@
+#pragma once
+// Everything of a terminal window that is not a window: the command line's
+// rules, the execution of one line (the terminal's own keywords or a
+// controller command sent through the document's protocol object), the
+// transcript, the command history and the running macros. The window (or a
+// test) supplies an EmulatorHost for the document and the screen.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/CMacro.h"
+#include "platform/Clock.h"
+
+namespace ferrolyn {
+
+class IProgress;
+class TarnProtocol;
+
+// What a terminal needs of its configuration document and its window.
+class EmulatorHost {
+public:
+    virtual ~EmulatorHost() = default;
+
+    // --- the configuration document ---
+    virtual int LinkState() = 0;
+    // The protocol object, held for one command (a nested wait may release
+    // the link meanwhile); null when the document has none.
+    virtual std::shared_ptr<TarnProtocol> HoldProtocol() = 0;
+    virtual int StationAddress() = 0;
+    // Arm 1..6.
+    virtual int ArmAddress(int arm) = 0;
+    virtual void GoOffline() = 0;
+    // The document's Push All and Pull All: true only when they ran to the
+    // end (a push confirmed by the controller) and no value failed.
+    virtual bool PushAll() = 0;
+    virtual bool PullAll() = 0;
+
+    // --- the window ---
+    // The macro file to play; empty when the user cancels.
+    virtual std::string ChooseMacroFile() = 0;
+    virtual std::unique_ptr<IProgress> CreateProgress(const std::string& text) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Run EmulatorSession::ExecuteLine once more, later, from the event loop.
+    virtual void PostNextStep() = 0;
+    // Close the terminal's window, later.
+    virtual void CloseWindow() = 0;
+    virtual void Beep() {}
+    // The arm list shows arm n's entry selected (0: none).
+    virtual void SelectArm(int /*arm*/) {}
+    virtual void TranscriptAppended(const std::string& /*text*/) {}
+    // The transcript lost `removed` from its beginning.
+    virtual void TranscriptTrimmed(const std::string& /*removed*/) {}
+    virtual void TranscriptCleared() {}
+    // The last running macro has ended, however it ended.
+    virtual void MacroFinished() {}
+};
+
+// What all terminals of the program share: the nesting depth of macros and
+// the one progress window of macros, delays and waits.
+struct EmulatorShared {
+    int depth = 0;
+    std::unique_ptr<IProgress> progress;
+};
+EmulatorShared& SharedEmulatorState();
+
+// What the command line's change leaves in the command line.
+struct CommandLineEdit {
+    bool rewrite = false;  // write `text` back (without a change event)
+    std::string text;
+    size_t caret = 0;      // in characters
+};
+
+class EmulatorSession {
+public:
+    static constexpr const char* kOfflineText = "Ferrolyn is offline.\n\nPlease reconnect and try again.";
+    static constexpr const char* kNotConfiguredText =
+        "Communications Not Yet configured.\n                       Close Terminal Emulator and select "
+        "'Options|Options for this Document...'";
+    static constexpr size_t kTranscriptLimit = 20256;
+    static constexpr size_t kTranscriptKeep = 20000;
+    static constexpr size_t kHistoryLimit = 51;
+    static constexpr int64_t kPollIntervalMs = 100;
+
+    EmulatorSession(EmulatorHost& host, Clock& clock = DefaultClock(), EmulatorShared& shared = SharedEmulatorState());
+    ~EmulatorSession();
+    EmulatorSession(const EmulatorSession&) = delete;
+    EmulatorSession& operator=(const EmulatorSession&) = delete;
+
+    // The command line changed to `text`: the first three characters are
+    // upper-cased; a line end (CR or LF) runs the line before it, addressed
+    // to the selected arm or, with none, to the station.
+    CommandLineEdit CommandChanged(const std::string& text);
+    // Runs the command text (or the macro's next line) and takes the macro
+    // step that follows every line.
+    void ExecuteLine();
+    // Runs `line` as if typed and entered, at the current address.
+    void Execute(const std::string& line);
+
+    // Up and Down in the command line: the older or newer history line, or
+    // an empty text once the cursor runs off the list.
+    std::string HistoryUp();
+    std::string HistoryDown();
+
+    // The arm list's selection: arm 1..6, or 0 for none.
+    void SetSelectedArm(int arm) { selectedArm_ = arm; }
+    int SelectedArm() const { return selectedArm_; }
+
+    // Ends every macro and closes the shared progress window and the macro
+    // log; the window calls it as it goes.
+    void Close();
+    // True while a line is running (a nested wait may let events through).
+    bool Running() const { return running_ > 0; }
+
+    const std::string& Transcript() const { return transcript_; }
+    const std::string& LastLine() const { return line_; }
+    const std::string& Reply() const { return reply_; }
+    const std::string& CommandText() const { return command_; }
+    void SetCommandText(std::string text) { command_ = std::move(text); }
+    int Address() const { return address_; }
+    void SetAddress(int address) { address_ = address; }
+    bool Success() const { return success_; }
+    bool MacroRunning() const { return !macros_.empty(); }
+    int Depth() const { return shared_.depth; }
+    const std::deque<std::string>& History() const { return history_; }
+
+private:
+    void Dispatch(std::string line);
+    void Play();
+    void SwitchArm();
+    void SwitchAddress();
+    void Delay();
+    void WaitFor();
+    void Log();
+    bool SendCommand();
+    void LinkFailed();
+    void AppendTranscript(bool withAddress);
+    void WriteLog(const std::string& text);
+    void MacroStep();
+    void DiscardMacros();
+    void EnsureProgress(const std::string& text);
+    // Pumps the progress window until `untilMs`; false when it was cancelled.
+    bool WaitUntil(int64_t untilMs);
+
+    EmulatorHost& host_;
+    Clock& clock_;
+    EmulatorShared& shared_;
+
+    std::string command_;
+    std::string line_;
+    std::string reply_;
+    int address_ = 1;
+    bool success_ = true;
+    int selectedArm_ = 0;
+    int lastStatus_ = 0;
+
+    std::string transcript_;
+    size_t transcriptChars_ = 0;
+
+    std::deque<std::string> history_;  // newest first
+    int cursor_ = -1;
+
+    std::vector<std::unique_ptr<CMacro>> macros_;  // the running one last
+    bool endMacros_ = false;   // the running macros cannot go on
+    bool linkLost_ = false;    // ... because the link failed
+    int running_ = 0;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,528 @@
+// The terminal without its window: the command line, the transcript, the
+// history, the terminal's own keywords, WAITFOR and macros, against the
+// simulated controller over loopback TCP (127.0.21.x).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../pushpull/SimSupport.h"
+#include "link/TerminalProtocol.h"
+#include "link/TCPPort.h"
+#include "online/EmulatorSession.h"
+#include "online/LinkEmulatorHost.h"
+#include "shell/Progress.h"
+
+namespace fs = std::filesystem;
+
+namespace ferrolyn {
+namespace {
+
+// A progress window that the test keeps after the terminal has deleted it.
+class KeptProgress : public IProgress {
+public:
+    explicit KeptProgress(RecordingProgress& target) : target_(target) {}
+    void SetRange(int lower, int upper) override { target_.SetRange(lower, upper); }
+    void SetPos(int pos) override { target_.SetPos(pos); }
+    void OffsetPos(int delta) override { target_.OffsetPos(delta); }
+    void SetStep(int step) override { target_.SetStep(step); }
+    void StepIt() override { target_.StepIt(); }
+    void SetText(const std::string& text) override { target_.SetText(text); }
+    void PumpMessages() override { target_.PumpMessages(); }
+    bool IsCancelled() override { return target_.IsCancelled(); }
+    int GetUpper() const override { return target_.GetUpper(); }
+    int GetPos() const override { return target_.GetPos(); }
+
+private:
+    RecordingProgress& target_;
+};
+
+// The window half of the host: records what the terminal asks of its window.
+template <typename Base>
+class WindowRecorder : public Base {
+public:
+    using Base::Base;
+
+    std::string ChooseMacroFile() override { return chosenFile; }
+    std::unique_ptr<IProgress> CreateProgress(const std::string& text) override {
+        windows.push_back(std::make_unique<RecordingProgress>());
+        progress = windows.back().get();
+        progressTexts.push_back(text);
+        if (onProgress) onProgress(*progress);
+        return std::make_unique<KeptProgress>(*progress);
+    }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void PostNextStep() override { ++posted; }
+    void CloseWindow() override { ++closes; }
+    void Beep() override { ++beeps; }
+    void SelectArm(int arm) override { selectedArm = arm; }
+    void TranscriptTrimmed(const std::string& removed) override { trimmed += removed; }
+    void MacroFinished() override { ++finished; }
+
+    std::string chosenFile;
+    std::vector<std::unique_ptr<RecordingProgress>> windows;
+    RecordingProgress* progress = nullptr;  // the last one made
+    std::function<void(RecordingProgress&)> onProgress;
+    std::vector<std::string> progressTexts;
+    std::vector<std::string> statusTexts;
+    int posted = 0;
+    int closes = 0;
+    int beeps = 0;
+    int selectedArm = -1;
+    int finished = 0;
+    std::string trimmed;
+};
+
+// A document that is always online and has no protocol object: enough for
+// the keywords that never reach the controller.
+class OnlineDocument : public EmulatorHost {
+public:
+    int LinkState() override { return linkState; }
+    std::shared_ptr<TarnProtocol> HoldProtocol() override { return nullptr; }
+    int StationAddress() override { return 1; }
+    int ArmAddress(int arm) override { return 10 + arm; }
+    void GoOffline() override { linkState = 1; }
+    bool PushAll() override { return true; }
+    bool PullAll() override { return true; }
+    int linkState = 4;
+};
+
+using FakeHost = WindowRecorder<OnlineDocument>;
+using SimHost = WindowRecorder<LinkEmulatorHost>;
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
+    auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+    p->SetTimeout(1);
+    return p;
+}
+
+// A template document online at 127.0.21.n, a terminal on it and a fake clock.
+struct Terminal {
+    explicit Terminal(int n) : t("127.0.21." + std::to_string(n)) {
+        t.link->SetNetworkFactory(QuickProtocol);
+        t.sim->Controller().SetVerifyPolls(0);
+        connected = t.link->Connect(false, false);
+        t.sim->Controller().ClearTranscript();
+        char tmpl[] = "/tmp/ferrolyn-terminal-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~Terminal() {
+        session.reset();
+        CMacro::CloseLog();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Macro(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    // Takes the posted macro steps until none is left.
+    void RunMacro() {
+        for (int guard = 0; guard < 1000 && host.posted > 0; ++guard) {
+            host.posted = 0;
+            session->ExecuteLine();
+        }
+    }
+    // "@NN text" of every frame the controller received.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> out;
+        for (const auto& f : t.sim->Controller().Frames(sim::Direction::In)) {
+            char at[8];
+            std::snprintf(at, sizeof at, "@%02d ", f.address);
+            out.push_back(at + f.text);
+        }
+        return out;
+    }
+
+    test::SimLinkedDocument t;
+    int connected = 0;
+    FakeClock clock;
+    EmulatorShared shared;
+    SimHost host{*t.link, *t.host};
+    std::unique_ptr<EmulatorSession> session = std::make_unique<EmulatorSession>(host, clock, shared);
+    fs::path dir;
+};
+
+// --- without a controller ---------------------------------------------------------
+
+TEST(EmulatorSession, TranscriptLinesWithoutAddressArePaddedNeverCut) {
+    FakeHost host;
+    FakeClock clock;
+    EmulatorShared shared;
+    EmulatorSession s(host, clock, shared);
+    s.Execute("ECHO   hello");
+    EXPECT_EQ(s.Transcript(), "hello" + Blanks(77) + " \r\n");
+    const std::string longText(100, 'x');
+    s.Execute("echo " + longText);
+    EXPECT_EQ(s.Transcript().substr(85), longText + " \r\n");
+    // A nested macro's line starts two blanks further in.
+    shared.depth = 1;
+    s.Execute("CLS");
+    s.Execute("ECHO a");
+    EXPECT_EQ(s.Transcript(), "  a" + Blanks(79) + " \r\n");
+}
+
+TEST(EmulatorSession, TranscriptKeepsTheLast20000CharactersOnceItPasses20256) {
+    FakeHost host;
+    FakeClock clock;
+    EmulatorShared shared;
+    EmulatorSession s(host, clock, shared);
+    std::string all;
+    for (int i = 0; i < 237; ++i) {
+        const std::string text = "line " + std::to_string(i);
+        s.Execute("ECHO " + text);
+        all += text + Blanks(82 - text.size()) + " \r\n";
+    }
+    ASSERT_EQ(all.size(), 20145u);
+    // 20256 characters stay whole.
+    s.Execute("ECHO " + std::string(108, 'y'));
+    all += std::string(108, 'y') + " \r\n";
+    ASSERT_EQ(all.size(), 20256u);
+    EXPECT_EQ(s.Transcript(), all);
+    EXPECT_EQ(host.trimmed, "");
+    s.Execute("CLS");
+    host.trimmed.clear();
+    all.clear();
+    for (int i = 0; i < 237; ++i) {
+        const std::string text = "line " + std::to_string(i);
+        s.Execute("ECHO " + text);
+        all += text + Blanks(82 - text.size()) + " \r\n";
+    }
+    s.Execute("ECHO " + std::string(109, 'z'));
+    all += std::string(109, 'z') + " \r\n";
+    ASSERT_EQ(all.size(), 20257u);
+    EXPECT_EQ(s.Transcript(), all.substr(257));
+    EXPECT_EQ(host.trimmed, all.substr(0, 257));
+}
+
+TEST(EmulatorSession, CommandLineUpperCasesThreeCharactersAndRunsOnALineEnd) {
+    FakeHost host;
+    FakeClock clock;
+    EmulatorShared shared;
+    EmulatorSession s(host, clock, shared);
+    struct Case {
+        std::string typed;
+        bool rewrite;
+        std::string shown;
+        size_t caret;
+    } cases[] = {
+        {"e", true, "E", 1},          {"Eq", true, "EQ", 2},   {"EQx", true, "EQX", 3},
+        {"EQXy", false, "", 0},       {"EQ", false, "", 0},    // nothing to change
+        {"\n", true, "", 0},          {"E\r\n", true, "E", 1}, // too short to run
+        {"E\nCHO", true, "ECHO", 1},
+    };
+    for (const Case& c : cases) {
+        CommandLineEdit edit = s.CommandChanged(c.typed);
+        EXPECT_EQ(edit.rewrite, c.rewrite) << c.typed;
+        EXPECT_EQ(edit.text, c.shown) << c.typed;
+        EXPECT_EQ(edit.caret, c.caret) << c.typed;
+    }
+    EXPECT_EQ(s.Transcript(), "");
+    // GTK's Enter and the ribbon's CR LF both run the line, then empty it.
+    CommandLineEdit gtk = s.CommandChanged("ECHO one\n");
+    EXPECT_TRUE(gtk.rewrite);
+    EXPECT_EQ(gtk.text, "");
+    s.CommandChanged("ECHO two\r\n");
+    EXPECT_EQ(s.Transcript(), "one" + Blanks(79) + " \r\ntwo" + Blanks(79) + " \r\n");
+}
+
+TEST(EmulatorSession, HistoryHolds51LinesAndBrowsesBothWays) {
+    FakeHost host;
+    FakeClock clock;
+    EmulatorShared shared;
+    EmulatorSession s(host, clock, shared);
+    EXPECT_EQ(s.HistoryUp(), "");
+    for (int i = 1; i <= 52; ++i) s.Execute("ECHO " + std::to_string(i));
+    ASSERT_EQ(s.History().size(), 51u);
+    EXPECT_EQ(s.History().back(), "ECHO 2");
+    EXPECT_EQ(s.HistoryUp(), "ECHO 52");
+    EXPECT_EQ(s.HistoryUp(), "ECHO 51");
+    EXPECT_EQ(s.HistoryDown(), "ECHO 52");
+    EXPECT_EQ(s.HistoryDown(), "");  // off the list
+    EXPECT_EQ(s.HistoryDown(), "ECHO 2");
+    EXPECT_EQ(s.HistoryDown(), "ECHO 3");
+}
+
+TEST(EmulatorSession, OfflineDocumentRunsNothing) {
+    FakeHost host;
+    host.linkState = 2;
+    FakeClock clock;
+    EmulatorShared shared;
+    EmulatorSession s(host, clock, shared);
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope(&messages);
+    s.Execute("ECHO x");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{EmulatorSession::kOfflineText});
+    EXPECT_EQ(s.Transcript(), "");
+}
+
+// --- against the simulated controller -------------------------------------------
+
+TEST(EmulatorSessionSim, LinesAndTheirTranscript) {
+    Terminal term(1);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    c.AddFault(sim::Fault::Refuse(5, "VT*"));
+    EmulatorSession& s = *term.session;
+    s.SetAddress(1);
+
+    struct Case {
+        std::string line;
+        std::vector<std::string> sent;
+        std::string transcript;  // the line's transcript text, or "" for none
+        bool success;
+        int address;
+    } cases[] = {
+        {"EQ", {"@01 EQ"}, "01EQ" + Blanks(78) + " @@@@@@@@@@@@@@@@\r\n", true, 1},
+        {"cls", {}, "", true, 1},
+        {"CLS x", {"@01 CLS x"}, "", false, 1},  // the controller refuses it, as any unknown command
+        {"arm 2", {}, "arm 2" + Blanks(77) + " Switched to arm 2 \r\n", true, 2},
+        {"ARM 2x", {}, "ARM 2x" + Blanks(76) + " Invalid arm number entry. Must be an integer from 1-6\r\n", false, 2},
+        {"ARM 7", {}, "", false, 2},
+        {"ADDRESS 300", {}, "ADDRESS 300" + Blanks(71) + " Invalid address entry. Must be an integer from 1-99\r\n", false, 2},
+        {"address 3", {}, "address 3" + Blanks(73) + " Switched to address 3 \r\n", true, 3},
+        {"VT R P1", {"@03 VT R P1"}, "03VT R P1" + Blanks(73) + " NO05 - No Transaction Ever Done\r\n", false, 3},
+        {"   ", {}, "", true, 3},
+    };
+    for (const Case& k : cases) {
+        c.ClearTranscript();
+        s.Execute("CLS");
+        s.Execute(k.line);
+        EXPECT_EQ(term.Sent(), k.sent) << k.line;
+        if (!k.transcript.empty()) {
+            EXPECT_EQ(s.Transcript(), k.transcript) << k.line;
+        }
+        EXPECT_EQ(s.Success(), k.success) << k.line;
+        EXPECT_EQ(s.Address(), k.address) << k.line;
+    }
+    EXPECT_EQ(term.host.selectedArm, 2);
+    EXPECT_TRUE(term.t.messages.Texts().empty());
+}
+
+TEST(EmulatorSessionSim, EnterAddressesTheSelectedArmOrTheStation) {
+    Terminal term(2);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    term.t.doc->ArmAddress(2, 5);  // arm 3
+    EmulatorSession& s = *term.session;
+    s.SetSelectedArm(3);
+    s.CommandChanged("EQ\n");
+    s.SetSelectedArm(0);
+    s.CommandChanged("RS\n");
+    char station[16];
+    std::snprintf(station, sizeof station, "@%02d RS", term.t.doc->GetStationAddress());
+    EXPECT_EQ(term.Sent(), (std::vector<std::string>{"@05 EQ", station}));
+}
+
+TEST(EmulatorSessionSim, WaitForPollsUntilTheFlagAtMostOncePer100Ms) {
+    Terminal term(3);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    EmulatorSession& s = *term.session;
+    s.SetAddress(1);
+
+    c.SetStatusFlags({});
+    c.ScheduleStatusFlags(3, {"ST"});
+    int64_t start = term.clock.NowMs();
+    s.Execute("WAITFOR ST");
+    EXPECT_EQ(term.Sent(), std::vector<std::string>(4, "@01 EQ"));
+    EXPECT_GE(term.clock.NowMs() - start, 300);
+    EXPECT_LT(term.clock.NowMs() - start, 400);
+    EXPECT_TRUE(s.Success());
+    EXPECT_EQ(s.Transcript(), "WAITFOR ST" + Blanks(72) + " \r\n");
+    EXPECT_EQ(term.host.progressTexts, std::vector<std::string>{"Waiting for status change"});
+    EXPECT_EQ(term.host.progress->Texts(),
+              (std::vector<std::string>{"Waiting for status change", "Waiting for ST flag ", ""}));
+
+    // "!" before the name waits for the flag to clear.
+    c.ClearTranscript();
+    c.ScheduleStatusFlags(1, {});
+    s.Execute("WAITFOR !ST");
+    EXPECT_EQ(term.Sent().size(), 2u);
+
+    // A "!" in the message does not invert; a message beeps.
+    c.ClearTranscript();
+    c.SetStatusFlags({});
+    c.ScheduleStatusFlags(2, {"ST"});
+    s.Execute("WAITFOR ST done!");
+    EXPECT_EQ(term.Sent().size(), 3u);
+    EXPECT_EQ(term.host.beeps, 1);
+    EXPECT_EQ(term.host.progress->Texts().back(), "");
+    EXPECT_EQ(term.host.progress->Texts()[term.host.progress->Texts().size() - 2], "done!");
+
+    // An unknown flag sends nothing.
+    c.ClearTranscript();
+    s.Execute("WAITFOR XX");
+    EXPECT_TRUE(term.Sent().empty());
+    EXPECT_FALSE(s.Success());
+    EXPECT_EQ(term.t.messages.Texts(), std::vector<std::string>{"Unknown flag specified in WAITFOR command"});
+}
+
+TEST(EmulatorSessionSim, WaitForEndsWhenTheControllerFallsSilent) {
+    Terminal term(4);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    c.SetStatusFlags({});
+    c.AddFault(sim::Fault::Make(sim::FaultKind::Silence, "EQ", -1, -1));
+    term.session->SetAddress(1);
+    term.session->Execute("WAITFOR ST");
+    // One poll, then Go Offline's logout.
+    const std::vector<std::string> sent = term.Sent();
+    EXPECT_EQ(sent.front(), "@01 EQ");
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "@01 EQ"), 1);
+    EXPECT_FALSE(term.session->Success());
+    EXPECT_EQ(term.t.messages.Texts(), std::vector<std::string>{EmulatorSession::kOfflineText});
+    EXPECT_EQ(term.t.doc->GetLinkStateValue(), kLinkOffline);
+}
+
+TEST(EmulatorSessionSim, NestedMacrosIndentAndRefusalsDoNotStopThem) {
+    Terminal term(5);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    c.AddFault(sim::Fault::Refuse(5, "VT*"));
+    const std::string inner = term.Macro("inner.MAC", "VT R P1\r\nEQ\r\n");
+    const std::string outer = term.Macro("outer.MAC", "EQ\r\nPLAY " + inner + "\r\nARM 2\r\nEQ\r\n");
+    EmulatorSession& s = *term.session;
+    s.SetAddress(1);
+    s.Execute("PLAY " + outer);
+    EXPECT_EQ(term.host.statusTexts, std::vector<std::string>{"Running macro..."});
+    term.RunMacro();
+
+    const int arm2 = term.t.doc->GetArmAddress(1);
+    char at2[8];
+    std::snprintf(at2, sizeof at2, "@%02d ", arm2);
+    EXPECT_EQ(term.Sent(), (std::vector<std::string>{"@01 EQ", "@01 VT R P1", "@01 EQ", std::string(at2) + "EQ"}));
+    const std::string status = " @@@@@@@@@@@@@@@@\r\n";
+    EXPECT_EQ(s.Transcript(), "PLAY " + outer + Blanks(77 - outer.size()) + " \r\n" +
+                                  "01EQ" + Blanks(78) + status +
+                                  "PLAY " + inner + Blanks(77 - inner.size()) + " \r\n" +
+                                  "  01VT R P1" + Blanks(71) + " NO05 - No Transaction Ever Done\r\n" +
+                                  "  01EQ" + Blanks(76) + status +
+                                  "ARM 2" + Blanks(77) + " Switched to arm 2 \r\n" +
+                                  std::string(at2 + 1, 2) + "EQ" + Blanks(78) + status);
+    EXPECT_FALSE(s.MacroRunning());
+    EXPECT_EQ(s.Depth(), 0);
+    EXPECT_EQ(term.shared.progress, nullptr);
+    EXPECT_EQ(term.host.statusTexts.back(), "Macro complete");
+    EXPECT_EQ(term.host.finished, 1);
+}
+
+TEST(EmulatorSessionSim, SilenceMidMacroEndsAllMacrosOnceAndLeavesNothingBusy) {
+    Terminal term(6);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    c.AddFault(sim::Fault::Make(sim::FaultKind::Silence, "RS", -1, -1));
+    const std::string inner = term.Macro("inner.MAC", "RS\r\nEQ\r\n");
+    const std::string outer = term.Macro("outer.MAC", "PLAY " + inner + "\r\nEQ\r\n");
+    term.session->SetAddress(1);
+    term.session->Execute("PLAY " + outer);
+    term.RunMacro();
+    // Go Offline logs out; nothing of the macros after the silent line.
+    const std::vector<std::string> sent = term.Sent();
+    EXPECT_EQ(sent.front(), "@01 RS");
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "@01 EQ"), 0);
+    EXPECT_FALSE(term.session->MacroRunning());
+    EXPECT_EQ(term.session->Depth(), 0);
+    EXPECT_EQ(term.shared.progress, nullptr);
+    EXPECT_EQ(term.t.messages.Texts(), std::vector<std::string>{EmulatorSession::kOfflineText});
+    EXPECT_EQ(term.t.doc->GetLinkStateValue(), kLinkOffline);
+    EXPECT_EQ(term.host.finished, 1);
+}
+
+TEST(EmulatorSessionSim, CancelAbortsTheMacro) {
+    Terminal term(7);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    // Cancelled while the delay waits: the steps after PLAY and EQ pump first.
+    int pumps = 0;
+    term.host.onProgress = [&](RecordingProgress& p) {
+        p.OnPump([&p, &pumps] {
+            if (++pumps == 3) p.Cancel();
+        });
+    };
+    const std::string macro = term.Macro("slow.MAC", "EQ\r\nDELAY 30\r\nEQ\r\n");
+    term.session->SetAddress(1);
+    term.session->Execute("PLAY " + macro);
+    term.RunMacro();
+    EXPECT_EQ(term.Sent(), std::vector<std::string>{"@01 EQ"});
+    EXPECT_EQ(term.host.statusTexts.back(), "Macro aborted by user");
+    EXPECT_EQ(term.shared.progress, nullptr);
+    EXPECT_FALSE(term.session->MacroRunning());
+}
+
+TEST(EmulatorSessionSim, DelayWaitsFullSecondsAndEndsWithMacroComplete) {
+    Terminal term(8);
+    const int64_t start = term.clock.NowMs();
+    term.session->Execute("DELAY 3");
+    EXPECT_EQ(term.clock.NowMs() - start, 3000);
+    EXPECT_EQ(term.session->Transcript(), "DELAY 3" + Blanks(75) + " Delaying 3 secs\r\n");
+    EXPECT_EQ(term.host.progressTexts, std::vector<std::string>{"Executing delay...."});
+    EXPECT_EQ(term.host.statusTexts.back(), "Macro complete");
+    EXPECT_EQ(term.shared.progress, nullptr);
+}
+
+TEST(EmulatorSessionSim, PushAndPullSaySuccessOnlyWhenTheyRanToTheEnd) {
+    Terminal term(9);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    const std::string macro = term.Macro("push.MAC", "PULL\r\nPUSH\r\nEQ\r\n");
+    // Arm 1 in use without an address: the push's full online check fails,
+    // the pull's check passes it by.
+    term.t.doc->ArmAddress(0, 0);
+    term.session->SetAddress(1);
+    term.session->Execute("PLAY " + macro);
+    term.RunMacro();
+    const std::string& transcript = term.session->Transcript();
+    EXPECT_NE(transcript.find("PULL" + Blanks(78) + " Pulled Successfully\r\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("PUSH" + Blanks(78) + " Push Failed\r\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("01EQ"), std::string::npos) << transcript;
+    EXPECT_FALSE(term.session->MacroRunning());
+    (void)c;
+}
+
+TEST(EmulatorSessionSim, ExitEndsTheMacroAndClosesTheWindow) {
+    Terminal term(10);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    const std::string macro = term.Macro("exit.MAC", "EQ\r\nEXIT\r\nEQ\r\n");
+    term.session->SetAddress(1);
+    term.session->Execute("PLAY " + macro);
+    term.RunMacro();
+    EXPECT_EQ(term.Sent(), std::vector<std::string>{"@01 EQ"});
+    EXPECT_EQ(term.host.closes, 1);
+    EXPECT_EQ(term.shared.progress, nullptr);
+    EXPECT_EQ(term.host.finished, 1);
+}
+
+TEST(EmulatorSessionSim, LogLinesCopyTheTranscriptAndAFailedPlaySaysWhy) {
+    Terminal term(11);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    const fs::path log = term.dir / "t.log";
+    EmulatorSession& s = *term.session;
+    s.SetAddress(1);
+    s.Execute("LOG " + log.string());
+    EXPECT_EQ(term.host.statusTexts.back(), "Logging... type LOG with no arguments to close log file");
+    s.Execute("EQ");
+    s.Execute("LOG");
+    EXPECT_EQ(term.host.statusTexts.back(), "Ferrolyn Ready");
+    std::ifstream in(log, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.substr(written.find("\r\n") + 2), "01EQ" + Blanks(78) + " @@@@@@@@@@@@@@@@\r\n");
+
+    s.Execute("LOG");
+    EXPECT_FALSE(s.Success());
+    s.Execute("PLAY " + (term.dir / "nothing").string());
+    EXPECT_FALSE(s.Success());
+    EXPECT_EQ(term.t.messages.Texts(),
+              (std::vector<std::string>{"Error: Must specify log file name",
+                                        "Error executing " + (term.dir / "nothing").string() + "... File not found"}));
+    EXPECT_FALSE(s.MacroRunning());
+    EXPECT_EQ(term.shared.progress, nullptr);
+}
+
+}  // namespace
+}  // namespace ferrolyn

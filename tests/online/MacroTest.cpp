@@ -1,0 +1,178 @@
+// Macro files: reading, the macro's own lines, jumps and the macro log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "online/CMacro.h"
+
+namespace fs = std::filesystem;
+
+namespace ferrolyn {
+namespace {
+
+class MacroFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ferrolyn-macro-XXXXXX";
+        root_ = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        CMacro::CloseLog();
+        SetShellRunner(nullptr);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = root_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // Every line the macro hands on, until it ends.
+    static std::vector<std::string> Run(CMacro& macro) {
+        std::vector<std::string> lines;
+        for (int guard = 0; guard < 100 && macro.State() == kMacroRunningState; ++guard) {
+            std::string line = macro.GetNextLine();
+            if (macro.State() == kMacroRunningState) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(MacroFiles, LinesLoseLeadingBlanksAndLineEndsAndSkipTheMacrosOwnLines) {
+    const std::string path = Write("a.MAC",
+                                   "   EQ\r\n"
+                                   "// a comment\r\n"
+                                   "\r\n"
+                                   "\tDV system_config flow_rate_units\r\n"
+                                   "if\r\nLET\r\nendif\r\n"
+                                   "WAIT:HERE\r\n"
+                                   "VT R P1");
+    CMacro macro(path, nullptr);
+    EXPECT_EQ(macro.State(), kMacroRunningState);
+    EXPECT_EQ(macro.ErrorCode(), kMacroNoError);
+    EXPECT_EQ(Run(macro), (std::vector<std::string>{"EQ", "DV system_config flow_rate_units", "VT R P1"}));
+    EXPECT_EQ(macro.State(), kMacroEnded);
+    EXPECT_EQ(macro.GetErrorText(), "End of file");
+}
+
+TEST_F(MacroFiles, FindsTheFileWithOrWithoutItsExtension) {
+    Write("dir.v2/run.MAC", "EQ\n");
+    Write("low/play.mac", "RS\n");
+    Write("exact/name", "ST\n");
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {
+        {(root_ / "dir.v2/run").string(), kMacroNoError},       // the folder's full stop does not count
+        {(root_ / "dir.v2/run.MAC").string(), kMacroNoError},
+        {(root_ / "low/play").string(), kMacroNoError},         // lower-case extension
+        {(root_ / "exact/name").string(), kMacroNoError},       // the exact name first
+        {(root_ / "dir.v2/run.txt").string(), kMacroFileNotFound},
+        {(root_ / "missing").string(), kMacroFileNotFound},
+        {(root_ / "dir.v2").string(), kMacroFileNotFound},      // a folder is no macro
+    };
+    for (const Case& c : cases) {
+        CMacro macro(c.path, nullptr);
+        EXPECT_EQ(macro.ErrorCode(), c.error) << c.path;
+        EXPECT_EQ(macro.State(), c.error ? kMacroIdle : kMacroRunningState) << c.path;
+    }
+    CMacro missing((root_ / "missing").string(), nullptr);
+    EXPECT_EQ(missing.GetErrorText(), "File not found");
+    EXPECT_FALSE(missing.Start());
+}
+
+TEST_F(MacroFiles, ReadsWindows1252WhenTheFileIsNotUtf8) {
+    CMacro latin(Write("latin.MAC", "WD Caf\xE9 \x80\r\n"), nullptr);
+    EXPECT_EQ(Run(latin), std::vector<std::string>{"WD Caf\xC3\xA9 \xE2\x82\xAC"});
+    CMacro utf8(Write("utf8.MAC", "WD Caf\xC3\xA9\n"), nullptr);
+    EXPECT_EQ(Run(utf8), std::vector<std::string>{"WD Caf\xC3\xA9"});
+}
+
+TEST_F(MacroFiles, GotoFindsLabelsWithoutRegardToCaseAndWrapsOnce) {
+    CMacro macro(Write("jump.MAC",
+                       "EQ\n"
+                       "goto Start\n"
+                       "RS\n"
+                       "START:\n"
+                       "ST\n"
+                       "GOTO end\n"
+                       "END:\n"
+                       "SP\n"),
+                 nullptr);
+    EXPECT_EQ(Run(macro), (std::vector<std::string>{"EQ", "ST", "SP"}));
+
+    // Searching on from the jump, then from the top.
+    CMacro back(Write("back.MAC", "again:\nEQ\nGOTO AGAIN\n"), nullptr);
+    EXPECT_EQ(back.GetNextLine(), "EQ");
+    EXPECT_EQ(back.GetNextLine(), "EQ");
+    EXPECT_EQ(back.NextLineIndex(), 2u);
+}
+
+TEST_F(MacroFiles, ALabelOnTheLastLineIsNoTarget) {
+    CMacro macro(Write("last.MAC", "GOTO Tail\nEQ\nTAIL:"), nullptr);
+    EXPECT_EQ(macro.GetNextLine(), "");
+    EXPECT_EQ(macro.State(), kMacroEnded);
+    EXPECT_EQ(macro.GetErrorText(), "Label not defined");
+}
+
+TEST_F(MacroFiles, LogLinesOpenAndCloseTheLog) {
+    const fs::path log = root_ / "session.log";
+    CMacro macro(Write("log.MAC", "LOG   " + log.string() + "\r\nEQ\r\nLOG anything\r\nRS\r\n"), nullptr);
+    EXPECT_EQ(macro.GetNextLine(), "EQ");
+    EXPECT_TRUE(CMacro::LoggingOn());
+    MacroLogFile().Write("text\r\n");
+    // With the log open, LOG followed by any name closes it.
+    EXPECT_EQ(macro.GetNextLine(), "RS");
+    EXPECT_FALSE(CMacro::LoggingOn());
+
+    const std::string written = Read(log);
+    std::regex first(R"(Log started (Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday), [A-Z][a-z]+ \d\d, \d{4} \d\d:\d\d:\d\d\r\n)");
+    const size_t end = written.find("\r\n") + 2;
+    EXPECT_TRUE(std::regex_match(written.substr(0, end), first)) << written;
+    EXPECT_EQ(written.substr(end), "text\r\n");
+
+    // A LOG line without a name, or one that cannot be created, fails.
+    EXPECT_EQ(CMacro::OpenLog("   "), -1);
+    EXPECT_EQ(CMacro::OpenLog((root_ / "no/such/folder/x.log").string()), -1);
+    EXPECT_FALSE(CMacro::LoggingOn());
+}
+
+TEST_F(MacroFiles, ShellLinesRunThroughTheRunnerAndAreLogged) {
+    std::vector<std::string> ran;
+    SetShellRunner([&](const std::string& line) {
+        ran.push_back(line);
+        return 0;
+    });
+    const fs::path log = root_ / "shell.log";
+    ASSERT_EQ(CMacro::OpenLog(log.string()), 1);
+    CMacro macro(Write("shell.MAC", "SHELL touch x\nshell echo hi\nEQ\n"), nullptr);
+    EXPECT_EQ(macro.GetNextLine(), "EQ");
+    EXPECT_EQ(ran, (std::vector<std::string>{"touch x", "echo hi"}));
+    CMacro::CloseLog();
+    const std::string written = Read(log);
+    EXPECT_NE(written.find("\r\nSHELL touch x\r\nshell echo hi\r\n"), std::string::npos) << written;
+}
+
+TEST_F(MacroFiles, TheProgramsShellRunnerWaitsForTheCommand) {
+    const fs::path marker = root_ / "done";
+    CMacro macro(Write("real.MAC", "SHELL sleep 0.2; echo ok > '" + marker.string() + "'\nEQ\n"), nullptr);
+    EXPECT_EQ(macro.GetNextLine(), "EQ");
+    EXPECT_EQ(Read(marker), "ok\n");
+}
+
+}  // namespace
+}  // namespace ferrolyn
