@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../pushpull/SimSupport.h"
+#include "SimSupport.h"
 #include "link/TerminalProtocol.h"
 #include "link/TCPPort.h"
 #include "online/EmulatorSession.h"
