@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Utf16.h"
 #include "views/TreeBranch.h"
 
 namespace ferrolyn {
@@ -52,9 +53,6 @@ struct ConfigClipSource {
 
 // The source record of a node as a copy would remember it.
 ConfigClipSource MakeClipSource(const CDirBase* node, uintptr_t document = 0);
-
-// UTF-16 code units of a UTF-8 text (a bad byte counts as one unit).
-size_t Utf16Length(const std::string& text);
 
 // Appends one 256-byte record. False (nothing appended) when the text needs
 // more than 119 code units.

@@ -1,14 +1,78 @@
 #pragma once
-// Stands in for the view until its window is built.
+// The window of a driver database: a list of the cards, one row each, and
+// an empty last row through which a card is added. Enter or a double-click
+// edits, Clear or "." deletes, the clipboard moves cards between documents,
+// Find searches and the list prints.
+#include <wx/listctrl.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "shell/ui/CBasicView.h"
 
 namespace ferrolyn {
 
+class CDriverDBDoc;
+class CDriverDBEditDlg;
+class CFindDialog;
+class FindRequestEvent;
+
 class CDriverDBView : public CBasicView {
 public:
-    // The placeholder's window is a plain tabbed document window.
+    CDriverDBView() = default;
+    ~CDriverDBView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    // Every notification refills the list: the HID numbers are computed
+    // anew from the raw card data, and the new-card row takes the focus.
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    CDriverDBDoc* GetDocument() const;
+    wxListCtrl* List() const { return list_; }
+
+    // Edits the card of the row, or adds one at the new-card row. True
+    // when the dialog ran (OK or Cancel): the document is then modified.
+    bool EditCard(size_t row);
+
+    // The commands.
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditFind();
+    void OnFileSave();
+    void OnFileSaveAs();
+    // A find request of this view's find dialog.
+    void OnFindRequest(FindRequestEvent& event);
+
+    // The focused row and the selected rows, ascending.
+    std::optional<size_t> FocusedRow() const;
+    std::vector<size_t> SelectedRows() const;
+    // Moves the selection and the focus to one row.
+    void SelectRow(size_t row);
+
+    // Tests answer these here instead of the modal windows and the speaker.
+    std::function<int(CDriverDBEditDlg&)> runEditDialog;
+    std::function<wxString(const wxString& proposed)> chooseSavePath;
+    std::function<void()> beep;
+    std::function<int(const std::string& question)> askYesNo;
+
+    CFindDialog* FindDialog() const { return find_; }
 
 private:
+    void SizeColumns();
+    void UpdateCommand(wxUpdateUIEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    bool SaveTo(bool askName);
+    void Beep();
+
+    wxListCtrl* list_ = nullptr;
+    CFindDialog* find_ = nullptr;
+    // The last position of a search, this view's own.
+    int findPosition_ = 0;
+
     wxDECLARE_DYNAMIC_CLASS(CDriverDBView);
 };
 

@@ -586,15 +586,14 @@ void CMainFrame::RefreshAllViews() {
     }
 }
 
-CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
-    if (!m_docManager || !templates_[TEMPLATE_TW4]) return nullptr;
-    std::vector<CConfigDocument*> docs;
+std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CConfigDocument*>* documents) const {
     std::vector<ConfigDocumentLink> links;
+    if (!m_docManager || !templates_[TEMPLATE_TW4]) return links;
     for (wxDocument* d : m_docManager->GetDocumentsVector()) {
         if (d->GetDocumentTemplate() != templates_[TEMPLATE_TW4]) continue;
         auto* doc = dynamic_cast<CConfigDocument*>(d);
         if (!doc) continue;
-        docs.push_back(doc);
+        if (documents) documents->push_back(doc);
         ConfigDocumentLink link;
         link.title = doc->GetTitleText();
         link.online = doc->IsOnline();
@@ -603,6 +602,13 @@ CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connection
         link.ipAddressText = doc->GetIPAddressText();
         links.push_back(std::move(link));
     }
+    return links;
+}
+
+CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
+    if (!m_docManager || !templates_[TEMPLATE_TW4]) return nullptr;
+    std::vector<CConfigDocument*> docs;
+    std::vector<ConfigDocumentLink> links = ConfigDocumentLinks(&docs);
     ChooserFunction chooser = [this](const std::vector<std::string>& lines) {
         if (chooserOverride) return chooserOverride(lines);
         CStringArrayDialog dlg(this, lines);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/Dictionary.h"
+#include "shell/ConfigChooser.h"
 #include "shell/ErrorLog.h"
 #include "shell/GeneralOptions.h"
 #include "shell/Help.h"
@@ -94,6 +95,9 @@ public:
     // Updates every view of the open configuration documents.
     void RefreshAllViews();
 
+    // The link of every open configuration document, in the order of the
+    // configuration-file template; documents receives the documents.
+    std::vector<ConfigDocumentLink> ConfigDocumentLinks(std::vector<CConfigDocument*>* documents = nullptr) const;
     // The configuration document a command acts on, or null.
     CConfigDocument* SelectConfigDocument(bool lastOnly, bool connectionText);
     // Tests answer the chooser here instead of the modal list.

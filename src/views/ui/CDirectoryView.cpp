@@ -65,7 +65,7 @@ wxImageList* MakeImages() {
 }  // namespace
 
 const wxDataFormat& ConfigClipboardFormat() {
-    static const wxDataFormat format("FerrolynConfigData");
+    static const wxDataFormat format(kConfigClipboardFormatName);
     return format;
 }
 

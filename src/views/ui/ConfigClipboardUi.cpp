@@ -1,13 +1,9 @@
 #include "views/ui/ConfigClipboardUi.h"
 
-#include <chrono>
-
-#include <wx/app.h>
-#include <wx/clipbrd.h>
-
 #include "document/ConfigDocument.h"
 #include "shell/Messages.h"
 #include "shell/ui/CConfigDocument.h"
+#include "shell/ui/ClipboardBlock.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/ConfigDataOf.h"
 
@@ -15,87 +11,20 @@ namespace ferrolyn {
 
 namespace {
 
-struct ClipboardFlag {
-    bool hasData = false;
-    std::chrono::steady_clock::time_point checked{};
-};
-
-ClipboardFlag& Flag() {
-    static ClipboardFlag flag;
-    return flag;
+ClipboardBlock& Block() {
+    static ClipboardBlock* block = new ClipboardBlock(kConfigClipboardFormatName);  // lives as long as the program
+    return *block;
 }
-
-void StoreFlag(bool has) {
-    Flag().hasData = has;
-    Flag().checked = std::chrono::steady_clock::now();
-}
-
-// Receives the answers of the asynchronous format checks.
-class ClipboardWatcher : public wxEvtHandler {
-public:
-    ClipboardWatcher() {
-        Bind(wxEVT_CLIPBOARD_CHANGED,
-             [](wxClipboardEvent& e) { StoreFlag(e.SupportsFormat(ConfigClipboardFormat())); });
-    }
-};
-
-ClipboardWatcher& Watcher() {
-    static ClipboardWatcher* watcher = new ClipboardWatcher;  // lives as long as the program
-    return *watcher;
-}
-
-// How old the cached flag may grow before an update handler asks again.
-constexpr auto kFlagAge = std::chrono::seconds(2);
 
 uintptr_t DocumentIdentity(wxDocument* doc) { return reinterpret_cast<uintptr_t>(doc); }
 
 }  // namespace
 
-bool PutConfigData(const std::vector<uint8_t>& block) {
-    wxClipboardLocker lock;
-    if (!lock) return false;
-    auto* object = new wxCustomDataObject(ConfigClipboardFormat());
-    object->SetData(block.size(), block.data());
-    const bool ok = wxTheClipboard->SetData(object);  // the clipboard owns the object
-    if (ok) StoreFlag(true);
-    return ok;
-}
-
-std::vector<uint8_t> GetConfigData() {
-    std::vector<uint8_t> block;
-    wxClipboardLocker lock;
-    if (!lock) return block;
-    const bool supported = wxTheClipboard->IsSupported(ConfigClipboardFormat());
-    StoreFlag(supported);
-    if (!supported) return block;
-    wxCustomDataObject object(ConfigClipboardFormat());
-    if (!wxTheClipboard->GetData(object)) return block;
-    const auto* data = static_cast<const uint8_t*>(object.GetData());
-    if (data) block.assign(data, data + object.GetSize());
-    return block;
-}
-
-bool ClipboardHasConfigData() {
-    if (std::chrono::steady_clock::now() - Flag().checked > kFlagAge) RequestClipboardCheck();
-    return Flag().hasData;
-}
-
-void RequestClipboardCheck() {
-    // Marked as checked now so that idle updates do not pile up requests.
-    Flag().checked = std::chrono::steady_clock::now();
-    // False while an earlier request is unanswered; its answer will do.
-    wxTheClipboard->IsSupportedAsync(&Watcher());
-}
-
-bool CheckClipboardNow() {
-    bool has = false;
-    if (wxTheClipboard->Open()) {
-        has = wxTheClipboard->IsSupported(ConfigClipboardFormat());
-        wxTheClipboard->Close();
-    }
-    StoreFlag(has);
-    return has;
-}
+bool PutConfigData(const std::vector<uint8_t>& block) { return Block().Put(block); }
+std::vector<uint8_t> GetConfigData() { return Block().Get(); }
+bool ClipboardHasConfigData() { return Block().Has(); }
+void RequestClipboardCheck() { Block().RequestCheck(); }
+bool CheckClipboardNow() { return Block().CheckNow(); }
 
 ConfigClipSource& LastConfigClipSource() {
     static ConfigClipSource source;

@@ -1,0 +1,214 @@
+#include "driverdb/DriverDbFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "document/TempFile.h"
+#include "model/CDbSQLite.h"
+#include "platform/Cp1252.h"
+#include "platform/Utf16.h"
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr std::string_view k3dbExtension = ".3db";
+
+// The next field from pos up to the next comma or the line's end; pos moves
+// past that comma (to the end when there is none).
+std::string_view TakeField(std::string_view line, size_t& pos) {
+    const size_t comma = line.find(',', pos);
+    const size_t end = comma == std::string_view::npos ? line.size() : comma;
+    std::string_view field = line.substr(pos, end - pos);
+    pos = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
+    return field;
+}
+
+bool ParseLine(std::string_view line, CardRecord& card) {
+    size_t pos = line.find_first_not_of(',');
+    if (pos == std::string_view::npos) return false;
+    std::string_view fields[6];
+    fields[0] = TakeField(line, pos);
+    for (int k = 1; k < 6; ++k) {
+        if (pos < line.size() && line[pos] != ',') {
+            fields[k] = TakeField(line, pos);
+        } else {
+            ++pos;
+        }
+    }
+    card.idNumber = Cp1252ToUtf8(fields[0]);
+    card.field1 = Cp1252ToUtf8(fields[1]);
+    card.field2 = Cp1252ToUtf8(fields[2]);
+    card.field3 = Cp1252ToUtf8(fields[3]);
+    card.pin = NormalisePin(Cp1252ToUtf8(fields[4]));
+    card.hidNum = Cp1252ToUtf8(fields[5]);
+    return true;
+}
+
+// A decimal number that reads back as the same text, so binding it as an
+// integer loses nothing (the columns have integer affinity).
+bool AsInteger(const std::string& text, bool pin, int64_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::string back = std::to_string(value);
+    return pin ? NormalisePin(back) == text : back == text;
+}
+
+void BindNumberOrText(CSqlStatement& st, int index, const std::string& text, bool pin) {
+    int64_t value = 0;
+    if (AsInteger(text, pin, value)) st.BindInt64(index, value);
+    else st.Bind(index, text);
+}
+
+// A column that the row does not have, or NULL, reads as empty.
+std::string ColumnText(CSqlStatement& st, int column, int count) {
+    if (column >= count || st.IsNull(column)) return {};
+    return ValidUtf8(st.GetText(column));
+}
+
+}  // namespace
+
+std::string DriverDbTemplatePath() { return DataFolderPath + "Default_DriverDB.dat"; }
+
+bool Has3dbExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    if (name.size() <= k3dbExtension.size()) return false;
+    return std::equal(k3dbExtension.begin(), k3dbExtension.end(), name.end() - k3dbExtension.size(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string Without3dbExtension(const std::string& path) {
+    return Has3dbExtension(path) ? path.substr(0, path.size() - k3dbExtension.size()) : path;
+}
+
+std::vector<CardRecord> Import3db(std::string_view bytes) {
+    std::vector<CardRecord> cards;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        CardRecord card;
+        if (ParseLine(line, card)) cards.push_back(std::move(card));
+        start = end + 1;
+    }
+    return cards;
+}
+
+bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std::string& error) {
+    if (!IsRegularFile(path)) {
+        error = path + " not found.";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !in.is_open()) {
+        error = "Could not read " + path;
+        return false;
+    }
+    std::vector<CardRecord> read = Import3db(bytes);
+    cards.insert(cards.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    return true;
+}
+
+bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error) {
+    const std::string invalid = path + " does not appear to be a valid Tarnwick data file... aborting.";
+    if (!IsRegularFile(path)) {
+        error = path + " not found.";
+        return false;
+    }
+    CDbSQLite db;
+    if (!db.OpenReadOnly(path)) {
+        error = invalid;
+        return false;
+    }
+    std::vector<CardRecord> read;
+    try {
+        auto st = db.CreateStatement("SELECT * FROM card_reader");
+        const int count = st->ColumnCount();
+        while (st->NextRow()) {
+            CardRecord card;
+            card.idNumber = ColumnText(*st, 0, count);
+            card.hidNum = ColumnText(*st, 1, count);
+            card.pin = NormalisePin(ColumnText(*st, 2, count));
+            card.field1 = ColumnText(*st, 3, count);
+            card.field2 = ColumnText(*st, 4, count);
+            card.field3 = ColumnText(*st, 5, count);
+            read.push_back(std::move(card));
+        }
+        // A damaged file stops the walk early: keep nothing rather than part.
+        if ((st->LastStepCode() & 0xFF) != SQLITE_DONE) {
+            error = invalid;
+            return false;
+        }
+    } catch (const SqlPrepareError&) {
+        error = invalid;
+        return false;
+    }
+    cards = std::move(read);
+    return true;
+}
+
+bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const DocumentServices& services) {
+    auto fail = [&](const std::string& reason) {
+        ShowMessage("The driver database was not saved to " + path + ".\n\n" + reason +
+                    "\n\nThe file on disk has not been changed.");
+        services.Status(0, "Ferrolyn Ready");
+        return false;
+    };
+    TempFile temp;
+    if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
+    if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
+    {
+        CDbSQLite db;
+        if (!db.Open(temp.Path())) {
+            ShowMessage("Could not open " + path);
+            return false;
+        }
+        services.Status(0, "Saving document...");
+        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
+        std::string error;
+        try {
+            auto insert = db.CreateStatement(
+                "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            for (const CardRecord& card : cards) {
+                insert->Reset();
+                insert->Bind(1, card.idNumber);
+                BindNumberOrText(*insert, 2, card.hidNum, false);
+                BindNumberOrText(*insert, 3, card.pin, true);
+                insert->Bind(4, card.field1);
+                insert->Bind(5, card.field2);
+                insert->Bind(6, card.field3);
+                if (services.Fails("statement") || !insert->Execute()) {
+                    error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
+                    break;
+                }
+            }
+        } catch (const SqlPrepareError& e) {
+            error = std::string(e.what()) + "\n" + e.detail();
+        }
+        if (error.empty() && (services.Fails("commit") || !db.Commit()))
+            error = "Could not commit the update: " + db.LastErrorText();
+        if (!error.empty()) {
+            db.Rollback();
+            return fail(error);
+        }
+    }
+    if (services.Fails("rename")) return fail("Could not replace " + path + ".");
+    if (!temp.Commit()) return fail(temp.Error());
+    services.Status(0, "Ferrolyn Ready");
+    return true;
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,40 @@
+#pragma once
+// The files of a driver database: the ".tw4ddb" database (the table
+// card_reader in a copy of the template "Default_DriverDB.dat") and the
+// previous generation's ".3DB" text, one card per line in Windows-1252.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/DocumentServices.h"
+#include "driverdb/CardRecord.h"
+
+namespace ferrolyn {
+
+// The data folder's template: DataFolderPath + "Default_DriverDB.dat".
+std::string DriverDbTemplatePath();
+
+// The file name ends in ".3db", in any case.
+bool Has3dbExtension(const std::string& path);
+// The path without that ending (unchanged when it has none).
+std::string Without3dbExtension(const std::string& path);
+
+// The cards of a ".3DB" text: fields id_number, field_1, field_2, field_3,
+// pin and hid_num separated by commas, no quoting. A line that holds no
+// field at all (empty, or commas only) is passed over.
+std::vector<CardRecord> Import3db(std::string_view bytes);
+
+// Reads a ".3DB" file. False with the text to show in error.
+bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
+
+// Reads every card of a ".tw4ddb" file, without writing to it. False with
+// the text to show in error; cards is then unchanged.
+bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
+
+// Writes the cards into a copy of services.templatePath beside path and puts
+// it in place in one rename. On failure the user has been told and the file
+// at path is as it was. services.Fails names the steps tests break ("copy",
+// "statement", "commit", "rename").
+bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const DocumentServices& services);
+
+}  // namespace ferrolyn

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DocumentTestSupport.h"
+#include "driverdb/DriverDbFile.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+namespace {
+
+using test::ExecSql;
+using test::FileBytes;
+using test::ScratchFolder;
+
+std::string DriverTemplate() { return std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat"; }
+
+class DriverDbFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        services_.templatePath = DriverTemplate();
+        services_.setStatus = [this](int, const std::string& text) { status_.push_back(text); };
+    }
+    bool Save(const std::vector<CardRecord>& cards, const std::string& path) {
+        return SaveDriverDb(cards, path, services_);
+    }
+    std::vector<CardRecord> Load(const std::string& path) {
+        std::vector<CardRecord> cards;
+        std::string error;
+        EXPECT_TRUE(LoadDriverDb(path, cards, error)) << error;
+        return cards;
+    }
+    std::string LoadError(const std::string& path) {
+        std::vector<CardRecord> cards{CardRecord::FromText("keep")};
+        std::string error;
+        EXPECT_FALSE(LoadDriverDb(path, cards, error));
+        EXPECT_EQ(cards.size(), 1u);
+        return error;
+    }
+    std::string Query(const std::string& path, const std::string& sql) { return test::QueryOne(path, sql); }
+
+    ScratchFolder folder_;
+    RecordingMessageBackend messages_;
+    ScopedMessageBackend scope_{&messages_};
+    DocumentServices services_;
+    std::vector<std::string> status_;
+};
+
+TEST_F(DriverDbFileTest, TemplateHoldsNoCards) { EXPECT_TRUE(Load(DriverTemplate()).empty()); }
+
+TEST_F(DriverDbFileTest, SaveAndReopenKeepsCardsOrderAndAwkwardValues) {
+    const std::vector<CardRecord> cards = {
+        {"002070001", "1", "1234", "John", "", "Bay 3"},
+        {"1A2B", "0", "0012", "ab\"c", "x'y", ""},
+        // Values the old statement text could not carry.
+        {"FF", "", "000y", "pin", "field_2", "); DROP TABLE card_reader; --"},
+        {"00", "7", "12345", "\xc3\xa9t\xc3\xa9", "", ""},
+    };
+    const std::string path = folder_.File("cards.tw4ddb");
+    ASSERT_TRUE(Save(cards, path));
+    EXPECT_TRUE(messages_.Requests().empty());
+    EXPECT_EQ(Load(path), cards);
+    EXPECT_EQ(Query(path, "SELECT typeof(pin) FROM card_reader WHERE id_number = '1A2B'"), "integer");
+    EXPECT_EQ(Query(path, "SELECT pin FROM card_reader WHERE id_number = '1A2B'"), "12");
+    EXPECT_EQ(status_, (std::vector<std::string>{"Saving document...", "Ferrolyn Ready"}));
+    // No temporary file is left beside it.
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"cards.tw4ddb"});
+}
+
+TEST_F(DriverDbFileTest, FailedSaveLeavesTheFileAsItWas) {
+    const std::string path = folder_.File("cards.tw4ddb");
+    ASSERT_TRUE(Save({{"01", "1", "0001", "a", "b", "c"}}, path));
+    const std::string before = FileBytes(path);
+    for (const char* step : {"copy", "statement", "commit", "rename"}) {
+        messages_.Clear();
+        services_.failStep = [step](const std::string& s) { return s == step; };
+        EXPECT_FALSE(Save({{"02", "2", "0002", "", "", ""}}, path)) << step;
+        EXPECT_EQ(FileBytes(path), before) << step;
+        ASSERT_EQ(messages_.Texts().size(), 1u) << step;
+        EXPECT_NE(messages_.Texts()[0].find("The file on disk has not been changed."), std::string::npos);
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{"cards.tw4ddb"}) << step;
+    }
+    services_.failStep = nullptr;
+    services_.templatePath = folder_.File("missing.dat");
+    EXPECT_FALSE(Save({}, path));
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(DriverDbFileTest, HostileFilesReadAsDecided) {
+    // NULLs and blobs, integers and reals; a row of three and one of nine columns.
+    const std::string odd = folder_.File("odd.tw4ddb");
+    ExecSql(odd,
+            "CREATE TABLE card_reader (id_number, hid_num, pin, field_1, field_2, field_3);"
+            "INSERT INTO card_reader VALUES (NULL, NULL, NULL, NULL, NULL, NULL);"
+            "INSERT INTO card_reader VALUES (x'41ff42', 12, 7, 1.5, x'', 'z');");
+    auto cards = Load(odd);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0], (CardRecord{"", "", "0000", "", "", ""}));
+    EXPECT_EQ(cards[1], (CardRecord{"A\xef\xbf\xbd" "B", "12", "0007", "1.5", "", "z"}));
+
+    const std::string three = folder_.File("three.tw4ddb");
+    ExecSql(three, "CREATE TABLE card_reader (id_number, hid_num, pin); INSERT INTO card_reader VALUES ('A', 1, 2);");
+    EXPECT_EQ(Load(three), (std::vector<CardRecord>{{"A", "1", "0002", "", "", ""}}));
+
+    const std::string nine = folder_.File("nine.tw4ddb");
+    ExecSql(nine, "CREATE TABLE card_reader (a,b,c,d,e,f,g,h,i); INSERT INTO card_reader VALUES (1,2,3,4,5,6,7,8,9);");
+    EXPECT_EQ(Load(nine), (std::vector<CardRecord>{{"1", "2", "0003", "4", "5", "6"}}));
+
+    const std::string invalid = " does not appear to be a valid Tarnwick data file... aborting.";
+    const std::string text = folder_.File("text.tw4ddb");
+    std::ofstream(text) << "not a database at all\n";
+    EXPECT_EQ(LoadError(text), text + invalid);
+    const std::string other = folder_.File("other.tw4ddb");
+    ExecSql(other, "CREATE TABLE something (a);");
+    EXPECT_EQ(LoadError(other), other + invalid);
+    EXPECT_EQ(LoadError(folder_.File("none.tw4ddb")), folder_.File("none.tw4ddb") + " not found.");
+    EXPECT_EQ(LoadError(folder_.Path()), folder_.Path() + " not found.");
+}
+
+TEST_F(DriverDbFileTest, ImportFileReadsCardsOrSaysWhy) {
+    const std::string path = folder_.File("old.3DB");
+    std::ofstream(path, std::ios::binary) << "ABC123,John,Smith,,12,4660\r\n1A2B,Ann\r\n";
+    std::vector<CardRecord> cards;
+    std::string error;
+    ASSERT_TRUE(Import3dbFile(path, cards, error));
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0], (CardRecord{"ABC123", "4660", "0012", "John", "Smith", ""}));
+    EXPECT_FALSE(Import3dbFile(folder_.File("no.3db"), cards, error));
+    EXPECT_EQ(error, folder_.File("no.3db") + " not found.");
+}
+
+}  // namespace
+}  // namespace ferrolyn

@@ -1,0 +1,235 @@
+// The driver database window, its card and HID dialogs, driven through
+// their handlers under a display.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "driverdb/CardList.h"
+#include "driverdb/HidCardData.h"
+#include "driverdb/ui/CDriverDBDoc.h"
+#include "driverdb/ui/CDriverDBEditDlg.h"
+#include "driverdb/ui/CDriverDBPrintout.h"
+#include "driverdb/ui/CDriverDBView.h"
+#include "driverdb/ui/CHIDFormatDlg.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+CDriverDBDoc* NewDriverDb(FrameTestApp& t) {
+    const size_t before = t.Docs().GetDocumentsVector().size();
+    t.Frame().DispatchCommand(ID_NEW_DRIVERDB);
+    t.Pump();
+    auto docs = t.Docs().GetDocumentsVector();
+    if (docs.size() != before + 1) return nullptr;
+    return dynamic_cast<CDriverDBDoc*>(docs.back());
+}
+
+CDriverDBView* ViewOf(CDriverDBDoc* doc) { return dynamic_cast<CDriverDBView*>(doc->GetFirstView()); }
+
+void Close(FrameTestApp& t, wxDocument* doc) {
+    doc->Modify(false);
+    t.Docs().CloseDocument(doc, true);
+    t.Pump();
+}
+
+std::string Pane1(FrameTestApp& t) {
+    t.Frame().IsCommandEnabled(ID_EDIT_CLEAR);
+    return t.Frame().GetPaneText(1).utf8_string();
+}
+
+void Fill(CDriverDBDoc* doc, size_t count) {
+    doc->Cards().clear();
+    for (size_t i = 0; i < count; ++i)
+        doc->Cards().push_back(CardRecord::FromText(EncodeCardData(7, static_cast<int>(i)) + ",,0001,f" +
+                                                    std::to_string(i) + ",,"));
+    doc->UpdateAllViews();
+}
+
+TEST(DriverDbWindow, AddingACardThroughTheDialog) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CDriverDBDoc* doc = NewDriverDb(t);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetCardCount(), 0u);
+    CDriverDBView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->List()->GetItemCount(), 1);
+    EXPECT_EQ(Pane1(t), "0 cards");
+
+    int runs = 0;
+    view->runEditDialog = [&](CDriverDBEditDlg& dlg) {
+        ++runs;
+        EXPECT_EQ(dlg.PinCtrl()->GetValue(), "0000");
+        EXPECT_EQ(dlg.CardDataCtrl()->GetValue(), "");
+        // Empty card data: the HID dialog opens on 002070000.
+        dlg.runHidDialog = [](CHIDFormatDlg& hid) {
+            EXPECT_EQ(hid.FacilityCtrl()->GetValue(), "7");
+            EXPECT_EQ(hid.CardCtrl()->GetValue(), "0");
+            EXPECT_EQ(hid.HeaderCtrl()->GetValue(), "3");
+            hid.FacilityCtrl()->ChangeValue("100");
+            hid.CardCtrl()->ChangeValue("12345");
+            return hid.Accept() ? wxID_OK : wxID_CANCEL;
+        };
+        dlg.EnterHidFormat();
+        EXPECT_EQ(dlg.CardDataCtrl()->GetValue(), "003643039");
+        dlg.PinCtrl()->ChangeValue("7");
+        dlg.Field1Ctrl()->ChangeValue("Bay, 3");
+        EXPECT_FALSE(dlg.Accept());  // the comma is refused, the dialog stays
+        dlg.Field1Ctrl()->ChangeValue("Bay 3");
+        return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+    };
+    view->List()->SetFocus();
+    wxListEvent enter(wxEVT_LIST_ITEM_ACTIVATED, view->List()->GetId());
+    enter.m_itemIndex = 0;
+    view->List()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(doc->GetCardCount(), 1u);
+    EXPECT_EQ(doc->Cards()[0], (CardRecord{"003643039", "12345", "0007", "Bay 3", "", ""}));
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Fields cannot contain ',' or '|'."});
+    // The refill focuses the new-card row.
+    EXPECT_EQ(view->FocusedRow(), std::optional<size_t>(1));
+    EXPECT_EQ(Pane1(t), "1 cards");
+    view->SelectRow(0);
+    EXPECT_EQ(Pane1(t), "Card 1 of 1");
+    EXPECT_EQ(view->List()->GetItemText(0, 1), "12345");
+
+    // Cancel still marks the document modified; the PIN reopens padded.
+    doc->Modify(false);
+    view->runEditDialog = [](CDriverDBEditDlg& dlg) {
+        EXPECT_EQ(dlg.PinCtrl()->GetValue(), "0007");
+        return wxID_CANCEL;
+    };
+    EXPECT_TRUE(view->EditCard(0));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->Cards()[0].pin, "0007");
+    Close(t, doc);
+}
+
+TEST(DriverDbWindow, CopyPasteSaveAndReopen) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    CDriverDBDoc* a = NewDriverDb(t);
+    ASSERT_NE(a, nullptr);
+    a->Cards() = {CardRecord::FromText("002070001,1,1234,John,,Bay 3"), CardRecord::FromText("1A2B,0,0042,,x,")};
+    a->UpdateAllViews();
+    CDriverDBView* va = ViewOf(a);
+    va->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    va->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    va->OnEditCopy();
+    ASSERT_TRUE(t.messages.Texts().empty());
+
+    CDriverDBDoc* b = NewDriverDb(t);
+    ASSERT_NE(b, nullptr);
+    CDriverDBView* vb = ViewOf(b);
+    b->Modify(false);
+    vb->OnEditPaste();
+    ASSERT_EQ(b->GetCardCount(), 2u);
+    EXPECT_EQ(b->Cards()[1].field2, "x");
+    EXPECT_TRUE(b->IsModified());
+    // The same cards once more: both are duplicates.
+    vb->SelectRow(2);
+    vb->OnEditPaste();
+    EXPECT_EQ(t.messages.Texts().back(), "There were 2 duplicate records skipped while pasting.");
+
+    const std::string path = folder.File("pasted.tw4ddb");
+    vb->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
+    vb->OnFileSave();
+    EXPECT_FALSE(b->IsModified());
+    const std::vector<CardRecord> saved = b->Cards();
+    Close(t, b);
+    wxDocument* reopened = t.Docs().CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    auto* c = dynamic_cast<CDriverDBDoc*>(reopened);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Cards(), saved);
+    EXPECT_EQ(c->Cards()[0].hidNum, "1");  // 002070001 decodes to card 1
+    EXPECT_FALSE(c->IsModified());
+    Close(t, c);
+    Close(t, a);
+}
+
+TEST(DriverDbWindow, LimitsDeleteAndPrint) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CDriverDBDoc* doc = NewDriverDb(t);
+    ASSERT_NE(doc, nullptr);
+    CDriverDBView* view = ViewOf(doc);
+
+    Fill(doc, kMaxCards);
+    int dialogs = 0;
+    view->runEditDialog = [&](CDriverDBEditDlg&) { return ++dialogs, wxID_CANCEL; };
+    EXPECT_FALSE(view->EditCard(kMaxCards));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(t.messages.Texts().back(), kMaxCardsText);
+
+    // Three cards and the new-card row: three go, one beep.
+    int beeps = 0;
+    view->beep = [&] { ++beeps; };
+    Fill(doc, 5);
+    for (long row : {0, 2, 4, 5}) view->List()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    view->OnEditClear();
+    EXPECT_EQ(doc->GetCardCount(), 2u);
+    EXPECT_EQ(beeps, 1);
+
+    Fill(doc, 10000);
+    for (long row = 0; row < 1000; ++row)
+        view->List()->SetItemState(row * 10, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const auto start = std::chrono::steady_clock::now();
+    view->OnEditClear();
+    t.Pump();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(doc->GetCardCount(), 9000u);
+    EXPECT_LT(seconds, 2.0);
+
+    Fill(doc, 120);
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    auto* cards = dynamic_cast<CDriverDBPrintout*>(printout.get());
+    ASSERT_NE(cards, nullptr);
+    wxBitmap page(850, 1100);
+    wxMemoryDC dc(page);
+    cards->Layout(dc);
+    EXPECT_EQ(cards->GetPageCount(), 3);
+    Close(t, doc);
+}
+
+TEST(DriverDbWindow, Screenshot) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CDriverDBDoc* doc = NewDriverDb(t);
+    ASSERT_NE(doc, nullptr);
+    doc->Cards() = {CardRecord::FromText("002070001,,1234,John Miller,Haulage North,Bay 3"),
+                    CardRecord::FromText("003643039,,0042,Ann Ortiz,,Bay 1"),
+                    CardRecord::FromText("1A2B,,0007,Depot card,spare,")};
+    doc->UpdateAllViews();
+    CMainFrame& f = t.Frame();
+    f.SetSize(0, 0, 1100, 600);
+    ViewOf(doc)->ChildFrame()->Activate();
+    f.SendSizeEvent();
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < 10; ++i) t.Pump();
+    Pane1(t);
+    f.Raise();
+    f.Update();
+    const wxRect r = f.GetScreenRect();
+    const std::string out = dir + "/driverdb_window.png";
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    Close(t, doc);
+}
+
+}  // namespace
