@@ -242,12 +242,18 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
 
     result.newPath = MigratedPath(oldPath);
     const std::string newName = FileNameOf(result.newPath);
-    if (IsRegularFile(result.newPath) &&
-        ShowMessage("A file named '" + newName + "' already exists in the same directory as the original file.\n\n"
-                    "Replace it with the updated configuration?",
-                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        result.cancelled = true;
-        return result;
+    if (IsRegularFile(result.newPath)) {
+        // A script has nobody to ask: it gets the fresh conversion it asked for
+        // and a line that says which file was replaced.
+        if (ConsoleMode) {
+            ShowMessage("Replacing the existing file '" + newName + "' with the updated configuration.");
+        } else if (ShowMessage("A file named '" + newName +
+                                   "' already exists in the same directory as the original file.\n\n"
+                                   "Replace it with the updated configuration?",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            result.cancelled = true;
+            return result;
+        }
     }
 
     TempFile temp;

@@ -134,6 +134,7 @@ void RequireKnownIdentifiers(CDbSQLite& db) {
 }
 
 bool HasTw4Extension(const std::string& path) {
+    // The file name only: a folder named "x.tw4" must not pass for the extension.
     const std::string name = Lower(FileNameOf(path));
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".tw4") == 0;
 }

@@ -195,6 +195,10 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 }  // namespace
 
+// The one place that names a column on the wire. A column that a screen
+// shows from another table (feature_config, security_config) goes under its
+// own table for DC, DV, XW, XR and the online edit alike, so a value and
+// its level always reach the same row on the controller.
 std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
                                                            const CParam& param) {
     if (dictionary) {
@@ -290,6 +294,32 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
     });
 }
 
+namespace {
+
+// Every copy of the column takes the level; a hidden one is read only, and a
+// column that was hidden becomes writable unless it is read only for itself.
+void ApplyPulledLevel(ConfigDocument& document, unsigned id, int level) {
+    for (const auto& d : document.Directories()) {
+        for (int i = 0; i < d->GetSubdirectoryCount(); ++i) {
+            const CSubdirectory* s = d->GetSubdirectory(i);
+            int k = 0;
+            for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k) {
+                if (p->GetId() != id) continue;
+                const bool wasHidden = p->GetSecurityLevel() == 5;
+                p->SetSecurityLevel(level);
+                const std::string& column = p->ColumnName();
+                if (level == 5) {
+                    p->flags |= kParamReadOnly;
+                } else if (wasHidden && column != "date_entry" && column != "clock_entry") {
+                    p->flags = static_cast<uint16_t>(p->flags & ~kParamReadOnly);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) {
     ConfigDocument& doc = host.Document();
     const Dictionary* dictionary = host.GetDictionary();
@@ -320,6 +350,7 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                 break;
             }
             const std::string_view body = ReplyBody(reply);
+            // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
             if (progress) {
                 text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
@@ -347,17 +378,15 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                                      p->GetDisplayName().c_str(), why.c_str()));
                 break;
             }
-            // Only a level the controller can hold (1 to 5) is taken.
+            // '6' is the hidden level: it must come back read only, or the
+            // next push would write a visible level over it.
             const std::string_view word = WordAt(ReplyBody(reply), words, false);
-            if (!word.empty() && word[0] >= '1' && word[0] <= '5') {
+            if (!word.empty() && word[0] >= '1' && word[0] <= '6') {
                 const int level = word[0] - '1';
-                if (level != p->GetSecurityLevel()) {
-                    const bool wasHidden = p->GetSecurityLevel() == 5;
-                    SetSecurityLevelForId(doc, p->GetId(), level);
-                    // A column hidden until now becomes writable; a
-                    // column that is read only for itself stays so.
-                    if (wasHidden) p->flags = static_cast<uint16_t>(p->flags & ~kParamReadOnly);
-                }
+                if (level != p->GetSecurityLevel()) ApplyPulledLevel(doc, p->GetId(), level);
+            } else if (!word.empty()) {
+                host.LogError(Format("Could Not Get Security Level for %s %s: %.*s", d.GetTitle().c_str(),
+                                     p->GetDisplayName().c_str(), static_cast<int>(word.size()), word.data()));
             }
             break;
         }

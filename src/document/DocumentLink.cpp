@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/CommSettings.h"
 #include "link/MiniProtocol.h"
 #include "link/PortTable.h"
 #include "link/TCPPort.h"
@@ -52,6 +53,13 @@ private:
 };
 
 }  // namespace
+
+std::string DocumentLink::BadStationAddressText(int address) {
+    char text[120];
+    std::snprintf(text, sizeof text, "Station address %d cannot be used: a controller answers to 1 to %d.", address,
+                  kMaxCommAddress);
+    return text;
+}
 
 DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock)
     : document_(document), clock_(clock), factory_(MakeNetworkProtocol) {}
@@ -134,7 +142,17 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
     const std::shared_ptr<TarnProtocol> held = HoldProtocol();
     TarnProtocol* protocol = held.get();
     if (!protocol) return SetState(kLinkNone);
-    protocol->SetAddress(doc.GetStationAddress() & 0xFF);
+    const int station = doc.GetStationAddress() & 0xFF;
+    if (station < 1 || station > kMaxCommAddress) {
+        // A file can carry an address no frame can: say so rather than
+        // going offline with nothing sent and nothing said.
+        ShowMessage(BadStationAddressText(station));
+        SetState(kLinkOffline);
+        Status(0, kReady);
+        Status(1, doc.GetLinkStateText());
+        return kLinkOffline;
+    }
+    protocol->SetAddress(station);
     Status(2, protocol->Describe());
 
     bool answered = false;
@@ -232,10 +250,11 @@ int DocumentLink::Logout() {
         SetState(kLinkOffline);
         return 1;
     }
-    if (!doc.GetProtocol() && Connect(true, false) < kLinkReadOnly) return 0;
-    const std::shared_ptr<TarnProtocol> held = HoldProtocol();
+    // Only a live link is logged out: dialling a controller just to say
+    // goodbye could reach one the user never meant (an address just changed).
+    const std::shared_ptr<TarnProtocol> held = doc.GetProtocol() ? HoldProtocol() : nullptr;
     TarnProtocol* protocol = held.get();
-    if (!protocol) return 0;
+    if (!protocol || !protocol->IsOpen()) return 0;
 
     ReceiveTimeoutScope timeout(*protocol, kLogoutTimeoutSeconds);
     Status(0, "Logging out of Program mode at Tarnwick...");
@@ -251,6 +270,8 @@ int DocumentLink::Logout() {
     Status(0, "Waiting for Tarnwick to verify configuration...");
     const int64_t deadline = clock_.NowMs() + kVerifyDeadlineMs;
     for (bool first = true;; first = false) {
+        // Paced, so a controller busy verifying is not flooded with polls;
+        // the raised time-out is put back by the scope above.
         if (!first) clock_.SleepMs(kVerifyPollIntervalMs);
         if (!protocol->Send("DV system_config flow_rate_units")) {
             ShowMessage(kDroppedText);
@@ -306,6 +327,10 @@ void DocumentLink::OnRetryComm() {
 
 void DocumentLink::OnOffline() {
     Logout();
+    Drop();
+}
+
+void DocumentLink::Drop() {
     Disconnect();
     SetState(kLinkOffline);
     Status(2, kCommNotEnabled);

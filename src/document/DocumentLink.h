@@ -48,6 +48,8 @@ public:
     static constexpr const char* kVerifyReplyText =
         "Unexpected reply while verifying logout. Verify your changes were accepted.";
     static constexpr const char* kOfflineText = "Ferrolyn is offline.\n\nPlease reconnect and try again.";
+    // Frames carry two address digits and 0 marks "no controller".
+    static std::string BadStationAddressText(int address);
 
     explicit DocumentLink(ConfigDocument& document, Clock& clock = DefaultClock());
 
@@ -63,6 +65,8 @@ public:
     // Releases the port reference or the network protocol object; does not
     // log out.
     void Disconnect();
+    // Disconnects and goes offline without a word to the controller.
+    void Drop();
     // 1 done (or nothing to do), 0 failed.
     int Logout();
     // The reply, "         NOnn" for a refusal, or nothing on a link failure

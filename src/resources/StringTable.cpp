@@ -58,4 +58,15 @@ std::string LoadStringId(int id) {
     return CommandButtonString(id);
 }
 
+std::string CommandTooltip(int id) {
+    const std::string text = LoadStringId(id);
+    const size_t split = text.find('\n');
+    if (split == std::string::npos) return text;
+    const std::string prompt = text.substr(0, split);
+    const std::string title = text.substr(split + 1);
+    if (title.empty()) return prompt;
+    if (prompt.empty()) return title;
+    return title + "\n" + prompt;
+}
+
 }  // namespace ferrolyn

@@ -32,4 +32,8 @@ enum StringId : int {
 // The text of a string id, or an empty text when the table has none.
 std::string LoadStringId(int id);
 
+// A command's tooltip: its title as the first line, its prompt below; the
+// prompt alone when the command has no title.
+std::string CommandTooltip(int id);
+
 }  // namespace ferrolyn

@@ -78,23 +78,25 @@ std::string InvalidIpAddressLine(uint32_t refused, uint32_t current) {
     return line;
 }
 
-void RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out) {
+int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out) {
+    int status = 0;
+    const auto fail = [&status](int code) {
+        if (status == 0) status = code;
+    };
     bool connect = options.connect;
     const bool hasIp = !options.ipText.empty();
-    bool opened = false;
     if (!options.loadPath.empty()) {
-        opened = host.OpenDocument(options.loadPath);
+        if (!host.OpenDocument(options.loadPath)) fail(kExitLoadFailed);
     } else if (connect || hasIp || !options.playArgument.empty() || !options.savePath.empty()) {
-        opened = host.NewDocument();
+        if (!host.NewDocument()) fail(kExitLoadFailed);
     }
-    (void)opened;
 
     // A script that asks to close must not be left hanging when no
     // document came to exist.
     if ((options.loadPath.empty() && !connect && !hasIp && options.playArgument.empty() && options.savePath.empty()) ||
         !host.SelectTarget()) {
         if (options.close) host.CloseMainWindow();
-        return;
+        return status;
     }
 
     bool addressChanged = false;
@@ -113,17 +115,19 @@ void RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& h
 
     if (connect) {
         // A new address needs a new connection even when an automatic
-        // connect at the open reached the old one.
+        // connect at the open reached the old one; the old controller is
+        // not told, since the script never named it.
         if (addressChanged || !host.EnsureOnline()) {
-            host.GoOffline();
-            host.ReopenLink();
+            host.DropLink();
+            if (!host.ReopenLink()) fail(kExitConnectFailed);
         }
     }
 
     // "-play" needs the terminal emulator and is carried out by it.
 
-    if (!options.savePath.empty()) host.SaveAs(options.savePath);
+    if (!options.savePath.empty() && !host.SaveAs(options.savePath)) fail(kExitSaveFailed);
     if (options.close) host.CloseMainWindow();
+    return status;
 }
 
 }  // namespace ferrolyn

@@ -52,16 +52,24 @@ public:
     virtual void SetIPAddress(uint32_t address) = 0;
     // The quiet check of the link ("HI").
     virtual bool EnsureOnline() = 0;
-    // Log out, disconnect, offline.
-    virtual void GoOffline() = 0;
+    // Drops the link without a word to the controller it reached.
+    virtual void DropLink() = 0;
+    // True when the link came back online.
     virtual bool ReopenLink() = 0;
     virtual bool SaveAs(const std::string& path) = 0;
     // Closes the main window as the user's Exit does.
     virtual void CloseMainWindow() = 0;
 };
 
-// Carries the switches out in their fixed order. The invalid-address line
-// goes to `out` whatever the message mode.
-void RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out = stdout);
+// The exit status of a run whose switches failed: the first failed step
+// decides. Scripts read these, so they never change.
+constexpr int kExitLoadFailed = 2;
+constexpr int kExitConnectFailed = 3;
+constexpr int kExitSaveFailed = 4;
+
+// Carries the switches out in their fixed order; 0, or the status of the
+// first step that failed. The invalid-address line goes to `out` whatever
+// the message mode.
+int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out = stdout);
 
 }  // namespace ferrolyn

@@ -9,7 +9,8 @@ std::vector<ChooserLine> BuildChooserLines(const std::vector<ConfigDocumentLink>
     for (size_t i = 0; i < documents.size(); ++i) {
         const ConfigDocumentLink& d = documents[i];
         if (!d.online) continue;
-        if (connectionText && d.portIndex != 0) continue;
+        // A transfer names every online document by its network address,
+        // serial-linked ones too: the user may know both ways to a controller.
         std::string text;
         if (d.portIndex == 0 || connectionText) {
             text = d.title + " (" + d.ipAddressText + ")";

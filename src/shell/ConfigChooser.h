@@ -23,8 +23,8 @@ struct ChooserLine {
 
 // The lines offered to the user, in the documents' order: every online
 // document as "title (ip)" on the network, "title (Com%d,  Addr %d)" on a
-// serial port. With connectionText only documents online over the network
-// take part (their file transfer needs the network address).
+// serial port. With connectionText every line names the network address,
+// which a file transfer uses whatever link the document has.
 std::vector<ChooserLine> BuildChooserLines(const std::vector<ConfigDocumentLink>& documents, bool connectionText);
 
 // Shows the lines and returns the chosen line's index, -1 for none.

@@ -405,6 +405,8 @@ ClipPasteResult PasteConfigData(ConfigDocument& doc, const TreeBranch& branch,
             }
         }
         if (!dd) {
+            // One record this document has no place for does not cost the
+            // user the rest of the paste.
             ++result.recordsSkipped;
             continue;
         }

@@ -118,7 +118,10 @@ bool PrintSubdirectory(PrintJob& job, const CSubdirectory& s, int* yInOut, int* 
         const int level = p->GetSecurityLevel();
         if (!(suppress == 0 || (level >= suppress && level != 5))) continue;
 
-        job.sink.Text(x + 3, y, FitText(Code(job, column), 4));
+        // Codes are right-aligned in four characters, so three-digit codes line up under wider ones.
+        const std::string code = FitText(Code(job, column), 4);
+        const size_t used = code.find_last_not_of(' ') + 1;
+        job.sink.Text(x + 3, y, std::string(code.size() - used, ' ') + code.substr(0, used));
         job.sink.Text(x + 5 * w + 3, y, FitText(p->GetDisplayName(), 40));
         std::string value;
         if (p->IsEnumerated() && p->GetMaximum() <= static_cast<float>(p->EnumTexts().size())) {

@@ -7,11 +7,16 @@
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Sandbox.h"
+#include "shell/CommLog.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -72,4 +77,29 @@ TEST(AppStartup, MissingTemplateEndsStartUpWithItsMessage) {
     EXPECT_EQ(app->GetTopWindow(), nullptr);
     app->OnExit();
     wxEntryCleanup();
+}
+
+TEST(AppStartup, ALogFileInUseIsReportedInABox) {
+    Sandbox box;
+    box.CopyTemplates();
+    const int held = ::open((box.root + "/work/ferrolyn4.log").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    setenv("DEBUG", "YES", 1);
+    RecordingMessageBackend rec;
+    CFerrolynApp* app = StartWx(box, rec);
+    ASSERT_NE(app, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = app->CallOnInit();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    unsetenv("DEBUG");
+    EXPECT_TRUE(started);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Log file already in use and can't be reopened."});
+    if (wxWindow* top = app->GetTopWindow()) top->Close(true);
+    app->ProcessPendingEvents();
+    app->OnExit();
+    wxEntryCleanup();
+    CommLog::Instance().Close();
+    ::close(held);
 }

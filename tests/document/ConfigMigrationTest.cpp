@@ -229,6 +229,23 @@ TEST_F(ConfigMigrationTest, AnEarlierMigratedFileIsReplacedOnlyWhenTheUserSaysSo
     OpenResult replaced = Open(old);
     EXPECT_EQ(replaced.migratedPath, earlier);
     EXPECT_EQ(QueryOne(earlier, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+
+    // A silent run has nobody to ask: it replaces and says which file it replaced.
+    {
+        std::ofstream out(earlier, std::ios::trunc);
+        out << "earlier work";
+    }
+    testing::internal::CaptureStdout();
+    ConsoleMode = true;
+    OpenResult scripted = Open(old);
+    ConsoleMode = false;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(scripted.migratedPath, earlier);
+    EXPECT_EQ(QueryOne(earlier, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+    EXPECT_NE(printed.find("Replacing the existing file 'bay-1_11.TW4' with the updated configuration.\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("Replace it"), std::string::npos);
 }
 
 TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {

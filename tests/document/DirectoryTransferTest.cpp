@@ -275,7 +275,7 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
         if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 2", 0};
         if (command == "DV meter_config meter_tag 02 ") return FakeAnswer{0, "DV meter_config meter_tag 02 TAG 7", 0};
         if (command == "XR meter_config meter_tag 02 ") return FakeAnswer{0, "XR meter_config meter_tag 02 2", 0};
-        if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command + "9", 0};  // not a level: ignored
+        if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command, 0};  // no level word: kept
         return FakeAnswer{0, command, 0};
     };
     const int nameLevel = name.param->GetSecurityLevel();
@@ -300,6 +300,61 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
     }
     EXPECT_EQ(same, 36);
     EXPECT_TRUE(host_->logLines.empty());
+}
+
+TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
+    // Shown in the system screens, read and written under its own table.
+    auto beep = Find(*doc_, [](const CDirectory&) { return true; }, "key_beep");
+    ASSERT_TRUE(beep.param);
+    struct Case {
+        int before;
+        bool readOnlyBefore;
+        const char* word;
+        int after;
+        bool readOnlyAfter;
+        bool logged;
+    };
+    const Case cases[] = {
+        {1, false, "6", 5, true, false},   // hidden: read only, never pushed back
+        {5, true, "3", 2, false, false},   // shown again: writable
+        {1, false, "1", 0, false, false},
+        {1, false, "5", 4, false, false},
+        {1, false, "7", 1, false, true},   // not a level: kept and logged
+        {1, false, "x", 1, false, true},
+        {5, true, "0", 5, true, true},
+    };
+    for (const Case& c : cases) {
+        beep.param->SetSecurityLevel(c.before);
+        beep.param->flags = static_cast<uint16_t>(c.readOnlyBefore ? beep.param->flags | kParamReadOnly
+                                                                   : beep.param->flags & ~kParamReadOnly);
+        host_->logLines.clear();
+        const std::string word = c.word;
+        host_->answer = [&](int, const std::string& command) {
+            if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + word, 0};
+            if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command, 0};
+            return FakeAnswer{0, command, 0};
+        };
+        ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
+        EXPECT_EQ(beep.param->GetSecurityLevel(), c.after) << c.word;
+        EXPECT_EQ(beep.param->IsReadOnly(), c.readOnlyAfter) << c.word;
+        ASSERT_EQ(host_->logLines.size(), c.logged ? 1u : 0u) << c.word;
+        if (c.logged) {
+            EXPECT_EQ(host_->logLines[0], "Could Not Get Security Level for " + beep.directory->GetTitle() + " " +
+                                              beep.param->GetDisplayName() + ": " + c.word);
+        }
+    }
+    // A hidden column is not written by the next push.
+    beep.param->SetSecurityLevel(1);
+    host_->answer = [](int, const std::string& command) {
+        if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + "6", 0};
+        return FakeAnswer{0, command, 0};
+    };
+    ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
+    host_->sent.clear();
+    host_->answer = [](int, const std::string& command) { return FakeAnswer{0, command, 0}; };
+    DownloadDirectory(*host_, *beep.directory, &progress_);
+    for (const std::string& command : host_->Commands())
+        EXPECT_EQ(command.find("key_beep"), std::string::npos) << command;
 }
 
 TEST_F(PushPullTest, PullFailuresKeepValues) {

@@ -379,3 +379,26 @@ TEST(DocumentLink, ALinkReleasedWhileAWaitPumpsMessagesIsNotUsedAfterwards) {
     EXPECT_TRUE(released);
     EXPECT_EQ(b.doc.ProtocolSlot(), nullptr);
 }
+
+TEST(DocumentLink, OnlyALiveLinkIsLoggedOutAndABadAddressIsNamed) {
+    Bench b(171);
+    // No link yet: going offline dials nothing, so nothing reaches a
+    // controller the user may just have moved away from.
+    EXPECT_EQ(b.link.Logout(), 0);
+    b.link.OnOffline();
+    EXPECT_TRUE(b.Commands().empty());
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOffline);
+
+    // An address no frame can carry is refused in words, with nothing sent.
+    for (int address : {0, 100, 255}) {
+        b.messages.Clear();
+        b.doc.StationAddress(address);
+        EXPECT_EQ(b.link.Connect(false, false), kLinkOffline) << address;
+        EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::BadStationAddressText(address)});
+        EXPECT_NE(b.messages.Texts()[0].find(" " + std::to_string(address) + " "), std::string::npos);
+        EXPECT_TRUE(b.Commands().empty()) << address;
+        b.link.Drop();
+    }
+    b.doc.StationAddress(1);
+    EXPECT_EQ(b.link.Connect(false, false), kLinkOnline);
+}

@@ -94,6 +94,9 @@ struct FakeHost : CommandLineHost {
     bool openOk = true;
     bool hasTarget = true;
     bool online = false;
+    bool reopenOk = true;
+    bool saveOk = true;
+    int status = -1;
     uint32_t ip = 0xC0A80001u;
 
     bool OpenDocument(const std::string& path) override {
@@ -115,14 +118,14 @@ struct FakeHost : CommandLineHost {
         calls.push_back("check");
         return online;
     }
-    void GoOffline() override { calls.push_back("offline"); }
+    void DropLink() override { calls.push_back("drop"); }
     bool ReopenLink() override {
         calls.push_back("reopen");
-        return true;
+        return reopenOk;
     }
     bool SaveAs(const std::string& path) override {
         calls.push_back("save " + path);
-        return true;
+        return saveOk;
     }
     void CloseMainWindow() override { calls.push_back("close"); }
 };
@@ -131,7 +134,7 @@ std::string RunActions(const std::vector<std::string>& args, FakeHost& host) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    RunCommandLineActions(ParseOwnCommandLine(args), host, out);
+    host.status = RunCommandLineActions(ParseOwnCommandLine(args), host, out);
     std::fclose(out);
     std::string text(buffer, size);
     free(buffer);
@@ -147,7 +150,7 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
         FakeHost host;
         EXPECT_EQ(RunActions({"-close", "-save", "out.TW4", "-ip", "10.1.2.3", "-silent"}, host), "");
         // A new address always gets a new connection, even when the link answers.
-        EXPECT_EQ(host.calls, (Calls{"new", "ip 167838211", "offline", "reopen", "save out.TW4", "close"}));
+        EXPECT_EQ(host.calls, (Calls{"new", "ip 167838211", "drop", "reopen", "save out.TW4", "close"}));
     }
     {
         FakeHost host;
@@ -158,7 +161,7 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
     {
         FakeHost host;
         RunActions({"-connect"}, host);
-        EXPECT_EQ(host.calls, (Calls{"new", "check", "offline", "reopen"}));
+        EXPECT_EQ(host.calls, (Calls{"new", "check", "drop", "reopen"}));
     }
     {
         // The refused address keeps the document's own and still connects.
@@ -183,11 +186,37 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
         failing.openOk = false;
         RunActions({"-load", "missing.TW4", "-save", "x.TW4", "-close"}, failing);
         EXPECT_EQ(failing.calls, (Calls{"open missing.TW4", "close"}));
+        EXPECT_EQ(failing.status, kExitLoadFailed);
     }
     {
         // "-play" alone creates a document but plays nothing here.
         FakeHost host;
         RunActions({"-play", "m.MAC"}, host);
         EXPECT_EQ(host.calls, (Calls{"new"}));
+    }
+}
+
+TEST(CommandLine, TheFirstFailedStepDecidesTheExitStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        bool openOk, online, reopenOk, saveOk;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-load", "a.TW4", "-connect", "-save", "b.TW4", "-close"}, true, true, true, true, 0},
+        {{"-load", "a.TW4", "-save", "b.TW4", "-close"}, false, true, true, true, kExitLoadFailed},
+        {{"-load", "a.TW4", "-connect", "-close"}, true, false, false, true, kExitConnectFailed},
+        {{"-ip", "127.0.0.9", "-close"}, true, true, false, true, kExitConnectFailed},
+        {{"-load", "a.TW4", "-save", "b.TW4", "-close"}, true, true, true, false, kExitSaveFailed},
+        {{"-load", "a.TW4", "-connect", "-save", "b.TW4"}, true, false, false, false, kExitConnectFailed},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.openOk = c.openOk;
+        host.online = c.online;
+        host.reopenOk = c.reopenOk;
+        host.saveOk = c.saveOk;
+        RunActions(c.args, host);
+        EXPECT_EQ(host.status, c.status) << c.args[0] << " " << c.args[1];
     }
 }

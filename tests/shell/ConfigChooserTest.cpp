@@ -25,23 +25,20 @@ TEST(ConfigChooser, FirmwareListsSerialAndNetworkDocuments) {
     EXPECT_EQ(chosen, 1);  // B
 }
 
-TEST(ConfigChooser, TransfersOfferOnlyNetworkDocuments) {
+TEST(ConfigChooser, TransfersNameEveryOnlineDocumentByItsAddress) {
+    std::vector<std::string> shown;
+    int chosen = ChooseConfigDocument(ThreeDocuments(), false, true, [&](const std::vector<std::string>& lines) {
+        shown = lines;
+        return 0;
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"B (10.0.0.2)", "C (127.0.0.3)"}));
+    EXPECT_EQ(chosen, 1);  // B
+
+    // Only one online, on a serial port: it is the answer, without a list.
     bool asked = false;
     auto chooser = [&](const std::vector<std::string>&) { asked = true; return 0; };
-    // Only C is online over the network: it is the answer, without a list.
-    EXPECT_EQ(ChooseConfigDocument(ThreeDocuments(), false, true, chooser), 2);
-    EXPECT_FALSE(asked);
-    EXPECT_EQ(BuildChooserLines(ThreeDocuments(), true).size(), 1u);
-
-    auto docs = ThreeDocuments();
-    docs.push_back({"D", true, 0, 0, "127.0.0.4"});
-    std::vector<std::string> shown;
-    EXPECT_EQ(ChooseConfigDocument(docs, false, true, [&](const std::vector<std::string>& l) { shown = l; return 1; }), 3);
-    EXPECT_EQ(shown, (std::vector<std::string>{"C (127.0.0.3)", "D (127.0.0.4)"}));
-
-    // None online over the network: null, and no empty chooser.
-    docs = {{"A", false, 0, 0, "x"}, {"B", true, 2, 1, "y"}};
-    EXPECT_EQ(ChooseConfigDocument(docs, false, true, chooser), -1);
+    const std::vector<ConfigDocumentLink> docs = {{"A", false, 0, 0, "x"}, {"B", true, 2, 1, "y"}};
+    EXPECT_EQ(ChooseConfigDocument(docs, false, true, chooser), 1);
     EXPECT_FALSE(asked);
 }
 

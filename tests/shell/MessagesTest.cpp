@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
 #include "shell/Messages.h"
 
 using namespace ferrolyn;
@@ -69,4 +71,10 @@ TEST(Messages, RecorderAnswersFromItsScriptThenTheDefault) {
     EXPECT_EQ(ShowMessage("c", MB_YESNOCANCEL), IDNO);
     EXPECT_EQ(rec.Texts(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(rec.Requests()[0].type, unsigned(MB_YESNOCANCEL));
+}
+
+TEST(Messages, CommandTooltipsShowTheTitleAboveThePrompt) {
+    EXPECT_EQ(CommandTooltip(ID_READALL), "Pull All\nPulls all configuration parameters from Tarnwick to Ferrolyn");
+    EXPECT_EQ(CommandTooltip(ID_FILE_NEW), "New Ferrolyn Document\nLaunches a new document");
+    EXPECT_EQ(CommandTooltip(-12345), "");
 }

@@ -119,7 +119,7 @@ TEST_F(SimTcp, RepliesOfTheCommandSet) {
         {1, "PC P1 101 Diesel", "OK"},
         {3, "PV P1 101 ignored words", "PV P1 101 Diesel"},
         // Totals: an additive an arm lacks is refused with 30.
-        {1, "VT R P1", "VT R P1 1234.5"},
+        {1, "VT R P1", "VT R01 1234.5"},
         {1, "VT G P1", "NO30"},
         {1, "VT A01", "NO30"},
         {2, "VT A01", "VT A01 77"},
@@ -152,10 +152,18 @@ TEST_F(SimTcp, ReplyPositionsTheToolReads) {
     EXPECT_EQ(Ask(1, "DV comm_config com_lnk_prog")[28], '0');
 
     EXPECT_EQ(Ask(1, "PV CF 001").substr(10), "2");
+    // Every totals form carries its value from the eighth character on.
     Ctl().SetTotal("A03", "15.5", 1);
-    EXPECT_EQ(Ask(1, "VT A03").substr(7), "15.5");
     Ctl().SetTotal("P 07", "99", -1);
-    EXPECT_EQ(Ask(4, "VT P 07").substr(8), "99");
+    Ctl().SetTotal("R P12", "1500.0", 4);
+    Ctl().SetTotal("G P1", "", 4);
+    const std::pair<std::string, std::string> totals[] = {
+        {"VT A03", "15.5"}, {"VT P 07", "99"}, {"VT R P12", "1500.0"}, {"VT G P1", ""}};
+    for (const auto& [command, value] : totals) {
+        const std::string reply = Ask(command == "VT A03" ? 1 : 4, command);
+        ASSERT_GE(reply.size(), 7u) << command;
+        EXPECT_EQ(reply.substr(7), value) << command;
+    }
 
     // "HI" is never answered with itself.
     EXPECT_NE(Ask(1, "HI"), "HI");

@@ -334,9 +334,12 @@ std::string SimController::TotalsCommand(int address, std::string_view cmd) {
     else if (auto it = totals_.find(key); it != totals_.end())
         value = &it->second;
     if (!value) return Refusal(30);
-    std::string reply = "VT " + key;
-    if (!value->empty()) reply += " " + *value;
-    return reply;
+    // Every form answers with its value at the eighth character, where the
+    // totals view reads it: "VT", the letter and two digits, a blank, the value.
+    const int number = ToInt(key.substr(key.find_first_of("0123456789")));
+    char head[24];
+    std::snprintf(head, sizeof head, "VT %c%02d ", key[0], number);
+    return head + *value;
 }
 
 std::string SimController::PollStatus() {

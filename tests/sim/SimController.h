@@ -70,6 +70,8 @@ public:
     void SetProgram(std::string_view dir, int code, std::string_view value, int address = -1);
     // Totals ("VT"): key as the command carries it after "VT ": "R P1",
     // "A01", "G 05". Address -1 is shared. A key without a value answers NO30.
+    // Replies are "VT", the letter and two digits, a blank, the value
+    // ("VT R01 1500.0"), so the value always starts at the eighth character.
     void SetTotal(std::string_view key, std::string_view value, int address = -1);
     void ClearTotals();
     // A fixed reply for a command text (checked before the built-in commands).

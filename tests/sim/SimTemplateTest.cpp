@@ -147,7 +147,7 @@ TEST(SimScenario, Directives) {
     EXPECT_EQ(s.serialBaud, 9600);
     EXPECT_EQ(ctl.AnsweringAddresses(), (std::set<int>{1, 7}));
     EXPECT_EQ(ctl.Value("system_config", "flow_rate_units"), "9");  // scenarios may break limits
-    EXPECT_EQ(ctl.Execute(7, "VT R P1"), "VT R P1 12.5");
+    EXPECT_EQ(ctl.Execute(7, "VT R P1"), "VT R01 12.5");
     EXPECT_EQ(ctl.Execute(1, "VT R P1"), "NO30");
     EXPECT_EQ(ctl.Execute(1, "PV CF 001"), "PV CF 001 3");
     EXPECT_EQ(ctl.Execute(1, "XX 12"), "YY");

@@ -59,7 +59,7 @@ TEST_F(DirectoryPrintTest, DirectoryInColumns) {
     ASSERT_EQ(sink.lines.size(), 6u);
     EXPECT_EQ(sink.lines[0], (Line{0, 20, "***** 600 - Alarms Directory *****"}));
     EXPECT_EQ(sink.lines[1], (Line{0, 40, "600 - Alarms"}));
-    EXPECT_EQ(sink.lines[2], (Line{3, 60, "061 "}));
+    EXPECT_EQ(sink.lines[2], (Line{3, 60, " 061"}));
     EXPECT_EQ(sink.lines[3].x, 5 * 2 + 3);
     EXPECT_EQ(sink.lines[3].text.size(), 40u);
     EXPECT_EQ(Trimmed(sink.lines[3].text), "Overrun Alarm");

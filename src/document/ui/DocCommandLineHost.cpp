@@ -13,7 +13,13 @@ namespace ferrolyn {
 
 bool DocCommandLineHost::OpenDocument(const std::string& path) {
     CFerrolynDocManager* docs = app_.DocManager();
-    return docs && docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+    if (!docs) return false;
+    const size_t before = docs->GetDocumentsVector().size();
+    if (docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) return true;
+    // An older file opens as its converted copy once the failed open has
+    // been discarded: let that open run now, so the later switches act on it.
+    app_.ProcessPendingEvents();
+    return docs->GetDocumentsVector().size() > before;
 }
 
 bool DocCommandLineHost::NewDocument() {
@@ -40,11 +46,11 @@ bool DocCommandLineHost::EnsureOnline() {
     return link_->EnsureOnline(true);
 }
 
-void DocCommandLineHost::GoOffline() { RunGoOffline(*link_); }
+void DocCommandLineHost::DropLink() { link_->Drop(); }
 
 bool DocCommandLineHost::ReopenLink() {
     wxBusyCursor wait;
-    return link_->ReopenLink();
+    return link_->ReopenLink() && link_->Document().IsOnline();
 }
 
 bool DocCommandLineHost::SaveAs(const std::string& path) {
@@ -56,9 +62,9 @@ void DocCommandLineHost::CloseMainWindow() {
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) top->Close();
 }
 
-void RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options) {
+int RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options) {
     DocCommandLineHost host(app);
-    RunCommandLineActions(options, host);
+    return RunCommandLineActions(options, host);
 }
 
 }  // namespace ferrolyn

@@ -21,7 +21,7 @@ public:
     uint32_t GetIPAddress() override;
     void SetIPAddress(uint32_t address) override;
     bool EnsureOnline() override;
-    void GoOffline() override;
+    void DropLink() override;
     bool ReopenLink() override;
     bool SaveAs(const std::string& path) override;
     void CloseMainWindow() override;
@@ -32,6 +32,6 @@ private:
     DocumentLink* link_ = nullptr;
 };
 
-void RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options);
+int RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options);
 
 }  // namespace ferrolyn

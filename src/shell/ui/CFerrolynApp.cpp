@@ -53,18 +53,19 @@ bool CFerrolynApp::OnInit() {
 
 void CFerrolynApp::RunCommandLine() {
     if (Runner()) {
-        Runner()(*this, commandLine_);
+        commandLineStatus_ = Runner()(*this, commandLine_);
     } else if (commandLine_.close) {
         if (wxWindow* top = GetTopWindow()) top->Close();
     }
 }
 
 bool CFerrolynApp::Startup() {
-    // The communication log opens before any window when DEBUG=YES.
-    if (DebugRequested()) OpenLogFile();
-
     messages_ = std::make_unique<WxMessageBackend>();
     SetMessageBackend(messageBackendOverride ? messageBackendOverride : messages_.get());
+
+    // The communication log opens before any window when DEBUG=YES; its
+    // failure is a start-up message, so the box back-end comes first.
+    if (DebugRequested()) OpenLogFile();
     SetPumpHook([] {
         if (wxTheApp) wxTheApp->Yield(true);
     });
@@ -120,6 +121,12 @@ wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
         return nullptr;
     }
     return docManager_ ? docManager_->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) : nullptr;
+}
+
+int CFerrolynApp::OnRun() {
+    const int status = wxApp::OnRun();
+    // A script learns from the exit status that a switch's step failed.
+    return status != 0 ? status : commandLineStatus_;
 }
 
 int CFerrolynApp::OnExit() {

@@ -22,6 +22,7 @@ public:
     ~CFerrolynApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     const GeneralOptions& Options() const { return options_; }
@@ -35,8 +36,10 @@ public:
     // The program's own switches, read at the end of start-up.
     const CommandLineOptions& CommandLine() const { return commandLine_; }
     // Carries the switches out once the main loop runs. The program hands
-    // it in: the shell cannot name the configuration document.
-    using CommandLineRunner = std::function<void(CFerrolynApp&, const CommandLineOptions&)>;
+    // it in: the shell cannot name the configuration document. It returns 0,
+    // or the status the process ends with because a switch's step failed.
+    using CommandLineRunner = std::function<int(CFerrolynApp&, const CommandLineOptions&)>;
+    int CommandLineStatus() const { return commandLineStatus_; }
     static void SetCommandLineRunner(CommandLineRunner runner);
 
     // Tests run start-up without touching the user's profile by setting this
@@ -53,6 +56,7 @@ private:
     CFerrolynDocManager* docManager_ = nullptr;
     GeneralOptions options_;
     int startupStatus_ = 0;
+    int commandLineStatus_ = 0;
     CommandLineOptions commandLine_;
 };
 

@@ -65,6 +65,19 @@ wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates
 
 wxFileHistory* CFerrolynDocManager::OnCreateFileHistory() { return new wxFileHistory(4); }
 
+wxString CFerrolynDocManager::MakeNewDocumentName() {
+    // The document being created was added to the list before it asks for
+    // its name, so the last one is it.
+    const wxDocVector docs = GetDocumentsVector();
+    if (!docs.empty()) {
+        if (auto* t = dynamic_cast<CFerrolynDocTemplate*>(docs.back()->GetDocumentTemplate())) {
+            const wxString name = t->NextNewDocumentName();
+            if (!name.empty()) return name;
+        }
+    }
+    return wxDocManager::MakeNewDocumentName();
+}
+
 wxString CFerrolynDocManager::OpenFilter(wxDocTemplate** templates, int noTemplates) {
     wxString filter;
     for (int i = 0; i < noTemplates; ++i) {

@@ -26,6 +26,8 @@ public:
     // New offers only the template with a new-file name.
     wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
     wxFileHistory* OnCreateFileHistory() override;
+    // A new document is named after its template ("TW4ConfigFile1").
+    wxString MakeNewDocumentName() override;
     // File Open: one filter per offered template, as its document string
     // names it, then "All Files (*.*)" matching every file.
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int noTemplates, wxString& path, long flags,

@@ -86,6 +86,12 @@ CFerrolynDocTemplate::CFerrolynDocTemplate(wxDocManager* manager, int resourceId
     m_flags = t.visible ? wxTEMPLATE_VISIBLE : wxTEMPLATE_INVISIBLE;
     newFileName_ = t.newFileName;
     extensions_ = t.extensions;
+    named_ = t.visible;
+}
+
+wxString CFerrolynDocTemplate::NextNewDocumentName() {
+    if (!named_) return wxString();
+    return m_docTypeName + wxString::Format("%d", ++newDocuments_);
 }
 
 bool CFerrolynDocTemplate::FileMatchesTemplate(const wxString& path) {

@@ -24,6 +24,10 @@ public:
     const std::vector<std::string>& Extensions() const { return extensions_; }
 
     bool FileMatchesTemplate(const wxString& path) override;
+    // The title of the next new document: the document name with a count
+    // of this template's new documents ("TW4ConfigFile1"); empty for a
+    // template without a document string.
+    wxString NextNewDocumentName();
 
     // Splits a document string into its seven fields.
     static std::vector<std::string> SplitDocString(const std::string& text);
@@ -32,6 +36,8 @@ private:
     int resourceId_;
     std::string newFileName_;
     std::vector<std::string> extensions_;
+    bool named_ = false;
+    int newDocuments_ = 0;
 };
 
 }  // namespace ferrolyn

@@ -21,6 +21,14 @@ CSearchBox::CSearchBox(wxWindow* parent, wxWindowID id)
     : wxComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(260, -1), 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER) {
     // Enter records the text; it does not press Find.
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EnterText(); });
+    Bind(wxEVT_KEY_DOWN, &CSearchBox::OnKeyDown, this);
+}
+
+void CSearchBox::OnKeyDown(wxKeyEvent& event) {
+    // A held Return repeats; only the first press records the text.
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.IsAutoRepeat()) return;
+    event.Skip();
 }
 
 void CSearchBox::EnterText() {

@@ -40,6 +40,8 @@ public:
     // Enter: the current text goes first in the list (and stays selected).
     void EnterText();
     const SearchHistory& History() const { return history_; }
+    // Swallows the repeats of a held Return.
+    void OnKeyDown(wxKeyEvent& event);
 
 private:
     SearchHistory history_;

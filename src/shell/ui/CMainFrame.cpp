@@ -61,12 +61,6 @@ CMainFrame::TemplateRegistrar& Registrar() {
     return registrar;
 }
 
-// The prompt of a command: the string-table text before its newline.
-wxString Prompt(int id) {
-    std::string text = LoadStringId(id);
-    return wxString::FromUTF8(text.substr(0, text.find('\n')));
-}
-
 // A ribbon button needs a bitmap: a plain tile with the label's first letter.
 // Drawn here rather than taken from the desktop theme, which a bare system
 // may lack: the ribbon looks the same everywhere.
@@ -101,7 +95,8 @@ void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> button
         int size = large ? 32 : 16;
         wxBitmap bmp = ButtonBitmap(label, size);
         wxBitmap small = large ? ButtonBitmap(label, 16) : bmp;
-        bar->AddButton(b.id, label, bmp, small, wxNullBitmap, wxNullBitmap, b.kind, Prompt(b.id));
+        bar->AddButton(b.id, label, bmp, small, wxNullBitmap, wxNullBitmap, b.kind,
+                       wxString::FromUTF8(CommandTooltip(b.id)));
     }
 }
 

@@ -39,14 +39,14 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_EQ(t.Frame().GetPaneText(1), "ONLINE");
     EXPECT_EQ(t.Frame().GetPaneText(2), "TCP/IP: 127.0.0.54:7734");
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_OFFLINE));
-    // Retry first goes offline (a quick connect to log out), then the
-    // handshake and the check of every arm's address.
+    // Retry first goes offline (with no link yet nothing is sent), then
+    // the handshake and the check of every arm's address.
     size_t greetings = 0;
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
-    EXPECT_EQ(greetings, 2u + static_cast<size_t>(doc->GetArmCount()));
+    EXPECT_EQ(greetings, 1u + static_cast<size_t>(doc->GetArmCount()));
     const size_t logouts = sim.Controller().CountEvents("LO");
-    EXPECT_EQ(logouts, 1u);
+    EXPECT_EQ(logouts, 0u);
 
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
     t.Pump();

@@ -43,6 +43,15 @@ TEST_F(DocumentUiTest, NewDocumentNeverTakesTheTemplatesName) {
     EXPECT_EQ(doc->GetConfigDirectory()->GetDocument(), doc);
     EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
     EXPECT_EQ(doc->GetIPAddressText(), "192.168.0.1");
+    // Named after its template, counted per template.
+    const wxString name = doc->GetUserReadableName();
+    long number = 0;
+    ASSERT_TRUE(name.StartsWith("TW4ConfigFile") && name.Mid(13).ToLong(&number)) << name;
+    auto* second = dynamic_cast<CFerrolynDoc*>(sandbox_.NewConfigDocument());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetUserReadableName(), wxString::Format("TW4ConfigFile%ld", number + 1));
+    second->Modify(false);
+    second->DeleteAllViews();
 
     const wxString target = wxString::FromUTF8(sandbox_.root + "/work/site.TW4");
     ASSERT_TRUE(doc->OnSaveDocument(target));
@@ -84,6 +93,7 @@ TEST_F(DocumentUiTest, CloseAndSaveModified) {
     EXPECT_FALSE(doc->OnSaveModified());
     ASSERT_EQ(sandbox_.messages.Texts().size(), 1u);
     EXPECT_EQ(sandbox_.messages.Texts()[0], "Save changes to " + doc->GetUserReadableName().ToStdString() + "?");
+    EXPECT_EQ(sandbox_.messages.Texts()[0].rfind("Save changes to TW4ConfigFile", 0), 0u);
     EXPECT_TRUE(doc->IsModified());
     sandbox_.messages.Answer(IDNO);
     EXPECT_TRUE(doc->OnSaveModified());

@@ -47,9 +47,9 @@ TEST(ChooserDialogs, SelectConfigDocumentCases) {
     EXPECT_EQ(f.SelectConfigDocument(false, false), b);
     EXPECT_EQ(shown, (std::vector<std::string>{"B (Com2,  Addr 1)", "C (127.0.0.3)"}));
     shown.clear();
-    // A file transfer needs the network: C alone, without the list.
-    EXPECT_EQ(f.SelectConfigDocument(false, true), c);
-    EXPECT_TRUE(shown.empty());
+    // A file transfer names both by their network address.
+    EXPECT_EQ(f.SelectConfigDocument(false, true), b);
+    EXPECT_EQ(shown, (std::vector<std::string>{"B (192.0.2.9)", "C (127.0.0.3)"}));
     EXPECT_EQ(f.SelectConfigDocument(true, false), c);
     f.chooserOverride = [&](const std::vector<std::string>&) { return -1; };
     EXPECT_EQ(f.SelectConfigDocument(false, false), nullptr);
@@ -127,6 +127,17 @@ TEST(FindDialog, RequestsHistoryAndMatching) {
     EXPECT_EQ(dlg->SearchBox()->GetCount(), 15u);
     EXPECT_EQ(dlg->SearchBox()->GetString(0), "text 16");
     EXPECT_EQ(dlg->SearchBox()->GetString(14), "text 2");
+    // A held Return reaches the box only once: its repeats are swallowed.
+    for (const bool repeat : {false, true}) {
+        for (const int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER), int('a')}) {
+            wxKeyEvent down(wxEVT_KEY_DOWN);
+            down.m_keyCode = key;
+            down.m_isRepeat = repeat;
+            down.SetEventObject(dlg->SearchBox());
+            dlg->SearchBox()->GetEventHandler()->ProcessEvent(down);
+            EXPECT_EQ(down.GetSkipped(), !repeat || key == 'a') << key << " " << repeat;
+        }
+    }
     t.Pump();
     EXPECT_EQ(requests.size(), 5u);
     dlg->Destroy();
