@@ -82,6 +82,15 @@ constexpr const char* kFlagNames[16][4] = {
 
 constexpr int kStatusChars = 16;
 
+const char* LinkName(LinkKind k) {
+    switch (k) {
+    case LinkKind::Tcp: return "tcp";
+    case LinkKind::Serial: return "serial";
+    case LinkKind::Ftp: return "ftp";
+    }
+    return "?";
+}
+
 }  // namespace
 
 const std::vector<StatusFlag>& StatusFlags() {
@@ -174,6 +183,7 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::NoCr: out.noCr = true; break;
         case FaultKind::Late: out.delayMs = applied.delayMs; break;
         case FaultKind::Pace: out.baud = applied.baud; break;
+        case FaultKind::NoData: break;  // no data connections on the command link
         }
         break;
     }
@@ -574,8 +584,9 @@ void SimController::WriteTranscript(std::ostream& out) const {
         char addr[16] = "--";
         if (e.address >= 0) std::snprintf(addr, sizeof addr, "%02d", e.address);
         std::snprintf(head, sizeof head, "%llu %lld %s#%d %s @%s %s %s ", (unsigned long long)e.seq,
-                      (long long)e.timeMs, e.link == LinkKind::Tcp ? "tcp" : "serial", e.connection,
-                      e.dir == Direction::In ? "in" : "out", addr, FramingName(e.framing), CheckName(e.check));
+                      (long long)e.timeMs, LinkName(e.link), e.connection,
+                      e.dir == Direction::In ? "in" : "out", addr,
+                      e.link == LinkKind::Ftp ? "line" : FramingName(e.framing), CheckName(e.check));
         out << head << Escape(e.bytes) << '\n';
     }
     for (const auto& ev : events_) {

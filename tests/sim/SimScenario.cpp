@@ -1,5 +1,6 @@
 #include "SimScenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <string>
@@ -62,6 +63,7 @@ Fault ParseFault(const std::string& rest) {
     else if (k == "echo") f.kind = FaultKind::Echo;
     else if (k == "late") { f.kind = FaultKind::Late; f.delayMs = arg(); }
     else if (k == "pace") { f.kind = FaultKind::Pace; f.baud = arg(); }
+    else if (k == "nodata") f.kind = FaultKind::NoData;
     else throw SimError("unknown fault " + k);
     for (; i < w.size(); ++i) {
         size_t eq = w[i].find('=');
@@ -77,9 +79,85 @@ Fault ParseFault(const std::string& rest) {
     return f;
 }
 
+std::string Unescape(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        if (c == 'r') {
+            out += '\r';
+        } else if (c == 'n') {
+            out += '\n';
+        } else if (c == 'x') {
+            unsigned v = 0;
+            const char* end = s.data() + std::min(s.size(), i + 3);
+            auto r = std::from_chars(s.data() + i + 1, end, v, 16);
+            if (r.ec != std::errc() || r.ptr != s.data() + i + 3) throw SimError("bad \\x escape");
+            out += char(v);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// "HEAD : TEXT": the head and the text.
+std::pair<std::string, std::string> SplitColon(const std::string& rest) {
+    size_t colon = rest.find(" : ");
+    if (colon == std::string::npos) throw SimError("expected ' : '");
+    return {rest.substr(0, colon), rest.substr(colon + 3)};
+}
+
+ProductionOptions ParseProductionOptions(const std::string& text) {
+    ProductionOptions o;
+    for (const std::string& w : Split(text)) {
+        size_t eq = w.find('=');
+        std::string key = w.substr(0, eq);
+        if (eq == std::string::npos) {
+            if (key == "never-start") o.neverStart = true;
+            else if (key == "never-finish") o.neverFinish = true;
+            else if (key == "keep-mark") o.keepMark = true;
+            else throw SimError("unknown file server option " + w);
+            continue;
+        }
+        int v = Number(std::string_view(w).substr(eq + 1));
+        if (key == "mark-after") o.markAfterListings = v;
+        else if (key == "reads") o.changingReads = v;
+        else if (key == "bytes") o.producedBytes = v;
+        else throw SimError("unknown file server option " + w);
+    }
+    return o;
+}
+
+// False when the line is not one of the file server's.
+bool ApplyFileServerLine(SimFileStore* files, const std::string& d, const std::string& line) {
+    if (d.rfind("ftp-", 0) != 0) return false;
+    if (!files) throw SimError("no file server for " + d);
+    if (d == "ftp-ignore-clear") {
+        files->SetIgnoreClear(true);
+    } else if (d == "ftp-fault") {
+        Fault f = ParseFault(AfterWords(line, 1));
+        if (f.kind != FaultKind::Refuse && f.kind != FaultKind::Silence && f.kind != FaultKind::Drop &&
+            f.kind != FaultKind::NoData)
+            throw SimError("the file server has no fault " + std::string(FaultName(f.kind)));
+        files->AddFault(f);
+    } else {
+        auto [head, text] = SplitColon(AfterWords(line, 1));
+        if (d == "ftp-file") files->SetFile(head, Unescape(text));
+        else if (d == "ftp-product") files->SetProduct(head, Unescape(text));
+        else if (d == "ftp-option") files->SetProductionOptions(head, ParseProductionOptions(text));
+        else throw SimError("unknown directive " + d);
+    }
+    return true;
+}
+
 }  // namespace
 
-ScenarioSettings ApplyScenario(SimController& ctl, std::istream& in) {
+ScenarioSettings ApplyScenario(SimController& ctl, std::istream& in, SimFileStore* files) {
     ScenarioSettings settings;
     std::string raw;
     int lineNo = 0;
@@ -101,7 +179,8 @@ ScenarioSettings ApplyScenario(SimController& ctl, std::istream& in) {
             auto w = Split(line);
             if (w.empty()) continue;
             const std::string& d = w[0];
-            if (d == "answer") {
+            if (ApplyFileServerLine(files, d, line)) {
+            } else if (d == "answer") {
                 std::set<int> a;
                 for (size_t i = 1; i < w.size(); ++i) a.insert(Number(w[i]));
                 ctl.SetAnsweringAddresses(a);

@@ -16,10 +16,20 @@
 //   [@NN] DC ...                  any other command, run at address NN (1);
 //                                 "DC" values may lie outside the limits
 //
+// The file server (TEXT takes \r, \n, \\ and \xHH escapes):
+//   ftp-file NAME : TEXT          a file in its directory
+//   ftp-product KEYWORD : TEXT    what "get KEYWORD" produces
+//   ftp-option KEYWORD : OPTIONS  mark-after=N reads=N bytes=N never-start
+//                                 never-finish keep-mark
+//   ftp-ignore-clear              "clear directory" leaves the files
+//   ftp-fault KIND [ARG] [count=N] [skip=N] [: PATTERN]
+//        KIND: refuse CODE | silence | drop | nodata   (PATTERN: the command line)
+//
 // The store file tarnsim writes uses the same lines, so it replays.
 #include <istream>
 
 #include "SimController.h"
+#include "SimFileStore.h"
 
 namespace ferrolyn::sim {
 
@@ -28,6 +38,7 @@ struct ScenarioSettings {
 };
 
 // Throws SimError naming the line for anything it cannot carry out.
-ScenarioSettings ApplyScenario(SimController& controller, std::istream& in);
+// Lines for the file server need `files`.
+ScenarioSettings ApplyScenario(SimController& controller, std::istream& in, SimFileStore* files = nullptr);
 
 }  // namespace ferrolyn::sim

@@ -33,6 +33,7 @@ const char* FaultName(FaultKind k) {
     case FaultKind::Echo: return "echo";
     case FaultKind::Late: return "late";
     case FaultKind::Pace: return "pace";
+    case FaultKind::NoData: return "nodata";
     }
     return "?";
 }

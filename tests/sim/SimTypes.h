@@ -17,7 +17,7 @@ public:
 enum class Framing { None, Terminal, Mini };
 enum class CheckVerdict { NotApplicable, Good, Bad };
 enum class Direction { In, Out };
-enum class LinkKind { Tcp, Serial };
+enum class LinkKind { Tcp, Serial, Ftp };  // Ftp: the file server's control connection
 
 const char* FramingName(Framing f);
 const char* CheckName(CheckVerdict c);
@@ -55,6 +55,7 @@ enum class FaultKind {
     Echo,      // the received frame's bytes sent back as they came (not carried out)
     Late,      // reply after delayMs
     Pace,      // reply written at `baud` (10 bits per byte)
+    NoData,    // file server: 425 instead of opening the data connection
 };
 
 const char* FaultName(FaultKind k);
@@ -65,7 +66,7 @@ struct Fault {
     int address = -1;           // -1: every address
     int count = 1;              // commands it acts on; -1: without end
     int skip = 0;               // matching commands let through first
-    int number = 0;             // Refuse
+    int number = 0;             // Refuse (the file server: the reply code)
     int delayMs = 0;            // Late
     int baud = 0;               // Pace
     int size = 5000;            // Oversize

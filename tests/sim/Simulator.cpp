@@ -12,6 +12,14 @@ std::string Simulator::DefaultTemplatePath() {
 #endif
 }
 
+std::string Simulator::DefaultDriverTemplatePath() {
+#ifdef FERROLYN_SIM_DRIVER_TEMPLATE
+    return FERROLYN_SIM_DRIVER_TEMPLATE;
+#else
+    return "Default_DriverDB.dat";
+#endif
+}
+
 Simulator::Simulator(SimulatorOptions options)
     : options_(std::move(options)), controller_(std::make_unique<SimController>()) {
     if (options_.loadTemplate) {
@@ -29,12 +37,29 @@ Simulator::Simulator(SimulatorOptions options)
     so.pty = options_.pty;
     so.serialBaud = options_.serialBaud;
     server_ = std::make_unique<SimServer>(*controller_, so);
+    files_ = std::make_unique<SimFileStore>(*controller_);
+    files_->SetSampleDatabases(DefaultTemplatePath(), DefaultDriverTemplatePath());
+    if (options_.ftp)
+        fileServer_ = std::make_unique<SimFileServer>(*controller_, *files_,
+                                                      SimFileServerOptions{options_.address, options_.ftpPort});
 }
 
 Simulator::~Simulator() { Stop(); }
 
-void Simulator::Start() { server_->Start(); }
+void Simulator::Start() {
+    server_->Start();
+    if (!fileServer_) return;
+    try {
+        fileServer_->Start();
+    } catch (...) {
+        server_->Stop();
+        throw;
+    }
+}
 
-void Simulator::Stop() { server_->Stop(); }
+void Simulator::Stop() {
+    if (fileServer_) fileServer_->Stop();
+    server_->Stop();
+}
 
 }  // namespace ferrolyn::sim

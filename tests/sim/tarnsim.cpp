@@ -2,9 +2,12 @@
 //
 //   tarnsim --bind 127.0.0.N [--port P] [--pty] [--no-tcp] [--scenario FILE]
 //           [--template FILE] [--baud N] [--store FILE] [--transcript FILE]
+//           [--ftp] [--ftp-port P] [--ftp-root DIR]
 //
 // With --pty the slave path is printed on the first line; then a line
-// "listening ADDRESS:PORT". On SIGTERM, SIGINT or SIGHUP the links close
+// "listening ADDRESS:PORT", and with the file server "ftp ADDRESS:PORT"
+// (--ftp: port 21; --ftp-root seeds its files from DIR and writes them back
+// at exit). On SIGTERM, SIGINT or SIGHUP the links close
 // and the store and the transcript are written (default
 // tarnsim-ADDRESS.store and tarnsim-ADDRESS.transcript in the current folder).
 #include <signal.h>
@@ -24,7 +27,8 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tarnsim --bind 127.0.0.N [--port P] [--pty] [--no-tcp] [--scenario FILE]\n"
-                 "               [--template FILE] [--baud N] [--store FILE] [--transcript FILE]\n";
+                 "               [--template FILE] [--baud N] [--store FILE] [--transcript FILE]\n"
+                 "               [--ftp] [--ftp-port P] [--ftp-root DIR]\n";
     return 2;
 }
 
@@ -33,7 +37,7 @@ int Usage() {
 int main(int argc, char** argv) {
     SimulatorOptions opt;
     opt.address.clear();
-    std::string scenario, storePath, transcriptPath;
+    std::string scenario, storePath, transcriptPath, ftpRoot;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
             else if (a == "--baud") opt.serialBaud = std::stoi(value());
             else if (a == "--store") storePath = value();
             else if (a == "--transcript") transcriptPath = value();
+            else if (a == "--ftp") opt.ftp = true;
+            else if (a == "--ftp-port") { opt.ftp = true; opt.ftpPort = static_cast<uint16_t>(std::stoi(value())); }
+            else if (a == "--ftp-root") { opt.ftp = true; ftpRoot = value(); }
             else return Usage();
         } catch (const std::exception& e) {
             std::cerr << "tarnsim: " << e.what() << '\n';
@@ -74,12 +81,14 @@ int main(int argc, char** argv) {
         if (!scenario.empty()) {
             std::ifstream in(scenario);
             if (!in) throw SimError("cannot read scenario " + scenario);
-            ScenarioSettings s = ApplyScenario(sim.Controller(), in);
+            ScenarioSettings s = ApplyScenario(sim.Controller(), in, &sim.FileStore());
             if (s.serialBaud > 0 && opt.serialBaud == 0) sim.Server().SetSerialBaud(s.serialBaud);
         }
+        if (!ftpRoot.empty()) sim.FileStore().LoadFolder(ftpRoot);
         sim.Start();
         if (opt.pty) std::cout << sim.PtyPath() << '\n';
         if (opt.tcp) std::cout << "listening " << opt.address << ':' << opt.port << '\n';
+        if (opt.ftp) std::cout << "ftp " << opt.address << ':' << opt.ftpPort << '\n';
         std::cout.flush();
         int sig = 0;
         sigwait(&sigs, &sig);
@@ -88,6 +97,10 @@ int main(int argc, char** argv) {
         sim.Controller().WriteStore(store);
         std::ofstream transcript(transcriptPath);
         sim.Controller().WriteTranscript(transcript);
+        if (!ftpRoot.empty() && !sim.FileStore().SaveFolder(ftpRoot)) {
+            std::cerr << "tarnsim: cannot write the files back into " << ftpRoot << '\n';
+            return 1;
+        }
         if (!store || !transcript) {
             std::cerr << "tarnsim: cannot write " << storePath << " or " << transcriptPath << '\n';
             return 1;
