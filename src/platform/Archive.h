@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Utf16.h"
+
 namespace ferrolyn {
 
 enum class ArchiveCause {
@@ -105,10 +107,5 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t pos_ = 0;
 };
-
-// UTF-8 and UTF-16 conversion for the archive strings. Malformed input
-// becomes U+FFFD rather than being dropped.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-std::string Utf16ToUtf8(std::u16string_view utf16);
 
 }  // namespace ferrolyn
