@@ -43,7 +43,7 @@ void RegisterDocumentTemplates(CMainFrame& frame, wxDocManager& manager) {
     };
     // A template registers itself with the manager when it is made, so the
     // order here is the registration order.
-    for (const Entry& e : entries) frame.SetTemplate(e.slot, new CFerrolynDocTemplate(&manager, e.resourceId, e.doc, e.view));
+    for (const Entry& e : entries) frame.SetTemplate(e.slot, new CFerrolynDocTemplate(&manager, frame, e.resourceId, e.doc, e.view));
 }
 
 }  // namespace ferrolyn

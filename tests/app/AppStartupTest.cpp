@@ -19,7 +19,7 @@
 #include "shell/CommLog.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
-#include "shell/ui/CFerrolynApp.h"
+#include "app/FerrolynApp.h"
 
 namespace fs = std::filesystem;
 using namespace ferrolyn;
@@ -33,7 +33,7 @@ struct Sandbox : ferrolyn::test::Sandbox {
 // A fresh application object whose messages go to rec, with wx started;
 // OnInit is left to the test.
 CFerrolynApp* StartWx(const Sandbox& box, RecordingMessageBackend& rec) {
-    auto* app = new CFerrolynApp;
+    auto* app = new FerrolynApp;
     app->profilePath = box.root + "/config/settings.ini";
     app->messageBackendOverride = &rec;
     wxApp::SetInstance(app);

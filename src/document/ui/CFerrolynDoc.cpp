@@ -13,6 +13,7 @@
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
@@ -32,7 +33,6 @@ std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 CFerrolynDoc::CFerrolynDoc() {
     SetOwner(this);
-    AttachLinkToFrame(link_);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
@@ -63,33 +63,40 @@ CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
 
 void CFerrolynDoc::SetServiceProvider(ServiceProvider provider) { Provider() = std::move(provider); }
 
+bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
+    // The template is known from here on: the link takes the serial ports
+    // that every document of the run shares.
+    if (AppContext* context = ContextOf(this)) SetPortTable(&context->Data().Ports());
+    return CConfigDocument::OnCreate(path, flags);
+}
+
 DocumentServices CFerrolynDoc::Services() {
     DocumentServices services;
     services.templatePath = DefaultTemplatePath();
-    if (CMainFrame* frame = CMainFrame::Get()) {
-        services.dictionary = &frame->GetDictionary();
-        services.setStatus = [](int pane, const std::string& text) {
-            if (CMainFrame* f = CMainFrame::Get()) f->SetStatusText(text, pane);
+    if (AppContext* context = ContextOf(this)) {
+        services.dictionary = &context->Data().GetDictionary();
+        services.autoConnect = context->Options().autoConnect;
+        services.setStatus = [this](int pane, const std::string& text) {
+            if (CMainFrame* f = FrameOf(this)) f->SetStatusText(text, pane);
         };
     }
-    if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp)) services.autoConnect = app->Options().autoConnect;
     services.connect = [this](ConfigDocument&) { Connect(false, true); };
     if (Provider()) Provider()(*this, services);
     return services;
 }
 
-CMainFrame* CFerrolynDoc::GetMainFrame() const { return CMainFrame::Get(); }
+CMainFrame* CFerrolynDoc::GetMainFrame() const { return FrameOf(this); }
 
 DocumentTransferHost& CFerrolynDoc::GetTransferHost() {
     if (!transferHost_) {
-        CMainFrame* frame = CMainFrame::Get();
-        transferHost_ = std::make_unique<DocumentTransferHost>(link_, frame ? &frame->GetDictionary() : nullptr,
-                                                               ErrorLogKey());
+        AppContext* context = ContextOf(this);
+        transferHost_ = std::make_unique<DocumentTransferHost>(
+            link_, context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
         transferHost_->title = [this] { return Utf8(GetUserReadableName()); };
         transferHost_->updateAllViews = [this] { UpdateAllViews(); };
-        transferHost_->confirmWrites = [] {
-            CMainFrame* f = CMainFrame::Get();
-            return f && f->Options().confirmWrites;
+        transferHost_->confirmWrites = [this] {
+            AppContext* c = ContextOf(this);
+            return c && c->Options().confirmWrites;
         };
         transferHost_->askYesNo = [](const std::string& text) {
             // The framework's box: shown in silent mode too.
@@ -204,8 +211,7 @@ void CFerrolynDoc::OnRetryComm() { RunRetryComm(link_); }
 void CFerrolynDoc::OnOffline() { RunGoOffline(link_); }
 
 void CFerrolynDoc::OnDocOptions() {
-    CMainFrame* frame = CMainFrame::Get();
-    RunDocOptions(link_, frame);
+    RunDocOptions(link_, FrameOf(this));
 }
 
 std::string CFerrolynDoc::GetProtocolDescription() const {

@@ -34,6 +34,7 @@ public:
     using ServiceProvider = std::function<void(CFerrolynDoc& document, DocumentServices& services)>;
     static void SetServiceProvider(ServiceProvider provider);
 
+    bool OnCreate(const wxString& path, long flags) override;
     // File New: the template, modified, without a file name, so the first
     // save asks for one and never writes the template.
     bool OnNewDocument() override;

@@ -28,7 +28,7 @@ bool DocCommandLineHost::NewDocument() {
 }
 
 bool DocCommandLineHost::SelectTarget() {
-    CMainFrame* frame = CMainFrame::Get();
+    CMainFrame* frame = app_.Frame();
     CConfigDocument* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
     auto* linked = dynamic_cast<LinkedDocument*>(doc);
     if (!linked) return false;

@@ -3,25 +3,10 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "document/ui/DocCommandLineHost.h"
-#include "link/PortTable.h"
 #include "link/ui/CTarnOptions.h"
 #include "link/ui/TimeOut_Dlg.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
-
-PortTable& ApplicationPortTable() {
-    static PortTable table;
-    return table;
-}
-
-void AttachLinkToFrame(DocumentLink& link) {
-    // Status texts reach the main frame through the shell's sink.
-    link.SetStatusSink(nullptr);
-    link.Document().SetPortTable(&ApplicationPortTable());
-}
 
 void RunRetryComm(DocumentLink& link) {
     wxBusyCursor wait;
@@ -40,9 +25,6 @@ void RunDocOptions(DocumentLink& link, wxWindow* parent) {
     link.ApplyCommOptions(dialog.Options());
 }
 
-void InstallDocumentLinkUi() {
-    InstallOnlineCheckBox();
-    CFerrolynApp::SetCommandLineRunner(&RunDocumentCommandLine);
-}
+void InstallDocumentLinkUi() { InstallOnlineCheckBox(); }
 
 }  // namespace ferrolyn

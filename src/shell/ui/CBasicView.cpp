@@ -3,13 +3,14 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
 
 bool CBasicView::OnCreate(wxDocument* doc, long) {
-    CMainFrame* main = CMainFrame::Get();
+    CMainFrame* main = FrameOf(doc);
     if (!main || !main->GetHandle()) return false;
     frame_ = new CMDIChildFrame(doc, this, main);
     panel_ = new wxPanel(frame_);

@@ -19,15 +19,6 @@
 
 namespace ferrolyn {
 
-namespace {
-CFerrolynApp::CommandLineRunner& Runner() {
-    static CFerrolynApp::CommandLineRunner runner;
-    return runner;
-}
-}  // namespace
-
-void CFerrolynApp::SetCommandLineRunner(CommandLineRunner runner) { Runner() = std::move(runner); }
-
 CFerrolynApp::CFerrolynApp() = default;
 
 CFerrolynApp::~CFerrolynApp() {
@@ -47,16 +38,15 @@ bool CFerrolynApp::OnInit() {
     commandLine_ = ParseOwnCommandLine(args);
     if (commandLine_.silent) ConsoleMode = true;
     // The actions need the running main loop (nested waits pump it).
-    CallAfter([this] { RunCommandLine(); });
+    CallAfter([this] { commandLineStatus_ = RunCommandLine(commandLine_); });
     return true;
 }
 
-void CFerrolynApp::RunCommandLine() {
-    if (Runner()) {
-        commandLineStatus_ = Runner()(*this, commandLine_);
-    } else if (commandLine_.close) {
+int CFerrolynApp::RunCommandLine(const CommandLineOptions& options) {
+    if (options.close) {
         if (wxWindow* top = GetTopWindow()) top->Close();
     }
+    return 0;
 }
 
 bool CFerrolynApp::Startup() {
@@ -77,7 +67,7 @@ bool CFerrolynApp::Startup() {
     SetVendorName("Pellmor");
     SetAppName("Ferrolyn");
     SetCurrentProfile(std::make_unique<WxProfile>(profilePath));
-    options_ = ReadGeneralOptions(CurrentProfile());
+    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData());
 
     DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
     if (!folder.ok) {
@@ -88,16 +78,16 @@ bool CFerrolynApp::Startup() {
 
     // The main frame opens the default database at once.
     docManager_ = new CFerrolynDocManager;
-    auto* frame = new CMainFrame;
-    if (!frame->OpenDefaultDatabase()) {
+    auto* frame = new CMainFrame(*context_);
+    if (!context_->Data().OpenDefaultDatabase()) {
+        if (IsMainLoopRunning()) ExitMainLoop();
         delete frame;
         return false;
     }
-    frame->SetOptions(options_);
-    // The thirteen templates, in their registration order (src/app).
-    frame->RegisterTemplates(*docManager_);
+    // The thirteen templates, in their registration order.
+    RegisterTemplates(*frame, *docManager_);
     // The data and column dictionaries, from the default database.
-    if (!frame->BuildDictionaries()) {
+    if (!context_->Data().BuildDictionaries()) {
         delete frame;
         return false;
     }
@@ -114,6 +104,8 @@ bool CFerrolynApp::Startup() {
     frame->Show();
     return true;
 }
+
+CMainFrame* CFerrolynApp::Frame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
 
 wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
     if (BusyFlag()) {

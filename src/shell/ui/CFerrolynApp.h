@@ -1,5 +1,8 @@
 #pragma once
-// The application object: start-up in its fixed order, the orderly end.
+// The application object: start-up in its fixed order, the orderly end. It
+// builds the application context; what the shell cannot name (the default
+// data, the document templates, the command-line actions) the program's own
+// application class (src/app) supplies by overriding the hooks below.
 #include <wx/app.h>
 #include <wx/docview.h>
 
@@ -8,12 +11,13 @@
 #include <string>
 
 #include "shell/CommandLine.h"
-#include "shell/GeneralOptions.h"
+#include "shell/AppContext.h"
 
 namespace ferrolyn {
 
 class WxMessageBackend;
 class CFerrolynDocManager;
+class CMainFrame;
 class MessageBackend;
 
 class CFerrolynApp : public wxApp {
@@ -25,7 +29,10 @@ public:
     int OnRun() override;
     int OnExit() override;
 
-    const GeneralOptions& Options() const { return options_; }
+    // Built by start-up; valid until the object goes.
+    AppContext& Context() const { return *context_; }
+    // The main window, or null before start-up and after it closed.
+    CMainFrame* Frame() const;
     // Opens a document through the document manager; refused with "Unable
     // to open file at this time." while a progress window runs.
     wxDocument* OpenDocumentFile(const std::string& path);
@@ -35,12 +42,20 @@ public:
 
     // The program's own switches, read at the end of start-up.
     const CommandLineOptions& CommandLine() const { return commandLine_; }
-    // Carries the switches out once the main loop runs. The program hands
-    // it in: the shell cannot name the configuration document. It returns 0,
-    // or the status the process ends with because a switch's step failed.
-    using CommandLineRunner = std::function<int(CFerrolynApp&, const CommandLineOptions&)>;
+    // 0, or the status the process ends with because a switch's step failed.
     int CommandLineStatus() const { return commandLineStatus_; }
-    static void SetCommandLineRunner(CommandLineRunner runner);
+
+protected:
+    // The default database, its dictionaries and the serial ports.
+    virtual std::unique_ptr<ProgramData> MakeProgramData() = 0;
+    // Creates the document templates, in their registration order.
+    virtual void RegisterTemplates(CMainFrame& frame, wxDocManager& manager) = 0;
+    // Carries the switches out once the main loop runs; by default only
+    // "-close" is honoured. Returns 0, or the status the process ends with
+    // because a switch's step failed.
+    virtual int RunCommandLine(const CommandLineOptions& options);
+
+public:
 
     // Tests run start-up without touching the user's profile by setting this
     // before OnInit (empty: the default location).
@@ -50,16 +65,13 @@ public:
 
 private:
     bool Startup();
-    void RunCommandLine();
 
     std::unique_ptr<WxMessageBackend> messages_;
     CFerrolynDocManager* docManager_ = nullptr;
-    GeneralOptions options_;
+    std::unique_ptr<AppContext> context_;
     int startupStatus_ = 0;
     int commandLineStatus_ = 0;
     CommandLineOptions commandLine_;
 };
 
 }  // namespace ferrolyn
-
-wxDECLARE_APP(ferrolyn::CFerrolynApp);

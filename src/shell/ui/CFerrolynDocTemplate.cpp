@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include "resources/StringTable.h"
+#include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
 
@@ -72,10 +73,11 @@ std::vector<std::string> CFerrolynDocTemplate::SplitDocString(const std::string&
     return fields;
 }
 
-CFerrolynDocTemplate::CFerrolynDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClassInfo,
-                                           wxClassInfo* viewClassInfo)
+CFerrolynDocTemplate::CFerrolynDocTemplate(wxDocManager* manager, CMainFrame& frame, int resourceId,
+                                           wxClassInfo* docClassInfo, wxClassInfo* viewClassInfo)
     : wxDocTemplate(manager, wxString(), wxString(), wxString(), wxString(), wxString(), wxString(), docClassInfo,
                     viewClassInfo, wxTEMPLATE_INVISIBLE),
+      frame_(frame),
       resourceId_(resourceId) {
     TemplateText t = Describe(resourceId);
     m_description = t.description;
@@ -102,5 +104,21 @@ bool CFerrolynDocTemplate::FileMatchesTemplate(const wxString& path) {
     }
     return false;
 }
+
+AppContext& CFerrolynDocTemplate::Context() const { return frame_.Context(); }
+
+CMainFrame* FrameOf(const wxDocument* document) {
+    auto* t = document ? dynamic_cast<CFerrolynDocTemplate*>(document->GetDocumentTemplate()) : nullptr;
+    return t ? &t->Frame() : nullptr;
+}
+
+AppContext* ContextOf(const wxDocument* document) {
+    CMainFrame* frame = FrameOf(document);
+    return frame ? &frame->Context() : nullptr;
+}
+
+CMainFrame* FrameOf(const wxView* view) { return view ? FrameOf(view->GetDocument()) : nullptr; }
+
+AppContext* ContextOf(const wxView* view) { return view ? ContextOf(view->GetDocument()) : nullptr; }
 
 }  // namespace ferrolyn

@@ -10,11 +10,19 @@
 
 namespace ferrolyn {
 
+class AppContext;
+class CMainFrame;
+
 class CFerrolynDocTemplate : public wxDocTemplate {
 public:
     // resourceId: the template's id (resources/CommandIds.h); a template
-    // without a document string is not offered to the user.
-    CFerrolynDocTemplate(wxDocManager* manager, int resourceId, wxClassInfo* docClassInfo, wxClassInfo* viewClassInfo);
+    // without a document string is not offered to the user. The documents
+    // and views it makes work in `frame` with its application context.
+    CFerrolynDocTemplate(wxDocManager* manager, CMainFrame& frame, int resourceId, wxClassInfo* docClassInfo,
+                         wxClassInfo* viewClassInfo);
+
+    CMainFrame& Frame() const { return frame_; }
+    AppContext& Context() const;
 
     int ResourceId() const { return resourceId_; }
     // The framework's New creates documents only of a template with a
@@ -33,11 +41,20 @@ public:
     static std::vector<std::string> SplitDocString(const std::string& text);
 
 private:
+    CMainFrame& frame_;
     int resourceId_;
     std::string newFileName_;
     std::vector<std::string> extensions_;
     bool named_ = false;
     int newDocuments_ = 0;
 };
+
+// The main frame and the application context of a document (or a view's
+// document), found through the template that made it; null for one that no
+// template of this program made.
+CMainFrame* FrameOf(const wxDocument* document);
+AppContext* ContextOf(const wxDocument* document);
+CMainFrame* FrameOf(const wxView* view);
+AppContext* ContextOf(const wxView* view);
 
 }  // namespace ferrolyn

@@ -16,7 +16,6 @@
 
 #include <filesystem>
 
-#include "model/CDbSQLite.h"
 #include "platform/DataFolders.h"
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
@@ -54,11 +53,6 @@ namespace {
 CMainFrame*& Instance() {
     static CMainFrame* frame = nullptr;
     return frame;
-}
-
-CMainFrame::TemplateRegistrar& Registrar() {
-    static CMainFrame::TemplateRegistrar registrar;
-    return registrar;
 }
 
 // A ribbon button needs a bitmap: a plain tile with the label's first letter.
@@ -149,8 +143,9 @@ constexpr int ID_RIBBON_RECENT = 231;
 
 }  // namespace
 
-CMainFrame::CMainFrame()
-    : help_(ProgramFolder(), [](const std::string& page) { wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page)); }) {
+CMainFrame::CMainFrame(AppContext& context)
+    : context_(context),
+      help_(ProgramFolder(), [](const std::string& page) { wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page)); }) {
     Instance() = this;
     look_ = ReadAppLook(CurrentProfile());
     title_ = wxString::FromUTF8(LoadStringId(IDS_MAINFRAME_TITLE));
@@ -160,47 +155,10 @@ CMainFrame::~CMainFrame() {
     if (GetErrorLogSink() == this) SetErrorLogSink(nullptr);
     SetStatusTextSink(nullptr);
     BusyCounter::Instance().SetListener(nullptr);
-    defaultDb_.reset();
     if (Instance() == this) Instance() = nullptr;
 }
 
 CMainFrame* CMainFrame::Get() { return Instance(); }
-
-bool CMainFrame::OpenDefaultDatabase() {
-    const std::string path = DataFolderPath + "DefaultTW4.dat";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!defaultDb_) {
-            auto db = std::make_unique<CDbSQLite>();
-            std::error_code ec;
-            // Open would create a missing file: only an existing one will do.
-            if (std::filesystem::is_regular_file(path, ec) && db->Open(path)) defaultDb_ = std::move(db);
-        }
-        if (!defaultDb_) continue;
-        try {
-            auto check = defaultDb_->CreateStatement("SELECT tarn4_revision FROM core_revisions;");
-            check->NextRow();
-            return true;
-        } catch (const SqlPrepareError&) {
-            defaultDb_.reset();
-        }
-    }
-    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.");
-    if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
-    return false;
-}
-
-bool CMainFrame::BuildDictionaries() {
-    if (!defaultDb_) return false;
-    // A dictionary statement that cannot be prepared is shown and ends the
-    // start-up: nothing can be edited without the dictionary.
-    return BuildStartupDictionary(dictionary_, *defaultDb_);
-}
-
-void CMainFrame::SetTemplateRegistrar(TemplateRegistrar registrar) { Registrar() = std::move(registrar); }
-
-void CMainFrame::RegisterTemplates(wxDocManager& manager) {
-    if (Registrar()) Registrar()(*this, manager);
-}
 
 bool CMainFrame::LoadFrame(wxDocManager* manager) {
     if (!Create(manager, nullptr, wxID_ANY, title_, wxDefaultPosition, wxSize(1100, 760),
@@ -516,15 +474,14 @@ void CMainFrame::OnNewAuxiliary(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnGeneralOptions(wxCommandEvent&) {
-    CGeneralSettingsDlg dlg(this, options_);
+    CGeneralSettingsDlg dlg(this, context_.Options());
     if (dlg.ShowModal() != wxID_OK) return;
     ApplyGeneralOptions(dlg.Options());
 }
 
 void CMainFrame::ApplyGeneralOptions(const GeneralOptions& o) {
-    bool showChanged = o.showSecLvl != options_.showSecLvl;
-    options_ = o;
-    WriteGeneralOptions(CurrentProfile(), options_);
+    bool showChanged = o.showSecLvl != context_.Options().showSecLvl;
+    context_.StoreOptions(o);
     // Only the security-level column changes what the views show.
     if (showChanged) RefreshAllViews();
 }
@@ -542,12 +499,7 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
 
 void CMainFrame::OnHelp(wxCommandEvent&) { ShowParameterHelp(); }
 
-std::string CMainFrame::HelpTopicOf(const CParam* param) const {
-    if (!param) return {};
-    const auto& names = dictionary_.ColumnNameMap();
-    auto it = names.find(ParamIdColumnKey(param->GetParamId(0)));
-    return it == names.end() ? std::string() : HelpTopicFromColumnName(it->second);
-}
+std::string CMainFrame::HelpTopicOf(const CParam* param) const { return context_.Data().HelpTopicOf(param); }
 
 void CMainFrame::ShowParameterHelp() {
     // Help describes parameters only: outside a configuration window there

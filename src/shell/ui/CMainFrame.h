@@ -1,8 +1,8 @@
 #pragma once
 // The main window: tabbed document windows under a ribbon, the status bar,
-// the looks, and the program's shared state: general options, document
-// templates, the default database and its dictionary, the busy state and
-// the error log.
+// the looks, the document templates, the busy state and the error log. What
+// the program shares beyond the window (options, default database,
+// dictionaries) is the application context it is given.
 #include <wx/defs.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Dictionary.h"
+#include "shell/AppContext.h"
 #include "shell/ConfigChooser.h"
 #include "shell/ErrorLog.h"
 #include "shell/GeneralOptions.h"
@@ -25,7 +25,7 @@ class wxDropFilesEvent;
 
 namespace ferrolyn {
 
-class CDbSQLite;
+class CParam;
 class CConfigDocument;
 class CErrorLogView;
 
@@ -52,31 +52,20 @@ enum TemplateSlot : int {
 class CMainFrame : public CMainFrameBase, public ErrorLogSink {
 public:
     // Creates the object without its window and reads the stored look.
-    CMainFrame();
+    explicit CMainFrame(AppContext& context);
     ~CMainFrame() override;
 
     // The main frame of this process, or null.
     static CMainFrame* Get();
 
-    // Opens DataFolderPath + "DefaultTW4.dat" (five attempts); on failure
-    // shows the shutdown message and gives false.
-    bool OpenDefaultDatabase();
-    CDbSQLite* DefaultDatabase() const { return defaultDb_.get(); }
-    // Builds the data and column dictionaries from the default database.
-    bool BuildDictionaries();
-    const Dictionary& GetDictionary() const { return dictionary_; }
-
-    GeneralOptions& Options() { return options_; }
-    void SetOptions(const GeneralOptions& o) { options_ = o; }
+    AppContext& Context() const { return context_; }
+    GeneralOptions& Options() { return context_.Options(); }
     // The options dialog's OK: stores, writes "General" and refreshes the
     // configuration views when the security-level column changed.
     void ApplyGeneralOptions(const GeneralOptions& o);
 
-    // Document templates: created and registered by the program's template
-    // registrar (src/app), which the shell cannot name.
-    using TemplateRegistrar = std::function<void(CMainFrame&, wxDocManager&)>;
-    static void SetTemplateRegistrar(TemplateRegistrar registrar);
-    void RegisterTemplates(wxDocManager& manager);
+    // Document templates: made by the program (src/app), which names the
+    // document classes the shell cannot.
     void SetTemplate(TemplateSlot slot, wxDocTemplate* t) { templates_[slot] = t; }
     wxDocTemplate* GetTemplate(TemplateSlot slot) const { return templates_[slot]; }
 
@@ -154,10 +143,8 @@ private:
     void OnDropFiles(wxDropFilesEvent& event);
     void OnDocumentsRefresh(wxDocument* doc);
 
-    std::unique_ptr<CDbSQLite> defaultDb_;
+    AppContext& context_;
     HelpOpener help_;
-    Dictionary dictionary_;
-    GeneralOptions options_;
     std::array<wxDocTemplate*, TEMPLATE_COUNT> templates_{};
     CErrorLogView* errorLogView_ = nullptr;
     int look_ = 210;

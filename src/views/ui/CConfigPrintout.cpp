@@ -3,10 +3,13 @@
 #include <wx/dc.h>
 
 #include <ctime>
+#include <memory>
 
 #include "document/ConfigDocument.h"
 #include "model/ParamCodeCache.h"
-#include "shell/ui/CMainFrame.h"
+#include "model/CDbSQLite.h"
+#include "shell/AppContext.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/DirectoryPrint.h"
 
 namespace ferrolyn {
@@ -32,8 +35,16 @@ private:
 
 CConfigPrintout::CConfigPrintout(const wxString& title, ConfigDocument& doc, const std::string& path,
                                  std::function<bool()> selection, CDirectory* dir, CSubdirectory* sub,
-                                 const wxFont& font)
-    : wxPrintout(title), doc_(doc), path_(path), selection_(std::move(selection)), dir_(dir), sub_(sub), font_(font) {}
+                                 const wxFont& font, PrintOptions options, CodeSource codes)
+    : wxPrintout(title),
+      doc_(doc),
+      path_(path),
+      selection_(std::move(selection)),
+      dir_(dir),
+      sub_(sub),
+      font_(font),
+      options_(options),
+      codes_(codes) {}
 
 void CConfigPrintout::Layout(wxDC& dc) {
     lines_.clear();
@@ -45,14 +56,7 @@ void CConfigPrintout::Layout(wxDC& dc) {
     scale_ = pageHeight > 0 && lineHeight > 0 ? pageHeight / (90.0 * lineHeight) : 1.0;
     DcSink sink(dc, lines_);
     sink.Text(0, 1, PrintHeaderText(path_, std::time(nullptr)));
-    PrintJob job{sink, {}, {&ParamCodeCache::Instance(), nullptr}, doc_.GetRecipeDirectory(), {}};
-    if (CMainFrame* main = CMainFrame::Get()) {
-        const GeneralOptions& o = main->Options();
-        job.options.suppressUnused = o.suppressUnused;
-        job.options.printSecLvl = o.printSecLvl;
-        job.options.suppressBelowLvl = o.suppressBelowLvl;
-        job.codes.db = main->DefaultDatabase();
-    }
+    PrintJob job{sink, options_, codes_, doc_.GetRecipeDirectory(), {}};
     if (selection_ && selection_()) {
         if (sub_) PrintSubdirectory(job, *sub_);
         else if (dir_) PrintDirectory(job, *dir_);
@@ -81,6 +85,33 @@ bool CConfigPrintout::OnPrintPage(int page) {
     for (const Line& l : lines_)
         if (l.page == page) dc->DrawText(wxString::FromUTF8(l.text.c_str()), l.x, l.y);
     return true;
+}
+
+wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<bool()> selection, CDirectory* dir,
+                               CSubdirectory* sub, const wxFont& font) {
+    PrintOptions options;
+    CodeSource codes{&ParamCodeCache::Instance(), nullptr};
+    if (AppContext* context = ContextOf(&view)) {
+        const GeneralOptions& o = context->Options();
+        options.suppressUnused = o.suppressUnused;
+        options.printSecLvl = o.printSecLvl;
+        options.suppressBelowLvl = o.suppressBelowLvl;
+        codes.db = context->Data().DefaultDatabase();
+    }
+    wxDocument* document = view.GetDocument();
+    return new CConfigPrintout(document->GetUserReadableName(), doc, std::string(document->GetFilename().utf8_str()),
+                               std::move(selection), dir, sub, font, options, codes);
+}
+
+void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
+                       const wxFont& font, bool prompt) {
+    wxPrintDialogData dialogData;
+    dialogData.EnableSelection(true);
+    dialogData.EnablePageNumbers(false);
+    wxPrinter printer(&dialogData);
+    std::unique_ptr<wxPrintout> printout(MakeConfigPrintout(
+        view, doc, [&printer] { return printer.GetPrintDialogData().GetSelection(); }, dir, sub, font));
+    printer.Print(parent, printout.get(), prompt);
 }
 
 }  // namespace ferrolyn

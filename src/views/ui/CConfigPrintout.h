@@ -2,12 +2,15 @@
 // The printout of a configuration window: the header line, then the
 // selected directory or subdirectory, or the whole document. The lines are
 // laid out once for the printer's page and then drawn page by page.
+#include <wx/docview.h>
 #include <wx/font.h>
 #include <wx/print.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "views/DirectoryPrint.h"
 
 namespace ferrolyn {
 
@@ -27,9 +30,11 @@ public:
     // selection() true at layout time: print only sub (or, when null, dir);
     // otherwise the whole document. It is asked late because the print
     // dialog's "Selection" choice is known only then. font: the printout's
-    // font (the default when not ok).
+    // font (the default when not ok). options and codes: the general print
+    // options and where program codes come from.
     CConfigPrintout(const wxString& title, ConfigDocument& doc, const std::string& path,
-                    std::function<bool()> selection, CDirectory* dir, CSubdirectory* sub, const wxFont& font = wxFont());
+                    std::function<bool()> selection, CDirectory* dir, CSubdirectory* sub, const wxFont& font = wxFont(),
+                    PrintOptions options = {}, CodeSource codes = {});
 
     void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
@@ -48,9 +53,22 @@ private:
     CDirectory* dir_;
     CSubdirectory* sub_;
     wxFont font_;
+    PrintOptions options_;
+    CodeSource codes_;
     std::vector<Line> lines_;
     int pages_ = 1;
     double scale_ = 1.0;
 };
+
+// Both panes of a configuration window print the same way: the printout of
+// `view`'s document with the selection dir/sub, with the options and codes
+// of the view's application context.
+wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<bool()> selection, CDirectory* dir,
+                               CSubdirectory* sub, const wxFont& font);
+// Prints it over `parent`: through the print dialog (whose "Selection"
+// choice limits it to dir/sub), or without it (prompt false) the whole
+// document.
+void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
+                       const wxFont& font, bool prompt);
 
 }  // namespace ferrolyn

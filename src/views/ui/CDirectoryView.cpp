@@ -11,7 +11,9 @@
 #include "document/ConfigDocument.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
+#include "shell/AppContext.h"
 #include "shell/ui/CChildFrame.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
 #include "views/DocumentViews.h"
 #include "views/ui/CConfigPrintout.h"
@@ -244,7 +246,7 @@ void CDirectoryView::OnContextMenu(wxContextMenuEvent& event) {
 void CDirectoryView::OnFocus(wxFocusEvent& event) {
     Activate(true);
     // The tree's commands live on the Home page.
-    if (CMainFrame* main = CMainFrame::Get()) {
+    if (CMainFrame* main = FrameOf(this)) {
         if (wxRibbonBar* ribbon = main->GetRibbonBar()) {
             if (ribbon->GetPageCount() > RIBBON_PAGE_HOME) {
                 ribbon->ShowPage(RIBBON_PAGE_HOME, true);
@@ -284,9 +286,8 @@ void CDirectoryView::OnSelectionCommand(wxCommandEvent& event) {
 wxPrintout* CDirectoryView::OnCreatePrintout() {
     ConfigDocument* data = Data();
     if (!data || !frame_) return nullptr;
-    return new CConfigPrintout(GetDocument()->GetUserReadableName(), *data,
-                               std::string(GetDocument()->GetFilename().utf8_str()), nullptr,
-                               frame_->GetSelectedDirectory(), frame_->GetSelectedSubdirectory());
+    return MakeConfigPrintout(*this, *data, nullptr, frame_->GetSelectedDirectory(), frame_->GetSelectedSubdirectory(),
+                              wxFont());
 }
 
 void CDirectoryView::OnPrintCommand(wxCommandEvent&) { Print(); }
@@ -294,15 +295,8 @@ void CDirectoryView::OnPrintCommand(wxCommandEvent&) { Print(); }
 void CDirectoryView::Print(bool prompt) {
     ConfigDocument* data = Data();
     if (!data || !frame_) return;
-    wxPrintDialogData dialogData;
-    dialogData.EnableSelection(true);
-    dialogData.EnablePageNumbers(false);
-    wxPrinter printer(&dialogData);
-    CConfigPrintout printout(
-        GetDocument()->GetUserReadableName(), *data, std::string(GetDocument()->GetFilename().utf8_str()),
-        [&printer] { return printer.GetPrintDialogData().GetSelection(); }, frame_->GetSelectedDirectory(),
-        frame_->GetSelectedSubdirectory());
-    printer.Print(tree_, &printout, prompt);
+    PrintConfigWindow(*this, tree_, *data, frame_->GetSelectedDirectory(), frame_->GetSelectedSubdirectory(), wxFont(),
+                      prompt);
 }
 
 }  // namespace ferrolyn

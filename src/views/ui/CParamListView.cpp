@@ -11,7 +11,9 @@
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
+#include "shell/AppContext.h"
 #include "shell/ui/CChildFrame.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
 #include "views/DocumentViews.h"
 #include "views/ParamEdit.h"
@@ -34,15 +36,8 @@ CParamListView::DialogRunner& Runner() {
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-bool ShowLevels() {
-    CMainFrame* main = CMainFrame::Get();
-    return main && main->Options().showSecLvl;
-}
-
-CodeSource Codes() {
-    CMainFrame* main = CMainFrame::Get();
-    return {&ParamCodeCache::Instance(), main ? main->DefaultDatabase() : nullptr};
-}
+// The list prints in a small fixed face so that long descriptions fit.
+wxFont PrintFont() { return wxFont(wxFontInfo(8).FaceName("Arial")); }
 
 std::unique_ptr<CParamEditDlg> MakeDialog(EditDialogKind kind, wxWindow* parent, const CParam& p, EditFields f) {
     switch (kind) {
@@ -63,7 +58,7 @@ void CParamListView::SetDialogRunner(DialogRunner runner) { Runner() = std::move
 ConfigDocument* CParamListView::Data() const { return ConfigDataOf(GetDocument()); }
 
 bool CParamListView::OnCreate(wxDocument* doc, long) {
-    CMainFrame* main = CMainFrame::Get();
+    CMainFrame* main = FrameOf(doc);
     if (!main || !main->GetHandle()) return false;
     frame_ = new CChildFrame(doc, this, main);
     // The right pane first, then the tree on the left.
@@ -115,14 +110,16 @@ void CParamListView::OnUpdate(wxView*, wxObject*) {
 }
 
 bool CParamListView::FillParamList(CSubdirectory* s) {
-    const bool showLevels = ShowLevels();
+    AppContext* context = ContextOf(this);
+    const bool showLevels = context && context->Options().showSecLvl;
     if (list_->GetColumnCount() > kColumnLevel) list_->DeleteColumn(kColumnLevel);
     if (showLevels) list_->InsertColumn(kColumnLevel, "Security Level", wxLIST_FORMAT_LEFT, 140);
 
     const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     list_->Freeze();
     list_->DeleteAllItems();
-    rows_ = BuildParamRows(s, currentRow_, showLevels, Codes());
+    rows_ = BuildParamRows(s, currentRow_, showLevels,
+                           {&ParamCodeCache::Instance(), context ? context->Data().DefaultDatabase() : nullptr});
     for (size_t n = 0; n < rows_.size(); ++n) {
         const ParamListRow& r = rows_[n];
         const long item = list_->InsertItem(static_cast<long>(n), W(r.code));
@@ -205,9 +202,7 @@ void CParamListView::SetSecurityLevelForId(unsigned id, int level) {
 wxPrintout* CParamListView::OnCreatePrintout() {
     ConfigDocument* data = Data();
     if (!data) return nullptr;
-    return new CConfigPrintout(GetDocument()->GetUserReadableName(), *data,
-                               std::string(GetDocument()->GetFilename().utf8_str()), nullptr, currentDir_, currentSub_,
-                               wxFont(wxFontInfo(8).FaceName("Arial")));
+    return MakeConfigPrintout(*this, *data, nullptr, currentDir_, currentSub_, PrintFont());
 }
 
 void CParamListView::OnPrintCommand(wxCommandEvent&) { Print(); }
@@ -215,15 +210,7 @@ void CParamListView::OnPrintCommand(wxCommandEvent&) { Print(); }
 void CParamListView::Print() {
     ConfigDocument* data = Data();
     if (!data) return;
-    wxPrintDialogData dialogData;
-    dialogData.EnableSelection(true);
-    dialogData.EnablePageNumbers(false);
-    wxPrinter printer(&dialogData);
-    CConfigPrintout printout(
-        GetDocument()->GetUserReadableName(), *data, std::string(GetDocument()->GetFilename().utf8_str()),
-        [&printer] { return printer.GetPrintDialogData().GetSelection(); }, currentDir_, currentSub_,
-        wxFont(wxFontInfo(8).FaceName("Arial")));
-    printer.Print(list_, &printout, true);
+    PrintConfigWindow(*this, list_, *data, currentDir_, currentSub_, PrintFont(), true);
 }
 
 }  // namespace ferrolyn

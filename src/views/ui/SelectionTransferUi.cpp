@@ -8,7 +8,8 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocument.h"
-#include "shell/ui/CMainFrame.h"
+#include "shell/AppContext.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/SelectionTransfer.h"
 #include "views/ui/CDirectoryView.h"
 
@@ -41,16 +42,13 @@ void RunWithHost(CDirectoryView& view, Run run) {
     wxDocument* doc = view.GetDocument();
     auto* linked = dynamic_cast<LinkedDocument*>(doc);
     if (!doc || !linked) return;
-    CMainFrame* main = CMainFrame::Get();
+    AppContext* context = ContextOf(doc);
     auto* config = dynamic_cast<CConfigDocument*>(doc);
-    DocumentTransferHost host(linked->Link(), main ? &main->GetDictionary() : nullptr,
+    DocumentTransferHost host(linked->Link(), context ? &context->Data().GetDictionary() : nullptr,
                               config ? config->ErrorLogKey() : nullptr);
     host.title = [doc] { return std::string(doc->GetUserReadableName().utf8_str()); };
     host.updateAllViews = [doc] { doc->UpdateAllViews(); };
-    host.confirmWrites = [] {
-        CMainFrame* frame = CMainFrame::Get();
-        return frame && frame->Options().confirmWrites;
-    };
+    host.confirmWrites = [context] { return context && context->Options().confirmWrites; };
     run(host, CaptureSelection(view));
 }
 

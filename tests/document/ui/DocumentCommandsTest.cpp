@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+
+#include <cstdlib>
 
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "link/ui/TimeOut_Dlg.h"
 #include "resources/CommandIds.h"
+#include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 
@@ -55,5 +59,43 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_EQ(sim.Controller().CountEvents("LO"), logouts + 1);
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
     EXPECT_TRUE(t.messages.Requests().empty());
+    SetOnlineCheckRunner(nullptr);
+}
+
+// The options dialog's AutoConnect takes effect at once: the next File New
+// connects to the template's address without a restart.
+TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.0.97";
+    sim::Simulator sim(options);
+    sim.Start();
+
+    FrameTestApp t;
+    // The template the documents start from names the simulator's address.
+    ASSERT_EQ(std::system(("sqlite3 '" + t.root +
+                           "/work/DefaultTW4.dat' \"UPDATE doc_config SET value = '2130706529' WHERE key = 'IPAddress';\"")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(t.Start());
+    InstallOnlineCheckBox();
+    ASSERT_FALSE(t.Frame().Options().autoConnect);
+    auto* before = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetLinkStateValue(), kLinkOffline);
+
+    CGeneralSettingsDlg dlg(&t.Frame(), t.Frame().Options());
+    dlg.AutoConnectBox()->SetValue(true);
+    dlg.TakeControls();
+    t.Frame().ApplyGeneralOptions(dlg.Options());
+
+    auto* after = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(after, nullptr);
+    t.Pump();
+    EXPECT_EQ(after->GetIPAddressText(), "127.0.0.97");
+    EXPECT_EQ(after->GetLinkStateValue(), kLinkOnline);
+    size_t greetings = 0;
+    for (const auto& f : sim.Controller().Frames(sim::Direction::In))
+        if (f.text == "HI") ++greetings;
+    EXPECT_GE(greetings, 1u);
     SetOnlineCheckRunner(nullptr);
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/DocumentTemplates.h"
+#include "app/FerrolynApp.h"
 #include "platform/Profile.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -24,13 +24,12 @@ FrameTestApp::FrameTestApp() : sandbox_("frame"), root(sandbox_.root) {
     // Documents the tests make must never dial the template's default address.
     fs::create_directories(root + "/config");
     std::ofstream(profile) << "[General]\nAutoConnect=0\n";
-    CMainFrame::SetTemplateRegistrar(&RegisterDocumentTemplates);
 }
 
 FrameTestApp::~FrameTestApp() { Stop(); }
 
 bool FrameTestApp::Start(const std::string& profilePath) {
-    app = new CFerrolynApp;
+    app = new FerrolynApp;
     app->profilePath = profilePath.empty() ? profile : profilePath;
     app->messageBackendOverride = &messages;
     wxApp::SetInstance(app);

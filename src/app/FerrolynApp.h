@@ -1,0 +1,16 @@
+#pragma once
+// The program's application object: the shell's start-up, given the default
+// data, the document templates and the command-line actions of the
+// subsystems above the shell.
+#include "shell/ui/CFerrolynApp.h"
+
+namespace ferrolyn {
+
+class FerrolynApp : public CFerrolynApp {
+protected:
+    std::unique_ptr<ProgramData> MakeProgramData() override;
+    void RegisterTemplates(CMainFrame& frame, wxDocManager& manager) override;
+    int RunCommandLine(const CommandLineOptions& options) override;
+};
+
+}  // namespace ferrolyn

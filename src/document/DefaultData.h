@@ -1,0 +1,33 @@
+#pragma once
+// The program's default database (the data folder's template), its data
+// and column dictionaries and the serial ports that every configuration
+// document of the run shares.
+#include <memory>
+#include <string>
+
+#include "link/PortTable.h"
+#include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
+#include "shell/ProgramData.h"
+
+namespace ferrolyn {
+
+class DefaultData : public ProgramData {
+public:
+    DefaultData();
+    ~DefaultData() override;
+
+    bool OpenDefaultDatabase() override;
+    bool BuildDictionaries() override;
+    CDbSQLite* DefaultDatabase() override { return db_.get(); }
+    const Dictionary& GetDictionary() const override { return dictionary_; }
+    PortTable& Ports() override { return ports_; }
+    std::string HelpTopicOf(const CParam* param) const override;
+
+private:
+    std::unique_ptr<CDbSQLite> db_;
+    Dictionary dictionary_;
+    PortTable ports_;
+};
+
+}  // namespace ferrolyn

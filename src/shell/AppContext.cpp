@@ -1,0 +1,17 @@
+#include "shell/AppContext.h"
+
+#include "platform/Profile.h"
+
+namespace ferrolyn {
+
+AppContext::AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock)
+    : profile_(profile), data_(std::move(data)), clock_(clock), options_(ReadGeneralOptions(profile)) {}
+
+AppContext::~AppContext() = default;
+
+void AppContext::StoreOptions(const GeneralOptions& options) {
+    options_ = options;
+    WriteGeneralOptions(profile_, options_);
+}
+
+}  // namespace ferrolyn
