@@ -72,18 +72,26 @@ bool TempFile::Fail(const std::string& what) {
     return false;
 }
 
+int TempFile::CreateBeside(const std::string& target) {
+    std::string pattern = FolderOf(target) + "/." + FileNameOf(target) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot create a file in " + FolderOf(target));
+        return -1;
+    }
+    path_ = name.data();
+    return fd;
+}
+
 bool TempFile::CreateCopy(const std::string& source, const std::string& target) {
     Discard();
     target_ = target;
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return Fail("cannot read " + source);
-
-    std::string pattern = FolderOf(target) + "/." + FileNameOf(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    Fd out(::mkostemp(name.data(), O_CLOEXEC));
-    if (out.get() < 0) return Fail("cannot create a file in " + FolderOf(target));
-    path_ = name.data();
+    Fd out(CreateBeside(target));
+    if (out.get() < 0) return false;
 
     char buffer[65536];
     for (;;) {
@@ -93,6 +101,16 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
         if (n == 0) break;
         if (!WriteAll(out.get(), buffer, static_cast<size_t>(n))) return Fail("cannot write " + path_);
     }
+    if (!out.Close()) return Fail("cannot write " + path_);
+    return true;
+}
+
+bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string& target) {
+    Discard();
+    target_ = target;
+    Fd out(CreateBeside(target));
+    if (out.get() < 0) return false;
+    if (!WriteAll(out.get(), static_cast<const char*>(data), size)) return Fail("cannot write " + path_);
     if (!out.Close()) return Fail("cannot write " + path_);
     return true;
 }

@@ -2,6 +2,7 @@
 // A file built beside its target and put in place only when complete: the
 // target is replaced in one rename, so it is either the old file or the
 // whole new one. Until Commit succeeds the destructor removes the file.
+#include <cstddef>
 #include <string>
 
 namespace ferrolyn {
@@ -16,6 +17,8 @@ public:
     // Creates an empty file in the target's folder with a copy of source's
     // bytes. False with the reason in Error().
     bool CreateCopy(const std::string& source, const std::string& target);
+    // Creates the file in the target's folder holding the given bytes.
+    bool CreateWithBytes(const void* data, size_t size, const std::string& target);
     const std::string& Path() const { return path_; }
 
     // Flushes the file to disk, gives it the target's permissions (or the
@@ -29,6 +32,8 @@ public:
 
 private:
     bool Fail(const std::string& what);
+    // An empty file beside target; its descriptor, or -1 with the reason.
+    int CreateBeside(const std::string& target);
 
     std::string path_;
     std::string target_;
