@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/ColumnInfo.h"
+#include "platform/Archive.h"
 #include "model/Dictionary.h"
 #include "model/NumberText.h"
 #include "model/Param.h"
@@ -193,6 +194,38 @@ std::unique_ptr<CacheItem> CacheItem::FromElement(rpt_entry& e, const Dictionary
         }
     }
     return item;
+}
+
+void CacheItem::Store(Archive& ar) const {
+    ar.WriteI32(line);
+    ar.WriteI32(column);
+    ar.WriteI32(kind);
+    ar.WriteU32(registerId);
+    ar.WriteString(format);
+    ar.WriteString(caption);
+    ar.WriteU32(reference);
+    ar.WriteI32(printCondition);
+    ar.WriteI32(offsetFlag);
+}
+
+void CacheItem::Load(Archive& ar, const Dictionary& dictionary) {
+    const size_t at = ar.Offset();
+    line = ar.ReadI32();
+    column = ar.ReadI32();
+    const size_t kindAt = ar.Offset();
+    kind = ar.ReadI32();
+    registerId = ar.ReadU32();
+    format = ar.ReadString();
+    caption = ar.ReadString();
+    reference = ar.ReadU32();
+    printCondition = ar.ReadI32();
+    offsetFlag = ar.ReadI32();
+    if (line < 0 || column < 0 || line > kMaxItemLine || column > kMaxItemLine)
+        ar.Fail(ArchiveCause::BadIndex, at, "item outside the grid");
+    if (kind < kReportDataValue || kind > kReportIndexedValue) ar.Fail(ArchiveCause::BadIndex, kindAt, "unknown item kind");
+    param = nullptr;
+    columnInfo = dictionary.FindColumnInfo(registerId);
+    referenceInfo = reference != 0 ? dictionary.FindColumnInfo(reference) : nullptr;
 }
 
 }  // namespace ferrolyn

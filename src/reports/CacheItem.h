@@ -9,6 +9,7 @@
 
 namespace ferrolyn {
 
+class Archive;
 class CParam;
 class Dictionary;
 struct ColumnInfo;
@@ -35,6 +36,8 @@ enum : uint32_t {
 };
 
 constexpr size_t kElementSize = 76;
+// The controller reads line + 1 and column + 1 as signed 16-bit values.
+constexpr int kMaxItemLine = 32766;
 constexpr size_t kElementTextSize = 14;
 
 extern const char* const kInvalidRegisterCaption;  // "##INVALID REGISTER##"
@@ -93,6 +96,14 @@ public:
     // A new item from an element; a 0xFFF2 element's slots are exchanged
     // back in e.
     static std::unique_ptr<CacheItem> FromElement(rpt_entry& e, const Dictionary& dictionary, int characterSet);
+
+    // The item's body in the report file. Load reads what Store wrote and
+    // looks up both column descriptors; it raises ArchiveError on a kind or
+    // place no layout can hold.
+    void Store(Archive& ar) const;
+    void Load(Archive& ar, const Dictionary& dictionary);
+    // The fewest bytes a body takes (both strings in their shortest form).
+    static constexpr size_t kMinBodyBytes = 4 * 4 + 1 + 1 + 4 * 3;
 };
 
 // What Copy, Cut and a drag hand over inside the program.

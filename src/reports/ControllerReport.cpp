@@ -18,7 +18,6 @@ namespace ferrolyn {
 namespace {
 
 constexpr std::string_view kBatchProductTable = "batch_product_data";
-constexpr int kMaxGridLine = 32766;  // line + 1 is read back as a signed 16-bit value
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -130,12 +129,12 @@ ControllerReportBytes BuildControllerReport(ReportLayout& layout, const Dictiona
         result.error = text;
         return result;
     }
-    const ReportSize page = layout.PageSize();
+    const ReportSize page = layout.GetPageSize();
     if (page.columns > 0xFF || page.lines > 0xFF) {
         result.error = "The page of a controller report holds at most 255 columns and 255 lines.";
         return result;
     }
-    const int characterSet = layout.CharacterSet();
+    const int characterSet = layout.GetCharacterSet();
 
     // The form feed travels as a literal item after the last one.
     CacheItem formFeed(items.back()->line, layout.GetExtent().columns - 1, "\f");
@@ -162,7 +161,7 @@ ControllerReportBytes BuildControllerReport(ReportLayout& layout, const Dictiona
     };
 
     for (CacheItem* item : elements) {
-        if (item->line < 0 || item->line > kMaxGridLine || item->column < 0 || item->column > kMaxGridLine) {
+        if (item->line < 0 || item->line > kMaxItemLine || item->column < 0 || item->column > kMaxItemLine) {
             result.error = Quoted("Item '%s' lies outside the report's grid.", item->caption);
             return result;
         }

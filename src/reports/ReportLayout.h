@@ -56,6 +56,9 @@ public:
     int Pages(int n = 0);
     // Sets the character set when n is 0 or more; returns it.
     int CharacterSet(int n = -1);
+    ReportSize GetPageSize() const { return page_; }
+    int GetPages() const { return pages_; }
+    int GetCharacterSet() const { return characterSet_; }
     bool FormFeed() const { return formFeed_; }
     void SetFormFeed(bool on) { formFeed_ = on; }
     const std::string& Title() const { return title_; }

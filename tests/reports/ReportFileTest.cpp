@@ -1,0 +1,210 @@
+// The layout's own file and the previous generation's.
+#include <gtest/gtest.h>
+
+#include "BuiltTemplate.h"
+#include "ReportSamples.h"
+#include "Sandbox.h"
+#include "Sha256.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Archive.h"
+#include "platform/FileBytes.h"
+#include "reports/ControllerReport.h"
+#include "reports/ReportFile.h"
+
+namespace ferrolyn {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Slice(const Bytes& b, size_t at, size_t n) {
+    return at + n <= b.size() ? Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n)) : Bytes{};
+}
+
+// A previous-generation file as its program wrote it: version the integer 7,
+// no form-feed field, then 299-byte item records.
+struct OldItem {
+    int32_t line, column, type;
+    uint32_t reg;
+    std::string format, literal;
+    uint32_t reference;
+    int32_t condition;
+    uint8_t flag;
+};
+
+Bytes OldReportFile(const std::vector<OldItem>& items, int32_t version = 7) {
+    Archive ar = Archive::ForStoring();
+    ar.WriteU32(kOldReportFileId);
+    ar.WriteI32(version);
+    char text[33] = "TarnwickIII Report Def";
+    ar.WriteRaw(text, 33);
+    std::memset(text, 0, 33);
+    ar.WriteRaw(text, 33);
+    for (int32_t v : {80, 60, 1, 0}) ar.WriteI32(v);
+    std::strcpy(text, "Old");
+    ar.WriteRaw(text, 33);
+    ar.WriteU16(static_cast<uint16_t>(items.size()));
+    const uint8_t skipped[16] = {};
+    ar.WriteRaw(skipped, 16);
+    for (const OldItem& i : items) {
+        ar.WriteI32(i.line);
+        ar.WriteI32(i.column);
+        ar.WriteI32(i.type);
+        ar.WriteU32(i.reg);
+        char format[14] = {};
+        std::memcpy(format, i.format.data(), std::min<size_t>(14, i.format.size()));
+        ar.WriteRaw(format, 14);
+        char literal[255] = {};
+        std::memcpy(literal, i.literal.data(), std::min<size_t>(254, i.literal.size()));
+        ar.WriteRaw(literal, 255);
+        ar.WriteU32(i.reference);
+        ar.WriteI32(i.condition);
+        const uint8_t flags[6] = {i.flag, 0, 0, 0, 0, 0};
+        ar.WriteRaw(flags, 6);
+    }
+    return ar.TakeBytes();
+}
+
+class ReportFileTest : public testing::Test {
+protected:
+    const Dictionary& dict = test::BuiltTemplate::Dict(true);
+};
+
+TEST_F(ReportFileTest, DailyIsTheGoldenFileAndReadsBackIdentically) {
+    const Bytes b = StoreReportFile(test::DailyLayout());
+    ASSERT_EQ(b.size(), 194u);
+    EXPECT_EQ(Slice(b, 0, 8), (Bytes{0x59, 0x77, 0, 0, 0x0A, 0xD7, 0x23, 0x3C}));
+    EXPECT_EQ(Slice(b, 8, 28), Bytes(kReportFileTitle, kReportFileTitle + 28));
+    EXPECT_EQ(Slice(b, 127, 17), (Bytes{0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x09, 0x00, 'C', 'a', 'c', 'h', 'e', 'I', 't', 'e', 'm'}));
+    EXPECT_EQ(test::Sha256Hex(b.data() + 74, b.size() - 74),
+              "af91bddc956917f766dc039c9ce6e5f78e640124381857ee265fc6ab0d2d40d6");
+
+    ReportFileLayout back = LoadReportFile(b, dict);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_FALSE(back.converted);
+    EXPECT_EQ(back.layout->Title(), "Daily");
+    EXPECT_FALSE(back.layout->FormFeed());
+    EXPECT_EQ(StoreReportFile(*back.layout), b);
+}
+
+TEST_F(ReportFileTest, EverythingOfALayoutSurvivesSaveAndOpen) {
+    test::Sandbox sandbox("reports-file");
+    ReportLayout layout = test::DailyWithData(dict);
+    layout.PageSize(132, 40);
+    layout.Pages(3);
+    layout.CharacterSet(4);
+    layout.SetFormFeed(true);
+    layout.SetTitle("Δελτίο φόρτωσης και άλλα πολλά λόγια");  // 36 characters
+    const std::string path = sandbox.root + "/work/daily.tw4rep";
+    std::string error;
+    ASSERT_TRUE(SaveReportFile(layout, path, &error)) << error;
+    ReportFileLayout back = OpenReportFile(path, dict);
+    ASSERT_TRUE(back.ok()) << back.error;
+    const ReportLayout& r = *back.layout;
+    EXPECT_EQ(r.GetPageSize(), (ReportSize{132, 40}));
+    EXPECT_EQ(r.GetExtent(), (ReportSize{132, 120}));
+    EXPECT_EQ(r.GetCharacterSet(), 4);
+    EXPECT_TRUE(r.FormFeed());
+    EXPECT_EQ(r.Title(), "Δελτίο φόρτωσης και άλλα πολλά λ");  // 32 characters, each one Greek byte
+    ASSERT_EQ(r.ItemCount(), layout.ItemCount());
+    for (size_t i = 0; i < r.ItemCount(); ++i) {
+        const CacheItem& a = *layout.Items()[i];
+        const CacheItem& b = *r.Items()[i];
+        EXPECT_EQ(b.line, a.line);
+        EXPECT_EQ(b.column, a.column);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.registerId, a.registerId);
+        EXPECT_EQ(b.format, a.format);
+        EXPECT_EQ(b.caption, a.caption);
+        EXPECT_EQ(b.reference, a.reference);
+        EXPECT_EQ(b.printCondition, a.printCondition);
+        EXPECT_EQ(b.offsetFlag, a.offsetFlag);
+        EXPECT_EQ(b.columnInfo, a.columnInfo);
+        EXPECT_EQ(b.referenceInfo, a.referenceInfo);
+    }
+    // A title in the default set keeps its euro sign.
+    layout.CharacterSet(0);
+    layout.SetTitle("Preis €");
+    EXPECT_EQ(LoadReportFile(StoreReportFile(layout), dict).layout->Title(), "Preis €");
+}
+
+TEST_F(ReportFileTest, PreviousGenerationFileIsConverted) {
+    const Bytes old = OldReportFile({
+        {1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0},
+        {1, 10, 0, 0x15020302, "%10.1f", "", 0x05020002, 2, 1},
+    });
+    ASSERT_EQ(old.size(), 739u);
+    ReportFileLayout r = LoadReportFile(old, dict);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.converted);
+    ReportLayout& layout = *r.layout;
+    EXPECT_TRUE(layout.FormFeed()) << "version 7 has no form-feed field";
+    EXPECT_EQ(layout.Title(), "Old");
+    ASSERT_EQ(layout.ItemCount(), 2u);
+    EXPECT_EQ(layout.Items()[0]->caption, "TOTAL");
+    const CacheItem& data = *layout.Items()[1];
+    EXPECT_EQ(data.kind, kReportDataValue);
+    EXPECT_EQ(data.offsetFlag, 1);
+    EXPECT_EQ(data.registerId, 0x5210300Cu);  // Arm 2 Batch 2
+    EXPECT_EQ(data.reference & 0x0FFFFFFF, 0x02100002u);
+    EXPECT_EQ(data.printCondition, 2);
+    EXPECT_EQ(data.caption, " 9999999.0");  // the template's maximum through "%10.1f"
+
+    // Its controller file names arm 2 from 0, and reads back as row 12.
+    ControllerReportBytes file = BuildControllerReport(layout, dict);
+    ASSERT_TRUE(file.ok()) << file.error;
+    const size_t records = 76 * 5 + 7 + 2;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file.bytes[records + 50])), "batch_gv");
+    EXPECT_EQ(Slice(file.bytes, records + 100, 3), (Bytes{1, 2, 0}));
+    ControllerReportLayout back = ParseControllerReport(file.bytes, dict);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.layout->Items()[1]->registerId & 0xFFF, 12u);
+
+    // From version 8 on the form-feed field is there.
+    Bytes v8 = OldReportFile({{1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0}}, 8);
+    const uint8_t off[4] = {0, 0, 0, 0};
+    v8.insert(v8.begin() + 90, off, off + 4);
+    ReportFileLayout r8 = LoadReportFile(v8, dict);
+    ASSERT_TRUE(r8.ok()) << r8.error;
+    EXPECT_FALSE(r8.layout->FormFeed());
+    EXPECT_EQ(r8.layout->Items()[0]->caption, "TOTAL");
+}
+
+TEST_F(ReportFileTest, DamagedFilesAreRefusedWithTheirOffset) {
+    const Bytes good = StoreReportFile(test::DailyWithData(dict));
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"other id", [](Bytes& b) { b[0] = 0x69; }, "not a report file at offset 0"},
+        {"no lines", [](Bytes& b) { std::memset(&b[78], 0, 4); }, "page lines out of range at offset 78"},
+        {"too many lines", [](Bytes& b) { b[82] = 0xFF; b[83] = 0x7F; }, "more lines than a report can hold at offset 78"},
+        {"character set 5", [](Bytes& b) { b[86] = 5; }, "unknown character set at offset 86"},
+        {"class name", [](Bytes& b) { b[136] = 'X'; }, "unexpected class name at offset 133"},
+        {"count beyond the bytes", [](Bytes& b) { b[127] = 0x40; }, "object count larger than the file can hold at offset 127"},
+        {"item kind", [](Bytes& b) { b[152] = 9; }, "unknown item kind at offset 152"},
+        {"negative line", [](Bytes& b) { b[147] = 0x80; }, "item outside the grid at offset 144"},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 3); }, "at offset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.spoil(b);
+        ReportFileLayout r = LoadReportFile(b, dict);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+    const Bytes old = OldReportFile({{1, 1, 7, 0, "%s", "x", 0, 0, 0}});
+    EXPECT_NE(LoadReportFile(old, dict).error.find("unknown item type"), std::string::npos);
+    Bytes many = OldReportFile({{1, 1, 2, 0, "%s", "x", 0, 0, 0}});
+    many[123] = 2;
+    EXPECT_NE(LoadReportFile(many, dict).error.find("item count larger than the file can hold at offset 123"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace ferrolyn
