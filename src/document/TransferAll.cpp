@@ -6,17 +6,6 @@
 
 namespace ferrolyn {
 
-namespace {
-TransferHostLookup& Lookup() {
-    static TransferHostLookup lookup;
-    return lookup;
-}
-}  // namespace
-
-void SetTransferHostLookup(TransferHostLookup lookup) { Lookup() = std::move(lookup); }
-
-TransferAllHost* TransferHostOf(ConfigDocument& document) { return Lookup() ? Lookup()(document) : nullptr; }
-
 int PushAll(TransferAllHost& host, bool* verified) {
     if (verified) *verified = false;
     host.ClearErrorLog();

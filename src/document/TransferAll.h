@@ -37,13 +37,6 @@ constexpr const char* kConfirmWriteText = "You are currently online; are you sur
 constexpr const char* kDownloadCompleteText = "Download Complete!";
 constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
 
-// The transfer host of a document, for code that holds only the document's
-// data (the views' online edit). The program installs the lookup; unset or
-// a document without a host gives null.
-using TransferHostLookup = std::function<TransferAllHost*(ConfigDocument& document)>;
-void SetTransferHostLookup(TransferHostLookup lookup);
-TransferAllHost* TransferHostOf(ConfigDocument& document);
-
 // 1 done, 0 stopped (failed online check, Cancel, lost link). `verified`,
 // when given, tells whether the controller confirmed the new configuration.
 int PushAll(TransferAllHost& host, bool* verified = nullptr);

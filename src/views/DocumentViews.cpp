@@ -1,6 +1,7 @@
 #include "views/DocumentViews.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConfigSession.h"
 #include "document/LinkState.h"
 #include "model/Param.h"
 #include "views/ParamEdit.h"
@@ -27,26 +28,19 @@ ArmLayout LayoutOf(const ConfigDocument& doc) {
     return layout;
 }
 
-namespace {
-OnlineParamWriter& Writer() {
-    static OnlineParamWriter writer;
-    return writer;
-}
-}  // namespace
-
-void SetOnlineParamWriter(OnlineParamWriter writer) { Writer() = std::move(writer); }
-const OnlineParamWriter& GetOnlineParamWriter() { return Writer(); }
-
 void ApplyOfflineEdit(ParamEditRequest& edit) { StoreOfflineValue(edit.param, edit.slot, edit.newText); }
 
 bool ApplyParamEdit(ParamEditRequest& edit) {
+    ConfigDocument& doc = edit.session.Document();
     // Read Only, Limited Access and ONLINE all count as online.
-    if (edit.doc.GetLinkStateValue() >= 2 && Writer()) {
-        if (!Writer()(edit)) return false;
+    if (doc.GetLinkStateValue() >= 2) {
+        if (!edit.session.WriteParamOnline(edit.directory, edit.param, edit.slot, edit.currentText, edit.newText,
+                                           edit.level))
+            return false;
     } else {
         ApplyOfflineEdit(edit);
     }
-    ApplyLevelChange(edit.doc.GetFirstDirectory(), edit.param, edit.level);
+    ApplyLevelChange(doc.GetFirstDirectory(), edit.param, edit.level);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the views read of a configuration document, and the document side of
 // one parameter edit.
-#include <functional>
 #include <string>
 
 #include "views/TreeShape.h"
@@ -9,6 +8,7 @@
 namespace ferrolyn {
 
 class ConfigDocument;
+class ConfigSession;
 class CDirectory;
 class CParam;
 
@@ -18,7 +18,7 @@ ArmLayout LayoutOf(const ConfigDocument& doc);
 
 // An edit the user confirmed in a dialog.
 struct ParamEditRequest {
-    ConfigDocument& doc;
+    ConfigSession& session;  // the document's
     CDirectory& directory;  // the list's current directory
     CParam& param;
     int slot = 0;
@@ -31,18 +31,10 @@ struct ParamEditRequest {
 // a changed level to every parameter with the same id.
 void ApplyOfflineEdit(ParamEditRequest& edit);
 
-// The online half of an edit: asks ConfirmWrites' question, sends the value
-// (and a changed level) to the controller, restores the slot on a refusal.
-// False when the user declined: nothing changes. Until a writer is installed
-// an edit on a live link is stored as offline. The writer leaves the level
-// spread to ApplyParamEdit.
-using OnlineParamWriter = std::function<bool(ParamEditRequest&)>;
-void SetOnlineParamWriter(OnlineParamWriter writer);
-const OnlineParamWriter& GetOnlineParamWriter();
-
-// Offline or online by the document's link state, then the level change
-// (also after a refused online write). False when the online writer
-// reported that the user declined.
+// Offline or online by the document's link state (online: the session's
+// write to the controller, which asks ConfirmWrites' question and restores
+// the slot on a refusal), then the level change. False when the user
+// declined: nothing changes.
 bool ApplyParamEdit(ParamEditRequest& edit);
 
 }  // namespace ferrolyn

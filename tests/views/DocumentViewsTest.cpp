@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "SyntheticConfig.h"
 #include "document/ConfigDocument.h"
+#include "document/ConfigSession.h"
 #include "views/DocumentViews.h"
 
 namespace ferrolyn {
@@ -15,11 +19,24 @@ protected:
         for (auto& d : config.TakeDirectories()) doc.AppendDirectory(std::move(d));
         for (int slot = 0; slot < kWellKnownSlotCount; ++slot) doc.SetWellKnown(slot, known[static_cast<size_t>(slot)]);
     }
-    void TearDown() override { SetOnlineParamWriter({}); }
     CParam& SystemParam(int screen) {
         return *doc.GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(screen)->GetFirstParam();
     }
     ConfigDocument doc;
+};
+
+// A session whose write to the controller the test scripts.
+class ScriptedSession : public ConfigSession {
+public:
+    explicit ScriptedSession(ConfigDocument& doc) : ConfigSession(doc) {}
+    std::function<bool(CParam& param, int slot, const std::string& currentText)> write;
+    int calls = 0;
+
+    bool WriteParamOnline(CDirectory&, CParam& param, int slot, const std::string& currentText, const std::string&,
+                          int&) override {
+        ++calls;
+        return write(param, slot, currentText);
+    }
 };
 
 TEST_F(DocumentViewsTest, LayoutAndWellKnownDirectoriesComeFromTheDocument) {
@@ -43,38 +60,32 @@ TEST_F(DocumentViewsTest, LayoutAndWellKnownDirectoriesComeFromTheDocument) {
 TEST_F(DocumentViewsTest, EditsOfflineOnlineAndDeclined) {
     CParam& p = SystemParam(1);
     CDirectory& system = *doc.GetFirstDirectory()->GetNext()->GetNext();
+    ScriptedSession session(doc);
+    session.write = [](CParam& param, int slot, const std::string& currentText) {
+        param.SetValue(currentText, slot);  // refused: the old text stays
+        return true;
+    };
     doc.LinkState(1);
-    ParamEditRequest offline{doc, system, p, 0, p.GetValue(0), "15", 4};
+    ParamEditRequest offline{session, system, p, 0, p.GetValue(0), "15", 4};
     EXPECT_TRUE(ApplyParamEdit(offline));
     EXPECT_EQ(p.GetValue(0), "15");
     EXPECT_EQ(SystemParam(5).GetSecurityLevel(), 4);
+    EXPECT_EQ(session.calls, 0);
 
-    // Online without a writer yet: stored as offline.
-    doc.LinkState(4);
-    ParamEditRequest noWriter{doc, system, p, 0, p.GetValue(0), "16", -1};
-    EXPECT_TRUE(ApplyParamEdit(noWriter));
-    EXPECT_EQ(p.GetValue(0), "16");
-
-    // Read Only counts as online: the writer decides; a refused write still
-    // spreads the chosen level.
+    // Read Only counts as online: the session's write decides; a refused
+    // write still spreads the chosen level.
     doc.LinkState(2);
-    int calls = 0;
-    SetOnlineParamWriter([&calls](ParamEditRequest& edit) {
-        ++calls;
-        edit.param.SetValue(edit.currentText, edit.slot);  // refused: the old text stays
-        return true;
-    });
-    ParamEditRequest refused{doc, system, p, 0, p.GetValue(0), "17", 1};
+    ParamEditRequest refused{session, system, p, 0, p.GetValue(0), "17", 1};
     EXPECT_TRUE(ApplyParamEdit(refused));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(p.GetValue(0), "16");
+    EXPECT_EQ(session.calls, 1);
+    EXPECT_EQ(p.GetValue(0), "15");
     EXPECT_EQ(SystemParam(3).GetSecurityLevel(), 1);
 
     // Declined at the confirmation: nothing changes.
-    SetOnlineParamWriter([](ParamEditRequest&) { return false; });
-    ParamEditRequest declined{doc, system, p, 0, p.GetValue(0), "18", 3};
+    session.write = [](CParam&, int, const std::string&) { return false; };
+    ParamEditRequest declined{session, system, p, 0, p.GetValue(0), "18", 3};
     EXPECT_FALSE(ApplyParamEdit(declined));
-    EXPECT_EQ(p.GetValue(0), "16");
+    EXPECT_EQ(p.GetValue(0), "15");
     EXPECT_EQ(SystemParam(3).GetSecurityLevel(), 1);
 }
 

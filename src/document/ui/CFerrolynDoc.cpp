@@ -7,6 +7,7 @@
 
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
+#include "document/DocumentTransferHost.h"
 #include "document/TempFile.h"
 #include "link/TarnProtocol.h"
 #include "resources/CommandIds.h"
@@ -21,11 +22,6 @@ namespace ferrolyn {
 wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocument);
 
 namespace {
-
-CFerrolynDoc::ServiceProvider& Provider() {
-    static CFerrolynDoc::ServiceProvider provider;
-    return provider;
-}
 
 std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
@@ -47,10 +43,6 @@ CFerrolynDoc::CFerrolynDoc() {
                       GetLinkStateValue() >= kLinkLimitedAccess);
          },
          ID_DUMPALL);
-    SetTransferHostLookup([](ConfigDocument& document) -> TransferAllHost* {
-        auto* owner = dynamic_cast<CFerrolynDoc*>(&document);
-        return owner ? &owner->GetTransferHost() : nullptr;
-    });
     // A link that was never set up has nothing to retry or configure; only
     // a document in contact can go offline.
     auto linkSetUp = [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() != kLinkNone); };
@@ -61,12 +53,24 @@ CFerrolynDoc::CFerrolynDoc() {
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
 
-void CFerrolynDoc::SetServiceProvider(ServiceProvider provider) { Provider() = std::move(provider); }
-
 bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     // The template is known from here on: the link takes the serial ports
     // that every document of the run shares.
-    if (AppContext* context = ContextOf(this)) SetPortTable(&context->Data().Ports());
+    AppContext* context = ContextOf(this);
+    if (context) SetPortTable(&context->Data().Ports());
+    auto host = std::make_unique<DocumentTransferHost>(
+        session_.Link(), context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
+    host->title = [this] { return Utf8(GetUserReadableName()); };
+    host->updateAllViews = [this] { UpdateAllViews(); };
+    host->confirmWrites = [context] { return context && context->Options().confirmWrites; };
+    host->askYesNo = [](const std::string& text) {
+        // The framework's box: shown in silent mode too.
+        return wxMessageBox(wxString::FromUTF8(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
+                       wxYES
+                   ? IDYES
+                   : IDNO;
+    };
+    session_.SetTransferHost(std::move(host));
     return CConfigDocument::OnCreate(path, flags);
 }
 
@@ -81,33 +85,10 @@ DocumentServices CFerrolynDoc::Services() {
         };
     }
     services.connect = [this](ConfigDocument&) { Connect(false, true); };
-    if (Provider()) Provider()(*this, services);
     return services;
 }
 
 CMainFrame* CFerrolynDoc::GetMainFrame() const { return FrameOf(this); }
-
-DocumentTransferHost& CFerrolynDoc::GetTransferHost() {
-    if (!transferHost_) {
-        AppContext* context = ContextOf(this);
-        transferHost_ = std::make_unique<DocumentTransferHost>(
-            link_, context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
-        transferHost_->title = [this] { return Utf8(GetUserReadableName()); };
-        transferHost_->updateAllViews = [this] { UpdateAllViews(); };
-        transferHost_->confirmWrites = [this] {
-            AppContext* c = ContextOf(this);
-            return c && c->Options().confirmWrites;
-        };
-        transferHost_->askYesNo = [](const std::string& text) {
-            // The framework's box: shown in silent mode too.
-            return wxMessageBox(wxString::FromUTF8(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
-                           wxYES
-                       ? IDYES
-                       : IDNO;
-        };
-    }
-    return *transferHost_;
-}
 
 int CFerrolynDoc::PullAll(void*) { return ferrolyn::PullAll(GetTransferHost()); }
 
@@ -201,17 +182,17 @@ bool CFerrolynDoc::OnSaveModified() {
 
 int CFerrolynDoc::Connect(bool quickMode, bool onlineCheck) {
     wxBusyCursor wait;
-    return link_.Connect(quickMode, onlineCheck);
+    return session_.Link().Connect(quickMode, onlineCheck);
 }
 
-void CFerrolynDoc::Disconnect() { link_.Disconnect(); }
+void CFerrolynDoc::Disconnect() { session_.Link().Disconnect(); }
 
-void CFerrolynDoc::OnRetryComm() { RunRetryComm(link_); }
+void CFerrolynDoc::OnRetryComm() { RunRetryComm(session_.Link()); }
 
-void CFerrolynDoc::OnOffline() { RunGoOffline(link_); }
+void CFerrolynDoc::OnOffline() { RunGoOffline(session_.Link()); }
 
 void CFerrolynDoc::OnDocOptions() {
-    RunDocOptions(link_, FrameOf(this));
+    RunDocOptions(session_.Link(), FrameOf(this));
 }
 
 std::string CFerrolynDoc::GetProtocolDescription() const {

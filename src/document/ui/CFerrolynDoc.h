@@ -13,7 +13,7 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentLink.h"
 #include "document/DocumentServices.h"
-#include "document/DocumentTransferHost.h"
+#include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CConfigDocument.h"
 
@@ -22,17 +22,16 @@ namespace ferrolyn {
 class CMainFrame;
 class CTotalsView;
 
-class CFerrolynDoc : public CConfigDocument, public ConfigDocument, public LinkedDocument {
+class CFerrolynDoc : public CConfigDocument, public ConfigDocument, public SessionDocument {
 public:
     CFerrolynDoc();
     ~CFerrolynDoc() override;
 
-    // The services the document runs with. A provider installed by the
-    // program (or a test) may complete them, e.g. with the connection that
-    // AutoConnect asks for.
+    // The services the document runs with: the dictionary, the status bar,
+    // AutoConnect and its connection.
     DocumentServices Services();
-    using ServiceProvider = std::function<void(CFerrolynDoc& document, DocumentServices& services)>;
-    static void SetServiceProvider(ServiceProvider provider);
+    // The link, the transfer host and the online edit of this document.
+    ConfigSession& Session() override { return session_; }
 
     bool OnCreate(const wxString& path, long flags) override;
     // File New: the template, modified, without a file name, so the first
@@ -53,11 +52,11 @@ public:
     // Link operations (document/DocumentLink). Connect returns the new LinkState.
     virtual int Connect(bool quickMode, bool onlineCheck);
     virtual void Disconnect();
-    bool EnsureOnline(bool quiet) { return link_.EnsureOnline(quiet); }
-    bool ReopenLink() { return link_.ReopenLink(); }
-    int Logout() { return link_.Logout(); }
-    std::optional<std::string> SendQuery(std::string_view command) { return link_.SendQuery(command); }
-    DocumentLink& Link() override { return link_; }
+    bool EnsureOnline(bool quiet) { return session_.Link().EnsureOnline(quiet); }
+    bool ReopenLink() { return session_.Link().ReopenLink(); }
+    int Logout() { return session_.Link().Logout(); }
+    std::optional<std::string> SendQuery(std::string_view command) { return session_.Link().SendQuery(command); }
+    DocumentLink& Link() { return session_.Link(); }
 
     // Pull All and Push All (the argument is not used): 1 done, 0 stopped.
     virtual int PullAll(void* unused = nullptr);
@@ -67,7 +66,7 @@ public:
     bool OnReadAll();
     bool OnDumpAll();
     // What the push and pull loops and the online edit reach the document through.
-    DocumentTransferHost& GetTransferHost();
+    TransferAllHost& GetTransferHost() { return session_.TransferHost(); }
 
     // Retry Comm, Go Offline and the document's communication options.
     void OnRetryComm();
@@ -96,8 +95,7 @@ private:
 
     CTotalsView* totalsView_ = nullptr;
 
-    DocumentLink link_{*this};
-    std::unique_ptr<DocumentTransferHost> transferHost_;
+    ConfigSession session_{*this};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };

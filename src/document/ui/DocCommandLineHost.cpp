@@ -30,10 +30,10 @@ bool DocCommandLineHost::NewDocument() {
 bool DocCommandLineHost::SelectTarget() {
     CMainFrame* frame = app_.Frame();
     CConfigDocument* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
-    auto* linked = dynamic_cast<LinkedDocument*>(doc);
-    if (!linked) return false;
+    ConfigSession* session = SessionOf(doc);
+    if (!session) return false;
     document_ = doc;
-    link_ = &linked->Link();
+    link_ = &session->Link();
     return true;
 }
 

@@ -1,18 +1,26 @@
 #pragma once
 // A configuration document's link commands in the program's windows: wait
 // cursors, the communication settings dialog and the online-check box.
+#include <wx/docview.h>
 #include <wx/window.h>
 
+#include "document/ConfigSession.h"
 #include "document/DocumentLink.h"
 
 namespace ferrolyn {
 
-// A wx document that carries a configuration's link.
-class LinkedDocument {
+// A wx document that works through a configuration session.
+class SessionDocument {
 public:
-    virtual ~LinkedDocument() = default;
-    virtual DocumentLink& Link() = 0;
+    virtual ~SessionDocument() = default;
+    virtual ConfigSession& Session() = 0;
 };
+
+// The session of a wx document, or null for any other document.
+inline ConfigSession* SessionOf(wxDocument* document) {
+    auto* owner = dynamic_cast<SessionDocument*>(document);
+    return owner ? &owner->Session() : nullptr;
+}
 
 // The three link commands, each under a wait cursor.
 void RunRetryComm(DocumentLink& link);

@@ -131,7 +131,7 @@ void CDirectoryView::OnUpdate(wxView*, wxObject*) {
     if (!built_ && data->GetLinkStateValue() == 0) {
         // A link that was never set up is set up once when the window first
         // shows the document; the connection reports its own failures.
-        if (auto* linked = dynamic_cast<LinkedDocument*>(GetDocument())) linked->Link().Connect(false, false);
+        if (ConfigSession* session = SessionOf(GetDocument())) session->Link().Connect(false, false);
     }
     data->DeriveArmLayout();
     const ArmLayout layout = LayoutOf(*data);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/ConfigDocument.h"
+#include "document/ui/DocumentLinkUi.h"
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
 #include "resources/CommandIds.h"
@@ -182,15 +183,15 @@ bool CParamListView::EditParam(CParam& p) {
         ShowMessage(ReadOnlyMessage(p.ColumnName()), MB_OK, 0);
         return true;
     }
-    ConfigDocument* data = Data();
-    if (!data || !currentDir_) return false;
+    ConfigSession* session = SessionOf(GetDocument());
+    if (!session || !currentDir_) return false;
     const int slot = EditSlot(p, currentRow_);
     EditFields fields = MakeEditFields(p, slot, EditTitle(*currentDir_, currentSub_, p, slot));
     std::unique_ptr<CParamEditDlg> dialog =
         MakeDialog(ChooseEditDialog(currentDir_->TableName(), p.ColumnName()), list_, p, std::move(fields));
     const int result = Runner() ? Runner()(*dialog) : dialog->ShowModal();
     if (result != wxID_OK) return false;
-    ParamEditRequest edit{*data, *currentDir_, p, slot, p.GetValue(slot), dialog->Fields().newText,
+    ParamEditRequest edit{*session, *currentDir_, p, slot, p.GetValue(slot), dialog->Fields().newText,
                           dialog->Fields().level};
     return ApplyParamEdit(edit);
 }

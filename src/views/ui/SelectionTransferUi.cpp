@@ -8,8 +8,6 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocument.h"
-#include "shell/AppContext.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/SelectionTransfer.h"
 #include "views/ui/CDirectoryView.h"
 
@@ -39,17 +37,9 @@ private:
 
 template <typename Run>
 void RunWithHost(CDirectoryView& view, Run run) {
-    wxDocument* doc = view.GetDocument();
-    auto* linked = dynamic_cast<LinkedDocument*>(doc);
-    if (!doc || !linked) return;
-    AppContext* context = ContextOf(doc);
-    auto* config = dynamic_cast<CConfigDocument*>(doc);
-    DocumentTransferHost host(linked->Link(), context ? &context->Data().GetDictionary() : nullptr,
-                              config ? config->ErrorLogKey() : nullptr);
-    host.title = [doc] { return std::string(doc->GetUserReadableName().utf8_str()); };
-    host.updateAllViews = [doc] { doc->UpdateAllViews(); };
-    host.confirmWrites = [context] { return context && context->Options().confirmWrites; };
-    run(host, CaptureSelection(view));
+    ConfigSession* session = SessionOf(view.GetDocument());
+    if (!session) return;
+    run(session->TransferHost(), CaptureSelection(view));
 }
 
 }  // namespace
@@ -69,16 +59,27 @@ SelectionContext CaptureSelection(CDirectoryView& view) {
 }
 
 void PushTreeSelection(CDirectoryView& view) {
-    RunWithHost(view, [](DocumentTransferHost& host, const SelectionContext& s) {
-        host.createProgress = [](const std::string& caption) -> std::unique_ptr<IProgress> {
-            return std::make_unique<BusyProgress>(CreateProgress(caption));
+    RunWithHost(view, [](TransferAllHost& host, const SelectionContext& s) {
+        // The wait cursor stays for as long as the progress window does.
+        auto* document = dynamic_cast<DocumentTransferHost*>(&host);
+        if (!document) {
+            PushSelection(host, s);
+            return;
+        }
+        struct Restore {
+            DocumentTransferHost& host;
+            std::function<std::unique_ptr<IProgress>(const std::string&)> previous;
+            ~Restore() { host.createProgress = std::move(previous); }
+        } restore{*document, document->createProgress};
+        document->createProgress = [&restore](const std::string& caption) -> std::unique_ptr<IProgress> {
+            return std::make_unique<BusyProgress>(restore.previous ? restore.previous(caption) : CreateProgress(caption));
         };
         PushSelection(host, s);
     });
 }
 
 void PullTreeSelection(CDirectoryView& view) {
-    RunWithHost(view, [](DocumentTransferHost& host, const SelectionContext& s) { PullSelection(host, s); });
+    RunWithHost(view, [](TransferAllHost& host, const SelectionContext& s) { PullSelection(host, s); });
 }
 
 }  // namespace ferrolyn

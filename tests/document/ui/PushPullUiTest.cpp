@@ -12,7 +12,6 @@
 #include "shell/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 #include "views/DocumentViews.h"
-#include "views/OnlineEditWriter.h"
 
 using namespace ferrolyn;
 
@@ -46,7 +45,6 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     InstallOnlineCheckBox();
-    InstallOnlineEditWriter();
     RecordingErrorLog errorLog;
     ErrorLogSink* frameSink = GetErrorLogSink();
     SetErrorLogSink(&errorLog);
@@ -81,12 +79,11 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     EXPECT_TRUE(t.messages.Requests().empty());
 
     // The list view's edit on a live link goes to the controller at once.
-    ParamEditRequest edit{*doc, *meter, *factor, 19, factor->GetValue(19), "77", -1};
+    ParamEditRequest edit{doc->Session(), *meter, *factor, 19, factor->GetValue(19), "77", -1};
     EXPECT_TRUE(ApplyParamEdit(edit));
     EXPECT_EQ(sim.Controller().Value("meter_config", "k_factor", {2}, 4), "77.000");
     EXPECT_EQ(factor->GetValue(19), "77.000");
 
     SetErrorLogSink(frameSink);
-    SetOnlineParamWriter(nullptr);
     SetOnlineCheckRunner(nullptr);
 }

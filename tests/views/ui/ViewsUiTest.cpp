@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "document/ui/DocumentLinkUi.h"
 #include "SyntheticConfig.h"
 #include "document/ConfigDocument.h"
 #include "model/CDbSQLite.h"
@@ -35,7 +36,7 @@ namespace {
 
 // A configuration document over the synthetic tree, for the panes' own
 // behaviour whatever the template holds.
-class SyntheticDoc : public CConfigDocument, public ConfigDocument {
+class SyntheticDoc : public CConfigDocument, public ConfigDocument, public SessionDocument {
 public:
     SyntheticDoc() {
         test::SyntheticConfig config;
@@ -44,12 +45,16 @@ public:
         for (int slot = 0; slot < kWellKnownSlotCount; ++slot) SetWellKnown(slot, known[static_cast<size_t>(slot)]);
         LinkState(1);
     }
+    ConfigSession& Session() override { return session_; }
     bool IsModified() const override { return wxDocument::IsModified(); }
     void Modify(bool modified) override { wxDocument::Modify(modified); }
     int GetLinkState() const override { return GetLinkStateValue(); }
     std::string GetLinkStateText() const override { return ConfigDocument::GetLinkStateText(); }
     bool IsOnline() const override { return ConfigDocument::IsOnline(); }
     std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
+
+private:
+    ConfigSession session_{*this};
 };
 
 struct Window {

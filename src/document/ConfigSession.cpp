@@ -1,0 +1,22 @@
+#include "document/ConfigSession.h"
+
+#include "document/DocumentTransferHost.h"
+#include "document/OnlineParamEdit.h"
+
+namespace ferrolyn {
+
+ConfigSession::ConfigSession(ConfigDocument& document, Clock& clock) : document_(document), link_(document, clock) {}
+
+ConfigSession::~ConfigSession() = default;
+
+TransferAllHost& ConfigSession::TransferHost() {
+    if (!host_) host_ = std::make_unique<DocumentTransferHost>(link_, nullptr);
+    return *host_;
+}
+
+bool ConfigSession::WriteParamOnline(CDirectory& directory, CParam& param, int slot, const std::string& currentText,
+                                     const std::string& newText, int& level) {
+    return ferrolyn::WriteParamOnline(TransferHost(), directory, param, slot, currentText, newText, level);
+}
+
+}  // namespace ferrolyn
