@@ -44,7 +44,11 @@ CConfigPrintout::CConfigPrintout(const wxString& title, ConfigDocument& doc, con
       sub_(sub),
       font_(font),
       options_(options),
-      codes_(codes) {}
+      codes_(codes) {
+    // Program codes always come through the process's cache; the default
+    // database only adds those the cache has not met.
+    if (!codes_.cache) codes_.cache = &ParamCodeCache::Instance();
+}
 
 void CConfigPrintout::Layout(wxDC& dc) {
     lines_.clear();
