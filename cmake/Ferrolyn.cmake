@@ -46,8 +46,13 @@ function(ferrolyn_test name)
   target_compile_definitions(${name} PRIVATE
     FERROLYN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     FERROLYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A GLib or GTK critical in a window test is a defect: it ends the test.
+  set(env "")
+  if(ARG_LABEL STREQUAL "ui")
+    set(env ENVIRONMENT "G_DEBUG=fatal-criticals")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${env}
     TEST_PREFIX "${name}.")
 endfunction()

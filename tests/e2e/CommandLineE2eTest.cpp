@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -49,7 +50,7 @@ struct Sandbox {
         s << "set -u\n"
              "ip link set lo up || exit 90\n"
              "export HOME='" << root.string() << "'\n"
-             "export XDG_CONFIG_HOME=\"$HOME/config\" XDG_DATA_HOME=\"$HOME/data\" XDG_DATA_DIRS=\"$HOME/none\"\n"
+             "export XDG_CONFIG_HOME=\"$HOME/config\" XDG_DATA_HOME=\"$HOME/data\" XDG_DATA_DIRS=\"$HOME/none:/usr/share\"\n"
              "SIM=\n";
         if (!address.empty()) {
             s << "'" << TARNSIM_PATH << "' --bind " << address << " --store \"$HOME/sim.store\" --transcript "
@@ -70,6 +71,9 @@ struct Sandbox {
         std::string rc = ReadFile(root / "rc");
         return rc.empty() ? -1 : std::stoi(rc);
     }
+
+    // A GLib or GTK message on standard error is a defect of the run.
+    std::string Stderr() const { return ReadFile(root / "stderr.txt"); }
 
     std::string Query(const std::string& file, const std::string& sql) {
         const std::string command = "sqlite3 '" + (root / "work" / file).string() + "' \"" + sql + "\"";
@@ -93,6 +97,7 @@ TEST(CommandLineE2e, ConnectsToTheGivenAddressSavesAndCloses) {
     const int rc = box.Run("-silent -ip 127.0.0.57 -connect -save out.TW4 -close", "127.0.0.57");
     EXPECT_EQ(rc, 0) << "stdout:\n" << ReadFile(box.root / "stdout.txt") << "\nstderr:\n"
                      << ReadFile(box.root / "stderr.txt");
+    EXPECT_EQ(box.Stderr(), "");
     ASSERT_TRUE(fs::exists(box.root / "work" / "out.TW4"));
     // 127.0.0.57, first octet high.
     EXPECT_EQ(box.Query("out.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "2130706489");
@@ -115,6 +120,7 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
     const int rc = box.Run("-silent -ip 0.0.0.0 -save kept.TW4 -close", "");
     // Nothing answers at the default address: the connect step failed.
     EXPECT_EQ(rc, 3) << ReadFile(box.root / "stderr.txt");
+    EXPECT_EQ(box.Stderr(), "");
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
     EXPECT_EQ(box.Query("kept.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "-1062731775");
 }
@@ -129,7 +135,8 @@ TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {
     // question lets the program end.
     EXPECT_EQ(box.Run("-silent -connect -close", ""), 3) << ReadFile(box.root / "stdout.txt");
     const std::string out = ReadFile(box.root / "stdout.txt");
-    EXPECT_NE(out.find("Save changes to "), std::string::npos) << out;
+    EXPECT_NE(out.find("Save changes to TW4ConfigFile1?"), std::string::npos) << out;
+    EXPECT_EQ(box.Stderr(), "");
 }
 
 TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
@@ -146,6 +153,7 @@ TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
     // check; "-connect" then repeats the handshake.
     const int rc = box.Run("-silent -load 'site a.TW4' -connect -close", "127.0.0.59");
     EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
     const std::string transcript = ReadFile(box.root / "sim.transcript");
     std::istringstream lines(transcript);
     std::string line;
@@ -154,4 +162,39 @@ TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
         if (line.find(" in ") != std::string::npos && line.find("HI") != std::string::npos) ++greetings;
     EXPECT_GE(greetings, 2) << transcript;
     EXPECT_EQ(transcript.find(" LO"), std::string::npos) << "a connected document is never logged out by -connect";
+}
+
+TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    // A 1.10.5 file with a value of its own.
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "old.TW4");
+    box.Query("old.TW4", "UPDATE core_revisions SET ferrolyn_revision = 68101; "
+                         "UPDATE recipe_config SET recipe_name = 'Seven' WHERE recipe_config_id = 7;");
+    int rc = box.Run("-silent -load old.TW4 -save new.TW4 -close", "");
+    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
+    ASSERT_TRUE(fs::exists(box.root / "work" / "old-1_11.TW4"));
+    ASSERT_TRUE(fs::exists(box.root / "work" / "new.TW4")) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Query("new.TW4", "SELECT ferrolyn_revision FROM core_revisions"),
+              box.Query("DefaultTW4.dat", "SELECT ferrolyn_revision FROM core_revisions"));
+    EXPECT_EQ(box.Query("new.TW4", "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+
+    // The same script again: the converted copy exists and is replaced without a question.
+    rc = box.Run("-silent -load old.TW4 -save new.TW4 -close", "");
+    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_NE(ReadFile(box.root / "stdout.txt").find("Replacing the existing file 'old-1_11.TW4'"), std::string::npos);
+
+    // Each kind of failed step has its own status.
+    rc = box.Run("-silent -load missing.TW4 -save x.TW4 -close", "");
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(ReadFile(box.root / "stdout.txt").find("missing.TW4 not found."), std::string::npos)
+        << ReadFile(box.root / "stdout.txt");
+    EXPECT_FALSE(fs::exists(box.root / "work" / "x.TW4"));
+    EXPECT_EQ(box.Stderr(), "");
+
+    rc = box.Run("-silent -load new.TW4 -save nowhere/y.TW4 -close", "");
+    EXPECT_EQ(rc, 4) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
 }

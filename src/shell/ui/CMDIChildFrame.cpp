@@ -4,8 +4,8 @@
 
 namespace ferrolyn {
 
-CMDIChildFrame::CMDIChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, const wxString& title)
-    : CDocChildFrameBase(doc, view, parent, wxID_ANY, title.empty() && doc ? doc->GetUserReadableName() : title) {
+CMDIChildFrame::CMDIChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, const wxString& title) {
+    Create(doc, view, parent, wxID_ANY, title.empty() && doc ? doc->GetUserReadableName() : title);
     // Bound after the base's own close handler, so it is asked first.
     Bind(wxEVT_CLOSE_WINDOW, &CMDIChildFrame::OnCloseRequest, this);
 }

@@ -8,7 +8,16 @@
 
 namespace ferrolyn {
 
-using CDocChildFrameBase = wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>;
+// A tab's frame is a panel in the parent's notebook whose C++ type is still
+// a top-level window: GTK's top-level set-up on realize would treat its
+// widget as a GtkWindow and print criticals, so only the plain window's runs.
+// Derived frames construct empty and call Create, so that the override is
+// in place when the widget is realized.
+class CDocChildFrameBase : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {
+public:
+    CDocChildFrameBase() = default;
+    void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+};
 
 class CMDIChildFrame : public CDocChildFrameBase {
 public:
