@@ -123,10 +123,23 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
         }
     }
 
-    // "-play" needs the terminal emulator and is carried out by it.
-
-    if (!options.savePath.empty() && !host.SaveAs(options.savePath)) fail(kExitSaveFailed);
-    if (options.close) host.CloseMainWindow();
+    // The save and the close wait for a played macro: its lines may change
+    // the document (PULL), and closing would cut it short.
+    auto finish = [savePath = options.savePath, close = options.close](CommandLineHost& target) {
+        int failed = 0;
+        if (!savePath.empty() && !target.SaveAs(savePath)) failed = kExitSaveFailed;
+        if (close) target.CloseMainWindow();
+        return failed;
+    };
+    // A macro needs the connection that "-connect" or "-ip" asks for.
+    if (!options.playArgument.empty() && connect) {
+        const bool later = host.PlayMacro(options.playArgument, [finish, status](CommandLineHost& target) {
+            const int failed = finish(target);
+            if (status == 0 && failed != 0) target.ReportLateStatus(failed);
+        });
+        if (later) return status;
+    }
+    if (const int failed = finish(host)) fail(failed);
     return status;
 }
 

@@ -4,6 +4,7 @@
 // elsewhere and quit, with messages on standard output.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,17 @@ public:
     virtual bool SaveAs(const std::string& path) = 0;
     // Closes the main window as the user's Exit does.
     virtual void CloseMainWindow() = 0;
+    // Opens or activates the target's terminal and plays the macro there.
+    // True when a macro runs on: `then` runs once it has ended, however it
+    // ended, with a host that is still valid then. False: nothing runs on
+    // and `then` is never called.
+    virtual bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) {
+        (void)argument;
+        (void)then;
+        return false;
+    }
+    // The exit status of a step that failed after the actions returned.
+    virtual void ReportLateStatus(int status) { (void)status; }
 };
 
 // The exit status of a run whose switches failed: the first failed step

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "SimSupport.h"
-#include "link/TerminalProtocol.h"
+#include "document/ConfigSession.h"
 #include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
 #include "online/EmulatorSession.h"
-#include "online/LinkEmulatorHost.h"
+#include "online/SessionEmulatorHost.h"
 #include "shell/Progress.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ public:
 };
 
 using FakeHost = WindowRecorder<OnlineDocument>;
-using SimHost = WindowRecorder<LinkEmulatorHost>;
+using SimHost = WindowRecorder<SessionEmulatorHost>;
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
@@ -101,6 +102,45 @@ std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
     p->SetTimeout(1);
     return p;
 }
+
+// A template document's session with the simulator at `address`.
+struct SimSession {
+    explicit SimSession(const std::string& address) {
+        sim::SimulatorOptions options;
+        options.address = address;
+        sim = std::make_unique<sim::Simulator>(options);
+        sim->Start();
+        sim->Controller().SetTranscriptLimit(0);
+        doc = test::TemplateDocument();
+        doc->PortIndex(0);
+        in_addr a{};
+        inet_pton(AF_INET, address.c_str(), &a);
+        doc->SetIPAddress(ntohl(a.s_addr));
+        doc->FormatIPAddress();
+        doc->ProtocolType(0);
+        session = std::make_unique<ConfigSession>(*doc);
+        link = &session->Link();
+        auto host = std::make_unique<DocumentTransferHost>(*link, &test::TemplateDictionary());
+        host->title = [] { return std::string("site.tw4"); };
+        session->SetTransferHost(std::move(host));
+        SetErrorLogSink(&errorLog);
+    }
+    ~SimSession() {
+        SetErrorLogSink(nullptr);
+        link->Disconnect();
+        session.reset();
+        doc.reset();
+        sim->Stop();
+    }
+
+    std::unique_ptr<sim::Simulator> sim;
+    std::unique_ptr<ConfigDocument> doc;
+    std::unique_ptr<ConfigSession> session;
+    DocumentLink* link = nullptr;
+    RecordingErrorLog errorLog;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scopedMessages{&messages};
+};
 
 // A template document online at 127.0.21.n, a terminal on it and a fake clock.
 struct Terminal {
@@ -141,11 +181,11 @@ struct Terminal {
         return out;
     }
 
-    test::SimLinkedDocument t;
+    SimSession t;
     int connected = 0;
     FakeClock clock;
     EmulatorShared shared;
-    SimHost host{*t.link, *t.host};
+    SimHost host{*t.session};
     std::unique_ptr<EmulatorSession> session = std::make_unique<EmulatorSession>(host, clock, shared);
     fs::path dir;
 };

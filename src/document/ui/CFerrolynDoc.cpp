@@ -34,6 +34,9 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnReadAll(); }, ID_READALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEmulator(); }, ID_EMULATOR);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && ConfigDocument::IsOnline()); },
+         ID_EMULATOR);
     // Pull All needs a live link; Push All a full connect (a quick one stops at Read Only).
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && ConfigDocument::IsOnline()); },
          ID_READALL);
@@ -186,6 +189,19 @@ int CFerrolynDoc::Connect(bool quickMode, bool onlineCheck) {
 }
 
 void CFerrolynDoc::Disconnect() { session_.Link().Disconnect(); }
+
+void CFerrolynDoc::OnEmulator() {
+    CMainFrame* frame = FrameOf(this);
+    wxDocTemplate* t = frame ? frame->GetTemplate(TEMPLATE_EMULATOR) : nullptr;
+    if (!t) return;
+    for (wxView* view : GetViewsVector()) {
+        if (!view->IsKindOf(t->GetViewClassInfo())) continue;
+        if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(view->GetFrame())) child->Activate();
+        return;
+    }
+    // The first update of a new view runs its initial update.
+    if (wxView* view = t->CreateView(this, 0)) view->OnUpdate(nullptr, nullptr);
+}
 
 void CFerrolynDoc::OnRetryComm() { RunRetryComm(session_.Link()); }
 

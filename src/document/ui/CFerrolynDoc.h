@@ -68,6 +68,10 @@ public:
     // What the push and pull loops and the online edit reach the document through.
     TransferAllHost& GetTransferHost() { return session_.TransferHost(); }
 
+    // The terminal emulator: activates this document's terminal window, or
+    // opens one.
+    void OnEmulator();
+
     // Retry Comm, Go Offline and the document's communication options.
     void OnRetryComm();
     void OnOffline();

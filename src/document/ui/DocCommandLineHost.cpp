@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CConfigDocument.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -53,9 +54,33 @@ bool DocCommandLineHost::ReopenLink() {
     return link_->ReopenLink() && link_->Document().IsOnline();
 }
 
-bool DocCommandLineHost::SaveAs(const std::string& path) {
-    return document_->OnSaveDocument(wxString::FromUTF8(path));
+wxDocument* DocCommandLineHost::Target() const {
+    // A played macro runs from the event loop: the document may have gone.
+    CFerrolynDocManager* docs = app_.DocManager();
+    if (!docs || !document_) return nullptr;
+    for (wxDocument* d : docs->GetDocumentsVector())
+        if (d == document_) return d;
+    return nullptr;
 }
+
+bool DocCommandLineHost::SaveAs(const std::string& path) {
+    wxDocument* doc = Target();
+    return doc && doc->OnSaveDocument(wxString::FromUTF8(path));
+}
+
+bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) {
+    CommandLineMacroPlayer* player = nullptr;
+    if (auto* doc = dynamic_cast<CFerrolynDoc*>(Target())) {
+        doc->OnEmulator();
+        for (wxView* view : doc->GetViewsVector())
+            if ((player = dynamic_cast<CommandLineMacroPlayer*>(view))) break;
+    }
+    if (!player) return false;
+    // This host is a local of the start-up; the rest runs on a copy.
+    return player->PlayCommandLineMacro(argument, [later = *this, then]() mutable { then(later); });
+}
+
+void DocCommandLineHost::ReportLateStatus(int status) { app_.SetCommandLineStatus(status); }
 
 void DocCommandLineHost::CloseMainWindow() {
     // As the user's Exit: the framework asks its save questions.

@@ -4,12 +4,24 @@
 // connects, the framework saves it, the main window closes.
 #include <wx/docview.h>
 
+#include <functional>
+#include <string>
+
 #include "shell/CommandLine.h"
 
 namespace ferrolyn {
 
 class CFerrolynApp;
 class DocumentLink;
+
+// What a configuration document's terminal offers the command line.
+class CommandLineMacroPlayer {
+public:
+    virtual ~CommandLineMacroPlayer() = default;
+    // Runs "PLAY <argument>"; true when a macro runs on, and whenDone is
+    // then called once it has ended.
+    virtual bool PlayCommandLineMacro(const std::string& argument, std::function<void()> whenDone) = 0;
+};
 
 class DocCommandLineHost : public CommandLineHost {
 public:
@@ -25,8 +37,13 @@ public:
     bool ReopenLink() override;
     bool SaveAs(const std::string& path) override;
     void CloseMainWindow() override;
+    bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) override;
+    void ReportLateStatus(int status) override;
 
 private:
+    // The target document, when it is still open.
+    wxDocument* Target() const;
+
     CFerrolynApp& app_;
     wxDocument* document_ = nullptr;
     DocumentLink* link_ = nullptr;

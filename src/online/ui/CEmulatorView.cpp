@@ -1,7 +1,356 @@
 #include "online/ui/CEmulatorView.h"
 
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "document/ui/CFerrolynDoc.h"
+#include "online/SessionEmulatorHost.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
+#include "online/ui/CEmulatorFrame.h"
+#include "resources/CommandButtons.h"
+#include "resources/CommandIds.h"
+#include "resources/StringTable.h"
+#include "shell/Progress.h"
+#include "shell/StatusText.h"
+#include "shell/ui/CMainFrame.h"
+
 namespace ferrolyn {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CEmulatorView, wxView);
+
+namespace {
+
+constexpr int kCommandLineId = 1016;
+constexpr int kTranscriptId = 1017;
+constexpr int kArmListId = 1187;
+
+int& OpenViews() {
+    static int count = 0;
+    return count;
+}
+
+std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
+
+// The transcript control shows the text without its carriage returns.
+wxString Displayed(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text)
+        if (c != '\r') shown += c;
+    return wxString::FromUTF8(shown);
+}
+
+wxBitmap BlankBitmap() {
+    wxImage image(16, 16);
+    image.InitAlpha();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) image.SetAlpha(x, y, 0);
+    return wxBitmap(image);
+}
+
+}  // namespace
+
+// The session's host: the document half from the link, the window half here.
+class CEmulatorView::Host : public SessionEmulatorHost {
+public:
+    Host(CEmulatorView& view, CFerrolynDoc& doc) : SessionEmulatorHost(doc.Session()), view_(view), doc_(doc) {}
+
+    void GoOffline() override { doc_.OnOffline(); }
+    std::string ChooseMacroFile() override {
+        wxFileDialog dialog(view_.frame_, wxEmptyString, wxEmptyString, wxEmptyString,
+                            "Macro Files (.MAC)|*.mac;*.MAC|All Files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK) return {};
+        return Utf8(dialog.GetPath());
+    }
+    std::unique_ptr<IProgress> CreateProgress(const std::string& text) override { return ferrolyn::CreateProgress(text); }
+    void SetStatusText(const std::string& text) override { ferrolyn::SetStatusText(text, 0); }
+    void PostNextStep() override {
+        view_.Later([v = &view_] { v->ExecuteLine(); });
+    }
+    void CloseWindow() override {
+        view_.Later([v = &view_] {
+            if (v->frame_) v->frame_->Close();
+        });
+    }
+    void Beep() override { wxBell(); }
+    void SelectArm(int arm) override { view_.SelectArmEntry(arm); }
+    void TranscriptAppended(const std::string& text) override {
+        if (!view_.transcript_) return;
+        view_.transcript_->AppendText(Displayed(text));
+    }
+    void TranscriptTrimmed(const std::string& removed) override {
+        if (!view_.transcript_) return;
+        view_.transcript_->Remove(0, static_cast<long>(Displayed(removed).length()));
+        view_.transcript_->SetInsertionPointEnd();
+    }
+    void TranscriptCleared() override {
+        if (view_.transcript_) view_.transcript_->Clear();
+    }
+    void MacroFinished() override {
+        if (!view_.playDone_) return;
+        std::function<void()> done = std::move(view_.playDone_);
+        view_.playDone_ = nullptr;
+        // Later: what follows may close this window or the program.
+        if (wxTheApp) wxTheApp->CallAfter(done);
+    }
+
+private:
+    CEmulatorView& view_;
+    CFerrolynDoc& doc_;
+};
+
+CEmulatorView::CEmulatorView() {
+    ++OpenViews();
+}
+
+CEmulatorView::~CEmulatorView() {
+    *alive_ = false;
+    if (session_) session_->Close();
+    // A play waiting for this terminal is told it has ended.
+    if (playDone_ && wxTheApp) wxTheApp->CallAfter(playDone_);
+    session_.reset();
+    host_.reset();
+    if (--OpenViews() == 0)
+        if (CMainFrame* main = mainFrame_) RemoveCommandRibbon(*main);
+}
+
+int CEmulatorView::OpenViewCount() { return OpenViews(); }
+
+CFerrolynDoc* CEmulatorView::Document() const { return dynamic_cast<CFerrolynDoc*>(GetDocument()); }
+
+void CEmulatorView::Later(std::function<void()> action) {
+    if (!wxTheApp) return;
+    std::weak_ptr<bool> alive = alive_;
+    wxTheApp->CallAfter([alive, action = std::move(action)] {
+        if (auto a = alive.lock(); a && *a) action();
+    });
+}
+
+bool CEmulatorView::OnCreate(wxDocument* doc, long) {
+    CMainFrame* main = FrameOf(doc);
+    mainFrame_ = main;
+    auto* config = dynamic_cast<CFerrolynDoc*>(doc);
+    if (!main || !main->GetHandle() || !config) return false;
+    host_ = std::make_unique<Host>(*this, *config);
+    session_ = std::make_unique<EmulatorSession>(*host_);
+
+    frame_ = new CEmulatorFrame(doc, this, main);
+    auto* panel = new wxPanel(frame_);
+    arms_ = new wxChoice(panel, kArmListId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_SORT);
+    command_ = new wxTextCtrl(panel, kCommandLineId, wxEmptyString, wxDefaultPosition, wxSize(-1, 30),
+                              wxTE_MULTILINE | wxTE_DONTWRAP);
+    transcript_ = new wxTextCtrl(panel, kTranscriptId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(arms_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    top->Add(command_, 1, wxEXPAND);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(top, 0, wxEXPAND | wxALL, 4);
+    sizer->Add(transcript_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    panel->SetSizer(sizer);
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, 1, wxEXPAND);
+    frame_->SetSizer(frameSizer);
+
+    // GTK reports the change from inside its insertion: the text is read
+    // and rewritten once the insertion has finished.
+    command_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (changePending_) return;
+        changePending_ = true;
+        Later([this] {
+            changePending_ = false;
+            OnChangeCommand();
+        });
+    });
+    command_->Bind(wxEVT_KEY_DOWN, &CEmulatorView::OnCommandKey, this);
+    arms_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnArmSelected(); });
+    // Focus in the terminal makes it the view the ribbon's commands reach.
+    for (wxWindow* w : {static_cast<wxWindow*>(command_), static_cast<wxWindow*>(transcript_)})
+        w->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+            Activate(true);
+            e.Skip();
+        });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommandButton(e.GetId()); }, kCommandButtonFirstId,
+         kCommandButtonLastId);
+    BindEditCommands();
+    frame_->Show();
+    return true;
+}
+
+void CEmulatorView::BindEditCommands() {
+    auto focused = [] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()); };
+    Bind(wxEVT_MENU, [focused](wxCommandEvent&) { if (wxTextCtrl* t = focused()) t->Copy(); }, ID_EDIT_COPY);
+    Bind(wxEVT_MENU, [focused](wxCommandEvent&) { if (wxTextCtrl* t = focused()) t->Cut(); }, ID_EDIT_CUT);
+    Bind(wxEVT_MENU, [focused](wxCommandEvent&) { if (wxTextCtrl* t = focused()) t->Paste(); }, ID_EDIT_PASTE);
+    Bind(wxEVT_MENU, [focused](wxCommandEvent&) { if (wxTextCtrl* t = focused()) t->Undo(); }, ID_EDIT_UNDO);
+    Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanCopy()); }, ID_EDIT_COPY);
+    Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanCut()); }, ID_EDIT_CUT);
+    Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanPaste()); }, ID_EDIT_PASTE);
+    Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanUndo()); }, ID_EDIT_UNDO);
+}
+
+void CEmulatorView::OnInitialUpdate() {
+    if (!frame_) return;
+    initialised_ = true;
+    frame_->SetTitle("Ferrolyn Terminal Emulator - " + GetDocument()->GetUserReadableName());
+    FillArmList();
+    helpContext_ = kHelpContext;
+    // The first terminal brings the command panels.
+    if (OpenViewCount() == 1)
+        if (mainFrame_) BuildCommandRibbon(*mainFrame_);
+    transcript_->SetFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+    command_->SetFocus();
+    Activate(true);
+}
+
+void CEmulatorView::OnUpdate(wxView*, wxObject*) {
+    if (!frame_) return;
+    if (!initialised_) OnInitialUpdate();
+    // A push or pull run by a line refreshes every view; the line goes on.
+    if (IsRunning()) return;
+    command_->ChangeValue(wxEmptyString);
+    session_->SetCommandText(std::string());
+    transcript_->SetInsertionPointEnd();
+    helpContext_ = kHelpContext;
+}
+
+bool CEmulatorView::OnClose(bool) { return !IsRunning(); }
+
+void CEmulatorView::OnActivateView(bool activate, wxView*, wxView*) {
+    if (!activate) return;
+    wxRibbonBar* ribbon = mainFrame_ ? mainFrame_->GetRibbonBar() : nullptr;
+    if (!ribbon) return;
+    ribbon->ShowPage(RIBBON_PAGE_EMULATOR);
+    ribbon->SetActivePage(static_cast<size_t>(RIBBON_PAGE_EMULATOR));
+}
+
+void CEmulatorView::FillArmList() {
+    arms_->Clear();
+    CFerrolynDoc* doc = Document();
+    for (int arm = 1; doc && arm <= 6; ++arm) {
+        if (doc->GetArmAddress(arm - 1) == 0) continue;
+        // Each entry keeps its arm number: the list may skip arms.
+        arms_->Append(wxString::Format("Arm %d", arm), reinterpret_cast<void*>(static_cast<intptr_t>(arm)));
+    }
+    if (arms_->GetCount() > 0) arms_->SetSelection(0);
+    OnArmSelected();
+    session_->SetAddress(session_->SelectedArm() ? doc->GetArmAddress(session_->SelectedArm() - 1)
+                                                 : doc->GetStationAddress());
+}
+
+void CEmulatorView::OnArmSelected() {
+    const int at = arms_->GetSelection();
+    session_->SetSelectedArm(at == wxNOT_FOUND ? 0 : static_cast<int>(reinterpret_cast<intptr_t>(arms_->GetClientData(static_cast<unsigned>(at)))));
+}
+
+void CEmulatorView::SelectArmEntry(int arm) {
+    if (!arms_) return;
+    int found = wxNOT_FOUND;
+    for (unsigned i = 0; i < arms_->GetCount(); ++i)
+        if (reinterpret_cast<intptr_t>(arms_->GetClientData(i)) == arm) found = static_cast<int>(i);
+    arms_->SetSelection(found);
+}
+
+void CEmulatorView::OnChangeCommand() {
+    // A line still running lets events through; typing then waits its turn.
+    if (!session_ || IsRunning()) return;
+    const CommandLineEdit edit = session_->CommandChanged(Utf8(command_->GetValue()));
+    if (edit.rewrite && command_) {
+        command_->ChangeValue(wxString::FromUTF8(edit.text));
+        command_->SetInsertionPoint(static_cast<long>(edit.caret));
+    }
+    if (edit.rewrite && edit.text.empty()) helpContext_ = kHelpContext;
+    SetStatusText(std::string(), 0);
+}
+
+void CEmulatorView::OnCommandButton(int id) {
+    if (!command_) return;
+    const wxString text = wxString::FromUTF8(LoadStringId(id + kCommandTextOffset));
+    if (text.empty()) return;
+    command_->ChangeValue(text);
+    command_->SetFocus();
+    command_->SetInsertionPoint(std::min<long>(static_cast<long>(wxString::FromUTF8(session_->LastLine()).length()),
+                                               command_->GetLastPosition()));
+    OnChangeCommand();
+    helpContext_ = id - 10000;
+}
+
+void CEmulatorView::ExecuteLine() {
+    if (session_ && !IsRunning()) session_->ExecuteLine();
+}
+
+bool CEmulatorView::OnHistoryKey(int keyCode) {
+    if (keyCode != WXK_UP && keyCode != WXK_DOWN) return false;
+    const std::string line = keyCode == WXK_UP ? session_->HistoryUp() : session_->HistoryDown();
+    command_->ChangeValue(wxString::FromUTF8(line));
+    command_->SetFocus();
+    command_->SetInsertionPoint(std::min<long>(static_cast<long>(wxString::FromUTF8(session_->LastLine()).length()),
+                                               command_->GetLastPosition()));
+    return true;
+}
+
+void CEmulatorView::OnCommandKey(wxKeyEvent& event) {
+    if (!OnHistoryKey(event.GetKeyCode())) event.Skip();
+}
+
+bool CEmulatorView::PlayCommandLineMacro(const std::string& argument, std::function<void()> whenDone) {
+    session_->Execute("PLAY " + argument);
+    if (!session_->MacroRunning()) return false;
+    playDone_ = std::move(whenDone);
+    return true;
+}
+
+void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {
+    wxRibbonBar* ribbon = frame.GetRibbonBar();
+    if (!ribbon || static_cast<int>(ribbon->GetPageCount()) <= RIBBON_PAGE_EMULATOR) return;
+    ribbon->ShowPage(RIBBON_PAGE_EMULATOR);
+    ribbon->SetActivePage(static_cast<size_t>(RIBBON_PAGE_EMULATOR));
+    wxRibbonPage* page = ribbon->GetPage(RIBBON_PAGE_EMULATOR);
+    const wxBitmap blank = BlankBitmap();
+    for (const CommandPanel& p : CommandPanels) {
+        auto* panel = new wxRibbonPanel(page, wxID_ANY, p.label, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+                                        wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+        auto* bar = new wxRibbonButtonBar(panel);
+        for (int i = 0; i < p.count; ++i) {
+            const CommandButton& b = p.buttons[i];
+            bar->AddButton(b.id, b.caption, blank, blank, wxNullBitmap, wxNullBitmap, wxRIBBON_BUTTON_NORMAL,
+                           wxString::FromUTF8(b.title));
+            // Small buttons: the nine panels fit the page side by side.
+            bar->SetButtonMaxSizeClass(b.id, wxRIBBON_BUTTONBAR_BUTTON_SMALL);
+        }
+    }
+    ribbon->Realize();
+}
+
+void CEmulatorView::RemoveCommandRibbon(CMainFrame& frame) {
+    wxRibbonBar* ribbon = frame.GetRibbonBar();
+    if (!ribbon || static_cast<int>(ribbon->GetPageCount()) <= RIBBON_PAGE_EMULATOR) return;
+    wxRibbonPage* page = ribbon->GetPage(RIBBON_PAGE_EMULATOR);
+    bool first = true;
+    for (wxWindow* child : wxWindowList(page->GetChildren())) {
+        if (!dynamic_cast<wxRibbonPanel*>(child)) continue;
+        if (first) {
+            first = false;  // "Clipboard" stays
+            continue;
+        }
+        child->Destroy();
+    }
+    ribbon->HidePage(RIBBON_PAGE_EMULATOR);
+    ribbon->Realize();
+    ribbon->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+}
 
 }  // namespace ferrolyn

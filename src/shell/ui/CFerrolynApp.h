@@ -44,6 +44,8 @@ public:
     const CommandLineOptions& CommandLine() const { return commandLine_; }
     // 0, or the status the process ends with because a switch's step failed.
     int CommandLineStatus() const { return commandLineStatus_; }
+    // A step that fails after the actions returned (the save after a played macro).
+    void SetCommandLineStatus(int status) { commandLineStatus_ = status; }
 
 protected:
     // The default database, its dictionaries and the serial ports.

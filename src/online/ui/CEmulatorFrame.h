@@ -1,0 +1,21 @@
+#pragma once
+// The terminal's tabbed document window. It refuses to close while a line
+// is still running (a wait lets window events through), so the terminal is
+// never taken away under its own feet.
+#include "shell/ui/CMDIChildFrame.h"
+
+namespace ferrolyn {
+
+class CEmulatorView;
+
+class CEmulatorFrame : public CMDIChildFrame {
+public:
+    CEmulatorFrame(wxDocument* doc, CEmulatorView* view, wxAuiMDIParentFrame* parent);
+
+private:
+    void OnCloseWhileRunning(wxCloseEvent& event);
+
+    CEmulatorView* view_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,146 @@
+// The terminal window in the running program: typing, the arm list, the
+// command buttons, history keys, EXIT in a macro and the ribbon page that
+// comes and goes with the window. Against the simulator on 127.0.21.40.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "FrameTestApp.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "online/ui/CEmulatorFrame.h"
+#include "online/ui/CEmulatorView.h"
+#include "resources/CommandIds.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/Simulator.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+CEmulatorView* EmulatorOf(wxDocument& doc) {
+    for (wxView* v : doc.GetViewsVector())
+        if (auto* e = dynamic_cast<CEmulatorView*>(v)) return e;
+    return nullptr;
+}
+
+int PanelCount(wxRibbonPage* page) {
+    int n = 0;
+    for (wxWindow* w : page->GetChildren()) n += dynamic_cast<wxRibbonPanel*>(w) ? 1 : 0;
+    return n;
+}
+
+std::string LastFrameIn(sim::SimController& c) {
+    auto frames = c.Frames(sim::Direction::In);
+    if (frames.empty()) return {};
+    char at[8];
+    std::snprintf(at, sizeof at, "@%02d ", frames.back().address);
+    return at + frames.back().text;
+}
+
+}  // namespace
+
+TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.21.40";
+    sim::Simulator sim(options);
+    sim.Start();
+    auto& c = sim.Controller();
+
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SetIPAddress(0x7F001528u);  // 127.0.21.40
+    doc->FormatIPAddress();
+    doc->ArmAddress(1, 0);           // arm 2 has no controller address
+    doc->ArmAddress(2, 7);           // arm 3 answers at 7
+    c.SetAnsweringAddresses({1, 3, 4, 5, 6, 7});
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_EMULATOR));
+    ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
+    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_EMULATOR));
+    wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
+    EXPECT_FALSE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
+
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_EMULATOR));
+    t.Pump();
+    CEmulatorView* view = EmulatorOf(*doc);
+    ASSERT_NE(view, nullptr);
+    // A second command activates the same window.
+    t.Frame().DispatchCommand(ID_EMULATOR);
+    EXPECT_EQ(EmulatorOf(*doc), view);
+    EXPECT_EQ(CEmulatorView::OpenViewCount(), 1);
+    EXPECT_TRUE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
+    EXPECT_EQ(PanelCount(ribbon->GetPage(RIBBON_PAGE_EMULATOR)), 10);
+    EXPECT_EQ(view->Frame()->GetTitle(), "Ferrolyn Terminal Emulator - " + doc->GetUserReadableName());
+
+    // The list skips arm 2 and each entry keeps its arm number.
+    wxChoice* arms = view->ArmList();
+    ASSERT_EQ(arms->GetCount(), 5u);
+    EXPECT_EQ(arms->GetString(0), "Arm 1");
+    EXPECT_EQ(arms->GetString(1), "Arm 3");
+
+    // The first three characters typed come out in capitals.
+    wxTextCtrl* command = view->CommandLine();
+    for (const char* key : {"e", "q", "x", "y"}) {
+        command->WriteText(key);
+        t.Pump();
+    }
+    EXPECT_EQ(command->GetValue(), "EQXy");
+    command->ChangeValue(wxEmptyString);
+
+    // "Arm 3" addresses arm 3, not the second arm.
+    arms->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_CHOICE, arms->GetId());
+    chosen.SetEventObject(arms);
+    chosen.SetInt(1);
+    arms->HandleWindowEvent(chosen);
+    command->WriteText("RS\n");
+    t.Pump();
+    EXPECT_EQ(LastFrameIn(c), "@07 RS");
+    EXPECT_EQ(command->GetValue(), "");
+
+    // Buttons: EQ runs at once, AR waits for its arguments, VT sets the help context.
+    ASSERT_TRUE(t.Frame().DispatchCommand(32865));
+    EXPECT_EQ(LastFrameIn(c), "@07 EQ");
+    EXPECT_NE(view->TranscriptControl()->GetValue().Find("07EQ"), wxNOT_FOUND);
+    EXPECT_EQ(command->GetValue(), "");
+    t.Frame().DispatchCommand(32843);
+    EXPECT_EQ(command->GetValue(), "AR ");
+    t.Frame().DispatchCommand(32931);
+    EXPECT_EQ(command->GetValue(), "VT ");
+    EXPECT_EQ(view->HelpContext(), 22931);
+
+    // Up shows the newest line, again the one before it.
+    EXPECT_TRUE(view->OnHistoryKey(WXK_UP));
+    EXPECT_EQ(command->GetValue(), "EQ");
+    view->OnHistoryKey(WXK_UP);
+    EXPECT_EQ(command->GetValue(), "RS");
+    command->ChangeValue(wxEmptyString);
+
+    // EXIT in a macro ends it and closes the window, which takes its page along.
+    const std::string macro = t.root + "/exit.MAC";
+    std::ofstream(macro) << "EQ\r\nEXIT\r\nEQ\r\n";
+    const size_t before = c.Frames(sim::Direction::In).size();
+    command->WriteText(wxString::FromUTF8("PLAY " + macro + "\n"));
+    t.Pump();
+    for (int i = 0; i < 20 && EmulatorOf(*doc); ++i) t.Pump();
+    EXPECT_EQ(EmulatorOf(*doc), nullptr);
+    EXPECT_EQ(c.Frames(sim::Direction::In).size(), before + 1);
+    EXPECT_FALSE(BusyFlag());
+    EXPECT_EQ(CEmulatorView::OpenViewCount(), 0);
+    EXPECT_FALSE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
+    EXPECT_EQ(PanelCount(ribbon->GetPage(RIBBON_PAGE_EMULATOR)), 1);
+    EXPECT_EQ(ribbon->GetActivePage(), static_cast<size_t>(RIBBON_PAGE_HOME));
+    // The document stays open.
+    EXPECT_NE(t.Docs().GetDocumentsVector().size(), 0u);
+    EXPECT_TRUE(t.messages.Texts().empty());
+}
