@@ -28,8 +28,8 @@ int DocumentTransferHost::Exchange(std::string_view command, std::string& reply)
     // alive should something release the link meanwhile.
     std::shared_ptr<TarnProtocol> hold;
     if (link_.Document().ProtocolSlot().get() == p) hold = link_.Document().ProtocolSlot();
-    if (!p->Send(command)) return kNotSent;
-    return p->Receive(reply);
+    const int status = p->Transact(command, reply);
+    return status == TarnProtocol::kNotSent ? kNotSent : status;
 }
 
 int DocumentTransferHost::LastErrorNumber() {
@@ -39,7 +39,7 @@ int DocumentTransferHost::LastErrorNumber() {
 
 bool DocumentTransferHost::LinkUp() {
     TarnProtocol* p = Protocol();
-    return p && p->IsOpen();
+    return p && p->IsOpen() && !p->LinkSilent();
 }
 
 void DocumentTransferHost::LinkLost() {

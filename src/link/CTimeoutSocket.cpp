@@ -190,23 +190,29 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
     return true;
 }
 
-void CTimeoutSocket::DiscardPending() {
-    if (fd_ < 0 || busy_) return;
+std::size_t CTimeoutSocket::DiscardPending() {
+    if (fd_ < 0 || busy_) return 0;
     // A look costs less than a read that finds nothing, and nothing is the
     // usual answer.
     pollfd p{fd_, POLLIN | POLLRDHUP, 0};
-    if (::poll(&p, 1, 0) == 0) return;
-    char scrap[1024];
+    if (::poll(&p, 1, 0) == 0) return 0;
+    char scrap[4096];
+    std::size_t dropped = 0;
     for (;;) {
         const ssize_t n = ::recv(fd_, scrap, sizeof scrap, MSG_DONTWAIT);
-        if (n > 0) continue;
+        if (n > 0) {
+            dropped += static_cast<std::size_t>(n);
+            // A peer that never stops sending must not hold the caller here.
+            if (dropped >= (std::size_t{1} << 20)) return dropped;
+            continue;
+        }
         if (n == 0) {
             closed_ = true;
-            return;
+            return dropped;
         }
         if (errno == EINTR) continue;
         if (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN) closed_ = true;
-        return;
+        return dropped;
     }
 }
 

@@ -36,8 +36,8 @@ public:
     bool Send(const void* bytes, std::size_t length);
 
     // Reads whatever has already arrived without waiting and throws it away;
-    // notices an orderly close or reset on the way.
-    void DiscardPending();
+    // notices an orderly close or reset on the way. Returns the bytes dropped.
+    std::size_t DiscardPending();
 
     // False before the connect and once the peer has closed or reset it.
     bool IsConnected() const { return !closed_; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Clock.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -57,7 +58,12 @@ public:
 
     // Throws away input that arrived before the next command, so a late reply
     // to an earlier command is never read as the answer to the next one.
-    virtual void DiscardInput() = 0;
+    // Returns how many bytes went (at least 1 when any did).
+    virtual std::size_t DiscardInput() = 0;
+    // How long a reply may take to start arriving.
+    virtual int ReplyTimeoutMs() const = 0;
+    // The clock the stream's waits run on.
+    virtual Clock& GetClock() const = 0;
     // Releases the port or connection; the stream stays, disabled.
     virtual void Close() = 0;
 

@@ -71,9 +71,7 @@ bool MiniProtocol::SendEscaped(std::string_view bytes) {
     return SendFrame(escaped) && WriteTail();
 }
 
-int MiniProtocol::Receive(std::string& reply) {
-    ProtocolCall call(busy_);
-    if (call.Refused()) return kCommReceiveError;
+int MiniProtocol::ReadReply(std::string_view& digits, std::string_view& text, std::string_view& logText) {
     std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply)) return status;
     char tail[2];
@@ -81,14 +79,16 @@ int MiniProtocol::Receive(std::string& reply) {
     if (static_cast<uint8_t>(tail[0]) != XorChecksum(body)) return Fail(kCommProtocolError);
     body.remove_suffix(1);  // ETX
     if (body.size() < 2) return Fail(kCommProtocolError);
-    const std::string_view text = body.substr(2);
-    LogLine("RCVD: ", text);
+    logText = body.substr(2);
     // A refusal may come without the address digits.
     if (body.compare(0, 2, "NO") == 0) {
-        errorNumber_ = RefusalNumber(body.substr(2));
-        return Fail(kCommRejected);
+        digits = {};
+        text = body;
+    } else {
+        digits = body.substr(0, 2);
+        text = logText;
     }
-    return TakeReplyText(text, reply);
+    return kCommOk;
 }
 
 int MiniProtocol::ReceiveBinary(std::vector<uint8_t>& payload) {

@@ -31,7 +31,6 @@ public:
     MiniProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
 
     bool Send(std::string_view command) override;
-    int Receive(std::string& reply) override;
 
     // Sends raw bytes as one escaped binary frame (at most 1017 bytes once
     // escaped). Not logged beyond its SEND line.
@@ -42,6 +41,9 @@ public:
     int ReceiveBinary(std::vector<uint8_t>& payload);
 
     int GetDataBits() const { return stream_->GetDataBits(); }
+
+protected:
+    int ReadReply(std::string_view& digits, std::string_view& text, std::string_view& logText) override;
 
 private:
     // On a serial line: the check byte, 0x7F and 0x00 in a second write.

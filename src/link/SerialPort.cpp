@@ -254,9 +254,15 @@ std::size_t SerialPort::Read(char* buffer, std::size_t maximum, int terminator) 
     return n;
 }
 
-void SerialPort::DiscardInput() {
+std::size_t SerialPort::DiscardInput() {
+    std::size_t n = inLen_ - inPos_;
     inPos_ = inLen_ = 0;
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (fd_ >= 0) {
+        int pending = 0;
+        if (::ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0) n += static_cast<std::size_t>(pending);
+        ::tcflush(fd_, TCIFLUSH);
+    }
+    return n;
 }
 
 std::string SerialPort::Describe(int address) const {

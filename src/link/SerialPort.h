@@ -37,7 +37,9 @@ public:
     std::string Describe(int address) const override;
     int GetDataBits() const override { return state_.ByteSize; }
     void SetReceiveTimeout(int) override {}
-    void DiscardInput() override;
+    std::size_t DiscardInput() override;
+    int ReplyTimeoutMs() const override { return kByteTimeoutMs; }
+    Clock& GetClock() const override { return clock_; }
     void Close() override;
 
     const PortState& GetPortState() const { return state_; }

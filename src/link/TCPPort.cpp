@@ -7,7 +7,7 @@
 namespace ferrolyn {
 
 TCPPort::TCPPort(const std::string& host, unsigned tcpPort, Clock& clock)
-    : ComStream(static_cast<int>(tcpPort)), socket_(clock), host_(host) {
+    : ComStream(static_cast<int>(tcpPort)), clock_(clock), socket_(clock), host_(host) {
     if (socket_.Connect(host_, tcpPort)) {
         socket_.SetReceiveTimeout(kReceiveTimeoutAfterConnect);
         status_ = kCommOk;
@@ -91,10 +91,12 @@ std::size_t TCPPort::Read(char* buffer, std::size_t maximum, int terminator) {
     return 0;
 }
 
-void TCPPort::DiscardInput() {
+std::size_t TCPPort::DiscardInput() {
+    std::size_t n = inLen_ - inPos_;
     inPos_ = inLen_ = 0;
-    if (IsEnabled()) socket_.DiscardPending();
+    if (IsEnabled()) n += socket_.DiscardPending();
     justDrained_ = true;
+    return n;
 }
 
 std::string TCPPort::Describe(int) const {

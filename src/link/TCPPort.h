@@ -27,7 +27,9 @@ public:
     bool IsNetwork() const override { return true; }
     int GetDataBits() const override { return 8; }
     void SetReceiveTimeout(int seconds) override { socket_.SetReceiveTimeout(seconds); }
-    void DiscardInput() override;
+    std::size_t DiscardInput() override;
+    int ReplyTimeoutMs() const override { return (socket_.GetReceiveTimeout() + 1) * 1000; }
+    Clock& GetClock() const override { return clock_; }
     void Close() override;
 
     const std::string& GetHost() const { return host_; }
@@ -38,6 +40,7 @@ private:
     bool Fill();
     void Dropped();
 
+    Clock& clock_;
     CTimeoutSocket socket_;
     std::string host_;
     char in_[4096];

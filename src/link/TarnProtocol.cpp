@@ -3,7 +3,9 @@
 #include <locale.h>
 #include <time.h>
 
+#include "link/ReplyMatch.h"
 #include "link/ReplyText.h"
+#include "platform/Pump.h"
 #include "shell/CommLog.h"
 
 namespace ferrolyn {
@@ -23,6 +25,74 @@ int TarnProtocol::ReportError(std::string_view context, unsigned boxType) const 
         return ShowMessage(text, boxType, 0);
     }
     return stream_->ReportError({}, boxType);
+}
+
+int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply) {
+    Clock& clock = stream_->GetClock();
+    const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
+    std::string text;
+    for (;;) {
+        const int status = Receive(text);
+        if (status != kCommOk) return status;
+        switch (MatchReply(command, text)) {
+        case ReplyFit::kAnswer: reply = std::move(text); return kCommOk;
+        case ReplyFit::kWrong: stream_->SetStatus(kCommProtocolError); return kCommProtocolError;
+        case ReplyFit::kStale: break;
+        }
+        if (clock.NowMs() >= deadline) {
+            stream_->SetStatus(kCommTimeout);
+            return kCommTimeout;
+        }
+    }
+}
+
+void TarnProtocol::DrainUntilQuiet() {
+    Clock& clock = stream_->GetClock();
+    const int64_t start = clock.NowMs();
+    int64_t quietSince = start;
+    for (;;) {
+        const int64_t now = clock.NowMs();
+        if (stream_->DiscardInput() > 0) quietSince = now;
+        if (now - quietSince >= kQuietMs || now - start >= kMaxDrainMs) return;
+        PumpMessages();
+        clock.SleepMs(25);
+    }
+}
+
+bool TarnProtocol::Resync(int unanswered) {
+    std::string reply;
+    for (;;) {
+        DrainUntilQuiet();
+        if (!IsOpen() || !Send("HI")) return false;
+        const int status = AwaitAnswer("HI", reply);
+        if (status == kCommOk || status == kCommRejected) {
+            // The "HI" may have been answered by a late reply: its own
+            // answer is still on the way.
+            DrainUntilQuiet();
+            return true;
+        }
+        if (status != kCommTimeout && status != kCommProtocolError) return false;
+        if (++unanswered >= kMaxUnanswered) {
+            silent_ = true;
+            if (stream_->IsNetwork()) stream_->Close();
+            stream_->SetStatus(status);
+            return false;
+        }
+    }
+}
+
+int TarnProtocol::Transact(std::string_view command, std::string& reply) {
+    silent_ = false;
+    if (!Send(command)) return kNotSent;
+    const int status = AwaitAnswer(command, reply);
+    if (status == kCommTimeout || status == kCommProtocolError) {
+        if (Resync(1)) {
+            // Keep the command's own failure for the caller's report.
+            stream_->SetStatus(status);
+        }
+        return status;
+    }
+    return status;
 }
 
 std::string FormatLogDate(std::time_t when) {

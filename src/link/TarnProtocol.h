@@ -28,11 +28,40 @@ public:
     // communication log (nothing while logging is off).
     static void WriteLogHeader();
 
+    // Transact's result when the command could not be written.
+    static constexpr int kNotSent = -1;
+    // Consecutive unanswered exchanges after which the controller counts as gone.
+    static constexpr int kMaxUnanswered = 3;
+    // Input must stay quiet this long before a resynchronisation goes on.
+    static constexpr int kQuietMs = 250;
+    static constexpr int kMaxDrainMs = 3000;
+
+    // Sends one command and waits for the reply that answers it: a reply
+    // that belongs to another command is skipped until the reply deadline.
+    // After a time-out or a protocol error the link is brought back in step
+    // before returning: input is drained until quiet and "HI" is sent until
+    // answered. When the controller stays silent through kMaxUnanswered
+    // exchanges the link is given up (LinkSilent(); a network connection is
+    // closed). 0 with the reply, a status, or kNotSent.
+    int Transact(std::string_view command, std::string& reply);
+    // The controller stopped answering and the link was given up.
+    bool LinkSilent() const { return silent_; }
+
 protected:
     TarnProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
 
     int errorNumber_ = 0;
     int mode_;
+
+private:
+    // Receives until the reply answers `command` or the deadline passes.
+    int AwaitAnswer(std::string_view command, std::string& reply);
+    // Drain, then "HI" until answered; false when the link was given up or
+    // could not carry the "HI".
+    bool Resync(int unanswered);
+    void DrainUntilQuiet();
+
+    bool silent_ = false;
 };
 
 // The date line of the log header, "%A %B %d, %Y - %H:%M:%S" in local time

@@ -115,17 +115,33 @@ int TerminalProtocol::ReadExactly(char* buffer, std::size_t count) {
     return kCommOk;
 }
 
-int TerminalProtocol::Receive(std::string& reply) {
-    ProtocolCall call(busy_);
-    if (call.Refused()) return kCommReceiveError;
+int TerminalProtocol::ReadReply(std::string_view& digits, std::string_view& text, std::string_view& logText) {
     std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply)) return status;
     const auto cr = body.find('\r');
     // A frame needs its CR and the two address digits before it.
     if (cr == std::string::npos || cr < 2) return Fail(kCommProtocolError);
-    const std::string_view text = body.substr(2, cr - 2);
-    LogLine("RCVD: ", text);
-    return TakeReplyText(text, reply);
+    digits = body.substr(0, 2);
+    text = logText = body.substr(2, cr - 2);
+    return kCommOk;
+}
+
+int TerminalProtocol::Receive(std::string& reply) {
+    ProtocolCall call(busy_);
+    if (call.Refused()) return kCommReceiveError;
+    Clock& clock = stream_->GetClock();
+    const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
+    const char own[2] = {static_cast<char>('0' + address_ / 10 % 10), static_cast<char>('0' + address_ % 10)};
+    for (;;) {
+        std::string_view digits, text, logText;
+        if (const int status = ReadReply(digits, text, logText)) return status;
+        // Another station's reply on a shared line is not ours to take.
+        if (digits.empty() || digits == std::string_view(own, 2)) {
+            LogLine("RCVD: ", logText);
+            return TakeReplyText(text, reply);
+        }
+        if (clock.NowMs() >= deadline) return Fail(kCommTimeout);
+    }
 }
 
 }  // namespace ferrolyn

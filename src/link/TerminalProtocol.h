@@ -40,6 +40,10 @@ protected:
     // limit bytes); `body` views what follows the start byte, in a buffer
     // that the next read reuses. 0 or a status.
     int ReadFrame(std::string_view& body, std::size_t limit);
+    // One reply frame of this framing: the address digits (empty when the
+    // frame carries none), the text after them and the text the log shows.
+    // 0 or a status.
+    virtual int ReadReply(std::string_view& digits, std::string_view& text, std::string_view& logText);
     // Reads exactly count bytes; 0 or a status.
     int ReadExactly(char* buffer, std::size_t count);
     // The stream's status after a failed read or write, never 0.

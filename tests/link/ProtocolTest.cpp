@@ -125,7 +125,8 @@ TEST_F(SerialProtocolTest, TerminalReplies) {
         {"CR before the address", "*0\r\n", kCommProtocolError, "", 0},
         {"text cut at the first CR", "*07A\rB\r\n", kCommOk, "A", 0},
         {"junk before the start", std::string("\x02xx\r\n#", 6) + "*07OK\r\n", kCommOk, "OK", 0},
-        {"address digits not checked", "*12OK\r\n", kCommOk, "OK", 0},
+        {"another station's reply is passed over", "*12XX\r\n*07OK\r\n", kCommOk, "OK", 0},
+        {"only another station answers", "*12OK\r\n", kCommTimeout, "", 0},
         {"Windows-1252 text", "*07Z\xFCrich \x80\r\n", kCommOk, "Z\xC3\xBCrich \xE2\x82\xAC", 0},
         {"silence", "", kCommTimeout, "", 0},
         {"no LF", "*07OK\r", kCommTimeout, "", 0},
@@ -157,6 +158,7 @@ TEST_F(SerialProtocolTest, MinicomputerReplies) {
         {"accepted", MiniReply("01OK"), kCommOk, "OK", 0},
         {"refused after the address", MiniReply("01NO94"), kCommRejected, "", 94},
         {"refused without the address", MiniReply("NO05"), kCommRejected, "", 5},
+        {"another station's reply is passed over", MiniReply("42XX") + MiniReply("01OK"), kCommOk, "OK", 0},
         {"bad check byte", MiniReply("01OK", 1), kCommProtocolError, "", 0},
         {"bad check byte on a refusal", MiniReply("01NO05", 1), kCommProtocolError, "", 0},
         {"junk before the start", "**07OK\r\n" + MiniReply("01OK"), kCommOk, "OK", 0},
@@ -371,5 +373,135 @@ TEST(TcpProtocol, RepliesAndFailures) {
                 }
             },
             c.reply, c.peerCloses);
+    }
+}
+
+namespace {
+
+// The controller's side of a serial line for Transact: reads each command
+// frame and answers it from a script ("" = no answer), recording the frames.
+class ScriptedLine {
+public:
+    ScriptedLine(PtyPair& pty, std::vector<std::string> answers) : pty_(pty), answers_(std::move(answers)) {
+        thread_ = std::thread([this] {
+            for (const std::string& answer : answers_) {
+                std::string frame;
+                while (frame.empty() || frame.back() != '\n') {
+                    const std::string byte = pty_.Read(1, 3000);
+                    if (byte.empty()) return;
+                    frame += byte;
+                }
+                frames_.push_back(frame);
+                if (!answer.empty()) pty_.Write(answer);
+            }
+        });
+    }
+    ~ScriptedLine() { Join(); }
+    const std::vector<std::string>& Frames() {
+        Join();
+        return frames_;
+    }
+
+private:
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    PtyPair& pty_;
+    std::vector<std::string> answers_;
+    std::vector<std::string> frames_;
+    std::thread thread_;
+};
+
+// Real time running twenty times faster: a peer thread can still answer
+// within a reply deadline, and a time-out costs a fraction of a second.
+class FastClock : public Clock {
+public:
+    int64_t NowMs() override { return real_.NowMs() * kSpeed; }
+    void SleepMs(int64_t ms) override { real_.SleepMs(ms / kSpeed); }
+
+private:
+    static constexpr int64_t kSpeed = 20;
+    SystemClock real_;
+};
+
+}  // namespace
+
+TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
+    const std::string read = "DV meter_config meter_factor 01 ";
+    const struct {
+        const char* name;
+        std::string command;
+        std::vector<std::string> answers;  // per frame the tool sends
+        int status;
+        std::string reply;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"a read's answer", read, {"*01DV meter_config meter_factor 01 1.0025\r\n"}, kCommOk,
+         "DV meter_config meter_factor 01 1.0025", {"*01" + read + "\r\n"}},
+        {"a late answer to another read is skipped", read,
+         {"*01DV meter_config k_factor 01 1000.0\r\n*01DV meter_config meter_factor 01 1.0025\r\n"}, kCommOk,
+         "DV meter_config meter_factor 01 1.0025", {"*01" + read + "\r\n"}},
+        {"a read of another index is skipped", read,
+         {"*01DV meter_config meter_factor 011 7\r\n*01DV meter_config meter_factor 01 2\r\n"}, kCommOk,
+         "DV meter_config meter_factor 01 2", {"*01" + read + "\r\n"}},
+        {"a refusal answers any command", read, {"*01NO03\r\n"}, kCommRejected, "", {"*01" + read + "\r\n"}},
+        {"a write's OK", "DC arm_config low_flow_rate 300", {"*01OK\r\n"}, kCommOk, "OK",
+         {"*01DC arm_config low_flow_rate 300\r\n"}},
+        {"a late read answer while writing is skipped", "DC arm_config low_flow_rate 300",
+         {"*01DV arm_config x 5\r\n*01OK\r\n"}, kCommOk, "OK", {"*01DC arm_config low_flow_rate 300\r\n"}},
+        {"garbage for a write is a protocol error, then HI", "DC arm_config low_flow_rate 300",
+         {"*01\x7F\x12garbage\r\n", "*01OK\r\n"}, kCommProtocolError, "",
+         {"*01DC arm_config low_flow_rate 300\r\n", "*01HI\r\n"}},
+        {"a write echoed back is a protocol error", "XW arm_config low_flow_rate 2",
+         {"*01XW arm_config low_flow_rate 2\r\n", "*01OK\r\n"}, kCommProtocolError, "",
+         {"*01XW arm_config low_flow_rate 2\r\n", "*01HI\r\n"}},
+        {"an echoed HI is not its answer", "HI", {"*01HI\r\n*01OK\r\n"}, kCommOk, "OK", {"*01HI\r\n"}},
+        {"time-out, then HI brings the line back", read, {"", "*01OK\r\n"}, kCommTimeout, "",
+         {"*01" + read + "\r\n", "*01HI\r\n"}},
+        {"a late reply answers the HI; the HI's own answer is drained", read,
+         {"", "*01DV meter_config meter_factor 01 9\r\n*01OK\r\n"}, kCommTimeout, "",
+         {"*01" + read + "\r\n", "*01HI\r\n"}},
+    };
+    for (const auto& c : cases) {
+        PtyPair line;
+        MapComPort(3, line.SlavePath());
+        FastClock fast;
+        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, fast), 1);
+        ScriptedLine peer(line, c.answers);
+        std::string reply = "untouched";
+        EXPECT_EQ(protocol->Transact(c.command, reply), c.status) << c.name;
+        EXPECT_EQ(reply, c.status == kCommOk ? c.reply : "untouched") << c.name;
+        EXPECT_FALSE(protocol->LinkSilent()) << c.name;
+        EXPECT_EQ(peer.Frames(), c.frames) << c.name;
+        // The next exchange is in step again.
+        std::thread next([&] {
+            const std::string frame = line.Read(7, 3000);
+            line.Write("*01OK\r\n");
+            EXPECT_EQ(frame, "*01HI\r\n") << c.name;
+        });
+        EXPECT_EQ(protocol->Transact("HI", reply), kCommOk) << c.name;
+        EXPECT_EQ(reply, "OK") << c.name;
+        next.join();
+    }
+}
+
+TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
+    for (Framing framing : {Framing::Terminal, Framing::Mini}) {
+        PtyPair line;
+        MapComPort(3, line.SlavePath());
+        auto protocol = Open(framing, 1);
+        ASSERT_TRUE(protocol->Send("HI"));
+        line.Read(16, 200);
+        std::string reply;
+        EXPECT_EQ(protocol->Transact("DC system_config flow_rate_units 1", reply), kCommTimeout);
+        EXPECT_TRUE(protocol->LinkSilent());
+        EXPECT_EQ(protocol->GetStatus(), kCommTimeout);
+        // The command and two HIs, nothing more.
+        const std::string wire = line.Read(4096, 200);
+        const char* hi = framing == Framing::Mini ? "\x02" "01HI\x03" : "*01HI\r\n";
+        std::size_t his = 0;
+        for (std::size_t at = wire.find(hi); at != std::string::npos; at = wire.find(hi, at + 1)) ++his;
+        EXPECT_EQ(his, 2u);
+        EXPECT_NE(wire.find("flow_rate_units"), std::string::npos);
     }
 }

@@ -1,0 +1,48 @@
+#include "link/ReplyMatch.h"
+
+namespace ferrolyn {
+
+namespace {
+
+std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+// The first `count` blank-separated words of a command, as one text; all of
+// them when count is negative. Trailing blanks are not part of the words.
+std::string_view LeadingWords(std::string_view text, int count) {
+    std::size_t end = 0;
+    int words = 0;
+    std::size_t pos = 0;
+    while (pos < text.size() && (count < 0 || words < count)) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        if (pos >= text.size()) break;
+        std::size_t stop = text.find(' ', pos);
+        if (stop == std::string_view::npos) stop = text.size();
+        end = stop;
+        pos = stop;
+        ++words;
+    }
+    return text.substr(0, end);
+}
+
+bool IsEchoingRead(std::string_view word) { return word == "DV" || word == "XR" || word == "PV" || word == "VT"; }
+
+}  // namespace
+
+ReplyFit MatchReply(std::string_view command, std::string_view reply) {
+    const std::string_view word = FirstWord(command);
+    if (word == "DC" || word == "XW" || word == "PC") {
+        if (reply == "OK") return ReplyFit::kAnswer;
+        // A read's late answer is somebody else's; anything else is garbage.
+        return IsEchoingRead(FirstWord(reply)) ? ReplyFit::kStale : ReplyFit::kWrong;
+    }
+    if (word == "HI") return reply == "HI" ? ReplyFit::kStale : ReplyFit::kAnswer;
+    if (!IsEchoingRead(word)) return ReplyFit::kAnswer;
+    // "PV dir code value" echoes the directory and program code only; the
+    // other reads echo every word they were sent with.
+    const std::string_view echo = LeadingWords(command, word == "PV" ? 3 : -1);
+    if (reply.substr(0, echo.size()) != echo) return ReplyFit::kStale;
+    if (reply.size() > echo.size() && reply[echo.size()] != ' ') return ReplyFit::kStale;
+    return ReplyFit::kAnswer;
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,20 @@
+#pragma once
+// Whether a reply text answers the command that was sent. Controllers answer
+// in order, but a reply that arrives after its command timed out would
+// otherwise be read as the answer to the next command: reads that echo
+// their command's words are matched on those words, writes must answer "OK".
+#include <string_view>
+
+namespace ferrolyn {
+
+enum class ReplyFit {
+    kAnswer,  // the answer to this command
+    kStale,   // belongs to another command: skip it and keep waiting
+    kWrong,   // cannot be the answer: a protocol error for this command
+};
+
+// `reply` is the text after the address digits, not a refusal ("NO" and a
+// number answers every command).
+ReplyFit MatchReply(std::string_view command, std::string_view reply);
+
+}  // namespace ferrolyn
