@@ -184,6 +184,7 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::Late: out.delayMs = applied.delayMs; break;
         case FaultKind::Pace: out.baud = applied.baud; break;
         case FaultKind::NoData: break;  // no data connections on the command link
+        case FaultKind::Foreign: out.foreignAddress = applied.number; break;
         }
         break;
     }

@@ -31,6 +31,7 @@ struct SimOutcome {
     bool noCr = false;     // terminal: leave out the CR
     int delayMs = 0;       // wait before the reply
     int baud = 0;          // write the reply at this rate (0: at once)
+    int foreignAddress = 0; // also send the reply from this station first (0: no)
 };
 
 class SimController {

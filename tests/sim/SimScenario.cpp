@@ -64,6 +64,7 @@ Fault ParseFault(const std::string& rest) {
     else if (k == "late") { f.kind = FaultKind::Late; f.delayMs = arg(); }
     else if (k == "pace") { f.kind = FaultKind::Pace; f.baud = arg(); }
     else if (k == "nodata") f.kind = FaultKind::NoData;
+    else if (k == "foreign") { f.kind = FaultKind::Foreign; f.number = arg(); }
     else throw SimError("unknown fault " + k);
     for (; i < w.size(); ++i) {
         size_t eq = w[i].find('=');

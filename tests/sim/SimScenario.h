@@ -9,7 +9,7 @@
 //   canned XX 12 => YY           fixed reply for a command text
 //   fault KIND [ARG] [address=N] [count=N] [skip=N] [size=N] [: PATTERN]
 //        KIND: refuse N | silence | drop | badcheck | nocr | oversize | echo
-//              | late MS | pace BAUD          (PATTERN defaults to "*")
+//              | late MS | pace BAUD | foreign ADDRESS  (PATTERN defaults to "*")
 //   [@NN] total KEY VALUE         "VT" total, KEY as "R P1", "A01", "G 05"
 //   [@NN] PC DIR CODE VALUE       program-code value (@NN: override for NN)
 //   XW TABLE COLUMN [INDICES] LEVEL   a column's security level (1..6)

@@ -402,6 +402,7 @@ bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader,
             out.text = f.text;
         } else {
             out.bytes = BuildReply(f.framing, f.address, o.text, o);
+            if (o.foreignAddress > 0) out.bytes.insert(0, BuildReply(f.framing, o.foreignAddress, o.text, o));
             out.text = o.text;
             if (f.framing == Framing::Mini) out.check = o.badCheck ? CheckVerdict::Bad : CheckVerdict::Good;
         }

@@ -34,6 +34,7 @@ const char* FaultName(FaultKind k) {
     case FaultKind::Late: return "late";
     case FaultKind::Pace: return "pace";
     case FaultKind::NoData: return "nodata";
+    case FaultKind::Foreign: return "foreign";
     }
     return "?";
 }

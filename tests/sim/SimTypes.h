@@ -56,6 +56,7 @@ enum class FaultKind {
     Late,      // reply after delayMs
     Pace,      // reply written at `baud` (10 bits per byte)
     NoData,    // file server: 425 instead of opening the data connection
+    Foreign,   // the reply goes out from station `number` first, then as usual
 };
 
 const char* FaultName(FaultKind k);
@@ -66,7 +67,7 @@ struct Fault {
     int address = -1;           // -1: every address
     int count = 1;              // commands it acts on; -1: without end
     int skip = 0;               // matching commands let through first
-    int number = 0;             // Refuse (the file server: the reply code)
+    int number = 0;             // Refuse (the file server: the reply code); Foreign: the other station
     int delayMs = 0;            // Late
     int baud = 0;               // Pace
     int size = 5000;            // Oversize
