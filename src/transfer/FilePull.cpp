@@ -1,0 +1,317 @@
+#include "transfer/FilePull.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "transfer/TransferKind.h"
+
+namespace ferrolyn {
+namespace {
+
+constexpr int kAttempts = 11;
+constexpr int kRequestPauseMs = 500;
+constexpr int kPollPauseMs = 200;
+constexpr int kRetryPauseMs = 200;
+constexpr size_t kMarkBytes = 255;
+constexpr int kSilentFailures = 9;
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// A rename that also works across file systems (the data folder and the
+// user's folder need not share one).
+bool MoveReplacing(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return true;
+    ec.clear();
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    std::filesystem::remove(from, ec);
+    return true;
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// The lines of a listing, without their line ends.
+std::vector<std::string_view> Lines(const std::string& listing) {
+    std::vector<std::string_view> out;
+    std::string_view rest(listing);
+    while (!rest.empty()) {
+        size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    }
+    return out;
+}
+
+// The line's name field is `name` when the line ends with a blank and the name.
+bool NamesIt(std::string_view line, const std::string& name) {
+    return line.size() > name.size() && line.substr(line.size() - name.size()) == name &&
+           line[line.size() - name.size() - 1] == ' ';
+}
+
+}  // namespace
+
+std::optional<uint64_t> ListedSize(const std::string& listing, const std::string& name) {
+    for (std::string_view line : Lines(listing)) {
+        if (!NamesIt(line, name)) continue;
+        const size_t at = line.size() - name.size();
+        if (at < 26) return std::nullopt;
+        std::string_view field = line.substr(at - 26, 12);
+        size_t i = field.find_first_not_of(' ');
+        if (i == std::string_view::npos || field[i] < '0' || field[i] > '9') return std::nullopt;
+        uint64_t size = 0;
+        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) size = size * 10 + uint64_t(field[i] - '0');
+        return size;
+    }
+    return std::nullopt;
+}
+
+bool IsListed(const std::string& listing, const std::string& name) {
+    for (std::string_view line : Lines(listing))
+        if (NamesIt(line, name)) return true;
+    return false;
+}
+
+std::string FreeFileName(const std::string& path, const std::function<bool(const std::string&)>& exists) {
+    if (!exists(path)) return path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string file = path.substr(folder.size());
+    const size_t dot = file.rfind('.');
+    const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "_%02d", n);
+        std::string candidate = folder + base + number + ext;
+        if (!exists(candidate)) return candidate;
+    }
+}
+
+void RenewSession(TransferContext& ctx, int pumps) {
+    ctx.ftp.Disconnect();
+    for (int i = 0; i < pumps; ++i) {
+        ctx.dialog.PumpMessages();
+        ctx.clock.SleepMs(1);
+    }
+    if (!ctx.ftp.Connect()) throw fuConnectionFailed;
+}
+
+FilePull::FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen)
+    : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), doNotOpen_(doNotOpen) {}
+
+bool FilePull::Retry(const std::function<bool()>& op) {
+    for (int attempt = 1;; ++attempt) {
+        if (op()) return true;
+        if (attempt == kAttempts) return false;
+        ctx_.ftp.Disconnect();
+        ctx_.clock.SleepMs(kRetryPauseMs);
+        if (!ctx_.ftp.Connect()) throw fuConnectionFailed;
+    }
+}
+
+void FilePull::FailedRequest() {
+    // The controller never saw a request: say why, and leave the dialog usable.
+    std::string text = ctx_.ftp.LastError();
+    if (!ctx_.ftp.LastResponse().empty()) text += "\n" + ctx_.ftp.LastResponse();
+    ctx_.dialog.Message(text, MB_OK | MB_ICONERROR);
+    ctx_.dialog.EnableControls(true);
+}
+
+PullOutcome FilePull::Run() {
+    PullOutcome out;
+    // Keep-alive: a session that went stale is renewed before anything is asked.
+    std::string listing;
+    if (!ctx_.ftp.List("LIST", listing)) {
+        RenewSession(ctx_, 0);
+        if (!ctx_.ftp.IsConnected()) return out;
+    }
+    ctx_.dialog.EnableControls(false);
+
+    const TransferKindInfo* info = FindTransferKind(kind_);
+    if (!info || !info->keyword) {
+        ctx_.dialog.Message("Invalid file transfer attempted...");
+        ctx_.dialog.EnableControls(true);
+        ctx_.dialog.EnableStart(false);
+        ctx_.dialog.SetPath("");
+        out.endDialog = false;
+        return out;
+    }
+    remote_ = info->remoteName;
+    mark_ = "." + remote_;
+
+    start_ = ctx_.clock.NowMs();
+    const std::string request = std::string("get ") + info->keyword;
+    if (!Retry([&] { return ctx_.ftp.WriteBytes(CommandFile, request); })) {
+        FailedRequest();
+        return out;
+    }
+    ctx_.clock.SleepMs(kRequestPauseMs);
+
+    const std::string temp = ctx_.dataFolder + remote_ + ".tmp";
+    bool downloaded = false;
+    uint64_t size = 0;
+    for (int failures = 0;;) {
+        try {
+            size = Poll();
+            if (size > 1 && !ctx_.dialog.CancelRequested()) downloaded = Download(size, temp);
+            break;
+        } catch (const PollFailure&) {
+            ++failures;
+            if (failures > kSilentFailures) {
+                std::string reply = ctx_.ftp.LastResponse().substr(0, 256);
+                ctx_.dialog.Message("An unexpected error occured, please try again...\nError:\n" + reply);
+            }
+            RenewSession(ctx_, kPollPauseMs);
+        }
+    }
+
+    if (ctx_.dialog.CancelRequested() && size <= 1) {
+        ctx_.dialog.Message("Request Cancelled.");
+        return out;
+    }
+    if (size <= 1) {
+        ctx_.dialog.Message("No information to pull from the Tarnwick.");
+        return out;
+    }
+    if (!downloaded || ctx_.dialog.CancelRequested()) {
+        RemoveFile(temp);
+        return out;
+    }
+
+    ctx_.dialog.SetStatus("Processing file...");
+    std::string result = temp;
+    int kind = kind_;
+    if (kind == 1 || kind == 9) {
+        result = temp + ".sqlite";
+        if (!MoveReplacing(temp, result)) result = temp;
+    } else if (IsReportKind(kind) || kind == 8) {
+        const int slot = IsReportKind(kind) ? kind - 3 : 0;
+        if (IsReportKind(kind)) kind = int(TransferKind::Report);
+        const std::string local = ctx_.dataFolder + (kind == 8 ? "equation.cfg" : DefaultReportFileNames[slot]);
+        const bool moved = MoveReplacing(temp, local);
+        const bool converted =
+            moved && ctx_.converter && ctx_.converter->SavePulled(kind, slot, local, chosen_);
+        RemoveFile(temp);
+        RemoveFile(local);
+        if (!converted) {
+            ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again.");
+            ctx_.dialog.EnableControls(true);
+            return out;
+        }
+        out.savedPath = chosen_;
+    }
+    if (kind != int(TransferKind::Report) && kind != 8) {
+        out.savedPath = MoveToChosen(result);
+        if (out.savedPath.empty()) {
+            RemoveFile(result);
+            return out;
+        }
+    }
+    if (!doNotOpen_ && (kind == 9 || kind == 1 || kind == 8 || kind == int(TransferKind::Report))) out.openKind = kind;
+    ctx_.dialog.Message("File transfer complete.");
+    ctx_.dialog.SetStatus("Finished Downloading / Ready");
+    out.completed = true;
+    return out;
+}
+
+uint64_t FilePull::Poll() {
+    for (;;) {
+        if (ctx_.clock.NowMs() - start_ >= timeout_) return 0;
+        if (ctx_.dialog.CancelRequested()) return 0;
+        RenewSession(ctx_, kPollPauseMs);
+        std::string listing;
+        if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw PollFailure{};
+        bool inProgress = false;
+        if (IsListed(listing, mark_)) {
+            previous_ = current_;
+            std::string read;
+            if (!Retry([&] { return ctx_.ftp.ReadSome(mark_, kMarkBytes, read); })) throw PollFailure{};
+            current_ = read;
+            inProgress = true;
+            if (phase_ == 0) {
+                ctx_.dialog.SetStatus("Requesting Data...");
+                phase_ = 1;
+                start_ = ctx_.clock.NowMs();
+                timeout_ = FindTransferKind(kind_)->timeoutMs;
+            } else {
+                ctx_.dialog.SetStatus(std::string("Collecting Data. Should not take more than ") +
+                                      FindTransferKind(kind_)->waitText);
+                // Unchanged only when this read gave exactly the last read's bytes.
+                if (current_ == previous_) inProgress = false;
+            }
+        }
+        if (!inProgress) {
+            if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw PollFailure{};
+            if (auto size = ListedSize(listing, remote_); size && *size > 1) return *size;
+        }
+        ctx_.clock.SleepMs(kPollPauseMs);
+        ctx_.dialog.PumpMessages();
+    }
+}
+
+bool FilePull::Download(uint64_t size, const std::string& tempPath) {
+    ctx_.dialog.SetStatus("Downloading file...");
+    RemoveFile(tempPath);  // a stale one from an interrupted run
+    int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw PollFailure{};
+    uint64_t done = 0;
+    bool writeFailed = false;
+    auto sink = [&](const char* data, size_t n) {
+        for (size_t put = 0; put < n;) {
+            ssize_t w = write(fd, data + put, n - put);
+            if (w <= 0) {
+                writeFailed = true;
+                return false;
+            }
+            put += size_t(w);
+        }
+        done += n;
+        ctx_.dialog.SetProgress(int(std::min<uint64_t>(100, done * 100 / size)));
+        ctx_.dialog.PumpMessages();
+        return true;
+    };
+    // Only the opening is retried: once bytes have come, a failure is passed on.
+    bool brokenOff = false;
+    const bool read = Retry([&] {
+        if (ctx_.ftp.Read(remote_, sink)) return true;
+        brokenOff = done > 0 || writeFailed;
+        return brokenOff;
+    });
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    if (!read || brokenOff || !synced) {
+        RemoveFile(tempPath);
+        throw PollFailure{};
+    }
+    ctx_.dialog.SetProgress(100);
+    return !ctx_.dialog.CancelRequested();
+}
+
+std::string FilePull::MoveToChosen(const std::string& result) {
+    std::string target = FreeFileName(chosen_, Exists);
+    if (!MoveReplacing(result, target)) {
+        ctx_.dialog.Message("Unable to save file: " + target);
+        return {};
+    }
+    if (target != chosen_) {
+        ctx_.dialog.Message("Save Warning:\nFile \"" + chosen_ + "\" already exists!\nSaved file as \"" + target +
+                            "\" instead.");
+    }
+    return target;
+}
+
+}  // namespace ferrolyn

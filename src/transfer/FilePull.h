@@ -1,0 +1,63 @@
+#pragma once
+// Pulling a file from a controller: a request written into its request
+// file, polls of its directory on fresh sessions until the produced file is
+// complete, the download into the data folder, the conversion the kind
+// needs, and the result moved to the path the user chose.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "transfer/TransferContext.h"
+
+namespace ferrolyn {
+
+// The size of the listing line whose name field is exactly `name`: the
+// decimal number in the 12 characters that start 26 characters before the
+// name. None when no line names it or the line is too short.
+std::optional<uint64_t> ListedSize(const std::string& listing, const std::string& name);
+bool IsListed(const std::string& listing, const std::string& name);
+
+// `path`, or when a file of that name exists the first free "base_NN.ext"
+// beside it (the extension taken from the file name only).
+std::string FreeFileName(const std::string& path, const std::function<bool(const std::string&)>& exists);
+
+struct PullOutcome {
+    bool completed = false;
+    std::string savedPath;  // where the result went (a free name when the chosen one was taken)
+    int openKind = -1;      // the kind whose template should open savedPath; -1: none
+    bool endDialog = true;
+};
+
+class FilePull {
+public:
+    // `chosenPath`: the path box's text; doNotOpen from the request.
+    FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen);
+    // Throws fuError when the session cannot be renewed.
+    PullOutcome Run();
+
+private:
+    struct PollFailure {};
+    // Runs op; on failure renews the session after 200 ms and tries again,
+    // at most 11 times in all. False after the last failure.
+    bool Retry(const std::function<bool()>& op);
+    // Polls until the file is complete (its size), time-out or cancel (0).
+    uint64_t Poll();
+    bool Download(uint64_t size, const std::string& tempPath);
+    std::string MoveToChosen(const std::string& result);
+    void FailedRequest();
+
+    TransferContext& ctx_;
+    int kind_;
+    std::string chosen_;
+    bool doNotOpen_;
+    std::string remote_;
+    std::string mark_;
+    int64_t start_ = 0;
+    int64_t timeout_ = 10000;
+    int phase_ = 0;
+    std::string previous_;
+    std::string current_;
+};
+
+}  // namespace ferrolyn

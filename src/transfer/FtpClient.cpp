@@ -1,0 +1,203 @@
+#include "transfer/FtpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "link/TCPPort.h"
+
+namespace ferrolyn {
+namespace {
+
+constexpr int kSliceMs = 50;
+constexpr const char* kUser = "ftpuser:5093Brenta";
+
+}  // namespace
+
+struct FtpClient::Handle {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    ~Handle() {
+        // The multi handle holds the connection cache: cleaning it up ends
+        // the session with QUIT.
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
+FtpClient::FtpClient(std::string host, unsigned port, std::function<void()> pump)
+    : host_(std::move(host)), port_(port), pump_(std::move(pump)) {}
+
+FtpClient::~FtpClient() { Disconnect(); }
+
+void FtpClient::GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+std::string FtpClient::Url(const std::string& path) const {
+    std::string url = "ftp://" + host_ + ":" + std::to_string(port_) + "/";
+    if (path.empty()) return url;
+    char* escaped = curl_easy_escape(handle_->easy, path.c_str(), int(path.size()));
+    if (escaped) {
+        url += escaped;
+        curl_free(escaped);
+    }
+    return url;
+}
+
+bool FtpClient::Connect() {
+    Disconnect();
+    lastError_.clear();
+    {
+        // The server must answer a plain connect before a session is tried.
+        TCPPort probe(host_, port_);
+        if (!probe.IsEnabled()) {
+            lastError_ = "Could not connect to " + host_ + ":" + std::to_string(port_);
+            return false;
+        }
+        probe.Close();
+    }
+    handle_ = std::make_unique<Handle>();
+    handle_->easy = curl_easy_init();
+    handle_->multi = curl_multi_init();
+    if (!handle_->easy || !handle_->multi) {
+        handle_.reset();
+        lastError_ = "libcurl could not start";
+        return false;
+    }
+    // The login check: USER, PASS, PWD and nothing else.
+    if (!Perform("", [](void* e) { curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_NOBODY, 1L); })) {
+        handle_.reset();
+        return false;
+    }
+    return true;
+}
+
+void FtpClient::Disconnect() { handle_.reset(); }
+
+bool FtpClient::Perform(const std::string& path, const std::function<void(void*)>& setup) {
+    if (!handle_) {
+        lastError_ = "Not connected";
+        return false;
+    }
+    CURL* e = handle_->easy;
+    handle_->error[0] = 0;
+    curl_easy_setopt(e, CURLOPT_URL, Url(path).c_str());
+    curl_easy_setopt(e, CURLOPT_USERPWD, kUser);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, handle_->error);
+    // Active mode on the interface of the control connection, with PORT.
+    curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(e, CURLOPT_FTP_USE_EPRT, 0L);
+    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds_));
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(timeoutSeconds_));
+    curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, long(timeoutSeconds_) * 1000L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long(kPiece));
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(e, CURLOPT_QUOTE, nullptr);
+    // A file being produced changes between a SIZE and the RETR: take what comes.
+    curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
+        std::string line(data, size * n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty()) static_cast<FtpClient*>(self)->lastResponse_ = line;
+        return size * n;
+    });
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
+        auto* c = static_cast<FtpClient*>(self);
+        const size_t total = size * n;
+        for (size_t done = 0; done < total;) {
+            const size_t piece = std::min(kPiece, total - done);
+            if (!c->sink_ || !c->sink_(data + done, piece)) return 0;  // stops the transfer
+            done += piece;
+        }
+        return total;
+    });
+    curl_easy_setopt(e, CURLOPT_READDATA, this);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t n, void* self) -> size_t {
+        auto* c = static_cast<FtpClient*>(self);
+        return c->source_ ? c->source_(buffer, std::min(kPiece, size * n)) : 0;
+    });
+    setup(e);
+
+    CURLcode result = CURLE_OK;
+    curl_multi_add_handle(handle_->multi, e);
+    for (int running = 1; running;) {
+        if (curl_multi_perform(handle_->multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running) curl_multi_poll(handle_->multi, nullptr, 0, kSliceMs, nullptr);
+        if (pump_) pump_();
+    }
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(handle_->multi, &left))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == e) result = m->data.result;
+    curl_multi_remove_handle(handle_->multi, e);
+    sink_ = nullptr;
+    source_ = nullptr;
+    if (result == CURLE_OK) return true;
+    lastError_ = handle_->error[0] ? handle_->error : curl_easy_strerror(result);
+    return false;
+}
+
+bool FtpClient::List(const std::string& command, std::string& out) {
+    out.clear();
+    sink_ = [&out](const char* d, size_t n) {
+        out.append(d, n);
+        return true;
+    };
+    return Perform("", [&command](void* e) {
+        curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_CUSTOMREQUEST, command.c_str());
+    });
+}
+
+bool FtpClient::Read(const std::string& remote, const std::function<bool(const char*, size_t)>& sink) {
+    sink_ = sink;
+    return Perform(remote, [](void*) {});
+}
+
+bool FtpClient::ReadSome(const std::string& remote, size_t limit, std::string& out) {
+    out.clear();
+    bool full = false;
+    sink_ = [&](const char* d, size_t n) {
+        out.append(d, std::min(n, limit - out.size()));
+        full = out.size() >= limit;
+        return !full;
+    };
+    // Stopping early is not a failure.
+    return Perform(remote, [](void*) {}) || full;
+}
+
+bool FtpClient::Write(const std::string& remote, const std::function<size_t(char*, size_t)>& source) {
+    source_ = source;
+    return Perform(remote, [](void* e) { curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_UPLOAD, 1L); });
+}
+
+bool FtpClient::WriteBytes(const std::string& remote, const std::string& bytes) {
+    size_t at = 0;
+    return Write(remote, [&](char* buffer, size_t max) {
+        const size_t n = std::min(max, bytes.size() - at);
+        std::copy_n(bytes.data() + at, n, buffer);
+        at += n;
+        return n;
+    });
+}
+
+bool FtpClient::Rename(const std::string& from, const std::string& to) {
+    curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + from).c_str());
+    quote = curl_slist_append(quote, ("RNTO " + to).c_str());
+    const bool ok = Perform("", [quote](void* e) {
+        curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_QUOTE, quote);
+    });
+    if (handle_) curl_easy_setopt(handle_->easy, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+    return ok;
+}
+
+}  // namespace ferrolyn

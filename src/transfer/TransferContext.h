@@ -1,0 +1,58 @@
+#pragma once
+// What the pull and push workers work with: the FTP session, the dialog they
+// report to (through a small interface, so tests run them without windows),
+// the clock they wait on, the data folder their staged files lie in, and the
+// document hooks that the report and equation-set editors provide.
+#include <string>
+
+#include "platform/Clock.h"
+#include "shell/Messages.h"
+#include "transfer/FtpClient.h"
+
+namespace ferrolyn {
+
+// The parts of the file-transfer dialog a worker touches.
+class ITransferDialog {
+public:
+    virtual ~ITransferDialog() = default;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetProgress(int percent) = 0;
+    // One round of pending window messages (the Cancel button works through it).
+    virtual void PumpMessages() = 0;
+    virtual bool CancelRequested() const = 0;
+    // The system menu's Close, Exit, Browse and the path box together.
+    virtual void EnableControls(bool enable) = 0;
+    virtual void EnableStart(bool enable) = 0;
+    virtual void SetPath(const std::string& path) = 0;
+    // A plain message box; the answer (IDOK, IDYES, ...).
+    virtual int Message(const std::string& text, unsigned type = MB_OK) = 0;
+};
+
+// Conversion between a controller's report or equation file and the
+// editors' documents; the report and equation-set editors provide it.
+class ControllerFileConverter {
+public:
+    virtual ~ControllerFileConverter() = default;
+    // Loads a pulled controller file into a new document of the kind (16 a
+    // report of `slot`, 8 an equation set), saves it to `path` and closes it.
+    // False when it could not (the document it made is closed).
+    virtual bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) = 0;
+    // Builds the controller file of a document for an upload into
+    // `dataFolder`; its remote name, "" when nothing is to be sent.
+    virtual std::string BuildUpload(int kind, int slot, const std::string& documentPath,
+                                    const std::string& dataFolder) = 0;
+};
+
+struct TransferContext {
+    FtpClient& ftp;
+    ITransferDialog& dialog;
+    Clock& clock;
+    std::string dataFolder;  // ends with "/"
+    ControllerFileConverter* converter = nullptr;
+};
+
+// A silent renewal of the session: Disconnect, pumping pauses of 1 ms
+// (`pumps` of them), Connect. Throws fuError on failure.
+void RenewSession(TransferContext& ctx, int pumps);
+
+}  // namespace ferrolyn

@@ -1,0 +1,221 @@
+// Pulling controller files from the simulated controller's file server, on a
+// fake clock: the request, the polls, the download, the messages and what is
+// left on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FakeTransferDialog.h"
+#include "Sandbox.h"
+#include "sim/Simulator.h"
+#include "transfer/FilePull.h"
+#include "transfer/TransferKind.h"
+
+using namespace ferrolyn;
+using namespace ferrolyn::sim;
+using ferrolyn::test::FakeTransferDialog;
+
+namespace {
+
+constexpr unsigned kPort = 2121;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+class Pull : public ::testing::Test {
+protected:
+    void Start(int n) {
+        SimulatorOptions o;
+        o.address = "127.0.31." + std::to_string(n);
+        o.ftp = true;
+        o.ftpPort = kPort;
+        o.loadTemplate = false;
+        sim_ = std::make_unique<Simulator>(o);
+        sim_->Start();
+        data_ = folder_.root + "/data/";
+        out_ = folder_.root + "/out/";
+        std::filesystem::create_directories(data_);
+        std::filesystem::create_directories(out_);
+        ftp_ = std::make_unique<FtpClient>(o.address, kPort, [this] { dialog_.PumpMessages(); });
+        ftp_->SetTimeouts(5);
+        ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+        ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});
+    }
+    PullOutcome Run(int kind, const std::string& file, bool doNotOpen = true) {
+        start_ = clock_.NowMs();
+        FilePull pull(*ctx_, kind, out_ + file, doNotOpen);
+        return pull.Run();
+    }
+    int64_t Elapsed() const { return const_cast<FakeClock&>(clock_).NowMs() - start_; }
+    size_t Commands(const std::string& line) const {
+        size_t n = 0;
+        for (const auto& e : sim_->Controller().Transcript())
+            n += e.link == LinkKind::Ftp && e.dir == Direction::In && e.text == line;
+        return n;
+    }
+
+    ferrolyn::test::Sandbox folder_{"pull"};
+    std::unique_ptr<Simulator> sim_;
+    FakeClock clock_;
+    FakeTransferDialog dialog_;
+    std::unique_ptr<FtpClient> ftp_;
+    std::unique_ptr<TransferContext> ctx_;
+    std::string data_, out_;
+    int64_t start_ = 0;
+};
+
+TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
+    Start(1);
+    std::string log;
+    for (int i = 0; i < 300; ++i) log += "event " + std::to_string(i) + "\r\n";
+    sim_->SetProduct("event log", log);
+
+    PullOutcome r = Run(11, "events.txt", false);
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(r.savedPath, out_ + "events.txt");
+    EXPECT_EQ(r.openKind, -1);  // logs are never opened
+    EXPECT_EQ(ReadAll(out_ + "events.txt"), log);
+    EXPECT_TRUE(FolderEntries(data_).empty());
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(dialog_.statuses,
+              (std::vector<std::string>{"Requesting Data...", "Collecting Data. Should not take more than 5 Minutes ...",
+                                        "Downloading file...", "Processing file...", "Finished Downloading / Ready"}));
+    EXPECT_EQ(dialog_.progress.back(), 100);
+    bool requested = false;
+    for (const auto& e : sim_->Controller().Events())
+        requested |= e.name == "FTP_REQUEST" && e.detail == "get event log";
+    EXPECT_TRUE(requested);
+    // The download comes in pieces of at most 1400 bytes.
+    EXPECT_GE(dialog_.progress.size(), log.size() / 1400);
+
+    // Again into the same name: a free name, and the user is told.
+    dialog_.messages.clear();
+    r = Run(11, "events.txt");
+    EXPECT_EQ(r.savedPath, out_ + "events_01.txt");
+    EXPECT_EQ(ReadAll(out_ + "events_01.txt"), log);
+    EXPECT_EQ(dialog_.messages.front(), "Save Warning:\nFile \"" + out_ + "events.txt\" already exists!\nSaved file as \"" +
+                                            out_ + "events_01.txt\" instead.");
+}
+
+TEST_F(Pull, TimeOutsCountFromTheRequestThenFromTheFirstSightOfTheMark) {
+    Start(2);
+    // Silence: no mark within 10 s.
+    sim_->FileStore().SetProductionOptions("event log", ProductionOptions{.neverStart = true});
+    EXPECT_FALSE(Run(11, "a.txt").completed);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
+    EXPECT_GE(Elapsed(), 10000);
+    EXPECT_LT(Elapsed(), 11000);
+
+    // A transaction log's mark first seen after about 9 s is awaited 585 s more.
+    dialog_.messages.clear();
+    sim_->FileStore().SetProductionOptions("trans log",
+                                           ProductionOptions{.markAfterListings = 42, .neverFinish = true});
+    sim_->Controller().SetTranscriptLimit(2000);
+    EXPECT_FALSE(Run(10, "t.txt").completed);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
+    EXPECT_GE(Elapsed(), 9000 + 585000);
+    EXPECT_LT(Elapsed(), 9600 + 585000 + 1000);
+    EXPECT_FALSE(std::filesystem::exists(out_ + "t.txt"));
+}
+
+TEST_F(Pull, SmallFilesAndUnchangedMarksKeepPolling) {
+    Start(3);
+    // 0 or 1 bytes never end the polling.
+    for (int bytes : {0, 1}) {
+        dialog_.messages.clear();
+        sim_->FileStore().SetProductionOptions("translation", ProductionOptions{.producedBytes = bytes});
+        EXPECT_FALSE(Run(9, "tr.tw4lang").completed) << bytes;
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
+    }
+    EXPECT_EQ(Commands("RETR translation_file.txt"), 0u);
+
+    // A mark that never changes and no file: the remote name is never read.
+    sim_->FileStore().SetProductionOptions("card", ProductionOptions{.neverStart = true});
+    sim_->FileStore().SetFile(".driver.txt", "still");
+    EXPECT_FALSE(Run(1, "d.tw4ddb").completed);
+    EXPECT_GT(Commands("RETR .driver.txt"), 1u);
+    EXPECT_EQ(Commands("RETR driver.txt"), 0u);
+}
+
+TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
+    Start(4);
+    sim_->SetProduct("event log", "the events");
+    sim_->FileStore().AddFault(Fault::Refuse(550, "RETR event_log.txt", -1, 11));
+    EXPECT_TRUE(Run(11, "e.txt").completed);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(ReadAll(out_ + "e.txt"), "the events");
+
+    // From the tenth restart on the server's reply is shown; Cancel then ends it.
+    dialog_.messages.clear();
+    sim_->FileStore().AddFault(Fault::Refuse(550, "RETR event_log.txt", -1, -1));
+    dialog_.onMessage = [this](const std::string&) { dialog_.cancel = true; };
+    EXPECT_FALSE(Run(11, "f.txt").completed);
+    ASSERT_EQ(dialog_.messages.size(), 2u);
+    EXPECT_EQ(dialog_.messages[0],
+              "An unexpected error occured, please try again...\nError:\n550 Refused by the simulated controller.");
+    EXPECT_EQ(dialog_.messages[1], "Request Cancelled.");
+    EXPECT_EQ(Commands("RETR event_log.txt"), 12u + 10u * 11u);  // the first pull's 12, then 10 rounds of 11
+    EXPECT_FALSE(std::filesystem::exists(out_ + "f.txt"));
+    EXPECT_TRUE(FolderEntries(data_).empty());
+}
+
+TEST_F(Pull, ConnectionTroubles) {
+    Start(5);
+    // A dropped session mid-poll is renewed and the pull completes.
+    sim_->FileStore().AddFault(Fault::Make(FaultKind::Drop, "LIST -al", -1, 1));
+    EXPECT_TRUE(Run(12, "audit.txt").completed);
+
+    // A login refused on a renewal ends the pull with the connection error.
+    sim_->FileStore().AddFault(Fault::Refuse(530, "PASS *", -1, -1));
+    try {
+        Run(12, "audit2.txt");
+        ADD_FAILURE() << "no error";
+    } catch (fuError e) {
+        EXPECT_EQ(GetErrorText(e), "File transfer connection failed, please check your settings and try again.");
+    }
+}
+
+TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
+    Start(6);
+    sim_->FileStore().SetProductionOptions("audit log", ProductionOptions{.neverFinish = true});
+    dialog_.onPump = [this] { dialog_.cancel = dialog_.pumps > 2000; };
+    EXPECT_FALSE(Run(12, "x.txt").completed);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Request Cancelled."});
+    EXPECT_FALSE(std::filesystem::exists(out_ + "x.txt"));
+    dialog_.onPump = nullptr;
+    dialog_.cancel = false;
+
+    for (int kind : {0, 2, 13, 15, 17}) {
+        dialog_.messages.clear();
+        dialog_.path = "p";
+        PullOutcome r = Run(kind, "y.txt");
+        EXPECT_FALSE(r.endDialog) << kind;
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Invalid file transfer attempted..."}) << kind;
+        EXPECT_TRUE(dialog_.controlsEnabled);
+        EXPECT_FALSE(dialog_.startEnabled);
+        EXPECT_EQ(dialog_.path, "");
+    }
+    EXPECT_EQ(sim_->Controller().CountEvents("FTP_REQUEST"), 1u);
+
+    // Reports need the report editor's conversion.
+    dialog_.messages.clear();
+    EXPECT_FALSE(Run(3, "r.tw4rep").completed);
+    EXPECT_EQ(dialog_.messages,
+              std::vector<std::string>{"Unable to load file: report_batch_1.txt. Please try the download again."});
+    EXPECT_TRUE(FolderEntries(data_).empty());
+    EXPECT_TRUE(dialog_.controlsEnabled);
+}
+
+}  // namespace
