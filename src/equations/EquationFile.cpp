@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "equations/EquationFileIo.h"
 #include "equations/EquationParser.h"
 #include "equations/EquationSet.h"
 #include "model/DbInfo.h"
@@ -622,7 +621,7 @@ std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictio
     progress->SetRange(0, compiled.sizeEstimate);
     progress->SetStep(1);
     const std::string path = (std::filesystem::path(folder) / kControllerEquationFile).string();
-    if (!WriteFileReplacing(path, compiled.bytes, nullptr)) {
+    if (!WriteEquationFileBytes(path, compiled.bytes, nullptr)) {
         ShowMessage("Unable to create output file.");
         return "";
     }
@@ -634,7 +633,7 @@ bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary,
     const std::string path = (std::filesystem::path(folder) / kControllerEquationFile).string();
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadFileWhole(path, kMaxEquationFileBytes, bytes, &error)) {
+    if (!ReadEquationFileBytes(path, bytes, &error)) {
         ShowMessage(error);
         return false;
     }

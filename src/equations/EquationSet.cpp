@@ -1,8 +1,5 @@
 #include "equations/EquationSet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,11 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "equations/EquationFileIo.h"
+#include "document/TempFile.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Archive.h"
 #include "platform/CFileHeader.h"
 #include "platform/Cp1252.h"
+#include "platform/FileBytes.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -106,7 +104,7 @@ bool IsLegacyEquationPath(const std::string& path) {
 EquationLoadResult LoadEquationSetFile(const std::string& path, const Dictionary& dictionary, EquationSet& set) {
     EquationLoadResult result;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileWhole(path, kMaxEquationFileBytes, bytes, &result.error)) return result;
+    if (!ReadEquationFileBytes(path, bytes, &result.error)) return result;
     EquationSet loaded;
     try {
         LoadEquationSetBytes(bytes, loaded);
@@ -144,7 +142,27 @@ EquationLoadResult LoadEquationSetFile(const std::string& path, const Dictionary
 }
 
 bool SaveEquationSetFile(const std::string& path, const EquationSet& set, std::string* error) {
-    return WriteFileReplacing(path, StoreEquationSetBytes(set), error);
+    return WriteEquationFileBytes(path, StoreEquationSetBytes(set), error);
+}
+
+bool ReadEquationFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
+    std::string reason;
+    switch (ReadFileBytes(path, kMaxEquationFileBytes, out, &reason)) {
+    case FileRead::kOk: return true;
+    case FileRead::kTooLarge:
+        if (error) *error = path + " is too large for an equation file.";
+        return false;
+    default:
+        if (error) *error = "Unable to read " + path + ": " + reason;
+        return false;
+    }
+}
+
+bool WriteEquationFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    TempFile file;
+    if (file.CreateWithBytes(bytes.data(), bytes.size(), path) && file.Commit()) return true;
+    if (error) *error = file.Error();
+    return false;
 }
 
 }  // namespace ferrolyn

@@ -20,6 +20,14 @@ constexpr std::uint32_t kEquationFileId = 0x7769;
 constexpr std::uint32_t kLegacyEquationFileId = 0x7767;
 constexpr const char* kEquationFileTitle = "TarnwickIV EquationSet(.EQ4)";
 constexpr std::size_t kEquationSetNameBytes = 33;
+// Far above any legal equation file; a wrong file is not read into memory.
+constexpr std::size_t kMaxEquationFileBytes = 16u << 20;
+
+// Reads an equation file at its size. False with the reason.
+bool ReadEquationFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error);
+// Writes beside the target and renames over it when complete. False with the
+// reason; the target is then untouched and no other file is left.
+bool WriteEquationFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
 class EquationSet {
 public:
