@@ -53,26 +53,30 @@ bool ParseLine(std::string_view line, CardRecord& card) {
     return true;
 }
 
-// A decimal number that reads back as the same text, so binding it as an
-// integer loses nothing (the columns have integer affinity).
-bool AsInteger(const std::string& text, bool pin, int64_t& value) {
+// Decimal digits that fit: stored as a number, as the columns' integer
+// affinity would store them anyway.
+bool AsInteger(const std::string& text, int64_t& value) {
     if (text.empty() || text.size() > 18) return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
     std::from_chars(text.data(), text.data() + text.size(), value);
-    const std::string back = std::to_string(value);
-    return pin ? NormalisePin(back) == text : back == text;
+    return true;
 }
 
-void BindNumberOrText(CSqlStatement& st, int index, const std::string& text, bool pin) {
+void BindNumberOrText(CSqlStatement& st, int index, const std::string& text) {
     int64_t value = 0;
-    if (AsInteger(text, pin, value)) st.BindInt64(index, value);
-    else st.Bind(index, text);
+    if (AsInteger(text, value)) st.BindInt64(index, value);
+    else st.BindUnowned(index, text);
 }
 
 // A column that the row does not have, or NULL, reads as empty.
-std::string ColumnText(CSqlStatement& st, int column, int count) {
-    if (column >= count || st.IsNull(column)) return {};
-    return ValidUtf8(st.GetText(column));
+void ReadColumn(CSqlStatement& st, int column, int count, std::string& out) {
+    if (column >= count) return;
+    const std::string_view text = st.GetTextView(column);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        out.assign(text);
+    else
+        out = ValidUtf8(text);
 }
 
 }  // namespace
@@ -137,14 +141,14 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
         auto st = db.CreateStatement("SELECT * FROM card_reader");
         const int count = st->ColumnCount();
         while (st->NextRow()) {
-            CardRecord card;
-            card.idNumber = ColumnText(*st, 0, count);
-            card.hidNum = ColumnText(*st, 1, count);
-            card.pin = NormalisePin(ColumnText(*st, 2, count));
-            card.field1 = ColumnText(*st, 3, count);
-            card.field2 = ColumnText(*st, 4, count);
-            card.field3 = ColumnText(*st, 5, count);
-            read.push_back(std::move(card));
+            CardRecord& card = read.emplace_back();
+            ReadColumn(*st, 0, count, card.idNumber);
+            ReadColumn(*st, 1, count, card.hidNum);
+            ReadColumn(*st, 2, count, card.pin);
+            if (card.pin.size() < 4) card.pin = NormalisePin(card.pin);
+            ReadColumn(*st, 3, count, card.field1);
+            ReadColumn(*st, 4, count, card.field2);
+            ReadColumn(*st, 5, count, card.field3);
         }
         // A damaged file stops the walk early: keep nothing rather than part.
         if ((st->LastStepCode() & 0xFF) != SQLITE_DONE) {
@@ -184,12 +188,13 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
             for (const CardRecord& card : cards) {
                 insert->Reset();
-                insert->Bind(1, card.idNumber);
-                BindNumberOrText(*insert, 2, card.hidNum, false);
-                BindNumberOrText(*insert, 3, card.pin, true);
-                insert->Bind(4, card.field1);
-                insert->Bind(5, card.field2);
-                insert->Bind(6, card.field3);
+                // The cards outlive the statement: no copy of each text.
+                insert->BindUnowned(1, card.idNumber);
+                BindNumberOrText(*insert, 2, card.hidNum);
+                BindNumberOrText(*insert, 3, card.pin);
+                insert->BindUnowned(4, card.field1);
+                insert->BindUnowned(5, card.field2);
+                insert->BindUnowned(6, card.field3);
                 if (services.Fails("statement") || !insert->Execute()) {
                     error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
                     break;

@@ -53,6 +53,10 @@ bool CSqlStatement::Bind(int index, std::string_view text) {
     return stmt_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+bool CSqlStatement::BindUnowned(int index, std::string_view text) {
+    return stmt_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) == SQLITE_OK;
+}
+
 bool CSqlStatement::BindInt64(int index, int64_t value) {
     return stmt_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
 }
@@ -166,6 +170,12 @@ const std::string& CSqlStatement::GetText(int column) {
         text_.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
     }
     return text_;
+}
+
+std::string_view CSqlStatement::GetTextView(int column) const {
+    const unsigned char* t = stmt_ ? sqlite3_column_text(stmt_, column) : nullptr;
+    if (!t) return {};
+    return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 const std::string& CSqlStatement::GetTextEscaped(int column) {

@@ -41,6 +41,9 @@ public:
     bool Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
     bool Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
     bool Bind(int index, int value) { return BindInt64(index, value); }
+    // Binds without a copy: the text must stay unchanged until it is bound
+    // again or the statement is finalised.
+    bool BindUnowned(int index, std::string_view text);
     bool BindInt64(int index, int64_t value);
     bool Bind(int index, double value);
     bool BindNull(int index);
@@ -64,6 +67,9 @@ public:
     // The column's text; NULL reads "(null)". The reference points into this
     // statement's buffer and is overwritten by the next text read.
     const std::string& GetText(int column);
+    // The column's bytes without a copy; NULL reads empty. Valid until the
+    // next step, reset or read of this column as another type.
+    std::string_view GetTextView(int column) const;
     // GetText with every "'" doubled, for use inside an SQL string literal.
     const std::string& GetTextEscaped(int column);
 

@@ -1,0 +1,168 @@
+// Open and save of a driver database of 10,000 cards, each next to what the
+// sqlite3 library alone needs for the same work in the same run: a SELECT
+// into six strings, and a copy of the template, the INSERTs in one
+// transaction, fsync and rename. Also the import of a 10,000-line ".3DB".
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driverdb/DriverDbFile.h"
+#include "shell/Messages.h"
+
+using namespace ferrolyn;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kCards = 10000;
+constexpr int kRuns = 15;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The machine is shared: the fastest run is the one least disturbed.
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+std::vector<CardRecord> MakeCards() {
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < kCards; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0020%05X", i);
+        cards.push_back({id, std::to_string(i), "0042", "Driver " + std::to_string(i), "Haulage North", "Bay 3"});
+    }
+    return cards;
+}
+
+// sqlite3 alone: every row into six strings, kept as a document keeps them.
+size_t RawOpen(const std::string& path) {
+    sqlite3* db = nullptr;
+    size_t rows = 0;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM card_reader", -1, &st, nullptr) == SQLITE_OK) {
+            std::vector<std::array<std::string, 6>> all;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::array<std::string, 6>& fields = all.emplace_back();
+                for (int c = 0; c < 6; ++c) {
+                    const auto* t = sqlite3_column_text(st, c);
+                    fields[static_cast<size_t>(c)].assign(t ? reinterpret_cast<const char*>(t) : "",
+                                                          static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                }
+                ++rows;
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// sqlite3 alone: copy, INSERTs in one transaction, fsync, rename.
+bool RawSave(const std::string& templ, const std::string& target, const std::vector<CardRecord>& cards) {
+    const std::string temp = target + ".tmp";
+    std::filesystem::copy_file(templ, temp, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(temp.c_str(), &db) == SQLITE_OK;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                  -1, &st, nullptr) == SQLITE_OK;
+    for (const CardRecord& c : cards) {
+        if (!ok) break;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, c.idNumber.data(), static_cast<int>(c.idNumber.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, std::atoll(c.hidNum.c_str()));
+        sqlite3_bind_int64(st, 3, std::atoll(c.pin.c_str()));
+        sqlite3_bind_text(st, 4, c.field1.data(), static_cast<int>(c.field1.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 5, c.field2.data(), static_cast<int>(c.field2.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 6, c.field3.data(), static_cast<int>(c.field3.size()), SQLITE_STATIC);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    const int fd = ::open(temp.c_str(), O_RDWR);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace
+
+// The optional argument is the folder to work in (default /tmp), e.g. a
+// tmpfs to compare the work without the disk's flush times.
+int main(int argc, char** argv) {
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope(&messages);
+    const std::string templ = std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat";
+    std::string pattern = std::string(argc > 1 ? argv[1] : "/tmp") + "/ferrolyn-bench-ddb-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 1;
+    const std::string folder = pattern.c_str();
+    const std::string file = folder + "/cards.tw4ddb";
+    const std::vector<CardRecord> cards = MakeCards();
+
+    DocumentServices services;
+    services.templatePath = templ;
+    std::vector<double> save, rawSave, open, rawOpen, import;
+    for (int run = 0; run < kRuns; ++run) {
+        // Alternate the order so that neither side always runs on a warm cache.
+        for (int side = 0; side < 2; ++side) {
+            const bool ours = (run + side) % 2 == 0;
+            auto t0 = Clock::now();
+            if (ours) {
+                if (!SaveDriverDb(cards, file, services)) std::fprintf(stderr, "save failed\n");
+                save.push_back(Ms(Clock::now() - t0));
+            } else {
+                if (!RawSave(templ, folder + "/raw.tw4ddb", cards)) std::fprintf(stderr, "raw save failed\n");
+                rawSave.push_back(Ms(Clock::now() - t0));
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            const bool ours = (run + side) % 2 == 0;
+            auto t0 = Clock::now();
+            if (ours) {
+                std::vector<CardRecord> read;
+                std::string error;
+                if (!LoadDriverDb(file, read, error) || read.size() != cards.size()) std::fprintf(stderr, "open failed\n");
+                open.push_back(Ms(Clock::now() - t0));
+            } else {
+                if (RawOpen(file) != cards.size()) std::fprintf(stderr, "raw open failed\n");
+                rawOpen.push_back(Ms(Clock::now() - t0));
+            }
+        }
+    }
+
+    std::string text;
+    for (const CardRecord& c : cards)
+        text += c.idNumber + "," + c.field1 + "," + c.field2 + "," + c.field3 + "," + c.pin + "," + c.hidNum + "\r\n";
+    const std::string old = folder + "/cards.3DB";
+    std::ofstream(old, std::ios::binary) << text;
+    for (int run = 0; run < kRuns; ++run) {
+        auto t0 = Clock::now();
+        std::vector<CardRecord> read;
+        std::string error;
+        if (!Import3dbFile(old, read, error) || read.size() != cards.size()) std::fprintf(stderr, "import failed\n");
+        import.push_back(Ms(Clock::now() - t0));
+    }
+    std::filesystem::remove_all(folder);
+
+    const double o = Best(open), ro = Best(rawOpen), s = Best(save), rs = Best(rawSave);
+    std::printf("driver database: %d cards, best of %d runs\n", kCards, kRuns);
+    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", o, ro, o / ro);
+    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", s, rs, s / rs);
+    std::printf("import of a .3DB:     %8.2f ms   (%d lines)\n", Best(import), kCards);
+    return 0;
+}
