@@ -34,7 +34,6 @@ bool AuxPull(const AuxTransfer& transfer, const AuxFile& file) {
     request.direction = 1;
     request.controllerAddress = doc->GetIPAddressText();
     request.doNotOpen = false;
-    request.document = nullptr;
     return Run(transfer, request);
 }
 
@@ -52,7 +51,7 @@ bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
     request.controllerAddress = doc->GetIPAddressText();
     request.localPath = file.path;
     request.doNotOpen = false;
-    request.document = file.pushWithDocument ? doc->RequestDocument() : nullptr;
+    request.session = file.pushWithDocument ? doc->Session() : nullptr;
     return Run(transfer, request);
 }
 

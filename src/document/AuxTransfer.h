@@ -30,7 +30,7 @@ public:
     virtual bool IsOnline() const = 0;
     virtual std::string GetIPAddressText() const = 0;
     // What the request names as the document whose link is used.
-    virtual CFerrolynDoc* RequestDocument() = 0;
+    virtual ConfigSession* Session() = 0;
 };
 
 struct AuxTransfer {

@@ -5,7 +5,7 @@
 
 namespace ferrolyn {
 
-class CFerrolynDoc;
+class ConfigSession;
 
 struct TransferRequest {
     int kind = 0;       // TransferKind code
@@ -13,7 +13,7 @@ struct TransferRequest {
     std::string controllerAddress;
     std::string localPath;
     bool doNotOpen = true;
-    CFerrolynDoc* document = nullptr;  // whose link the transfer uses; not owned
+    ConfigSession* session = nullptr;  // whose link the transfer uses; not owned
 };
 
 }  // namespace ferrolyn

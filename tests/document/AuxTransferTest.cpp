@@ -21,7 +21,7 @@ public:
     }
     bool IsOnline() const override { return online; }
     std::string GetIPAddressText() const override { return "127.0.0.9"; }
-    CFerrolynDoc* RequestDocument() override { return reinterpret_cast<CFerrolynDoc*>(this); }
+    ConfigSession* Session() override { return reinterpret_cast<ConfigSession*>(this); }
 
     bool ensureResult = true;
     bool online = true;
@@ -54,14 +54,14 @@ TEST_F(AuxTransferTest, PullAndPushHandTheRunnerOneRequest) {
     EXPECT_EQ(pull.controllerAddress, "127.0.0.9");
     EXPECT_EQ(pull.localPath, "");
     EXPECT_FALSE(pull.doNotOpen);
-    EXPECT_EQ(pull.document, nullptr);
+    EXPECT_EQ(pull.session, nullptr);
     const TransferRequest& push = runner_.requests[1];
     EXPECT_EQ(push.kind, 1);
     EXPECT_EQ(push.direction, 0);
     EXPECT_EQ(push.localPath, "/tmp/newddb.tw4ddb");
     EXPECT_FALSE(push.doNotOpen);
-    EXPECT_EQ(push.document, nullptr);  // no "DC1" for a driver database
-    EXPECT_EQ(runner_.requests[2].document, reinterpret_cast<CFerrolynDoc*>(&doc_));
+    EXPECT_EQ(push.session, nullptr);  // no "DC1" for a driver database
+    EXPECT_EQ(runner_.requests[2].session, reinterpret_cast<ConfigSession*>(&doc_));
     EXPECT_EQ(doc_.ensureCalls, (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(messages_.Requests().empty());
 }

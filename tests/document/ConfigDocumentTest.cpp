@@ -93,7 +93,7 @@ TEST(ConfigDocumentTest, TransferRequestDefaults) {
     EXPECT_TRUE(request.controllerAddress.empty());
     EXPECT_TRUE(request.localPath.empty());
     EXPECT_TRUE(request.doNotOpen);
-    EXPECT_EQ(request.document, nullptr);
+    EXPECT_EQ(request.session, nullptr);
 }
 
 }  // namespace

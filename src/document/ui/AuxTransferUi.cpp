@@ -4,6 +4,7 @@
 
 #include "document/ui/CFerrolynDoc.h"
 #include "shell/BusyCounter.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
@@ -21,26 +22,29 @@ public:
     }
     bool IsOnline() const override { return doc->IsOnline(); }
     std::string GetIPAddressText() const override { return doc->GetIPAddressText(); }
-    CFerrolynDoc* RequestDocument() override { return dynamic_cast<CFerrolynDoc*>(doc); }
+    ConfigSession* Session() override {
+        auto* ferrolyn = dynamic_cast<CFerrolynDoc*>(doc);
+        return ferrolyn ? &ferrolyn->Session() : nullptr;
+    }
 };
 
 }  // namespace
 
-AuxTransfer MakeAuxTransfer(ITransferRunner* runner) {
+AuxTransfer MakeAuxTransfer(const wxDocument* document, ITransferRunner* runner) {
     AuxTransfer transfer;
     transfer.busy = BusyFlag();
     transfer.runner = runner;
     auto link = std::make_shared<ConfigDocLink>();
-    transfer.selectConfigDocument = [link]() -> IAuxLinkDocument* {
-        CMainFrame* main = CMainFrame::Get();
+    CMainFrame* main = FrameOf(document);
+    transfer.selectConfigDocument = [link, main]() -> IAuxLinkDocument* {
         link->doc = main ? main->SelectConfigDocument(false, true) : nullptr;
         return link->doc ? link.get() : nullptr;
     };
     return transfer;
 }
 
-bool AuxTransferCommandEnabled() {
-    CMainFrame* main = CMainFrame::Get();
+bool AuxTransferCommandEnabled(const wxDocument* document) {
+    CMainFrame* main = FrameOf(document);
     return main && AuxTransferEnabled(BusyFlag(), main->ConfigDocumentLinks());
 }
 

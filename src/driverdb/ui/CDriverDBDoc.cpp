@@ -125,12 +125,12 @@ void CDriverDBDoc::OnCommand(wxCommandEvent& event) {
     else OnDumpAll();
 }
 
-void CDriverDBDoc::OnReadAll() { AuxPull(MakeAuxTransfer(runner_), {kDriverDbTransferKind, {}, false, false}); }
+void CDriverDBDoc::OnReadAll() { AuxPull(MakeAuxTransfer(this, runner_), {kDriverDbTransferKind, {}, false, false}); }
 
 void CDriverDBDoc::OnDumpAll() {
-    AuxPush(MakeAuxTransfer(runner_), {kDriverDbTransferKind, PathText(), IsModified(), false});
+    AuxPush(MakeAuxTransfer(this, runner_), {kDriverDbTransferKind, PathText(), IsModified(), false});
 }
 
-void CDriverDBDoc::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled()); }
+void CDriverDBDoc::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled(this)); }
 
 }  // namespace ferrolyn
