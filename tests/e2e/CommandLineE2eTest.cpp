@@ -3,92 +3,17 @@
 // template's default address can never be dialled for real.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "E2eSandbox.h"
+
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool NamespaceAllowed() { return std::system("unshare -n true >/dev/null 2>&1") == 0; }
-
-// A temporary home, profile, data folder and a working folder that holds the templates.
-struct Sandbox {
-    fs::path root;
-    Sandbox() {
-        char tmpl[] = "/tmp/ferrolyn-e2e-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root / "work");
-        for (const char* name : {"DefaultTW4.dat", "Default_DriverDB.dat"})
-            fs::copy_file(fs::path(FERROLYN_BINARY_DIR) / name, root / "work" / name);
-    }
-    ~Sandbox() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    // Runs the program with `args` inside a fresh network namespace, with
-    // the simulator on `address` when one is given. Returns the program's
-    // exit status (-1 when the run itself failed).
-    int Run(const std::string& args, const std::string& address) {
-        const fs::path script = root / "run.sh";
-        std::ofstream s(script);
-        s << "set -u\n"
-             "ip link set lo up || exit 90\n"
-             "export HOME='" << root.string() << "'\n"
-             "export XDG_CONFIG_HOME=\"$HOME/config\" XDG_DATA_HOME=\"$HOME/data\" XDG_DATA_DIRS=\"$HOME/none:/usr/share\"\n"
-             "SIM=\n";
-        if (!address.empty()) {
-            s << "'" << TARNSIM_PATH << "' --bind " << address << " --store \"$HOME/sim.store\" --transcript "
-              << "\"$HOME/sim.transcript\" > \"$HOME/sim.out\" 2> \"$HOME/sim.err\" &\n"
-                 "SIM=$!\n"
-                 "for i in $(seq 1 100); do grep -q listening \"$HOME/sim.out\" && break; sleep 0.1; done\n"
-                 "grep -q listening \"$HOME/sim.out\" || exit 91\n";
-        }
-        s << "cd \"$HOME/work\"\n"
-             "timeout 120 xvfb-run -a '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
-          << " > \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"\n"
-             "echo $? > \"$HOME/rc\"\n"
-             "if [ -n \"$SIM\" ]; then kill -TERM $SIM; wait $SIM; fi\n"
-             "exit 0\n";
-        s.close();
-        const int status = std::system(("unshare -n sh '" + script.string() + "'").c_str());
-        if (status != 0) return -1;
-        std::string rc = ReadFile(root / "rc");
-        return rc.empty() ? -1 : std::stoi(rc);
-    }
-
-    // A GLib or GTK message on standard error is a defect of the run.
-    std::string Stderr() const { return ReadFile(root / "stderr.txt"); }
-
-    std::string Query(const std::string& file, const std::string& sql) {
-        const std::string command = "sqlite3 '" + (root / "work" / file).string() + "' \"" + sql + "\"";
-        std::FILE* p = popen(command.c_str(), "r");
-        if (!p) return {};
-        std::string out;
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        return out;
-    }
-};
-
-}  // namespace
+using e2e::NamespaceAllowed;
+using e2e::ReadFile;
+using e2e::Sandbox;
 
 TEST(CommandLineE2e, ConnectsToTheGivenAddressSavesAndCloses) {
     if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "

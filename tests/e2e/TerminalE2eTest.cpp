@@ -1,0 +1,98 @@
+// "-play": a macro played in the terminal of the real program against
+// tarnsim (127.0.21.60 and up), inside a network namespace with only loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2eSandbox.h"
+
+namespace fs = std::filesystem;
+
+using e2e::NamespaceAllowed;
+using e2e::ReadFile;
+using e2e::Sandbox;
+
+namespace {
+
+// "@NN text" of the commands the simulator received, in order. A line of
+// its transcript reads "seq ms link in @NN framing check bytes", the bytes
+// escaped ("\x02" + address + text + "\x03" ...).
+std::vector<std::string> CommandsIn(const std::string& transcript) {
+    std::vector<std::string> out;
+    std::istringstream lines(transcript);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t in = line.find(" in @");
+        const size_t start = line.find("\\x02");
+        if (in == std::string::npos || start == std::string::npos) continue;
+        const size_t text = start + 4 + 2;
+        const size_t end = line.find("\\x03", text);
+        out.push_back(line.substr(in + 4, 3) + " " + line.substr(text, end == std::string::npos ? end : end - text));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TerminalE2e, PlaysTheMacroThenSavesAndCloses) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    std::ofstream(box.root / "scenario") << "eq\n"
+                                            "eq-after 3 ST\n"
+                                            "canned ZZ 1 => HELLO THERE\n"
+                                            "DC system_config terminal_name PLAYED\n";
+    std::ofstream(box.root / "work" / "t.mac") << "// a macro of the terminal\r\n"
+                                                  "LOG macro.log\r\n"
+                                                  "EQ\r\n"
+                                                  "ARM 2\r\n"
+                                                  "EQ\r\n"
+                                                  "ARM 1\r\n"
+                                                  "ZZ 1\r\n"
+                                                  "DV system_config terminal_name: never sent\r\n"
+                                                  "WAITFOR ST\r\n"
+                                                  "PULL\r\n"
+                                                  "LOG\r\n";
+    const int rc = box.Run("-silent -ip 127.0.21.60 -play t.mac -save out.TW4 -close", "127.0.21.60",
+                           "--scenario \"$HOME/scenario\"");
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    EXPECT_EQ(rc, 0) << "stdout:\n" << ReadFile(box.root / "stdout.txt") << "\nsim:\n" << ReadFile(box.root / "sim.err");
+    EXPECT_EQ(box.Stderr(), "");
+
+    // The macro's frames in order, each at its station; the label-like line is not sent.
+    std::vector<std::string> macro;
+    for (const std::string& c : CommandsIn(transcript))
+        if (c.find(" EQ") != std::string::npos || c.find(" ZZ") != std::string::npos ||
+            c.find("terminal_name: never") != std::string::npos)
+            macro.push_back(c);
+    EXPECT_EQ(macro, (std::vector<std::string>{"@01 EQ", "@02 EQ", "@01 ZZ 1", "@01 EQ", "@01 EQ"})) << transcript;
+
+    // PULL ran before the save: the file holds the controller's value.
+    ASSERT_TRUE(fs::exists(box.root / "work" / "out.TW4")) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Query("out.TW4", "SELECT terminal_name FROM system_config"), "PLAYED");
+
+    const std::string log = ReadFile(box.root / "work" / "macro.log");
+    EXPECT_EQ(log.rfind("Log started ", 0), 0u) << log;
+    EXPECT_NE(log.find("01ZZ 1" + std::string(76, ' ') + " HELLO THERE\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ARM 2" + std::string(77, ' ') + " Switched to arm 2 \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PULL" + std::string(78, ' ') + " Pulled Successfully\r\n"), std::string::npos) << log;
+}
+
+TEST(TerminalE2e, PlayWithoutAConnectionSendsNoMacroLine) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "site.TW4");
+    // 127.0.21.61 as the file stores it.
+    box.Query("site.TW4", "UPDATE doc_config SET value='2130711869' WHERE key='IPAddress'; "
+                          "UPDATE doc_config SET value='0' WHERE key='ComProtocol'");
+    std::ofstream(box.root / "work" / "t.mac") << "ZZ 9\r\n";
+    const int rc = box.Run("-silent -load site.TW4 -play t.mac -close", "127.0.21.61");
+    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    EXPECT_EQ(transcript.find("ZZ 9"), std::string::npos) << transcript;
+}
