@@ -33,5 +33,6 @@ struct DumpFormat {
 // One line per format; add yours here and in the table of main.cpp.
 void DumpEquationSet(const DumpInput& input);      // .tw4equ, .eqx
 void DumpControllerEquations(const DumpInput& input);  // equation.cfg
+void DumpDriverDb3db(const DumpInput& input);      // .3db
 
 }  // namespace ferrodump

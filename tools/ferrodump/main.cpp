@@ -24,6 +24,7 @@ const DumpFormat kFormats[] = {
     {".tw4equ", "equation set", DumpEquationSet},
     {".eqx", "previous-generation equation set", DumpEquationSet},
     {"equation.cfg", "controller equation file", DumpControllerEquations},
+    {".3db", "previous-generation driver database", DumpDriverDb3db},
 };
 
 std::string Lower(std::string s) {
