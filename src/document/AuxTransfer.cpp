@@ -17,8 +17,17 @@ IAuxLinkDocument* OnlineDocument(const AuxTransfer& transfer) {
     return doc;
 }
 
-bool Run(const AuxTransfer& transfer, const TransferRequest& request) {
+// Hands the runner the request for the document's controller.
+bool Run(const AuxTransfer& transfer, IAuxLinkDocument& doc, int kind, int direction, const std::string& localPath,
+         ConfigSession* session) {
     if (!transfer.runner) return false;
+    TransferRequest request;
+    request.kind = kind;
+    request.direction = direction;
+    request.controllerAddress = doc.GetIPAddressText();
+    request.localPath = localPath;
+    request.doNotOpen = false;
+    request.session = session;
     transfer.runner->RunTransfer(request);
     return true;
 }
@@ -29,12 +38,7 @@ bool AuxPull(const AuxTransfer& transfer, const AuxFile& file) {
     if (transfer.busy) return false;
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    TransferRequest request;
-    request.kind = file.kind;
-    request.direction = 1;
-    request.controllerAddress = doc->GetIPAddressText();
-    request.doNotOpen = false;
-    return Run(transfer, request);
+    return Run(transfer, *doc, file.kind, 1, {}, nullptr);
 }
 
 bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
@@ -45,14 +49,7 @@ bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
     }
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    TransferRequest request;
-    request.kind = file.kind;
-    request.direction = 0;
-    request.controllerAddress = doc->GetIPAddressText();
-    request.localPath = file.path;
-    request.doNotOpen = false;
-    request.session = file.pushWithDocument ? doc->Session() : nullptr;
-    return Run(transfer, request);
+    return Run(transfer, *doc, file.kind, 0, file.path, file.pushWithDocument ? doc->Session() : nullptr);
 }
 
 bool AuxTransferEnabled(bool busy, const std::vector<ConfigDocumentLink>& documents) {

@@ -9,6 +9,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/TempFile.h"
+#include "document/TemplateSave.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/ParamLoader.h"
@@ -203,46 +204,15 @@ bool SaveConfigFile(ConfigDocument& document, const std::string& path, const Doc
         ShowMessage(" File should be saved with .tw4 extension.");
         return false;
     }
-    auto fail = [&](const std::string& reason) {
-        ShowMessage("The configuration was not saved to " + path + ".\n\n" + reason +
-                    "\n\nThe file on disk has not been changed.");
-        services.Status(0, "Ferrolyn Ready");
-        return false;
-    };
-    if (!services.dictionary) return fail("The data dictionary is not loaded.");
-
-    TempFile temp;
-    if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
-    if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
-
-    {
-        CDbSQLite db;
-        if (!db.Open(temp.Path())) {
-            ShowMessage("Could not open " + path);
-            return false;
-        }
+    if (!services.dictionary)
+        return ReportSaveFailure("The configuration", path, services, "The data dictionary is not loaded.");
+    const bool saved = SaveIntoTemplateCopy("The configuration", path, services, [&](CDbSQLite& db, std::string& error) {
         RequireKnownIdentifiers(db);
-        services.Status(0, "Saving document...");
-        std::string error;
-        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
-        bool ok = WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
-                  WriteDocConfig(document, db, error);
-        if (ok && (services.Fails("commit") || !db.Commit())) {
-            error = "Could not commit the update: " + db.LastErrorText();
-            ok = false;
-        }
-        if (!ok) {
-            db.Rollback();
-            db.Close();
-            return fail(error);
-        }
-        db.Close();
-    }
-    if (services.Fails("rename")) return fail("Could not replace " + path + ".");
-    if (!temp.Commit()) return fail(temp.Error());
-
+        return WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
+               WriteDocConfig(document, db, error);
+    });
+    if (!saved) return false;
     document.Modify(false);
-    services.Status(0, "Ferrolyn Ready");
     return true;
 }
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "document/TempFile.h"
+#include "document/TemplateSave.h"
 #include "model/CDbSQLite.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf16.h"
-#include "shell/Messages.h"
 #include "shell/Startup.h"
 
 namespace ferrolyn {
@@ -164,24 +164,7 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
 }
 
 bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const DocumentServices& services) {
-    auto fail = [&](const std::string& reason) {
-        ShowMessage("The driver database was not saved to " + path + ".\n\n" + reason +
-                    "\n\nThe file on disk has not been changed.");
-        services.Status(0, "Ferrolyn Ready");
-        return false;
-    };
-    TempFile temp;
-    if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
-    if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
-    {
-        CDbSQLite db;
-        if (!db.Open(temp.Path())) {
-            ShowMessage("Could not open " + path);
-            return false;
-        }
-        services.Status(0, "Saving document...");
-        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
-        std::string error;
+    return SaveIntoTemplateCopy("The driver database", path, services, [&](CDbSQLite& db, std::string& error) {
         try {
             auto insert = db.CreateStatement(
                 "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "
@@ -197,23 +180,15 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
                 insert->BindUnowned(6, card.field3);
                 if (services.Fails("statement") || !insert->Execute()) {
                     error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
-                    break;
+                    return false;
                 }
             }
         } catch (const SqlPrepareError& e) {
             error = std::string(e.what()) + "\n" + e.detail();
+            return false;
         }
-        if (error.empty() && (services.Fails("commit") || !db.Commit()))
-            error = "Could not commit the update: " + db.LastErrorText();
-        if (!error.empty()) {
-            db.Rollback();
-            return fail(error);
-        }
-    }
-    if (services.Fails("rename")) return fail("Could not replace " + path + ".");
-    if (!temp.Commit()) return fail(temp.Error());
-    services.Status(0, "Ferrolyn Ready");
-    return true;
+        return true;
+    });
 }
 
 }  // namespace ferrolyn

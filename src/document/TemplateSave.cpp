@@ -1,0 +1,49 @@
+#include "document/TemplateSave.h"
+
+#include "document/TempFile.h"
+#include "model/CDbSQLite.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+
+bool ReportSaveFailure(const std::string& what, const std::string& path, const DocumentServices& services,
+                       const std::string& reason) {
+    ShowMessage(what + " was not saved to " + path + ".\n\n" + reason + "\n\nThe file on disk has not been changed.");
+    services.Status(0, "Ferrolyn Ready");
+    return false;
+}
+
+bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const DocumentServices& services,
+                          const TemplateWriter& write) {
+    auto fail = [&](const std::string& reason) { return ReportSaveFailure(what, path, services, reason); };
+    TempFile temp;
+    if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
+    if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
+    {
+        CDbSQLite db;
+        if (!db.Open(temp.Path())) {
+            ShowMessage("Could not open " + path);
+            return false;
+        }
+        services.Status(0, "Saving document...");
+        std::string error;
+        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
+        bool ok = write(db, error);
+        if (ok && (services.Fails("commit") || !db.Commit())) {
+            error = "Could not commit the update: " + db.LastErrorText();
+            ok = false;
+        }
+        if (!ok) {
+            db.Rollback();
+            db.Close();
+            return fail(error);
+        }
+        db.Close();
+    }
+    if (services.Fails("rename")) return fail("Could not replace " + path + ".");
+    if (!temp.Commit()) return fail(temp.Error());
+    services.Status(0, "Ferrolyn Ready");
+    return true;
+}
+
+}  // namespace ferrolyn
