@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
 #include "driverdb/CardList.h"
+#include "driverdb/DriverDbFile.h"
 #include "driverdb/HidCardData.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBEditDlg.h"
@@ -201,6 +203,43 @@ TEST(DriverDbWindow, LimitsDeleteAndPrint) {
     wxMemoryDC dc(page);
     cards->Layout(dc);
     EXPECT_EQ(cards->GetPageCount(), 3);
+    Close(t, doc);
+}
+
+TEST(DriverDbWindow, OldFileOpensModifiedAndSavesUnderANewName) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    const std::string old = folder.File("Site.3Db");
+    std::ofstream(old, std::ios::binary) << "ABC123,John,Smith,,12,4660\r\n,,7F00,a,b,c,123,5\r\n";
+    auto* doc = dynamic_cast<CDriverDBDoc*>(t.Docs().CreateDocument(wxString::FromUTF8(old), wxDOC_SILENT));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetCardCount(), 2u);
+    EXPECT_TRUE(doc->IsModified());
+    // The refill shows the HID number of the raw data, not the file's.
+    EXPECT_EQ(doc->Cards()[0].hidNum, "3");  // "ABC123" from its sixth character
+    EXPECT_EQ(doc->Cards()[1].pin, "0123");
+
+    // Closing asks; Cancel keeps it open.
+    t.messages.Answer(IDCANCEL);
+    EXPECT_FALSE(doc->OnSaveModified());
+    EXPECT_EQ(t.messages.Texts().back(), "Save changes to Site.3Db?");
+    // Save never writes over the old file: it asks for a name without ".3Db".
+    wxString proposed;
+    ViewOf(doc)->chooseSavePath = [&](const wxString& p) {
+        proposed = p;
+        return p;
+    };
+    const std::string before = test::FileBytes(old);
+    ViewOf(doc)->OnFileSave();
+    EXPECT_EQ(proposed.utf8_string(), folder.File("Site"));
+    EXPECT_EQ(test::FileBytes(old), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->PathText(), folder.File("Site.tw4ddb"));
+    std::vector<CardRecord> saved;
+    std::string error;
+    ASSERT_TRUE(LoadDriverDb(folder.File("Site.tw4ddb"), saved, error)) << error;
+    EXPECT_EQ(saved, doc->Cards());
     Close(t, doc);
 }
 
