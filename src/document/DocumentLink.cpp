@@ -92,6 +92,7 @@ bool DocumentLink::OpenPort(int n, const PortState& state) {
 }
 
 int DocumentLink::Connect(bool quick, bool checkOnline) {
+    const Use use(*this);
     ConfigDocument& doc = document_;
     const int port = doc.GetPortIndex();
     if (port < 0) return SetState(kLinkNone);
@@ -214,6 +215,7 @@ bool DocumentLink::EnsureOnline(bool quiet) {
 }
 
 bool DocumentLink::ReopenLink() {
+    if (InUse()) return false;
     ConfigDocument& doc = document_;
     const int port = doc.GetPortIndex();
     if (port == 0) {
@@ -245,6 +247,7 @@ void DocumentLink::Disconnect() {
 }
 
 int DocumentLink::Logout() {
+    const Use use(*this);
     ConfigDocument& doc = document_;
     if (doc.GetPortIndex() == -1) {
         SetState(kLinkOffline);
@@ -318,11 +321,14 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
     return std::nullopt;
 }
 
-void DocumentLink::OnRetryComm() {
+bool DocumentLink::OnRetryComm() {
+    if (InUse()) return false;
+    const Use use(*this);
     OnOffline();
     Status(0, "Closing existing connection to Tarnwick...");
     clock_.SleepMs(kRetryWaitMs);
     Connect(false, true);
+    return true;
 }
 
 void DocumentLink::OnOffline() {
@@ -350,7 +356,9 @@ CommOptions DocumentLink::GetCommOptions() const {
     return o;
 }
 
-void DocumentLink::ApplyCommOptions(const CommOptions& o) {
+bool DocumentLink::ApplyCommOptions(const CommOptions& o) {
+    if (InUse()) return false;
+    const Use use(*this);
     ConfigDocument& doc = document_;
     doc.LegacyHeaderText(&o.legacyHeaderText);
     doc.SetLinkSettingsChanged(o.portSettingsChanged || o.portIndex != doc.GetPortIndex() ||
@@ -383,6 +391,7 @@ void DocumentLink::ApplyCommOptions(const CommOptions& o) {
         PortTable* table = doc.GetPortTable();
         if (!doc.IsPortOpen() && table && table->AddPortRef(port)) doc.SetPortOpen(true);
     }
+    return true;
 }
 
 std::optional<std::string> DocumentLink::NumPhysicalArmsText() {

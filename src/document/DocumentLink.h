@@ -61,6 +61,7 @@ public:
     // Repeats the "HI" handshake; false (and, unless quiet, a message) when
     // the controller does not answer.
     bool EnsureOnline(bool quiet);
+    // False, with nothing done, while the link is in use.
     bool ReopenLink();
     // Releases the port reference or the network protocol object; does not
     // log out.
@@ -73,11 +74,29 @@ public:
     // (reported to the user).
     std::optional<std::string> SendQuery(std::string_view command);
 
-    void OnRetryComm();
+    // False, with nothing done, while a transfer or a wait uses the link.
+    bool OnRetryComm();
     void OnOffline() override;
-    // The options dialog's values for this document, and what OK does with them.
+    // The options dialog's values for this document, and what OK does with
+    // them; false, with nothing changed, while the link is in use.
     CommOptions GetCommOptions() const;
-    void ApplyCommOptions(const CommOptions& options);
+    bool ApplyCommOptions(const CommOptions& options);
+
+    // Marks the link as used by a transfer or a wait for its lifetime. While
+    // any is alive the link is neither changed, dropped nor reopened from
+    // outside: a command that arrives through a nested event loop must not
+    // move a running transfer to another controller.
+    class Use {
+    public:
+        explicit Use(DocumentLink& link) : link_(link) { ++link_.uses_; }
+        ~Use() { --link_.uses_; }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        DocumentLink& link_;
+    };
+    bool InUse() const { return uses_ > 0; }
 
     // The online check's view of the document.
     int GetArmCount() override { return document_.GetArmCount(); }
@@ -102,6 +121,7 @@ private:
     Clock& clock_;
     StatusSink status_;
     NetworkFactory factory_;
+    int uses_ = 0;
 };
 
 }  // namespace ferrolyn

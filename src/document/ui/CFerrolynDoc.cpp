@@ -47,11 +47,15 @@ CFerrolynDoc::CFerrolynDoc() {
          },
          ID_DUMPALL);
     // A link that was never set up has nothing to retry or configure; only
-    // a document in contact can go offline.
-    auto linkSetUp = [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() != kLinkNone); };
+    // a document in contact can go offline. None of them while a transfer
+    // or a wait uses the link.
+    auto linkFree = [this] { return !BusyFlag() && !session_.Link().InUse(); };
+    auto linkSetUp = [this, linkFree](wxUpdateUIEvent& e) { e.Enable(linkFree() && GetLinkStateValue() != kLinkNone); };
     Bind(wxEVT_UPDATE_UI, linkSetUp, ID_RETRY_COMM);
     Bind(wxEVT_UPDATE_UI, linkSetUp, ID_DOC_OPTIONS);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(GetLinkStateValue() >= kLinkReadOnly); }, ID_OFFLINE);
+    Bind(wxEVT_UPDATE_UI,
+         [this, linkFree](wxUpdateUIEvent& e) { e.Enable(linkFree() && GetLinkStateValue() >= kLinkReadOnly); },
+         ID_OFFLINE);
 }
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
@@ -97,9 +101,15 @@ int CFerrolynDoc::PullAll(void*) { return ferrolyn::PullAll(GetTransferHost()); 
 
 int CFerrolynDoc::PushAll(void*) { return ferrolyn::PushAll(GetTransferHost()); }
 
-bool CFerrolynDoc::OnReadAll() { return ferrolyn::OnReadAll(GetTransferHost()); }
+bool CFerrolynDoc::OnReadAll() {
+    const DocumentLink::Use use(session_.Link());
+    return ferrolyn::OnReadAll(GetTransferHost());
+}
 
-bool CFerrolynDoc::OnDumpAll() { return ferrolyn::OnDumpAll(GetTransferHost()); }
+bool CFerrolynDoc::OnDumpAll() {
+    const DocumentLink::Use use(session_.Link());
+    return ferrolyn::OnDumpAll(GetTransferHost());
+}
 
 std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
 

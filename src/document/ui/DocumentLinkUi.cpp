@@ -14,11 +14,14 @@ void RunRetryComm(DocumentLink& link) {
 }
 
 void RunGoOffline(DocumentLink& link) {
+    // A transfer or a wait that uses the link keeps it.
+    if (link.InUse()) return;
     wxBusyCursor wait;
     link.OnOffline();
 }
 
 void RunDocOptions(DocumentLink& link, wxWindow* parent) {
+    if (link.InUse()) return;
     CTarnOptions dialog(parent, link.GetCommOptions());
     if (dialog.ShowModal() != wxID_OK) return;
     wxBusyCursor wait;

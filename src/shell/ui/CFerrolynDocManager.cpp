@@ -37,6 +37,10 @@ bool CFerrolynDocManager::TryBefore(wxEvent& event) {
                 ui.Check(*state->checked);
                 return true;
             }
+            // Said out loud, so that a command greyed while busy comes back:
+            // an update that enables nothing leaves a control as it was.
+            // Handlers further on may still grey it for their own reasons.
+            ui.Enable(true);
         }
     } else if (type == wxEVT_MENU) {
         auto state = FrameCommandState(event.GetId(), Context());

@@ -9,6 +9,7 @@
 #include <wx/ribbon/bar.h>
 
 #include "document/ConfigDocument.h"
+#include "shell/BusyCounter.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
@@ -77,6 +78,8 @@ CDirectoryView::~CDirectoryView() {
     if (wxDocument* doc = commandDoc_.get()) {
         doc->Unbind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_DUMPSELECTED);
         doc->Unbind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_READSELECTED);
+        doc->Unbind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateSelectionCommand, this, ID_DUMPSELECTED);
+        doc->Unbind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateSelectionCommand, this, ID_READSELECTED);
     }
     if (!tree_) return;
     tree_->Unbind(wxEVT_TREE_SEL_CHANGED, &CDirectoryView::OnSelChanged, this);
@@ -113,6 +116,8 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditPaste, this, ID_EDIT_PASTE);
     Bind(wxEVT_MENU, &CDirectoryView::OnPrintCommand, this, ID_FILE_PRINT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, ID_FILE_PRINT_DIRECT);
+    // The busy rule has already spoken; a configuration window can always print.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_FILE_PRINT_DIRECT);
     Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdatePreview, this, ID_FILE_PRINT_PREVIEW);
     Bind(wxEVT_MENU, [](wxCommandEvent&) {}, ID_FILE_PRINT_PREVIEW);
     // Push and Pull Selected belong to the document, whichever pane is
@@ -121,6 +126,8 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
         commandDoc_ = doc;
         doc->Bind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_DUMPSELECTED);
         doc->Bind(wxEVT_MENU, &CDirectoryView::OnSelectionCommand, this, ID_READSELECTED);
+        doc->Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateSelectionCommand, this, ID_DUMPSELECTED);
+        doc->Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateSelectionCommand, this, ID_READSELECTED);
     }
     return true;
 }
@@ -276,6 +283,12 @@ void CDirectoryView::OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(Ca
 
 void CDirectoryView::PushSelection() { PushTreeSelection(*this); }
 void CDirectoryView::PullSelection() { PullTreeSelection(*this); }
+
+void CDirectoryView::OnUpdateSelectionCommand(wxUpdateUIEvent& event) {
+    const ConfigDocument* data = Data();
+    event.Enable(!BusyFlag() && data && data->IsOnline() && frame_ &&
+                 (frame_->GetSelectedDirectory() || frame_->GetSelectedSubdirectory()));
+}
 
 void CDirectoryView::OnSelectionCommand(wxCommandEvent& event) {
     if (frame_) frame_->SetActivePane(0, 0);

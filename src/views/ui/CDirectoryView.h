@@ -75,6 +75,8 @@ private:
     void OnPrintCommand(wxCommandEvent& event);
     void OnUpdatePreview(wxUpdateUIEvent& event);
     void OnSelectionCommand(wxCommandEvent& event);
+    // Push and Pull Selected: not busy, a live link, a selection in the tree.
+    void OnUpdateSelectionCommand(wxUpdateUIEvent& event);
 
     CChildFrame* frame_ = nullptr;
     // The window may outlive the view (the frame destroys it later), so the

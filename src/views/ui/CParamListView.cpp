@@ -72,6 +72,8 @@ bool CParamListView::OnCreate(wxDocument* doc, long) {
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
     list_->Bind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
     Bind(wxEVT_MENU, &CParamListView::OnPrintCommand, this, ID_FILE_PRINT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, ID_FILE_PRINT_DIRECT);
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_FILE_PRINT_DIRECT);
     tree_ = new CDirectoryView;
     tree_->CreatePane(doc, frame_);
     frame_->SetPanes(tree_, tree_->Tree(), this, list_);
@@ -208,10 +210,10 @@ wxPrintout* CParamListView::OnCreatePrintout() {
 
 void CParamListView::OnPrintCommand(wxCommandEvent&) { Print(); }
 
-void CParamListView::Print() {
+void CParamListView::Print(bool prompt) {
     ConfigDocument* data = Data();
     if (!data) return;
-    PrintConfigWindow(*this, list_, *data, currentDir_, currentSub_, PrintFont(), true);
+    PrintConfigWindow(*this, list_, *data, currentDir_, currentSub_, PrintFont(), prompt);
 }
 
 }  // namespace ferrolyn

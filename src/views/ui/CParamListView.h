@@ -59,7 +59,7 @@ public:
     static void SetDialogRunner(DialogRunner runner);
 
     // Prints the selection or the whole document through the print dialog.
-    void Print();
+    void Print(bool prompt = true);
 
 private:
     ConfigDocument* Data() const;

@@ -39,6 +39,7 @@ template <typename Run>
 void RunWithHost(CDirectoryView& view, Run run) {
     ConfigSession* session = SessionOf(view.GetDocument());
     if (!session) return;
+    const DocumentLink::Use use(session->Link());
     run(session->TransferHost(), CaptureSelection(view));
 }
 

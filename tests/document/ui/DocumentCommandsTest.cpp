@@ -5,11 +5,16 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
+#include "document/ui/DocumentLinkUi.h"
+#include "shell/BusyCounter.h"
+#include "views/ui/CDirectoryView.h"
+#include "views/ui/CParamListView.h"
 #include "link/ui/TimeOut_Dlg.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
@@ -97,5 +102,93 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
     EXPECT_GE(greetings, 1u);
+    SetOnlineCheckRunner(nullptr);
+}
+
+namespace {
+
+// The state a control gets: an update that says nothing leaves a greyed
+// button greyed, so only an explicit "enabled" counts.
+bool Enabled(CMainFrame& frame, int id) {
+    wxUpdateUIEvent ui(id);
+    ui.SetEventObject(&frame);
+    frame.ProcessWindowEvent(ui);
+    return ui.GetSetEnabled() && ui.GetEnabled();
+}
+
+}  // namespace
+
+TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsController) {
+    sim::SimulatorOptions first;
+    first.address = "127.0.0.172";
+    sim::Simulator simA(first);
+    simA.Start();
+    sim::SimulatorOptions second;
+    second.address = "127.0.0.173";
+    sim::Simulator simB(second);
+    simB.Start();
+    // A slow answer early in the pull leaves time to press buttons.
+    simA.Controller().AddFault(sim::Fault::Late(400, "DV system_config*"));
+
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    InstallOnlineCheckBox();
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SetIPAddress(0x7F0000ACu);
+    doc->FormatIPAddress();
+    CMainFrame& f = t.Frame();
+    const int gated[] = {ID_GENERAL_OPTS, ID_APP_EXIT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_DIRECT, ID_FILE_NEW};
+    const int selection[] = {ID_READSELECTED, ID_DUMPSELECTED};
+
+    // Offline, a selection alone does not enable Push and Pull Selected.
+    auto* list = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    ASSERT_NE(list, nullptr);
+    CDirectoryView* tree = list->TreeView();
+    const wxTreeItemId system = tree->FindItem("System Directory");
+    ASSERT_TRUE(system.IsOk());
+    tree->SelectItem(system);
+    t.Pump();
+    for (int id : selection) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
+    // Online with a selection: enabled, whichever pane has the focus.
+    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
+    list->Activate(true);
+    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
+
+    DocumentLink& link = doc->Session().Link();
+    bool pressed = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressed || !BusyFlag()) return;
+        pressed = true;
+        for (int id : gated) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        for (int id : {ID_OFFLINE, ID_DOC_OPTIONS, ID_RETRY_COMM, ID_READALL, ID_DUMPALL, ID_READSELECTED,
+                       ID_DUMPSELECTED})
+            EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        // Calls that arrive anyway leave the link where the pull needs it.
+        CommOptions moved = link.GetCommOptions();
+        moved.ipAddress = 0x7F0000ADu;
+        EXPECT_FALSE(link.ApplyCommOptions(moved));
+        EXPECT_FALSE(link.OnRetryComm());
+        EXPECT_FALSE(link.ReopenLink());
+        RunGoOffline(link);
+        EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+    });
+    poll.Start(50);
+    EXPECT_TRUE(doc->OnReadAll());
+    poll.Stop();
+    EXPECT_TRUE(pressed);
+    t.Pump();
+
+    EXPECT_EQ(doc->GetIPAddressText(), "127.0.0.172");
+    EXPECT_TRUE(simB.Controller().Frames(sim::Direction::In).empty());
+    EXPECT_GT(simA.Controller().Frames(sim::Direction::In).size(), 1000u);
+    EXPECT_EQ(simA.Controller().CountEvents("LO"), 0u);
+    // Everything greyed while busy comes back.
+    for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
+    EXPECT_TRUE(f.IsCommandEnabled(ID_DOC_OPTIONS));
     SetOnlineCheckRunner(nullptr);
 }
