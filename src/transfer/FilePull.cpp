@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
+#include "transfer/LocalFiles.h"
 #include "transfer/TransferKind.h"
 
 namespace ferrolyn {
@@ -18,29 +18,6 @@ constexpr int kPollPauseMs = 200;
 constexpr int kRetryPauseMs = 200;
 constexpr size_t kMarkBytes = 255;
 constexpr int kSilentFailures = 9;
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-// A rename that also works across file systems (the data folder and the
-// user's folder need not share one).
-bool MoveReplacing(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (!ec) return true;
-    ec.clear();
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    std::filesystem::remove(from, ec);
-    return true;
-}
-
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
 
 // The lines of a listing, without their line ends.
 std::vector<std::string_view> Lines(const std::string& listing) {
@@ -302,7 +279,7 @@ bool FilePull::Download(uint64_t size, const std::string& tempPath) {
 }
 
 std::string FilePull::MoveToChosen(const std::string& result) {
-    std::string target = FreeFileName(chosen_, Exists);
+    std::string target = FreeFileName(chosen_, FileExists);
     if (!MoveReplacing(result, target)) {
         ctx_.dialog.Message("Unable to save file: " + target);
         return {};

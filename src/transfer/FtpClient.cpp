@@ -120,7 +120,8 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_easy_setopt(e, CURLOPT_READDATA, this);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t n, void* self) -> size_t {
         auto* c = static_cast<FtpClient*>(self);
-        return c->source_ ? c->source_(buffer, std::min(kPiece, size * n)) : 0;
+        const size_t got = c->source_ ? c->source_(buffer, std::min(kPiece, size * n)) : 0;
+        return got == kAbortWrite ? size_t(CURL_READFUNC_ABORT) : got;
     });
     setup(e);
 

@@ -14,6 +14,7 @@ namespace ferrolyn {
 class FtpClient {
 public:
     static constexpr std::size_t kPiece = 1400;
+    static constexpr std::size_t kAbortWrite = std::size_t(-1);
 
     // pump: called between waits (may be empty).
     FtpClient(std::string host, unsigned port, std::function<void()> pump = {});
@@ -39,7 +40,7 @@ public:
     // Reads at most `limit` bytes and stops.
     bool ReadSome(const std::string& remote, std::size_t limit, std::string& out);
     // STOR from `source`, which fills at most the given number of bytes and
-    // returns how many (0 at the end).
+    // returns how many (0 at the end, kAbortWrite to give up).
     bool Write(const std::string& remote, const std::function<std::size_t(char*, std::size_t)>& source);
     bool WriteBytes(const std::string& remote, const std::string& bytes);
     // RNFR / RNTO.

@@ -26,6 +26,8 @@ public:
     virtual void SetPath(const std::string& path) = 0;
     // A plain message box; the answer (IDOK, IDYES, ...).
     virtual int Message(const std::string& text, unsigned type = MB_OK) = 0;
+    // The report destination dialog: the chosen slot 0-4, -1 for Cancel.
+    virtual int ChooseReportSlot() = 0;
 };
 
 // Conversion between a controller's report or equation file and the

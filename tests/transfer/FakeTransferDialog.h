@@ -28,6 +28,8 @@ public:
         return answer ? answer : (type & 0xF) == MB_YESNO ? IDYES : IDOK;
     }
 
+    int ChooseReportSlot() override { return reportSlot; }
+
     std::vector<std::string> statuses;
     std::vector<std::string> messages;
     std::vector<int> progress;
@@ -37,6 +39,7 @@ public:
     bool startEnabled = true;
     std::string path = "unchanged";
     int answer = 0;
+    int reportSlot = -1;
     std::function<void()> onPump;
     std::function<void(const std::string&)> onMessage;
 };

@@ -1,0 +1,266 @@
+#include "transfer/FilePush.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <strings.h>
+
+#include "document/ConfigSession.h"
+#include "link/ComStream.h"
+#include "link/ReplyText.h"
+#include "transfer/LocalFiles.h"
+#include "transfer/TransferKind.h"
+
+namespace ferrolyn {
+namespace {
+
+constexpr const char* kInvalidText = "Invalid file transfer attempted...";
+constexpr const char* kInternalErrorText = "Ferrolyn internal error, please try again.";
+constexpr const char* kNotClearedText = "The Tarnwick did not clear its file area. Nothing was uploaded.";
+constexpr const char* kUploadRefusedText = "Unable to upload file to the Tarnwick IV at this time. [err: %s]";
+constexpr const char* kUpdateRefusedText = "Unable to update the Tarnwick IV at this time. [err: %s]";
+constexpr const char* kUpdateQuestion =
+    "Update the Tarnwick IV now?\nRequired: The 'Comm Link Programming' parameter must be set to 'Level 5 Access'";
+constexpr const char* kUpdateStartedText =
+    "The Tarnwick IV has started updating.\nFor status updates open a web browser to the unit's IP address.";
+constexpr const char* kUpdateLaterText =
+    "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnwick IV, or\n(2) From the "
+    "user interface go to 'Update Firmware' in the Diagnostics menu";
+constexpr const char* kConfigurationFailedText = "Unable to connect to Tarnwick and transfer configuration.";
+
+constexpr int kClearPollMs = 500;
+constexpr int kFinalizeSteps = 400;
+constexpr int kFinalizeStepMs = 100;
+
+}  // namespace
+
+PushType PushTypeOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos) return PushType::None;
+    const char* ext = file.c_str() + dot;
+    static constexpr std::pair<const char*, PushType> kTypes[] = {
+        {".tw4", PushType::Configuration}, {".tw4rep", PushType::Report},
+        {".tw4equ", PushType::EquationSet}, {".tw4lang", PushType::Translation},
+        {".tw4ddb", PushType::DriverDatabase}, {".img", PushType::Firmware},
+    };
+    for (const auto& [e, type] : kTypes)
+        if (strcasecmp(ext, e) == 0) return type;
+    return PushType::None;
+}
+
+FilePush::FilePush(TransferContext& ctx, int kind, std::string chosenPath, ConfigSession* session)
+    : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), session_(session) {}
+
+std::string FilePush::SendCommand(const char* command, const char* refusedText) {
+    if (!session_) return kInternalErrorText;
+    TransferAllHost& host = session_->TransferHost();
+    host.SetAddress(session_->Link().StationAddress());
+    std::string reply;
+    const int status = host.Exchange(command, reply);
+    if (status == 0) return {};
+    if (status == TransferHost::kNotSent) return kInternalErrorText;
+    char buf[256];
+    if (status == kCommRejected) {
+        char number[16];
+        std::snprintf(number, sizeof number, "NO%02d", host.LastErrorNumber());
+        std::snprintf(buf, sizeof buf, refusedText, number);
+    } else {
+        // A failed reply carries no refusal number: say what went wrong instead.
+        std::snprintf(buf, sizeof buf, refusedText, GetCommErrorText(status).c_str());
+        if (!host.LinkUp()) host.LinkLost();
+    }
+    return buf;
+}
+
+void FilePush::FtpFailed() {
+    std::string text = ctx_.ftp.LastError();
+    if (!ctx_.ftp.LastResponse().empty()) text += "\n" + ctx_.ftp.LastResponse();
+    ctx_.dialog.Message(text, MB_OK | MB_ICONERROR);
+}
+
+PushOutcome FilePush::Run() {
+    PushOutcome out;
+    if (!ctx_.ftp.IsConnected()) return out;
+    ctx_.dialog.SetStatus("Uploading...");
+    ctx_.dialog.EnableControls(false);
+    ctx_.dialog.EnableStart(false);
+
+    PushType type = PushTypeOf(chosen_);
+    // A firmware update sends only a firmware image.
+    if (kind_ == int(TransferKind::Firmware) && type != PushType::Firmware) type = PushType::None;
+    if (type == PushType::None) {
+        ctx_.dialog.Message(kInvalidText);
+        return out;
+    }
+
+    bool success = false;
+    std::string staged;
+    if (type == PushType::Configuration) {
+        success = pushAll && pushAll(chosen_);
+        if (!success) ctx_.dialog.Message(kConfigurationFailedText);
+    } else {
+        bool invalid = false;
+        std::string remote = Prepare(type, invalid);
+        if (invalid) {
+            ctx_.dialog.Message(kInvalidText);
+            return out;
+        }
+        if (!remote.empty()) {
+            staged = ctx_.dataFolder + remote;
+            const bool copyType =
+                type == PushType::Translation || type == PushType::DriverDatabase || type == PushType::Firmware;
+            if (copyType && SameFile(chosen_, staged)) {
+                staged.clear();  // the user's own file is sent as it is, and kept
+                success = Upload(chosen_, remote);
+            } else if (copyType && !CopyReplacing(chosen_, staged)) {
+                ctx_.dialog.Message("Unable to read file: " + chosen_);
+            } else {
+                success = Upload(staged, remote);
+            }
+        }
+    }
+    if (!staged.empty()) RemoveFile(staged);
+    if (!success) return out;
+
+    if (kind_ == int(TransferKind::Firmware)) {
+        ctx_.dialog.SetStatus("Finalizing Upload...");
+        for (int i = 0; i < kFinalizeSteps; ++i) {
+            ctx_.clock.SleepMs(kFinalizeStepMs);
+            ctx_.dialog.PumpMessages();
+        }
+    }
+    ctx_.dialog.Message("File transfer complete.");
+    ctx_.dialog.SetStatus("Finished Uploading / Ready");
+    out.completed = true;
+
+    if (kind_ == int(TransferKind::Firmware)) {
+        if (ctx_.dialog.Message(kUpdateQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            const std::string failed = SendCommand("UF", kUpdateRefusedText);
+            ctx_.dialog.Message(failed.empty() ? kUpdateStartedText : failed);
+        } else {
+            ctx_.dialog.Message(kUpdateLaterText);
+        }
+    }
+    if (kind_ == int(TransferKind::UserFile)) {
+        ctx_.dialog.EnableControls(true);
+        ctx_.dialog.EnableStart(false);
+        ctx_.dialog.SetPath("");
+        out.endDialog = false;
+    }
+    return out;
+}
+
+std::string FilePush::Prepare(PushType type, bool& invalid) {
+    switch (type) {
+    case PushType::Report: {
+        if (!ctx_.converter) {
+            invalid = true;
+            return {};
+        }
+        if (kind_ == int(TransferKind::UserFile)) {
+            const int slot = ctx_.dialog.ChooseReportSlot();
+            if (slot < 0 || slot > 4) return {};
+            kind_ = 3 + slot;
+        }
+        if (!IsReportKind(kind_)) {
+            invalid = true;
+            return {};
+        }
+        return ctx_.converter->BuildUpload(kind_, kind_ - 3, chosen_, ctx_.dataFolder);
+    }
+    case PushType::EquationSet:
+        if (!ctx_.converter) {
+            invalid = true;
+            return {};
+        }
+        return ctx_.converter->BuildUpload(int(TransferKind::EquationSet), 0, chosen_, ctx_.dataFolder);
+    case PushType::Translation: {
+        const std::string failed = SendCommand("DC1", kUploadRefusedText);
+        if (!failed.empty()) {
+            ctx_.dialog.Message(failed);
+            return {};
+        }
+        return "newtrans.tw4lang";
+    }
+    case PushType::DriverDatabase: return "newddb.tw4ddb";
+    case PushType::Firmware: return ClearDirectory() ? "update.img" : std::string();
+    default: return {};
+    }
+}
+
+bool FilePush::ClearDirectory() {
+    std::string listing;
+    if (!ctx_.ftp.List("LIST", listing)) {
+        FtpFailed();
+        return false;
+    }
+    if (listing.empty()) return true;
+    if (!ctx_.ftp.WriteBytes(CommandFile, "clear directory")) {
+        FtpFailed();
+        return false;
+    }
+    RenewSession(ctx_, 0);
+    // The controller empties its area in moments; one that never does must
+    // not hold the window forever.
+    const int64_t start = ctx_.clock.NowMs();
+    for (;;) {
+        if (!ctx_.ftp.List("LIST", listing)) {
+            FtpFailed();
+            return false;
+        }
+        if (listing.empty()) return true;
+        if (ctx_.clock.NowMs() - start >= kClearDirectoryLimitMs) {
+            ctx_.dialog.Message(kNotClearedText);
+            return false;
+        }
+        ctx_.clock.SleepMs(kClearPollMs);
+        ctx_.dialog.PumpMessages();
+    }
+}
+
+bool FilePush::Upload(const std::string& staged, const std::string& remote) {
+    int fd = open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        ctx_.dialog.Message("Unable to read file: " + staged);
+        return false;
+    }
+    const uint64_t size = uint64_t(st.st_size);
+    uint64_t sent = 0, sinceUpdate = 0;
+    bool readFailed = false;
+    const bool written = ctx_.ftp.Write(remote + ".tmp", [&](char* buffer, size_t max) -> size_t {
+        ssize_t n = read(fd, buffer, max);
+        if (n < 0) {
+            readFailed = true;
+            return FtpClient::kAbortWrite;
+        }
+        sent += uint64_t(n);
+        sinceUpdate += uint64_t(n);
+        if (size > 0 && sinceUpdate > size / 40) {
+            ctx_.dialog.SetProgress(int(sent * 100 / size));
+            sinceUpdate = 0;
+        }
+        ctx_.dialog.PumpMessages();
+        return size_t(n);
+    });
+    close(fd);
+    if (!written || readFailed) {
+        if (readFailed) ctx_.dialog.Message("Unable to read file: " + staged);
+        else FtpFailed();
+        return false;
+    }
+    ctx_.dialog.SetProgress(100);
+    RenewSession(ctx_, 0);
+    if (!ctx_.ftp.Rename(remote + ".tmp", remote)) {
+        FtpFailed();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,276 @@
+// Pushing files to the simulated controller: driver databases, translations
+// announced with "DC1", firmware images with the directory cleared first and
+// "UF" after, configurations through Push All, and what is refused.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeTransferDialog.h"
+#include "FakeTransferHost.h"
+#include "Sandbox.h"
+#include "document/ConfigSession.h"
+#include "document/DocumentTransferHost.h"
+#include "link/TCPPort.h"
+#include "link/TerminalProtocol.h"
+#include "shell/ErrorLog.h"
+#include "shell/Messages.h"
+#include "sim/Simulator.h"
+#include "transfer/FilePush.h"
+#include "transfer/TransferKind.h"
+
+using namespace ferrolyn;
+using namespace ferrolyn::sim;
+using ferrolyn::test::FakeTransferDialog;
+
+namespace {
+
+constexpr unsigned kPort = 2121;
+
+std::string Bytes(size_t n) {
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i) b[i] = char((i * 31 + 7) & 0xFF);
+    return b;
+}
+
+std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
+    auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+    p->SetTimeout(1);
+    return p;
+}
+
+class Push : public ::testing::Test {
+protected:
+    void Start(int n) {
+        SimulatorOptions o;
+        o.address = "127.0.31." + std::to_string(n);
+        o.ftp = true;
+        o.ftpPort = kPort;
+        sim_ = std::make_unique<Simulator>(o);
+        sim_->Start();
+        sim_->Controller().SetVerifyPolls(0);
+        data_ = folder_.root + "/data/";
+        std::filesystem::create_directories(data_);
+        ftp_ = std::make_unique<FtpClient>(o.address, kPort);
+        ftp_->SetTimeouts(5);
+        ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+        ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});
+
+        doc_ = test::TemplateDocument();
+        doc_->PortIndex(0);
+        in_addr a{};
+        inet_pton(AF_INET, o.address.c_str(), &a);
+        doc_->SetIPAddress(ntohl(a.s_addr));
+        doc_->FormatIPAddress();
+        doc_->ProtocolType(0);
+        session_ = std::make_unique<ConfigSession>(*doc_);
+        session_->Link().SetNetworkFactory(QuickProtocol);
+        auto host = std::make_unique<DocumentTransferHost>(session_->Link(), &test::TemplateDictionary());
+        host->title = [] { return std::string("site.tw4"); };
+        session_->SetTransferHost(std::move(host));
+        SetErrorLogSink(&errorLog_);
+        ASSERT_EQ(session_->Link().Connect(false, false), 4);
+    }
+    void TearDown() override {
+        SetErrorLogSink(nullptr);
+        if (session_) session_->Link().Disconnect();
+        session_.reset();
+        doc_.reset();
+        if (sim_) sim_->Stop();
+    }
+    std::string File(const std::string& name, const std::string& bytes) {
+        std::string path = folder_.root + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    PushOutcome Run(int kind, const std::string& path, bool withSession = true) {
+        start_ = clock_.NowMs();
+        FilePush push(*ctx_, kind, path, withSession ? session_.get() : nullptr);
+        push.pushAll = pushAll_;
+        return push.Run();
+    }
+    std::vector<std::string> Events(bool withDetail = true) {
+        std::vector<std::string> out;
+        for (const auto& e : sim_->Controller().Events())
+            if (e.name != "FTP_LOGIN" && e.name != "LO" && e.name != "FAULT")
+                out.push_back(withDetail && !e.detail.empty() ? e.name + " " + e.detail : e.name);
+        return out;
+    }
+    size_t FtpCommands(const std::string& prefix) {
+        size_t n = 0;
+        for (const auto& e : sim_->Controller().Transcript())
+            n += e.link == LinkKind::Ftp && e.dir == Direction::In && e.text.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    ferrolyn::test::Sandbox folder_{"push"};
+    std::unique_ptr<Simulator> sim_;
+    FakeClock clock_;
+    FakeTransferDialog dialog_;
+    std::unique_ptr<FtpClient> ftp_;
+    std::unique_ptr<TransferContext> ctx_;
+    std::unique_ptr<ConfigDocument> doc_;
+    std::unique_ptr<ConfigSession> session_;
+    RecordingErrorLog errorLog_;
+    RecordingMessageBackend messages_;
+    ScopedMessageBackend scopedMessages_{&messages_};
+    std::function<bool(const std::string&)> pushAll_;
+    std::string data_;
+    int64_t start_ = 0;
+};
+
+TEST_F(Push, DriverDatabasesArriveIntactAndTheDialogIsReadyForTheNext) {
+    Start(20);
+    for (size_t size : {1399u, 2800u}) {
+        SCOPED_TRACE(size);
+        sim_->Controller().ClearTranscript();
+        dialog_.messages.clear();
+        const std::string bytes = Bytes(size);
+        PushOutcome r = Run(15, File("cards.TW4DDB", bytes));
+        EXPECT_TRUE(r.completed);
+        EXPECT_FALSE(r.endDialog);
+        EXPECT_EQ(sim_->File("newddb.tw4ddb"), bytes);
+        EXPECT_FALSE(sim_->File("newddb.tw4ddb.tmp"));
+        EXPECT_EQ(Events(), (std::vector<std::string>{"FTP_STORED newddb.tw4ddb.tmp " + std::to_string(size),
+                                                      "FTP_RENAMED newddb.tw4ddb.tmp newddb.tw4ddb",
+                                                      "FTP_TAKEN newddb.tw4ddb " + std::to_string(size)}));
+        EXPECT_TRUE(std::filesystem::is_empty(data_));
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
+        EXPECT_EQ(dialog_.path, "");
+        EXPECT_TRUE(dialog_.controlsEnabled);
+        EXPECT_FALSE(dialog_.startEnabled);
+        EXPECT_EQ(dialog_.progress.back(), 100);
+    }
+    // A file already in the data folder under the remote name is sent and kept.
+    const std::string own = data_ + "newddb.tw4ddb";
+    std::ofstream(own, std::ios::binary) << "mine";
+    EXPECT_TRUE(Run(1, own).completed);
+    EXPECT_EQ(sim_->File("newddb.tw4ddb"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(own));
+}
+
+TEST_F(Push, TranslationsAreAnnouncedWithDC1) {
+    Start(21);
+    const std::string path = File("lang.tw4lang", "LANG");
+    EXPECT_TRUE(Run(9, path).completed);
+    const auto events = Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "DC1");
+    EXPECT_EQ(events[1], "FTP_STORED newtrans.tw4lang.tmp 4");
+    EXPECT_EQ(events.back(), "FTP_TAKEN newtrans.tw4lang 4");
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool withSession;
+        std::string message;
+    } cases[] = {
+        {"refused", [this] { sim_->Controller().AddFault(Fault::Refuse(5, "DC1")); }, true,
+         "Unable to upload file to the Tarnwick IV at this time. [err: NO05]"},
+        {"no document", [] {}, false, "Ferrolyn internal error, please try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->Controller().ClearTranscript();
+        dialog_.messages.clear();
+        c.arrange();
+        EXPECT_FALSE(Run(9, path, c.withSession).completed);
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(FtpCommands("STOR"), 0u);
+    }
+}
+
+TEST_F(Push, FirmwareClearsTheDirectoryWaitsAndOffersTheUpdate) {
+    Start(22);
+    const std::string image = File("fw.img", Bytes(5000));
+
+    // An empty directory is not cleared; No leaves the update for later.
+    dialog_.answer = IDNO;
+    EXPECT_TRUE(Run(0, image).completed);
+    EXPECT_EQ(sim_->Controller().CountEvents("FTP_REQUEST"), 0u);
+    EXPECT_GE(clock_.NowMs() - start_, 40000);
+    EXPECT_EQ(dialog_.messages.back(),
+              "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnwick IV, or\n(2) "
+              "From the user interface go to 'Update Firmware' in the Diagnostics menu");
+    EXPECT_EQ(sim_->Controller().CountEvents("UF"), 0u);
+
+    // A full one is; Yes sends "UF" after the controller took the image up.
+    sim_->Controller().ClearTranscript();
+    dialog_.messages.clear();
+    dialog_.answer = IDYES;
+    EXPECT_TRUE(Run(0, image).completed);
+    EXPECT_EQ(Events(false), (std::vector<std::string>{"FTP_STORED", "FTP_REQUEST", "FTP_CLEARED", "FTP_STORED",
+                                                       "FTP_RENAMED", "FTP_TAKEN", "UF"}));
+    EXPECT_EQ(dialog_.messages.back(),
+              "The Tarnwick IV has started updating.\nFor status updates open a web browser to the unit's IP address.");
+    EXPECT_TRUE(std::filesystem::is_empty(data_));
+
+    // A controller that never clears gets nothing.
+    sim_->Controller().ClearTranscript();
+    dialog_.messages.clear();
+    sim_->FileStore().SetIgnoreClear(true);
+    EXPECT_FALSE(Run(0, image).completed);
+    EXPECT_EQ(dialog_.messages,
+              std::vector<std::string>{"The Tarnwick did not clear its file area. Nothing was uploaded."});
+    EXPECT_GE(clock_.NowMs() - start_, FilePush::kClearDirectoryLimitMs);
+    EXPECT_EQ(FtpCommands("STOR update.img"), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(data_));
+}
+
+TEST_F(Push, TypesComeFromTheExactExtension) {
+    struct Case {
+        const char* path;
+        PushType type;
+    } cases[] = {
+        {"/a/site.TW4", PushType::Configuration}, {"/a/site.tw4", PushType::Configuration},
+        {"/a/r.tw4rep", PushType::Report},       {"/a/e.TW4EQU", PushType::EquationSet},
+        {"/a/t.tw4lang", PushType::Translation}, {"/a/d.tw4ddb", PushType::DriverDatabase},
+        {"/a/f.img", PushType::Firmware},        {"/a/f.txt", PushType::None},
+        {"/a/f.1", PushType::None},              {"/a/f.D", PushType::None},
+        {"/a.img/f", PushType::None},            {"/a/f.tw4r", PushType::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PushTypeOf(c.path), c.type) << c.path;
+}
+
+TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {
+    Start(23);
+    struct Case {
+        int kind;
+        std::string name;
+    } invalid[] = {{15, "notes.txt"}, {15, "x.1"}, {0, "cards.tw4ddb"}, {15, "r.tw4rep"}, {8, "e.tw4equ"}};
+    for (const auto& c : invalid) {
+        dialog_.messages.clear();
+        PushOutcome r = Run(c.kind, File(c.name, "xx"));
+        EXPECT_FALSE(r.completed) << c.name;
+        EXPECT_TRUE(r.endDialog);
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Invalid file transfer attempted..."}) << c.name;
+    }
+
+    // A configuration goes through Push All, never through the file server.
+    std::string pushed;
+    pushAll_ = [&](const std::string& p) {
+        pushed = p;
+        return true;
+    };
+    const std::string config = File("site.TW4", "db");
+    EXPECT_TRUE(Run(15, config).completed);
+    EXPECT_EQ(pushed, config);
+    pushAll_ = nullptr;
+    dialog_.messages.clear();
+    EXPECT_FALSE(Run(15, config).completed);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Unable to connect to Tarnwick and transfer configuration."});
+    EXPECT_EQ(FtpCommands("STOR"), 0u);
+
+    // A session dropped during the upload is shown; nothing is left staged.
+    dialog_.messages.clear();
+    sim_->FileStore().AddFault(Fault::Make(FaultKind::Drop, "STOR *"));
+    EXPECT_FALSE(Run(1, File("d.tw4ddb", Bytes(3000))).completed);
+    ASSERT_EQ(dialog_.messages.size(), 1u);
+    EXPECT_NE(dialog_.messages[0], "File transfer complete.");
+    EXPECT_TRUE(std::filesystem::is_empty(data_));
+    EXPECT_FALSE(sim_->File("newddb.tw4ddb"));
+}
+
+}  // namespace
