@@ -24,10 +24,7 @@ namespace ferrolyn {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Slice(const Bytes& b, size_t at, size_t n) {
-    return at + n <= b.size() ? Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n)) : Bytes{};
-}
+using test::Slice;
 
 uint32_t U32(const Bytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;

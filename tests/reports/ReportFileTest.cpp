@@ -18,54 +18,7 @@ namespace ferrolyn {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Slice(const Bytes& b, size_t at, size_t n) {
-    return at + n <= b.size() ? Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n)) : Bytes{};
-}
-
-// A previous-generation file as its program wrote it: version the integer 7,
-// no form-feed field, then 299-byte item records.
-struct OldItem {
-    int32_t line, column, type;
-    uint32_t reg;
-    std::string format, literal;
-    uint32_t reference;
-    int32_t condition;
-    uint8_t flag;
-};
-
-Bytes OldReportFile(const std::vector<OldItem>& items, int32_t version = 7) {
-    Archive ar = Archive::ForStoring();
-    ar.WriteU32(kOldReportFileId);
-    ar.WriteI32(version);
-    char text[33] = "TarnwickIII Report Def";
-    ar.WriteRaw(text, 33);
-    std::memset(text, 0, 33);
-    ar.WriteRaw(text, 33);
-    for (int32_t v : {80, 60, 1, 0}) ar.WriteI32(v);
-    std::strcpy(text, "Old");
-    ar.WriteRaw(text, 33);
-    ar.WriteU16(static_cast<uint16_t>(items.size()));
-    const uint8_t skipped[16] = {};
-    ar.WriteRaw(skipped, 16);
-    for (const OldItem& i : items) {
-        ar.WriteI32(i.line);
-        ar.WriteI32(i.column);
-        ar.WriteI32(i.type);
-        ar.WriteU32(i.reg);
-        char format[14] = {};
-        std::memcpy(format, i.format.data(), std::min<size_t>(14, i.format.size()));
-        ar.WriteRaw(format, 14);
-        char literal[255] = {};
-        std::memcpy(literal, i.literal.data(), std::min<size_t>(254, i.literal.size()));
-        ar.WriteRaw(literal, 255);
-        ar.WriteU32(i.reference);
-        ar.WriteI32(i.condition);
-        const uint8_t flags[6] = {i.flag, 0, 0, 0, 0, 0};
-        ar.WriteRaw(flags, 6);
-    }
-    return ar.TakeBytes();
-}
+using test::Slice;
 
 class ReportFileTest : public testing::Test {
 protected:
@@ -131,7 +84,7 @@ TEST_F(ReportFileTest, EverythingOfALayoutSurvivesSaveAndOpen) {
 }
 
 TEST_F(ReportFileTest, PreviousGenerationFileIsConverted) {
-    const Bytes old = OldReportFile({
+    const Bytes old = test::OldReportFile({
         {1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0},
         {1, 10, 0, 0x15020302, "%10.1f", "", 0x05020002, 2, 1},
     });
@@ -163,7 +116,7 @@ TEST_F(ReportFileTest, PreviousGenerationFileIsConverted) {
     EXPECT_EQ(back.layout->Items()[1]->registerId & 0xFFF, 12u);
 
     // From version 8 on the form-feed field is there.
-    Bytes v8 = OldReportFile({{1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0}}, 8);
+    Bytes v8 = test::OldReportFile({{1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0}}, 8);
     const uint8_t off[4] = {0, 0, 0, 0};
     v8.insert(v8.begin() + 90, off, off + 4);
     ReportFileLayout r8 = LoadReportFile(v8, dict);
@@ -198,9 +151,9 @@ TEST_F(ReportFileTest, DamagedFilesAreRefusedWithTheirOffset) {
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
-    const Bytes old = OldReportFile({{1, 1, 7, 0, "%s", "x", 0, 0, 0}});
+    const Bytes old = test::OldReportFile({{1, 1, 7, 0, "%s", "x", 0, 0, 0}});
     EXPECT_NE(LoadReportFile(old, dict).error.find("unknown item type"), std::string::npos);
-    Bytes many = OldReportFile({{1, 1, 2, 0, "%s", "x", 0, 0, 0}});
+    Bytes many = test::OldReportFile({{1, 1, 2, 0, "%s", "x", 0, 0, 0}});
     many[123] = 2;
     EXPECT_NE(LoadReportFile(many, dict).error.find("item count larger than the file can hold at offset 123"),
               std::string::npos);
