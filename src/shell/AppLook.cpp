@@ -19,4 +19,6 @@ void StoreAppLook(Profile& profile, int id) {
     profile.Flush();
 }
 
+bool IsStyleButtonLook(int id) { return id >= 215 && id <= 219; }
+
 }  // namespace ferrolyn

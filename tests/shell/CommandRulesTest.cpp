@@ -54,6 +54,8 @@ TEST(CommandRules, LooksAreRadioMarkedAndStoredWithTheirDefault) {
     EXPECT_EQ(ReadAppLook(profile), 210);
     StoreAppLook(profile, 216);
     EXPECT_EQ(ReadAppLook(profile), 216);
+    // The style button offers the Office 2007 styles and Windows 7 only.
+    for (int id = 200; id <= 225; ++id) EXPECT_EQ(IsStyleButtonLook(id), id >= 215 && id <= 219) << id;
     profile.WriteString("Workspace", "ApplicationLook", "212");
     EXPECT_EQ(ReadAppLook(profile), 210);
 }

@@ -429,7 +429,8 @@ void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
             menu.Append(ID_NEW_DRIVERDB, "Driver Database");
             break;
         case ID_RIBBON_STYLE:
-            for (const auto& look : kLooks) menu.AppendRadioItem(look.id, wxString::FromUTF8(look.label));
+            for (const auto& look : kLooks)
+                if (IsStyleButtonLook(look.id)) menu.AppendRadioItem(look.id, wxString::FromUTF8(look.label));
             break;
         case ID_RIBBON_RECENT:
             if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)

@@ -88,6 +88,8 @@ CDirectoryView::~CDirectoryView() {
     tree_->Unbind(wxEVT_SET_FOCUS, &CDirectoryView::OnFocus, this);
     tree_->Unbind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
     tree_->Unbind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);
+    tree_->Unbind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditCopy, this, ID_EDIT_COPY);
+    tree_->Unbind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditPaste, this, ID_EDIT_PASTE);
 }
 
 ConfigDocument* CDirectoryView::Data() const { return ConfigDataOf(GetDocument()); }
@@ -109,6 +111,10 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
     // Commands of the context menu arrive at the tree window.
     tree_->Bind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
     tree_->Bind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);
+    // The context menu asks the tree for its states before it opens: they
+    // are the tree's, whichever pane the routed commands go to.
+    tree_->Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditCopy, this, ID_EDIT_COPY);
+    tree_->Bind(wxEVT_UPDATE_UI, &CDirectoryView::OnUpdateEditPaste, this, ID_EDIT_PASTE);
     // Commands routed to the active view.
     Bind(wxEVT_MENU, &CDirectoryView::OnEditCopy, this, ID_EDIT_COPY);
     Bind(wxEVT_MENU, &CDirectoryView::OnEditPaste, this, ID_EDIT_PASTE);

@@ -79,6 +79,19 @@ TEST(ClipboardWindows, CopyInOneDocumentPasteIntoAnother) {
     t.Pump();
     EXPECT_TRUE(CheckClipboardNow());
 
+    // The tree's context menu asks the tree window, as a popup menu does:
+    // with the list pane active (just after an edit) it still shows the
+    // tree's states.
+    auto* listA = dynamic_cast<CParamListView*>(docA->GetFirstView());
+    ASSERT_NE(listA, nullptr);
+    listA->Activate(true);
+    for (int id : {int(ID_EDIT_COPY), int(ID_EDIT_PASTE)}) {
+        wxUpdateUIEvent fromMenu(id);
+        fromMenu.SetEventObject(treeA->Tree());
+        treeA->Tree()->ProcessWindowEvent(fromMenu);
+        EXPECT_TRUE(fromMenu.GetSetEnabled() && fromMenu.GetEnabled()) << id;
+    }
+
     // The source document goes; its data stays on the clipboard.
     docA->Modify(false);
     t.Docs().CloseDocument(docA, true);
