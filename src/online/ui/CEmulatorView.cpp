@@ -326,10 +326,9 @@ void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {
         auto* bar = new wxRibbonButtonBar(panel);
         for (int i = 0; i < p.count; ++i) {
             const CommandButton& b = p.buttons[i];
+            // The ribbon lays the captions out small, in rows, as they fit.
             bar->AddButton(b.id, b.caption, blank, blank, wxNullBitmap, wxNullBitmap, wxRIBBON_BUTTON_NORMAL,
                            wxString::FromUTF8(b.title));
-            // Small buttons: the nine panels fit the page side by side.
-            bar->SetButtonMaxSizeClass(b.id, wxRIBBON_BUTTONBAR_BUTTON_SMALL);
         }
     }
     ribbon->Realize();
