@@ -150,10 +150,13 @@ bool CEmulatorView::OnCreate(wxDocument* doc, long) {
     frame_ = new CEmulatorFrame(doc, this, main);
     auto* panel = new wxPanel(frame_);
     arms_ = new wxChoice(panel, kArmListId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxCB_SORT);
-    command_ = new wxTextCtrl(panel, kCommandLineId, wxEmptyString, wxDefaultPosition, wxSize(-1, 30),
-                              wxTE_MULTILINE | wxTE_DONTWRAP);
-    transcript_ = new wxTextCtrl(panel, kTranscriptId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    // A multi-line edit so that Enter reaches the text; one row high, so
+    // without scroll bars (GTK cannot fit them into a row).
+    command_ = new wxTextCtrl(panel, kCommandLineId, wxEmptyString, wxDefaultPosition, wxSize(-1, 32),
+                              wxTE_MULTILINE | wxTE_NO_VSCROLL);
+    transcript_ = new wxTextCtrl(panel, kTranscriptId, wxEmptyString, wxDefaultPosition, wxSize(400, 200),
                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL);
+    transcript_->SetMinSize(wxSize(200, 120));
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(arms_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     top->Add(command_, 1, wxEXPAND);
