@@ -197,34 +197,33 @@ void CDriverDBView::OnEditClear() {
     else doc->UpdateAllViews(this);
 }
 
-void CDriverDBView::OnEditCopy() {
+bool CDriverDBView::CopySelection() {
     CDriverDBDoc* doc = GetDocument();
-    if (BusyFlag() || !doc || !list_) return;
     list_->SetFocus();
     const std::vector<size_t> rows = SelectedRows();
-    if (rows.empty()) return;
+    if (rows.empty()) return true;
     CardCopyResult copy = CopyCards(doc->Cards(), rows);
     if (!copy.error.empty()) {
         ShowMessage(copy.error);
-        return;
+        return false;
     }
-    if (copy.block.empty()) return;
-    if (!CardClipboard().Put(copy.block)) ShowPlainMessage("An error has occured while copying. Please try again.");
+    if (copy.block.empty()) return true;
+    if (!CardClipboard().Put(copy.block)) {
+        ShowPlainMessage("An error has occured while copying. Please try again.");
+        return false;
+    }
+    return true;
+}
+
+void CDriverDBView::OnEditCopy() {
+    if (BusyFlag() || !GetDocument() || !list_) return;
+    CopySelection();
 }
 
 void CDriverDBView::OnEditCut() {
-    CDriverDBDoc* doc = GetDocument();
-    if (BusyFlag() || !doc) return;
-    // A refused copy must not lose the cards.
-    for (size_t row : SelectedRows()) {
-        if (row >= doc->GetCardCount()) continue;
-        if (!CopyCards(doc->Cards(), {row}).error.empty()) {
-            OnEditCopy();
-            return;
-        }
-    }
-    OnEditCopy();
-    OnEditClear();
+    if (BusyFlag() || !GetDocument() || !list_) return;
+    // Cards that did not reach the clipboard are not deleted.
+    if (CopySelection()) OnEditClear();
 }
 
 void CDriverDBView::OnEditPaste() {

@@ -66,6 +66,8 @@ private:
     void UpdateCommand(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
     bool SaveTo(bool askName);
+    // The selected cards to the clipboard; false when they could not go.
+    bool CopySelection();
     void Beep();
 
     wxListCtrl* list_ = nullptr;

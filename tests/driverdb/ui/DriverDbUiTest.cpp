@@ -146,6 +146,16 @@ TEST(DriverDbWindow, CopyPasteSaveAndReopen) {
     vb->OnEditPaste();
     EXPECT_EQ(t.messages.Texts().back(), "There were 2 duplicate records skipped while pasting.");
 
+    // A card the block cannot carry is neither copied nor cut.
+    b->Cards().push_back({"FF", "", "0001", "a,b", "", ""});
+    b->UpdateAllViews();
+    vb->SelectRow(2);
+    vb->OnEditCut();
+    EXPECT_EQ(t.messages.Texts().back(), "A selected card holds ',' or '|' and cannot be copied.");
+    ASSERT_EQ(b->GetCardCount(), 3u);
+    b->Cards().pop_back();
+    b->UpdateAllViews();
+
     const std::string path = folder.File("pasted.tw4ddb");
     vb->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
     vb->OnFileSave();
