@@ -4,18 +4,19 @@
 // edits, Clear or "." deletes, the clipboard moves cards between documents,
 // Find searches and the list prints.
 #include <wx/listctrl.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "shell/ui/CBasicView.h"
+#include "shell/ui/CFindDialog.h"
 
 namespace ferrolyn {
 
 class CDriverDBDoc;
 class CDriverDBEditDlg;
-class CFindDialog;
 class FindRequestEvent;
 
 class CDriverDBView : public CBasicView {
@@ -71,7 +72,8 @@ private:
     void Beep();
 
     wxListCtrl* list_ = nullptr;
-    CFindDialog* find_ = nullptr;
+    // Gone with its owner when the window closes first.
+    wxWeakRef<CFindDialog> find_;
     // The last position of a search, this view's own.
     int findPosition_ = 0;
 

@@ -21,6 +21,7 @@
 #include "driverdb/ui/CHIDFormatDlg.h"
 #include "document/AuxTransfer.h"
 #include "resources/CommandIds.h"
+#include "shell/ui/CFindDialog.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
 
@@ -106,6 +107,17 @@ TEST(DriverDbWindow, AddingACardThroughTheDialog) {
     view->SelectRow(0);
     EXPECT_EQ(Pane1(t), "Card 1 of 1");
     EXPECT_EQ(view->List()->GetItemText(0, 1), "12345");
+
+    // Find: a match is selected and focused; past the last card, "Text Not Found".
+    view->OnEditFind();
+    ASSERT_NE(view->FindDialog(), nullptr);
+    view->FindDialog()->SearchBox()->SetValue("Bay 3");
+    view->FindDialog()->PressFind();
+    t.Pump();
+    EXPECT_EQ(view->FocusedRow(), std::optional<size_t>(0));
+    view->FindDialog()->PressFindNext();
+    t.Pump();
+    EXPECT_EQ(t.messages.Texts().back(), "Text Not Found");
 
     // Cancel still marks the document modified; the PIN reopens padded.
     doc->Modify(false);
