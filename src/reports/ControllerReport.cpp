@@ -13,6 +13,7 @@
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
+#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 namespace {
@@ -368,7 +369,7 @@ std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& f
 
     std::unique_ptr<IProgress> progress = CreateProgress("Downloading Report...");
     progress->SetText("Sending...");
-    const std::string& name = DefaultReportFileNames[static_cast<size_t>(slot)];
+    const std::string name = DefaultReportFileNames[slot];
     TempFile temp;
     if (!temp.CreateWithBytes(file.bytes.data(), file.bytes.size(), folder + name) || !temp.Commit()) {
         ShowMessage("Unable to create output file.");
@@ -382,7 +383,7 @@ ControllerReportLayout LoadControllerReport(int slot, const std::string& folder,
     if (BusyFlag() || slot < 0 || slot >= kReportSlotCount) return result;
     std::vector<uint8_t> bytes;
     std::string reason;
-    switch (ReadFileBytes(folder + DefaultReportFileNames[static_cast<size_t>(slot)], kMaxControllerReportSize, bytes,
+    switch (ReadFileBytes(folder + DefaultReportFileNames[slot], kMaxControllerReportSize, bytes,
                           &reason)) {
     case FileRead::kOk:
         break;

@@ -4,10 +4,6 @@
 
 namespace ferrolyn {
 
-const std::array<std::string, 5> DefaultReportFileNames = {
-    "BAT_RPT1.CFG", "TRANRPT1.CFG", "BAT_RPT2.CFG", "TRANRPT2.CFG", "PROVERPT.CFG",
-};
-
 size_t ReportLayout::InsertItemSorted(std::unique_ptr<CacheItem> item) {
     auto after = std::find_if(items_.begin(), items_.end(), [&](const std::unique_ptr<CacheItem>& s) {
         return item->line < s->line || (item->line == s->line && item->column < s->column);

@@ -11,8 +11,7 @@
 
 namespace ferrolyn {
 
-// Local names of the controller's five report files, by report slot.
-extern const std::array<std::string, 5> DefaultReportFileNames;
+// Report slots 0-4; their files are DefaultReportFileNames (transfer/TransferKind.h).
 constexpr int kReportSlotCount = 5;
 
 struct ReportSize {

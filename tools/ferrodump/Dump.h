@@ -34,5 +34,7 @@ struct DumpFormat {
 void DumpEquationSet(const DumpInput& input);      // .tw4equ, .eqx
 void DumpControllerEquations(const DumpInput& input);  // equation.cfg
 void DumpDriverDb3db(const DumpInput& input);      // .3db
+void DumpReportFile(const DumpInput& input);        // .tw4rep, .rpx
+void DumpControllerReport(const DumpInput& input);  // BAT_RPT1.CFG and the other report slots
 
 }  // namespace ferrodump

@@ -25,6 +25,13 @@ const DumpFormat kFormats[] = {
     {".eqx", "previous-generation equation set", DumpEquationSet},
     {"equation.cfg", "controller equation file", DumpControllerEquations},
     {".3db", "previous-generation driver database", DumpDriverDb3db},
+    {".tw4rep", "report layout", DumpReportFile},
+    {".rpx", "previous-generation report layout", DumpReportFile},
+    {"bat_rpt1.cfg", "controller report file (report 1 batch detail)", DumpControllerReport},
+    {"tranrpt1.cfg", "controller report file (report 1 transaction)", DumpControllerReport},
+    {"bat_rpt2.cfg", "controller report file (report 2 batch detail)", DumpControllerReport},
+    {"tranrpt2.cfg", "controller report file (report 2 transaction)", DumpControllerReport},
+    {"proverpt.cfg", "controller report file (prove report)", DumpControllerReport},
 };
 
 std::string Lower(std::string s) {

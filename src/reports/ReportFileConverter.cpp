@@ -1,0 +1,38 @@
+#include "reports/ReportFileConverter.h"
+
+#include "document/TempFile.h"
+#include "platform/FileBytes.h"
+#include "reports/ControllerReport.h"
+#include "reports/ReportFile.h"
+#include "shell/Messages.h"
+#include "transfer/TransferKind.h"
+
+namespace ferrolyn {
+
+bool ReportFileConverter::SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) {
+    if ((kind != int(TransferKind::Report) && !IsReportKind(kind)) || slot < 0 || slot >= kReportSlotCount) return false;
+    std::vector<uint8_t> bytes;
+    if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes) != FileRead::kOk) return false;
+    ControllerReportLayout pulled = ParseControllerReport(bytes, dictionary_);
+    if (!pulled.ok()) {
+        ShowPlainMessage(FileNameOf(controllerFile) + ": " + pulled.error);
+        return false;
+    }
+    std::string title = FileNameOf(path);
+    if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.resize(dot);
+    pulled.layout->SetTitle(title);
+    return SaveReportFile(*pulled.layout, path);
+}
+
+std::string ReportFileConverter::BuildUpload(int kind, int slot, const std::string& documentPath,
+                                             const std::string& dataFolder) {
+    if (!IsReportKind(kind) || slot != kind - 3) return {};
+    ReportFileLayout report = OpenReportFile(documentPath, dictionary_);
+    if (!report.ok()) {
+        ShowPlainMessage(FileNameOf(documentPath) + ": " + report.error);
+        return {};
+    }
+    return BuildUploadFile(*report.layout, slot, dataFolder, dictionary_);
+}
+
+}  // namespace ferrolyn

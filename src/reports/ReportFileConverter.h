@@ -1,0 +1,30 @@
+#pragma once
+// The file transfer's hook for report slots: a pulled controller report
+// becomes a report file at the chosen path, and a saved report file becomes
+// the controller report of a slot before a push. Other kinds are not its own.
+#include <string>
+
+#include "transfer/TransferContext.h"
+
+namespace ferrolyn {
+
+class Dictionary;
+
+class ReportFileConverter : public ControllerFileConverter {
+public:
+    explicit ReportFileConverter(const Dictionary& dictionary) : dictionary_(dictionary) {}
+
+    // Kind 16 or 3-7: reads the controller file and saves the layout to path,
+    // titled after the file's name. False when the file is refused, after the
+    // reason is shown, or cannot be saved.
+    bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) override;
+    // Kinds 3-7: the slot's controller file built in dataFolder from the
+    // report file at documentPath; its name, or "" after telling the user.
+    std::string BuildUpload(int kind, int slot, const std::string& documentPath,
+                            const std::string& dataFolder) override;
+
+private:
+    const Dictionary& dictionary_;
+};
+
+}  // namespace ferrolyn

@@ -1,0 +1,68 @@
+// The file transfer's report hook: pulled controller file to report file,
+// report file to the controller file of a slot.
+#include <gtest/gtest.h>
+
+#include "BuiltTemplate.h"
+#include "ReportSamples.h"
+#include "Sandbox.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/FileBytes.h"
+#include "reports/ControllerReport.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportFileConverter.h"
+#include "shell/Messages.h"
+#include "transfer/TransferKind.h"
+
+namespace ferrolyn {
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) {
+    const Dictionary& dict = test::BuiltTemplate::Dict(true);
+    test::Sandbox sandbox("reports-convert");
+    const std::string folder = sandbox.root + "/work/";
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scoped(&messages);
+    ReportFileConverter converter(dict);
+
+    ReportLayout layout = test::DailyWithData(dict);
+    const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;
+    WriteBytes(folder + "TRANRPT1.CFG", controller);
+    ASSERT_TRUE(converter.SavePulled(int(TransferKind::Report), 1, folder + "TRANRPT1.CFG", folder + "pulled.tw4rep"));
+    ReportFileLayout saved = OpenReportFile(folder + "pulled.tw4rep", dict);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(saved.layout->Title(), "pulled");
+    EXPECT_EQ(saved.layout->ItemCount(), 4u);
+
+    // Pushing the saved report rebuilds the same controller bytes.
+    EXPECT_EQ(converter.BuildUpload(int(TransferKind::ReportBatch2), 2, folder + "pulled.tw4rep", folder),
+              "BAT_RPT2.CFG");
+    std::vector<uint8_t> rebuilt;
+    ASSERT_EQ(ReadFileBytes(folder + "BAT_RPT2.CFG", 1 << 20, rebuilt), FileRead::kOk);
+    EXPECT_EQ(rebuilt, controller);
+    EXPECT_TRUE(messages.Requests().empty());
+
+    // A damaged pull is refused with its reason and saves nothing; kinds that
+    // are not reports are not converted here.
+    std::vector<uint8_t> damaged = controller;
+    damaged.resize(100);
+    WriteBytes(folder + "PROVERPT.CFG", damaged);
+    EXPECT_FALSE(converter.SavePulled(7, 4, folder + "PROVERPT.CFG", folder + "bad.tw4rep"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "bad.tw4rep"));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "PROVERPT.CFG: elements without terminator at offset 76");
+    EXPECT_FALSE(converter.SavePulled(8, 0, folder + "TRANRPT1.CFG", folder + "eq.tw4rep"));
+    EXPECT_EQ(converter.BuildUpload(8, 0, folder + "pulled.tw4rep", folder), "");
+    EXPECT_EQ(converter.BuildUpload(3, 0, folder + "missing.tw4rep", folder), "");
+    EXPECT_EQ(messages.Texts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ferrolyn
