@@ -100,7 +100,6 @@ void ConfigDocument::ReleaseLink() {
 
 CDirectory* ConfigDocument::AppendDirectory(std::unique_ptr<CDirectory> directory) {
     CDirectory* dir = directory.get();
-    dir->SetDocument(owner_);
     dir->SetNext(nullptr);
     if (!directories_.empty()) directories_.back()->SetNext(dir);
     directories_.push_back(std::move(directory));

@@ -15,7 +15,6 @@
 
 namespace ferrolyn {
 
-class CFerrolynDoc;
 class PortTable;
 class TarnProtocol;
 
@@ -60,8 +59,6 @@ public:
     // --- the framework's side -------------------------------------------
     // The wx document this data belongs to (null in display-free use); the
     // directories of the tree point at it.
-    CFerrolynDoc* Owner() const { return owner_; }
-    void SetOwner(CFerrolynDoc* owner) { owner_ = owner; }
     // The modified flag. The wx document keeps it in the framework.
     virtual bool IsModified() const { return modified_; }
     virtual void Modify(bool modified) { modified_ = modified; }
@@ -171,7 +168,6 @@ public:
     void SetArmLayoutFromType(int arm, int armType, int n, int r);
 
 private:
-    CFerrolynDoc* owner_ = nullptr;
     bool modified_ = false;
 
     std::vector<std::unique_ptr<CDirectory>> directories_;

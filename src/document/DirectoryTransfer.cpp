@@ -463,15 +463,4 @@ int UploadDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
     return ForEachSubdirectory(d, progress, [&](CSubdirectory& s) { return UploadDataValues(host, s, progress); });
 }
 
-void SetSecurityLevelForId(ConfigDocument& document, unsigned id, int level) {
-    for (const auto& d : document.Directories()) {
-        for (int i = 0; i < d->GetSubdirectoryCount(); ++i) {
-            const CSubdirectory* s = d->GetSubdirectory(i);
-            int k = 0;
-            for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k)
-                if (p->GetId() == id) p->SetSecurityLevel(level);
-        }
-    }
-}
-
 }  // namespace ferrolyn

@@ -75,8 +75,4 @@ int UploadSubdirectory(TransferHost& host, CSubdirectory& subdirectory, IProgres
 int DownloadDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
 int UploadDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
 
-// Sets the level of every parameter with this id in every subdirectory of
-// the document.
-void SetSecurityLevelForId(ConfigDocument& document, unsigned id, int level);
-
 }  // namespace ferrolyn

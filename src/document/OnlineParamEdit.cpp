@@ -22,11 +22,6 @@ int EditAddress(ConfigDocument& doc, const std::string& table, int slot) {
 
 }  // namespace
 
-void StoreEditedValue(CParam& param, int slot, const std::string& newText) {
-    param.SetValue(newText, slot);
-    if (param.GetDataType() != kTypeText && !param.IsEnumerated()) param.SetValue(param.FormatValue(slot), slot);
-}
-
 bool WriteParamOnline(TransferAllHost& host, CDirectory& directory, CParam& param, int slot,
                       const std::string& currentText, const std::string& newText, int& level) {
     if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return false;

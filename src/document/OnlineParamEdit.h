@@ -18,8 +18,4 @@ class TransferAllHost;
 bool WriteParamOnline(TransferAllHost& host, CDirectory& directory, CParam& param, int slot,
                       const std::string& currentText, const std::string& newText, int& level);
 
-// The value an edit stores: a number as it is formatted (5 in a two-decimal
-// column becomes 5.00); texts and enumerations as given.
-void StoreEditedValue(CParam& param, int slot, const std::string& newText);
-
 }  // namespace ferrolyn

@@ -178,16 +178,4 @@ std::string_view CSqlStatement::GetTextView(int column) const {
     return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
-const std::string& CSqlStatement::GetTextEscaped(int column) {
-    GetText(column);
-    std::string escaped;
-    escaped.reserve(text_.size());
-    for (char c : text_) {
-        escaped += c;
-        if (c == '\'') escaped += '\'';
-    }
-    text_ = std::move(escaped);
-    return text_;
-}
-
 }  // namespace ferrolyn

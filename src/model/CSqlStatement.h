@@ -70,8 +70,6 @@ public:
     // The column's bytes without a copy; NULL reads empty. Valid until the
     // next step, reset or read of this column as another type.
     std::string_view GetTextView(int column) const;
-    // GetText with every "'" doubled, for use inside an SQL string literal.
-    const std::string& GetTextEscaped(int column);
 
     // The result code of the last step (SQLITE_DONE, SQLITE_ROW, ...).
     int LastStepCode() const { return lastStep_; }

@@ -271,4 +271,9 @@ int CDirectory::CountVisibleParams(int suppressBelowLvl) const {
     return total;
 }
 
+void StoreEditedValue(CParam& param, int slot, const std::string& newText) {
+    param.SetValue(newText, slot);
+    if (param.GetDataType() != kTypeText && !param.IsEnumerated()) param.SetValue(param.FormatValue(slot), slot);
+}
+
 }  // namespace ferrolyn

@@ -16,7 +16,6 @@
 
 namespace ferrolyn {
 
-class CFerrolynDoc;
 class CDirectory;
 
 // Data-type codes of a parameter, as stored in ParamId bits 28..31.
@@ -131,6 +130,10 @@ private:
 };
 
 // An owned, singly linked list of parameters in load order.
+// The value an edit stores: a number as it is formatted (5 in a two-decimal
+// column becomes 5.00); texts and enumerations as given.
+void StoreEditedValue(CParam& param, int slot, const std::string& newText);
+
 class ParamList {
 public:
     ParamList() = default;
@@ -213,8 +216,6 @@ public:
     void SetCurrentRow(int row) { currentRow_ = row; }
     bool HasRowSubdirectories() const { return hasRowSubdirectories_; }
     int GetSubdirectoryCount() const { return static_cast<int>(subdirectories_.size()); }
-    CFerrolynDoc* GetDocument() const { return document_; }
-    void SetDocument(CFerrolynDoc* document) { document_ = document; }
     CDirectory* GetNext() const { return next_; }
     void SetNext(CDirectory* next) { next_ = next; }
 
@@ -243,7 +244,6 @@ private:
     int currentRow_;
     bool hasRowSubdirectories_ = false;
     int paramsPerSubdirectory_ = 0;
-    CFerrolynDoc* document_ = nullptr;
     CDirectory* next_ = nullptr;
 };
 

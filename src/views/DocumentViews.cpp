@@ -28,7 +28,7 @@ ArmLayout LayoutOf(const ConfigDocument& doc) {
     return layout;
 }
 
-void ApplyOfflineEdit(ParamEditRequest& edit) { StoreOfflineValue(edit.param, edit.slot, edit.newText); }
+void ApplyOfflineEdit(ParamEditRequest& edit) { StoreEditedValue(edit.param, edit.slot, edit.newText); }
 
 bool ApplyParamEdit(ParamEditRequest& edit) {
     ConfigDocument& doc = edit.session.Document();

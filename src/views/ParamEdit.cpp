@@ -183,11 +183,6 @@ std::string WriteBitMask(const BitArray& bits) {
     return text;
 }
 
-void StoreOfflineValue(CParam& p, int slot, const std::string& newText) {
-    p.SetValue(newText, slot);
-    if (p.GetDataType() != kTypeText && !p.IsEnumerated()) p.SetValue(p.FormatValue(slot), slot);
-}
-
 void SetSecurityLevelForId(CDirectory* head, unsigned id, int level) {
     for (CDirectory* d = head; d; d = d->GetNext()) {
         for (int n = 0; n < d->GetSubdirectoryCount(); ++n) {

@@ -81,9 +81,6 @@ using BitArray = std::array<int, kMaskBits>;
 BitArray ReadBitMask(std::string_view text);
 std::string WriteBitMask(const BitArray& bits);
 
-// Offline edit: the new text goes into the slot; a number is stored as it
-// is formatted (5 in a two-decimal column becomes 5.00).
-void StoreOfflineValue(CParam& p, int slot, const std::string& newText);
 // A chosen level that differs from p's goes to p and to every parameter
 // with p's id in the directory list. Returns true when it changed.
 bool ApplyLevelChange(CDirectory* head, CParam& p, int level);

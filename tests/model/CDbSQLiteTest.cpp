@@ -58,17 +58,15 @@ TEST_F(DbTest, ExecuteOfASelectIsTrueOnlyWhenItFindsNothing) {
     EXPECT_TRUE(rec_.Requests().empty());
 }
 
-TEST_F(DbTest, TextReadsNullAsTheWordAndEscapesApostrophes) {
+TEST_F(DbTest, TextReadsNullAsTheWordAndKeepsApostrophes) {
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, NULL, NULL)"));
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (2, 'it''s', 2.25)"));
     auto st = db_.CreateStatement("SELECT id, name, value FROM t ORDER BY id");
     ASSERT_TRUE(st->NextRow());
     EXPECT_EQ(st->GetText(1), "(null)");
-    EXPECT_EQ(st->GetTextEscaped(1), "(null)");
     EXPECT_EQ(st->GetInt(2), 0);
     ASSERT_TRUE(st->NextRow());
     EXPECT_EQ(st->GetText(1), "it's");
-    EXPECT_EQ(st->GetTextEscaped(1), "it''s");
     EXPECT_DOUBLE_EQ(st->GetDouble(2), 2.25);
     const std::string& first = st->GetText(0);
     const std::string& second = st->GetText(1);

@@ -164,12 +164,12 @@ TEST(ParamEditTest, EditFieldsAndOfflineStore) {
     EXPECT_EQ(f.currentText, "2.5");
     EXPECT_EQ(f.newText, "2.50");
 
-    StoreOfflineValue(real, 0, "5");
+    StoreEditedValue(real, 0, "5");
     EXPECT_EQ(real.GetValue(0), "5.00");
 
     CParam text(1);
     text.dataType = kTypeText;
-    StoreOfflineValue(text, 0, "  North Gate");
+    StoreEditedValue(text, 0, "  North Gate");
     EXPECT_EQ(text.GetValue(0), "  North Gate");
 }
 

@@ -28,7 +28,6 @@ std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 }  // namespace
 
 CFerrolynDoc::CFerrolynDoc() {
-    SetOwner(this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
