@@ -1,5 +1,7 @@
 #include "shell/Help.h"
 
+#include <sys/stat.h>
+
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -17,17 +19,28 @@ std::string HelpTopicFromColumnName(const std::string& columnName) {
     return out;
 }
 
-HelpOpener::HelpOpener(std::string programFolder, Launcher launcher)
-    : programFolder_(std::move(programFolder)), launcher_(std::move(launcher)) {
-    if (!programFolder_.empty() && programFolder_.back() != '/') programFolder_ += '/';
+HelpOpener::HelpOpener(std::vector<std::string> folders, Launcher launcher)
+    : folders_(std::move(folders)), launcher_(std::move(launcher)) {
+    for (std::string& f : folders_)
+        if (!f.empty() && f.back() != '/') f += '/';
 }
 
 std::string HelpOpener::PagePath(const std::string& topic) const {
-    return programFolder_ + "../Ferrolyn/hlp/" + topic + ".htm";
+    // A topic is a table and a column name; anything that could leave the
+    // folder is not one.
+    if (topic.empty() || topic.find('/') != std::string::npos || topic.find("..") != std::string::npos) return {};
+    for (const std::string& folder : folders_) {
+        const std::string path = folder + topic + ".htm";
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+    }
+    return {};
 }
 
 void HelpOpener::Open(const std::string& topic) {
-    if (topic.empty()) {
+    const std::string path = PagePath(topic);
+    if (path.empty()) {
+        last_.clear();
         ShowPlainMessage("Help for this parameter is unavailable at this time.");
         return;
     }
@@ -36,7 +49,7 @@ void HelpOpener::Open(const std::string& topic) {
         return;
     }
     last_ = topic;
-    if (launcher_) launcher_(PagePath(topic));
+    if (launcher_ && !launcher_(path)) ShowPlainMessage("Unable to show the help page " + path + ".");
 }
 
 }  // namespace ferrolyn

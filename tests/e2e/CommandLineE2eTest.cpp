@@ -123,3 +123,26 @@ TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {
     EXPECT_EQ(rc, 4) << ReadFile(box.root / "stdout.txt");
     EXPECT_EQ(box.Stderr(), "");
 }
+
+TEST(CommandLineE2e, InstallPutsTheHelpPagesBesideTheTemplates) {
+    Sandbox box;
+    const fs::path prefix = box.root / "prefix";
+    const std::string command = "cmake --install '" + std::string(FERROLYN_BINARY_DIR) + "' --prefix '" +
+                                prefix.string() + "' > '" + (box.root / "install.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(box.root / "install.log");
+    const fs::path share = prefix / "share" / "Pellmor" / "Ferrolyn";
+    ASSERT_TRUE(fs::is_directory(share));
+    int folders = 0;
+    for (const auto& version : fs::directory_iterator(share)) {
+        ++folders;
+        EXPECT_TRUE(fs::exists(version.path() / "DefaultTW4.dat"));
+        const std::string page = ReadFile(version.path() / "hlp" / "system_config-flow_rate_units.htm");
+        // The dictionary's own texts: name, choices, level and program code.
+        EXPECT_NE(page.find("<h1>Flow Rate Units</h1>"), std::string::npos) << page;
+        EXPECT_NE(page.find("Volume Units per Minute"), std::string::npos);
+        EXPECT_NE(page.find("Level 4"), std::string::npos);
+        EXPECT_NE(page.find("SYSTEM 120"), std::string::npos);
+        EXPECT_TRUE(fs::exists(version.path() / "hlp" / "index.htm"));
+    }
+    EXPECT_EQ(folders, 1);
+}

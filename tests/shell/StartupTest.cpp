@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "Sandbox.h"
 #include "shell/AboutCounter.h"
 #include "shell/Help.h"
 #include "shell/Messages.h"
@@ -139,28 +140,61 @@ TEST(GeneralOptionsTest, SwitchesAreOnOnlyWhenExactlyOne) {
     EXPECT_EQ(o.suppressBelowLvl, 3);
 }
 
-TEST(HelpPages, SameTopicTwiceOpensOnceAndAThirdTimeAgain) {
+TEST(HelpPages, OpensTheFirstFolderThatHoldsThePageAndSaysWhenThereIsNone) {
+    test::Sandbox box("help");
+    const std::string first = box.root + "/first", second = box.root + "/second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::ofstream(second + "/system_config-flow_rate_units.htm") << "<html></html>";
+    std::ofstream(first + "/arm_config-tag_id.htm") << "<html></html>";
+    std::ofstream(second + "/arm_config-tag_id.htm") << "<html></html>";
+
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
     std::vector<std::string> opened;
-    HelpOpener help("/opt/ferrolyn/bin", [&](const std::string& p) { opened.push_back(p); });
+    bool shows = true;
+    HelpOpener help({first, second + "/"}, [&](const std::string& p) {
+        opened.push_back(p);
+        return shows;
+    });
     const std::string topic = HelpTopicFromColumnName("system_config%%flow_rate_units");
     EXPECT_EQ(topic, "system_config-flow_rate_units");
+    // The same topic twice opens once; a third time again.
     help.Open(topic);
     help.Open(topic);
     help.Open(topic);
     help.Open("arm_config-tag_id");
+    EXPECT_EQ(opened, (std::vector<std::string>{second + "/system_config-flow_rate_units.htm",
+                                                second + "/system_config-flow_rate_units.htm",
+                                                first + "/arm_config-tag_id.htm"}));
+    EXPECT_TRUE(rec.Texts().empty());
+
+    // No page, or a topic that is not a name: the fixed text, nothing launched.
+    opened.clear();
+    for (const std::string missing : {"", "meter_config-k_factor", "../first/arm_config-tag_id"}) {
+        rec.Clear();
+        help.Open(missing);
+        EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Help for this parameter is unavailable at this time."})
+            << missing;
+    }
+    EXPECT_TRUE(opened.empty());
+
+    // A page that cannot be shown: one message that names it.
+    rec.Clear();
+    shows = false;
     help.Open(topic);
-    EXPECT_EQ(opened, (std::vector<std::string>{
-                          "/opt/ferrolyn/bin/../Ferrolyn/hlp/system_config-flow_rate_units.htm",
-                          "/opt/ferrolyn/bin/../Ferrolyn/hlp/system_config-flow_rate_units.htm",
-                          "/opt/ferrolyn/bin/../Ferrolyn/hlp/arm_config-tag_id.htm",
-                          "/opt/ferrolyn/bin/../Ferrolyn/hlp/system_config-flow_rate_units.htm"}));
+    EXPECT_EQ(rec.Texts(),
+              std::vector<std::string>{"Unable to show the help page " + second + "/system_config-flow_rate_units.htm."});
 }
 
 TEST(HelpPages, EmptyTopicSaysHelpIsUnavailableEvenInSilentMode) {
     RecordingMessageBackend rec;
     ScopedMessageBackend scope(&rec);
     ConsoleMode = true;
-    HelpOpener help("/x", [](const std::string&) { FAIL() << "nothing to open"; });
+    HelpOpener help({"/x"}, [](const std::string&) {
+        ADD_FAILURE() << "nothing to open";
+        return false;
+    });
     help.Open("");
     ConsoleMode = false;
     EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Help for this parameter is unavailable at this time."});

@@ -40,6 +40,9 @@ struct Sandbox {
     void CopyTemplates() const {
         for (const char* name : {"DefaultTW4.dat", "Default_DriverDB.dat"})
             std::filesystem::copy_file(std::string(FERROLYN_BINARY_DIR) + "/" + name, root + "/work/" + name);
+        // The help pages lie beside the templates.
+        std::error_code ec;
+        std::filesystem::copy(std::string(FERROLYN_BINARY_DIR) + "/hlp", root + "/work/hlp", ec);
     }
 };
 

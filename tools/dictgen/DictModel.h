@@ -151,5 +151,7 @@ Dictionary ReadDictionary(const std::filesystem::path& dir);
 
 void WriteSql(const Dictionary& d, std::ostream& o);
 void WriteCpp(const Dictionary& d, std::ostream& o);
+// One page per configuration parameter and an index.htm, into folder.
+void WriteHelpPages(const Dictionary& d, const std::filesystem::path& folder);
 
 }  // namespace dictgen

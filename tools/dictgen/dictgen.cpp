@@ -5,6 +5,7 @@
 //   dictgen --sql OUT.sql DICTDIR
 //   dictgen --cpp OUT.cpp DICTDIR
 //   dictgen --summary DICTDIR
+//   dictgen --help-pages OUTDIR DICTDIR
 //
 // The source format is described in data/README.md.
 #include <cstdio>
@@ -50,7 +51,7 @@ void Summary(const Dictionary& d, std::ostream& o) {
 int main(int argc, char** argv) {
     try {
         if (argc < 3) {
-            std::fprintf(stderr, "usage: dictgen --sql|--cpp OUT DICTDIR | --summary DICTDIR\n");
+            std::fprintf(stderr, "usage: dictgen --sql|--cpp OUT DICTDIR | --help-pages OUTDIR DICTDIR | --summary DICTDIR\n");
             return 2;
         }
         std::string mode = argv[1];
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
         const Dictionary d = ReadDictionary(dir);
         if (mode == "--summary") {
             Summary(d, std::cout);
+            return 0;
+        }
+        if (mode == "--help-pages") {
+            WriteHelpPages(d, argv[2]);
             return 0;
         }
         std::string out = argv[2];

@@ -12,6 +12,7 @@
 #include <wx/ribbon/panel.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <filesystem>
@@ -138,6 +139,16 @@ const struct { int id; const char* label; } kLooks[] = {
     {ID_VIEW_APPLOOK_WINDOWS_7, "Windows 7"},
 };
 
+// Where help pages may lie: beside the program (the build tree), beside the
+// templates, where an install puts them, and the older layout.
+std::vector<std::string> HelpFolders() {
+    std::vector<std::string> folders{ProgramFolder() + "hlp/", DataFolderPath + "hlp/"};
+    for (const std::string& dir : SystemDataDirs())
+        folders.push_back(dir + "/Pellmor/Ferrolyn/" + VersionFolderText() + "/hlp/");
+    folders.push_back(ProgramFolder() + "../Ferrolyn/hlp/");
+    return folders;
+}
+
 constexpr int ID_RIBBON_STYLE = 230;
 constexpr int ID_RIBBON_RECENT = 231;
 
@@ -145,7 +156,11 @@ constexpr int ID_RIBBON_RECENT = 231;
 
 CMainFrame::CMainFrame(AppContext& context)
     : context_(context),
-      help_(ProgramFolder(), [](const std::string& page) { wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page)); }) {
+      help_(HelpFolders(), [](const std::string& page) {
+          // One message of our own when no browser shows it, never the launcher's.
+          wxLogNull quiet;
+          return wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page));
+      }) {
     Instance() = this;
     look_ = ReadAppLook(CurrentProfile());
     title_ = wxString::FromUTF8(LoadStringId(IDS_MAINFRAME_TITLE));

@@ -536,7 +536,10 @@ TEST(ConfigWindow, HelpOpensTheSelectedParametersPageOnceThenAgain) {
     auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
     std::vector<std::string> opened;
-    t.Frame().Help().SetLauncher([&](const std::string& page) { opened.push_back(page); });
+    t.Frame().Help().SetLauncher([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
 
     // No row selected: no topic.
     Select(view->TreeView(), "200 - Units and Ticketing");
@@ -560,7 +563,7 @@ TEST(ConfigWindow, HelpOpensTheSelectedParametersPageOnceThenAgain) {
     t.Frame().ShowParameterHelp();
     t.Frame().ShowParameterHelp();
     ASSERT_EQ(opened.size(), 2u);
-    const std::string suffix = "/../Ferrolyn/hlp/system_config-flow_rate_units.htm";
+    const std::string suffix = "/work/hlp/system_config-flow_rate_units.htm";
     EXPECT_EQ(opened[0].substr(opened[0].size() - suffix.size()), suffix);
     EXPECT_EQ(opened[1], opened[0]);
     Close(t, doc);
