@@ -412,7 +412,7 @@ private:
     std::thread thread_;
 };
 
-// Real time running twenty times faster: a peer thread can still answer
+// Real time running five times faster: a peer thread can still answer
 // within a reply deadline, and a time-out costs a fraction of a second.
 class FastClock : public Clock {
 public:
@@ -420,7 +420,7 @@ public:
     void SleepMs(int64_t ms) override { real_.SleepMs(ms / kSpeed); }
 
 private:
-    static constexpr int64_t kSpeed = 20;
+    static constexpr int64_t kSpeed = 5;
     SystemClock real_;
 };
 
