@@ -1,8 +1,10 @@
 #include "document/ConfigOpen.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "link/PortTable.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
+#include "model/FileBounds.h"
 #include "model/ParamLoader.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -35,9 +38,16 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool FileExists(const std::string& path) {
+// Why a path cannot be opened as a file, or empty when it can be tried.
+std::string FileProblem(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) return path + " cannot be read: permission denied.";
+        return path + " not found.";
+    }
+    if (!S_ISREG(st.st_mode)) return path + " is not a regular file.";
+    if (::access(path.c_str(), R_OK) != 0) return path + " cannot be read: permission denied.";
+    return {};
 }
 
 int LeadingInt(const std::string& text) {
@@ -100,7 +110,15 @@ private:
         };
         std::vector<Table> tables;
         auto st = db_.CreateStatement("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'");
-        while (st->NextRow()) tables.push_back({st->GetInt(0), st->GetText(1), st->GetInt(2)});
+        while (st->NextRow()) {
+            // A table without a name would silently lose its directories.
+            if (st->IsNull(1))
+                throw FileDataError("core_tables row " + std::to_string(st->GetInt64(0)) + " names no table.");
+            const std::string name = st->GetText(1);
+            const long long rows = st->GetInt64(2);
+            RequireTableRows(&dictionary_, name, rows);
+            tables.push_back({st->GetInt(0), name, static_cast<int>(rows)});
+        }
         int meterId = 0, productId = 0;
         for (const auto& t : tables) {
             if (t.name == "meter_config") meterId = t.id;
@@ -341,8 +359,24 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     try {
         LoadConfigTree(doc, db, *services.dictionary);
         ReadDocConfig(doc, db);
+    } catch (const FileDataError& e) {
+        doc.ClearTree();
+        services.Status(0, "Ferrolyn Ready");
+        ShowMessage(db.Path() + " cannot be opened: " + e.what());
+        return false;
+    } catch (const SqlStepError& e) {
+        doc.ClearTree();
+        services.Status(0, "Ferrolyn Ready");
+        ShowMessage(db.Path() + " cannot be read: " + e.what());
+        return false;
+    } catch (const SqlPrepareError& e) {
+        // The text the user has always been shown, then SQLite's reason,
+        // which names a missing table or column.
+        doc.ClearTree();
+        services.Status(0, "Ferrolyn Ready");
+        ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
+        return false;
     } catch (const std::exception& e) {
-        // SqlPrepareError carries the text the user has always been shown.
         doc.ClearTree();
         services.Status(0, "Ferrolyn Ready");
         ShowMessage(e.what());
@@ -372,6 +406,8 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
 std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
 
 RevisionAction ClassifyRevision(int revision) {
+    // Only the three low bytes hold a version; a negative number is damage.
+    if (revision < 0) return RevisionAction::Refuse;
     const int version = revision & 0xFFFF00;
     if (version < kOldestReadableRevision) return RevisionAction::Refuse;
     if (version < kCurrentRevision) return RevisionAction::Migrate;
@@ -433,8 +469,8 @@ bool NewConfigDocument(ConfigDocument& document, const DocumentServices& service
 OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const DocumentServices& services) {
     OpenResult result;
     if (BusyFlag()) return result;
-    if (!FileExists(path)) {
-        ShowMessage(path + " not found.");
+    if (const std::string problem = FileProblem(path); !problem.empty()) {
+        ShowMessage(problem);
         return result;
     }
     if (IsK3XPath(path)) {
@@ -451,15 +487,22 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     }
     int revision = 0;
+    // A damaged page ends the open at once with SQLite's reason, rather than
+    // a box per row and a tree that lacks what could not be read.
+    db.SetStepFailuresThrow(true);
     try {
         revision = ReadRevision(db);
+    } catch (const SqlStepError& e) {
+        db.Close();
+        ShowMessage(path + " cannot be read: " + e.what());
+        return result;
     } catch (const SqlPrepareError& e) {
         db.Close();
         // A file that is not a database at all (or lacks the revision table).
         if (e.code() == 26 /* SQLITE_NOTADB */)
             ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");
         else
-            ShowMessage(e.what());
+            ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
         return result;
     }
 
@@ -474,6 +517,7 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     }
     case RevisionAction::Migrate: {
+        db.SetStepFailuresThrow(false);
         MigrationResult migration = MigrateConfigFile(path, db, services);
         db.Close();
         if (migration.created) result.migratedPath = migration.newPath;

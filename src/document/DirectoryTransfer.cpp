@@ -10,6 +10,8 @@
 #include "model/Dictionary.h"
 #include "model/Param.h"
 #include "model/ParamCommand.h"
+#include "model/ValueRules.h"
+#include "platform/ControlBytes.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
 
@@ -231,7 +233,13 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
         value = p->FormatValue(n);
         const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
         if (sendValue) StripTrailingChar(value, ' ');
-        if (BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value) < 0) {
+        const int built = BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value);
+        if (built == kValueNotSendable) {
+            host.LogError(Format("Unable to Program %s %s : the value holds a control character",
+                                 d.DisplayName().c_str(), p->GetDisplayName().c_str()));
+            return Step(progress);
+        }
+        if (built < 0) {
             host.LogError(Format("Unable to format command for %s %s", d.DisplayName().c_str(),
                                  p->GetDisplayName().c_str()));
             return Step(progress);
@@ -279,6 +287,11 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
             int code = 0;
             std::string directoryCode;
             if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return false;
+            if (HasControlByte(value)) {
+                host.LogError(Format("Unable to Program %s %s : the value holds a control character",
+                                     d.DisplayName().c_str(), p->GetDisplayName().c_str()));
+                return Step(progress);
+            }
             command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
             const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, true, [&] {
                 return Format("Unable to Program %s %s to %s", d.DisplayName().c_str(),
@@ -351,7 +364,14 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             }
             const std::string_view body = ReplyBody(reply);
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
-            p->SetValue(std::string(WordAt(body, words, p->GetDataType() == kTypeText)), n);
+            const std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
+            // A value no edit dialog would take stays out of the document.
+            if (const ValueCheck check = CheckParamValue(*p, value); !check.ok) {
+                host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str(), command.c_str(), check.message.c_str()));
+                break;
+            }
+            p->SetValue(value, n);
             if (progress) {
                 text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
                 text.append("\n    Response: DV ").append(body);
@@ -410,7 +430,12 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
         std::string_view body;
         if (answered) {
             body = ReplyBody(reply);
-            p->SetValue(std::string(WordAt(body, 2, true)), n);
+            const std::string value(WordAt(body, 2, true));
+            if (const ValueCheck check = CheckParamValue(*p, value); check.ok)
+                p->SetValue(value, n);
+            else
+                host.LogError(Format("Unable to read %s %s  : %s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str(), check.message.c_str()));
         }
         if (progress) {
             progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: PV %.*s",

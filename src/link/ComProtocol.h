@@ -17,7 +17,8 @@ public:
     ComProtocol& operator=(const ComProtocol&) = delete;
 
     // Frames and writes one command. False when it was not written; the
-    // status says why (2: the command is longer than a frame carries, or the
+    // status says why (2: the command is longer than a frame carries, holds a
+    // control byte, or the
     // address is outside 1..99).
     virtual bool Send(std::string_view command) = 0;
     // Reads one reply: 0 with the reply text in `reply`, otherwise the failure

@@ -2,6 +2,7 @@
 
 #include "link/SerialPort.h"
 #include "link/TCPPort.h"
+#include "platform/ControlBytes.h"
 #include "platform/Cp1252.h"
 
 namespace ferrolyn {
@@ -51,6 +52,10 @@ bool MiniProtocol::WriteTail() {
 }
 
 bool MiniProtocol::Send(std::string_view command) {
+    if (HasControlByte(command)) {
+        Fail(kCommTransmitError);
+        return false;
+    }
     stream_->BeginFrame();
     return SendFrame(Utf8ToCp1252(command)) && WriteTail();
 }

@@ -4,6 +4,7 @@
 
 #include "link/SerialPort.h"
 #include "link/TCPPort.h"
+#include "platform/ControlBytes.h"
 #include "platform/Cp1252.h"
 #include "shell/CommLog.h"
 
@@ -88,7 +89,14 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
     return written;
 }
 
-bool TerminalProtocol::Send(std::string_view command) { return SendFrame(Utf8ToCp1252(command)); }
+bool TerminalProtocol::Send(std::string_view command) {
+    // A control byte would end the frame early and start another command.
+    if (HasControlByte(command)) {
+        Fail(kCommTransmitError);
+        return false;
+    }
+    return SendFrame(Utf8ToCp1252(command));
+}
 
 int TerminalProtocol::ReadFrame(std::string_view& body, std::size_t limit) {
     const char start = start_.empty() ? '\0' : start_[0];

@@ -42,6 +42,10 @@ public:
     int Changes() const;
     int64_t LastInsertRowId() const;
     sqlite3* Handle() const { return db_; }
+    // A reader that cannot go on after a failed step (the open of a file)
+    // has NextRow throw SqlStepError instead of showing a box per row.
+    void SetStepFailuresThrow(bool on) { stepFailuresThrow_ = on; }
+    bool StepFailuresThrow() const { return stepFailuresThrow_; }
 
 private:
     friend class CSqlStatement;
@@ -49,6 +53,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool stepFailuresThrow_ = false;
     std::set<CSqlStatement*> statements_;
 };
 

@@ -17,6 +17,14 @@ std::string PrepareFailureText(int code) {
     return buf;
 }
 
+// A scripted run has nobody to close a box: there the text is printed.
+void ShowStepMessage(const std::string& text, const std::string& caption = {}) {
+    if (ConsoleMode)
+        ShowMessage(text);
+    else
+        ShowPlainMessage(text, caption);
+}
+
 }  // namespace
 
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
@@ -80,7 +88,7 @@ void CSqlStatement::Reset() {
 bool CSqlStatement::Execute() {
     if (!stmt_) {
         lastStep_ = SQLITE_MISUSE;
-        ShowPlainMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
+        ShowStepMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
         return false;
     }
     lastStep_ = sqlite3_step(stmt_);
@@ -90,14 +98,14 @@ bool CSqlStatement::Execute() {
             return true;
         case SQLITE_BUSY:
             sqlite3_reset(stmt_);
-            ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute");
+            ShowStepMessage("SQLITE_BUSY", "CSqlStatement::Execute");
             return false;
         case SQLITE_ERROR:
             sqlite3_reset(stmt_);
-            ShowPlainMessage("SQLITE_ERROR", "CSqlStatement::Execute");
+            ShowStepMessage("SQLITE_ERROR", "CSqlStatement::Execute");
             return false;
         case SQLITE_MISUSE:
-            ShowPlainMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
+            ShowStepMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
             return false;
         default:
             // A row or a constraint failure: the caller decides.
@@ -109,30 +117,38 @@ bool CSqlStatement::Execute() {
 bool CSqlStatement::NextRow() {
     if (!stmt_) {
         lastStep_ = SQLITE_MISUSE;
-        ShowPlainMessage("CSqlStatement::NextRow SQLITE_MISUSE");
+        ShowStepMessage("CSqlStatement::NextRow SQLITE_MISUSE");
         return false;
     }
     lastStep_ = sqlite3_step(stmt_);
-    switch (lastStep_ & 0xFF) {
-        case SQLITE_ROW:
-            return true;
-        case SQLITE_DONE:
-            sqlite3_reset(stmt_);
-            return false;
+    const int primary = lastStep_ & 0xFF;
+    if (primary == SQLITE_ROW) return true;
+    if (primary == SQLITE_DONE) {
+        sqlite3_reset(stmt_);
+        return false;
+    }
+    if (db_ && db_->StepFailuresThrow()) {
+        const char* text = db_->Handle() ? sqlite3_errmsg(db_->Handle()) : nullptr;
+        std::string message = text && *text ? text : sqlite3_errstr(lastStep_);
+        if (primary != SQLITE_MISUSE) sqlite3_reset(stmt_);
+        throw SqlStepError(lastStep_, message);
+    }
+    switch (primary) {
         case SQLITE_MISUSE:
-            ShowPlainMessage("CSqlStatement::NextRow SQLITE_MISUSE");
+            ShowStepMessage("CSqlStatement::NextRow SQLITE_MISUSE");
             return false;
         case SQLITE_BUSY:
             sqlite3_reset(stmt_);
-            ShowPlainMessage("CSqlStatement::NextRow SQLITE_BUSY");
+            ShowStepMessage("CSqlStatement::NextRow SQLITE_BUSY");
             return false;
         case SQLITE_ERROR:
             sqlite3_reset(stmt_);
-            ShowPlainMessage("CSqlStatement::NextRow SQLITE_ERROR");
+            ShowStepMessage("CSqlStatement::NextRow SQLITE_ERROR");
             return false;
         default:
             sqlite3_reset(stmt_);
-            ShowPlainMessage("");
+            // Never an empty box: SQLite says what went wrong.
+            ShowStepMessage(std::string("CSqlStatement::NextRow ") + sqlite3_errstr(lastStep_));
             return false;
     }
 }

@@ -27,6 +27,18 @@ private:
     std::string detail_;
 };
 
+// Thrown by NextRow, in place of its message box, on a connection that asks
+// for it (CDbSQLite::SetStepFailuresThrow): a damaged page, an I/O error.
+// what() is SQLite's own text; code() its result code.
+class SqlStepError : public std::runtime_error {
+public:
+    SqlStepError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
 class CSqlStatement {
 public:
     // Prepares the whole text; throws SqlPrepareError on failure.
@@ -55,7 +67,8 @@ public:
     // "CSqlStatement::Execute"; a row or another code returns false quietly.
     bool Execute();
     // True while a row is available; false at the end or on failure (with a
-    // plain box for busy, error, misuse and unexpected codes).
+    // plain box for busy, error, misuse and unexpected codes, printed in
+    // silent mode; or SqlStepError thrown when the connection asks for it).
     bool NextRow();
 
     int GetInt(int column) const;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/ControlBytes.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -83,6 +85,7 @@ int BuildCommand(std::string& out, int code, std::string_view table, std::string
     }
     const IndexKind kind = KindOf(table);
     if (kind == kNoTable) return -1;
+    if (HasControlByte(value)) return kValueNotSendable;
 
     out.reserve(table.size() + column.size() + value.size() + 16);
     out += GetCommandCodeName(code);

@@ -17,9 +17,13 @@ enum ParamCommandCode : int {
 // "DC", "DV", "XR", "XW" for 0..3; "N/A" otherwise.
 const char* GetCommandCodeName(int code);
 
+// BuildCommand's result for a value that holds a control byte.
+constexpr int kValueNotSendable = -2;
+
 // Fills `out` with the command for one value in slot `slot` and returns the
 // number of words before the value (2, 3 or 4). A table outside the command
-// lists leaves `out` empty and returns -1. Security and prompt columns are
+// lists leaves `out` empty and returns -1; a value with a control byte
+// leaves it empty and returns kValueNotSendable. Security and prompt columns are
 // sent under "security_config" and "prompt_config" whatever table holds
 // them; an empty security value written with "DC" becomes "0". A read
 // passes an empty value, so its command ends with a blank.

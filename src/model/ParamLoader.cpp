@@ -7,6 +7,8 @@
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/DictionarySql.h"
+#include "model/FileBounds.h"
+#include "platform/ControlBytes.h"
 
 namespace ferrolyn {
 namespace {
@@ -88,9 +90,26 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         const bool synthetic = directory && directory->GetId() == 999;
         if (query->GetInt(kDescriptionLiteral) == 0 && !synthetic) continue;
 
+        // A column without a name would be saved as "(null)" and a table
+        // without one would lose its values: the file is damaged.
+        if (query->IsNull(kTableName) || query->IsNull(kColumnName))
+            throw FileDataError("var_columns row " + std::to_string(query->GetInt64(kVarColumnsId)) +
+                                " names no table or no column.");
         const std::string tableName = query->GetText(kTableName);
         const std::string columnName = query->GetText(kColumnName);
-        auto param = std::make_unique<CParam>(query->GetInt(kMaxRows));
+        const std::string where = tableName + " " + columnName;
+        // These numbers size the value slots and feed the width arithmetic.
+        const long long slots = query->GetInt64(kMaxRows);
+        // The open has held each table to the template's size already; this
+        // is the bound for every list, whatever its query joins.
+        RequireInRange("max_rows", "table " + tableName, slots, 0, kMaxTableRows);
+        const long long digits = query->GetInt64(kSignificantDigits);
+        const long long radix = query->GetInt64(kRadixLocation);
+        const long long security = query->GetInt64(kSecurity);
+        RequireInRange("significant_digits", where, digits, 0, kMaxDigits);
+        RequireInRange("radix_location", where, radix, -kMaxDigits, kMaxDigits);
+        RequireInRange("var_security", where, security, 0, 6);
+        auto param = std::make_unique<CParam>(static_cast<int>(slots));
 
         auto key = dictionary.ColumnKeyMap().find(ColumnPath(tableName, columnName));
         const int columnKey = key == dictionary.ColumnKeyMap().end() ? 0 : key->second;
@@ -119,11 +138,9 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         param->minimum = static_cast<float>(query->GetDouble(kMinValue));
 
         const std::string dataType = query->GetText(kDataType);
-        const int digits = query->GetInt(kSignificantDigits);
         if (dataType == "FLOAT") {
-            const int radix = query->GetInt(kRadixLocation);
-            int decimals = digits - radix - 1;
-            int width = digits + 2;
+            long long decimals = digits - radix - 1;
+            long long width = digits + 2;
             if (radix < 0) width += decimals;
             param->dataType = kTypeReal;
             param->width = ClampByte(width);
@@ -144,7 +161,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
             param->format = "%%s";
         }
 
-        param->SetSecurityLevel(query->GetInt(kSecurity) - 1);
+        param->SetSecurityLevel(static_cast<int>(security) - 1);
 
         if (param->IsEnumerated()) {
             if (!enumQuery)
@@ -177,8 +194,14 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         }
         // Rows beyond the slots are ignored. NULL is an empty value, not the
         // text "(null)" that would otherwise be shown and sent.
-        for (int k = 0; k < param->GetSlotCount() && values->NextRow(); ++k)
-            param->SetValue(values->IsNull(0) ? std::string() : values->GetText(0), k);
+        for (int k = 0; k < param->GetSlotCount() && values->NextRow(); ++k) {
+            const std::string value = values->IsNull(0) ? std::string() : values->GetText(0);
+            // It would end the command it is pushed in and start another.
+            if (HasControlByte(value))
+                throw FileDataError("The value of " + where + " in row " + std::to_string(k + 1) +
+                                    " holds a control character.");
+            param->SetValue(value, k);
+        }
 
         if (param->GetSecurityLevel() == 5 || columnName == "date_entry" || columnName == "clock_entry")
             param->flags |= kParamReadOnly;

@@ -6,6 +6,7 @@
 
 #include "document/ConfigDocument.h"
 #include "model/Param.h"
+#include "model/ValueRules.h"
 #include "platform/Utf16.h"
 
 namespace ferrolyn {
@@ -433,10 +434,18 @@ ClipPasteResult PasteConfigData(ConfigDocument& doc, const TreeBranch& branch,
             ++result.recordsSkipped;
             continue;
         }
+        const int level = static_cast<int8_t>(r.securityLevel & 0xFF);
+        if (level < -1 || level > 5 || !CheckParamValue(*p, r.text).ok) {
+            ++result.valuesRefused;
+            continue;
+        }
         if (p->SetValue(r.text, n)) ++result.valuesSet;
         else ++result.recordsSkipped;
-        p->SetSecurityLevel(static_cast<int8_t>(r.securityLevel & 0xFF));
+        p->SetSecurityLevel(static_cast<int8_t>(level));
     }
+    if (result.valuesRefused > 0)
+        result.message = std::to_string(result.valuesRefused) +
+                         " pasted values were skipped: they are not valid for their parameters.";
     return result;
 }
 

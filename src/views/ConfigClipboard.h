@@ -102,6 +102,10 @@ struct ClipPasteResult {
     std::string message;
     size_t valuesSet = 0;
     size_t recordsSkipped = 0;
+    // Records whose value an edit dialog would not take (type, range,
+    // enumeration, width, control characters) or whose level is none of
+    // the levels: left out and counted in message.
+    size_t valuesRefused = 0;
 };
 
 // Writes the records into the target item (branch.node) of doc. Only values

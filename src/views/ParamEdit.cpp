@@ -22,11 +22,6 @@ std::string Numbered(const char* what, int number, const std::string& name) {
     return std::string(what) + " " + std::to_string(number) + " : " + name;
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -82,54 +77,6 @@ EditFields MakeEditFields(const CParam& p, int slot, std::string title) {
     return f;
 }
 
-std::optional<double> ParseWholeNumber(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    // from_chars would also take "nan" and "inf"; a number starts with a
-    // digit, a point or a minus sign before one of those.
-    const char first = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
-    if (!(first == '.' || (first >= '0' && first <= '9'))) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    // Too large for a double is still a number, only out of range.
-    if (ec == std::errc::result_out_of_range && end == text.data() + text.size())
-        return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::string FormatLimit(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*g", FLT_DIG, static_cast<double>(value));
-    return text;
-}
-
-ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum) {
-    std::optional<double> value = ParseWholeNumber(text);
-    if (!value) return {false, "Value not valid"};
-    if (*value >= 1e39 || *value <= -1e38) return {false, "Value out of range"};
-    const float f = static_cast<float>(*value);
-    if (f < minimum || f > maximum)
-        return {false, "Please enter a number between " + FormatLimit(minimum) + " and " + FormatLimit(maximum) + "."};
-    return {};
-}
-
-size_t CharacterCount(std::string_view text) {
-    size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-ValueCheck CheckTextLength(std::string_view text, float maximum) {
-    if (!(maximum >= 1.0f) || maximum >= 1e9f) return {};
-    const auto limit = static_cast<size_t>(maximum);
-    if (CharacterCount(text) > limit)
-        return {false, "Please enter no more than " + std::to_string(limit) + " characters."};
-    return {};
-}
-
 int LevelToChoice(int level) { return level >= 0 && level <= 4 ? level : -1; }
 int ChoiceToLevel(int choice) { return choice >= 0 && choice <= 4 ? choice : -1; }
 
@@ -140,31 +87,6 @@ int EnumChoiceOfText(const CParam& p, std::string_view valueText) {
 
 std::string EnumTextOfChoice(int choice, const std::string& oldText) {
     return choice >= 0 ? std::to_string(choice) : oldText;
-}
-
-std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text) {
-    std::array<uint8_t, 4> address{};
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (p == end || *p != '.') return std::nullopt;
-            ++p;
-        }
-        const char* start = p;
-        unsigned value = 0;
-        while (p != end && *p >= '0' && *p <= '9' && p - start < 3) value = value * 10 + static_cast<unsigned>(*p++ - '0');
-        if (p == start || value > 255 || (p != end && *p >= '0' && *p <= '9')) return std::nullopt;
-        address[static_cast<size_t>(i)] = static_cast<uint8_t>(value);
-    }
-    if (p != end) return std::nullopt;
-    return address;
-}
-
-std::string FormatIPv4(const std::array<uint8_t, 4>& a) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    return text;
 }
 
 BitArray ReadBitMask(std::string_view text) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ValueRules.h"
+
 namespace ferrolyn {
 
 class CDirectory;
@@ -41,25 +43,6 @@ struct EditFields {
 };
 EditFields MakeEditFields(const CParam& p, int slot, std::string title);
 
-// Checks of the value typed into the general dialog. An empty message means
-// the value may be stored.
-struct ValueCheck {
-    bool ok = true;
-    std::string message;
-};
-// A number must be the whole text (blanks around it allowed), in the C
-// locale: "12abc", "nan", "inf" and "1,5" are not numbers.
-std::optional<double> ParseWholeNumber(std::string_view text);
-// Numbers: "Value not valid", "Value out of range", then the range of the
-// parameter compared as floats.
-ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum);
-// Texts: at most maximum characters.
-ValueCheck CheckTextLength(std::string_view text, float maximum);
-// Characters of a UTF-8 text.
-size_t CharacterCount(std::string_view text);
-// "%.*g" of a limit with the float's digits, as the range message shows it.
-std::string FormatLimit(float value);
-
 // Security level <-> level list entry ("Level 1" .. "Level 5"): the hidden
 // level and "none" select nothing (-1); nothing selected reads back -1.
 int LevelToChoice(int level);
@@ -69,10 +52,6 @@ int ChoiceToLevel(int choice);
 // the value text of a chosen entry. No entry chosen keeps the old text.
 int EnumChoiceOfText(const CParam& p, std::string_view valueText);
 std::string EnumTextOfChoice(int choice, const std::string& oldText);
-
-// Strict dotted IPv4: four decimal numbers 0-255 and nothing else.
-std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text);
-std::string FormatIPv4(const std::array<uint8_t, 4>& address);
 
 // Bit masks: bits 0-43 of the text read as an unsigned 64-bit number
 // (leading digits; none gives 0), and their "%lld" text.

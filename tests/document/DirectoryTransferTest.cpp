@@ -272,7 +272,7 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
     const unsigned tagId = meterTag.param->GetId();
     host_->answer = [](int, const std::string& command) {
         if (command == "DV system_config terminal_name ") return FakeAnswer{0, "DV system_config terminal_name North  Gate", 0};
-        if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 2", 0};
+        if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 1", 0};
         if (command == "DV meter_config meter_tag 02 ") return FakeAnswer{0, "DV meter_config meter_tag 02 TAG 7", 0};
         if (command == "XR meter_config meter_tag 02 ") return FakeAnswer{0, "XR meter_config meter_tag 02 2", 0};
         if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command, 0};  // no level word: kept
@@ -281,7 +281,7 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
     const int nameLevel = name.param->GetSecurityLevel();
     ASSERT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 1);
     ASSERT_EQ(UploadDataValues(*host_, *name.subdirectory, &progress_), 1);
-    EXPECT_EQ(units.param->GetValue(0), "2");
+    EXPECT_EQ(units.param->GetValue(0), "1");
     EXPECT_EQ(name.param->GetValue(0), "North  Gate");
     EXPECT_EQ(name.param->GetSecurityLevel(), nameLevel);
 

@@ -85,11 +85,11 @@ TEST_F(TransferAllTest, UnverifiedLogoutIsNotReportedAsComplete) {
 TEST_F(TransferAllTest, PullAllReadsIntoTheDocumentAndMarksItModified) {
     auto units = Find(*doc_, TableRow("system_config", -1), "flow_rate_units");
     host_->answer = [](int, const std::string& command) {
-        if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 2", 0};
+        if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 1", 0};
         return FakeTransferHost::Default(command);
     };
     OnReadAll(*host_);
-    EXPECT_EQ(units.param->GetValue(0), "2");
+    EXPECT_EQ(units.param->GetValue(0), "1");
     EXPECT_EQ(host_->onlineChecks, std::vector<bool>{false});
     EXPECT_EQ(host_->clears, 0);
     EXPECT_EQ(host_->viewUpdates, 2);

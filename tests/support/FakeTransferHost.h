@@ -120,7 +120,8 @@ public:
     }
 
     static FakeAnswer Default(const std::string& command) {
-        if (command.rfind("DV ", 0) == 0) return {0, command + "7"};
+        // An empty value, which every parameter takes.
+        if (command.rfind("DV ", 0) == 0) return {0, command};
         if (command.rfind("XR ", 0) == 0) return {0, command};  // no level word: the level stays
         return {0, "OK"};
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ConfigFixture.h"
+#include "model/ValueRules.h"
 #include "views/ConfigClipboard.h"
 
 namespace ferrolyn {
@@ -15,6 +16,16 @@ using test::Branch;
 using test::Dir;
 using test::ParamIn;
 using test::ParamOf;
+
+// A value p takes (the paste refuses what an edit dialog would), told apart
+// by k where the parameter allows.
+std::string ValidValue(const CParam& p, int k) {
+    const std::string candidates[] = {"v" + std::to_string(k), std::to_string(k), std::to_string(k % 2),
+                                      std::to_string(static_cast<int>(p.GetMinimum()))};
+    for (const std::string& c : candidates)
+        if (CheckParamValue(p, c).ok) return c;
+    return {};
+}
 
 std::vector<uint8_t> Encode(const ConfigClipRecord& r) {
     std::vector<uint8_t> out;
@@ -128,7 +139,7 @@ TEST_F(ClipboardDocs, PulseInputLandsInTheTargetInputsSlot) {
     CSubdirectory* s2 = pa->GetSubdirectory(2);
     int k = 0;
     for (CParam* p = s2->GetFirstParam(); p && k < s2->GetParamCount(); p = p->GetNext(), ++k) {
-        p->SetValue(k == 1 ? "" : "v" + std::to_string(k), 2);
+        p->SetValue(k == 1 ? "" : ValidValue(*p, k), 2);
         p->SetSecurityLevel(k % 5);
     }
     const int count = k;
@@ -141,7 +152,7 @@ TEST_F(ClipboardDocs, PulseInputLandsInTheTargetInputsSlot) {
     EXPECT_EQ(r.valuesSet, static_cast<size_t>(count));
     k = 0;
     for (CParam* p = pb->GetFirstSubdirectory()->GetFirstParam(); p && k < count; p = p->GetNext(), ++k) {
-        EXPECT_EQ(p->GetValue(5), k == 1 ? "" : "v" + std::to_string(k)) << p->ColumnName();
+        EXPECT_EQ(p->GetValue(5), k == 1 ? "" : ValidValue(*p, k)) << p->ColumnName();
         EXPECT_EQ(p->GetStoredSecurityLevel(), k % 5) << p->ColumnName();
         EXPECT_EQ(p->GetValue(4), "old");
         EXPECT_EQ(p->GetValue(6), "old");
@@ -338,9 +349,10 @@ TEST_F(ClipboardDocs, SystemScreenKeepsItsScreenAndRow) {
     CSubdirectory* screen = system->GetSubdirectory(2);
     CParam* p = screen->GetFirstParam();
     ASSERT_NE(p, nullptr);
-    p->SetValue("42", 0);
+    const std::string value = ValidValue(*p, 42);
+    p->SetValue(value, 0);
     ASSERT_TRUE(CopyPaste(TreeBranch{screen, {}}, TreeBranch{Dir(b, "system_config")->GetSubdirectory(2), {}}).applied);
-    EXPECT_EQ(Dir(b, "system_config")->GetSubdirectory(2)->FindParam(p->GetId())->GetValue(0), "42");
+    EXPECT_EQ(Dir(b, "system_config")->GetSubdirectory(2)->FindParam(p->GetId())->GetValue(0), value);
 }
 
 
@@ -367,8 +379,9 @@ TEST_F(ClipboardDocs, SystemDirectoryCarriesTheDirectoriesAndGroupsBelowIt) {
             if (p->ColumnName().find("_id") == std::string::npos) return p;
         return static_cast<CParam*>(nullptr);
     };
-    for (const Spot& spot : spots) {
+    for (Spot& spot : spots) {
         ASSERT_NE(param(a, spot), nullptr) << spot.what;
+        spot.value = ValidValue(*param(a, spot), std::stoi(spot.value));
         param(a, spot)->SetValue(spot.value, spot.row);
         param(b, spot)->SetValue("", spot.row);
     }
@@ -404,6 +417,70 @@ TEST_F(ClipboardDocs, RecipeInjectorsItemOntoAnotherRecipesInjectors) {
     ASSERT_TRUE(CopyPaste(from, injectorsOf(b, t)).applied);
     CParam* volB = ParamIn(b.GetRecipeInjDirectory()->GetFirstSubdirectory(), "inj_vol");
     for (int k = 0; k < 44; ++k) EXPECT_EQ(volB->GetValue(44 * t + k), std::to_string(200 + k)) << k;
+}
+
+}  // namespace
+}  // namespace ferrolyn
+
+namespace ferrolyn {
+namespace {
+
+// A changed clipboard block: each bad value is left out and counted, the
+// good ones around it still land.
+TEST_F(ClipboardDocs, PasteRefusesWhatNoEditDialogWouldTake) {
+    CDirectory* from = Dir(a, "arm_config");
+    CDirectory* to = Dir(b, "arm_config");
+    const int row = from->GetCurrentRow();
+    auto column = [&](CDirectory* d, const char* name) { return ParamOf(d, name); };
+    ClipCopyResult copy = CopyConfigData(a, TreeBranch{from, {}});
+    ASSERT_TRUE(copy.error.empty());
+    std::vector<ConfigClipRecord> records = Records(copy);
+    const struct {
+        const char* column;
+        std::string text;
+    } bad[] = {
+        {"bay_assignment", "banana"},                                    // not a number
+        {"low_flow_rate", "-99999999"},                                  // below its range
+        {"high_flow_rate", std::string(3000, '9')},                      // a 3000-digit number
+        {"arm_display_name", std::string(45, 'N')},                      // wider than the column
+        {"arm_display_name", "LANE1\r\n*01DC system_config flow_rate_units 1"},  // a second command
+        {"arm_display_name", std::string("A\x02" "B\x03", 4)},           // framing bytes
+        {"arm_display_name", std::string("0\0XYZ", 5)},                  // NUL inside
+        {"arm_display_name", "A\x1B[2J"},                                // an escape sequence
+    };
+    size_t expectedRefused = 0;
+    std::vector<ConfigClipRecord> block;
+    for (const auto& c : bad) {
+        const CParam* p = column(from, c.column);
+        ASSERT_NE(p, nullptr) << c.column;
+        for (ConfigClipRecord r : records) {
+            if (r.paramId != p->GetId()) continue;
+            r.text = c.text;
+            block.push_back(r);
+            ++expectedRefused;
+        }
+    }
+    // One good record after the bad ones still lands.
+    const CParam* good = column(from, "low_flow_rate");
+    for (ConfigClipRecord r : records)
+        if (r.paramId == good->GetId()) {
+            r.text = "150";
+            block.push_back(r);
+        }
+    const std::string nameBefore = column(to, "arm_display_name")->GetValue(row);
+    const std::string bayBefore = column(to, "bay_assignment")->GetValue(row);
+    const std::string highBefore = column(to, "high_flow_rate")->GetValue(row);
+
+    ClipPasteResult r = PasteConfigData(b, TreeBranch{to, {}}, block);
+
+    ASSERT_TRUE(r.applied);
+    EXPECT_EQ(r.valuesRefused, expectedRefused);
+    EXPECT_EQ(r.message, std::to_string(expectedRefused) +
+                             " pasted values were skipped: they are not valid for their parameters.");
+    EXPECT_EQ(column(to, "arm_display_name")->GetValue(row), nameBefore);
+    EXPECT_EQ(column(to, "bay_assignment")->GetValue(row), bayBefore);
+    EXPECT_EQ(column(to, "high_flow_rate")->GetValue(row), highBefore);
+    EXPECT_EQ(column(to, "low_flow_rate")->GetValue(row), "150");
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ void PasteOnTreeSelection(CDirectoryView& view) {
     }
     view.GetDocument()->UpdateAllViews();
     view.GetDocument()->Modify(true);
+    if (!result.message.empty()) ShowMessage(result.message, MB_OK, 0);
 }
 
 }  // namespace ferrolyn

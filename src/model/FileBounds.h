@@ -1,0 +1,39 @@
+#pragma once
+// Numbers read from a configuration file size what the program allocates and
+// compute with: row counts, slot counts, digit counts and levels. A file may
+// not make a table larger than the template makes it, nor carry numbers the
+// arithmetic on them cannot hold; such a file is refused with one message
+// that names the table and the value.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ferrolyn {
+
+class Dictionary;
+
+// A value in a file that the program refuses to work with. what() is the
+// reason, without the file's name.
+class FileDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Rows any table may have when the template does not say (the template's
+// largest table has 2200).
+constexpr long long kMaxTableRows = 4096;
+// Significant digits and radix positions a number column may have.
+constexpr long long kMaxDigits = 30;
+
+// The most rows a file may give a table: the template's own count when the
+// dictionary knows the table, else kMaxTableRows.
+long long TableRowLimit(const Dictionary* dictionary, std::string_view table);
+
+// Throws FileDataError "<what> of <where> is <value>; it must lie between
+// <low> and <high>." when the value lies outside.
+void RequireInRange(std::string_view what, std::string_view where, long long value, long long low, long long high);
+
+// Row count of a table, against TableRowLimit.
+void RequireTableRows(const Dictionary* dictionary, std::string_view table, long long rows);
+
+}  // namespace ferrolyn

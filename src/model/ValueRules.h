@@ -1,0 +1,46 @@
+#pragma once
+// What a parameter's value may hold, whichever way it arrives: typed into an
+// edit dialog, pasted from the clipboard or pulled from a controller. One set
+// of checks, so a value that no dialog would take never enters the document
+// by another way.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ferrolyn {
+
+class CParam;
+
+// Checks of the value typed into the general dialog. An empty message means
+// the value may be stored.
+struct ValueCheck {
+    bool ok = true;
+    std::string message;
+};
+// A number must be the whole text (blanks around it allowed), in the C
+// locale: "12abc", "nan", "inf" and "1,5" are not numbers.
+std::optional<double> ParseWholeNumber(std::string_view text);
+// Numbers: "Value not valid", "Value out of range", then the range of the
+// parameter compared as floats.
+ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum);
+// Texts: no control byte, at most maximum characters.
+ValueCheck CheckTextLength(std::string_view text, float maximum);
+// Characters of a UTF-8 text.
+size_t CharacterCount(std::string_view text);
+// "%.*g" of a limit with the float's digits, as the range message shows it.
+std::string FormatLimit(float value);
+
+// Strict dotted IPv4: four decimal numbers 0-255 and nothing else.
+std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text);
+std::string FormatIPv4(const std::array<uint8_t, 4>& address);
+
+// The checks of the edit dialogs for a value of p: no control byte; for a
+// text its width; for an IPv4 address four numbers 0-255; for an
+// enumeration an entry's number (a bit mask: a number within its range);
+// for a number the number and its range. An empty value is taken (the
+// template holds empty values).
+ValueCheck CheckParamValue(const CParam& p, std::string_view text);
+
+}  // namespace ferrolyn

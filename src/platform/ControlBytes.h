@@ -1,0 +1,13 @@
+#pragma once
+// Values travel inside one-line commands to the controller, so a value never
+// holds a control byte: CR, LF, STX or ETX inside it would end the command
+// early and start another one. Files, the clipboard, pulls and edits all
+// check with this one rule.
+#include <string_view>
+
+namespace ferrolyn {
+
+// A byte below 0x20 (the framing bytes among them) or DEL.
+bool HasControlByte(std::string_view text);
+
+}  // namespace ferrolyn
