@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "model/ValueRules.h"
 #include "ConfigFixture.h"
 #include "FrameTestApp.h"
 #include "resources/CommandIds.h"
@@ -61,9 +62,15 @@ TEST(ClipboardWindows, CopyInOneDocumentPasteIntoAnother) {
     CDirectory* pulseA = test::Dir(*a, "pulse_in_config");
     CDirectory* pulseB = test::Dir(*b, "pulse_in_config");
     CSubdirectory* source = pulseA->GetSubdirectory(2);
+    // Values each parameter takes: the paste refuses what no edit dialog would.
+    std::vector<std::string> values;
     int k = 0;
-    for (CParam* p = source->GetFirstParam(); p && k < source->GetParamCount(); p = p->GetNext(), ++k)
-        p->SetValue(p->GetDataType() == kTypeText ? "Gate " + std::to_string(k) : std::to_string(k), 2);
+    for (CParam* p = source->GetFirstParam(); p && k < source->GetParamCount(); p = p->GetNext(), ++k) {
+        std::string value = p->GetDataType() == kTypeText ? "Gate " + std::to_string(k) : std::to_string(k);
+        if (!CheckParamValue(*p, value).ok) value = std::to_string(static_cast<int>(p->GetMinimum()));
+        p->SetValue(value, 2);
+        values.push_back(value);
+    }
     const int count = k;
 
     // Something else on the clipboard first: paste stays off.
@@ -111,8 +118,7 @@ TEST(ClipboardWindows, CopyInOneDocumentPasteIntoAnother) {
     k = 0;
     CSubdirectory* target = pulseB->GetSubdirectory(5);
     for (CParam* p = target->GetFirstParam(); p && k < count; p = p->GetNext(), ++k)
-        EXPECT_EQ(p->GetValue(5), p->GetDataType() == kTypeText ? "Gate " + std::to_string(k) : std::to_string(k))
-            << p->ColumnName();
+        EXPECT_EQ(p->GetValue(5), values[static_cast<size_t>(k)]) << p->ColumnName();
     EXPECT_TRUE(t.messages.Texts().empty()) << t.messages.Texts().front();
 
     // Pasted anyway on another table: the message, and no change.
