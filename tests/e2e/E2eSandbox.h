@@ -59,8 +59,11 @@ struct Sandbox {
                  "for i in $(seq 1 100); do grep -q listening \"$HOME/sim.out\" && break; sleep 0.1; done\n"
                  "grep -q listening \"$HOME/sim.out\" || exit 91\n";
         }
+        // The X authority file lives in the sandbox: xvfb-run's own temporary
+        // folder sometimes fails its clean-up on a loaded machine, which turns
+        // a passing run into exit status 5 and a line on standard error.
         s << "cd \"$HOME/work\"\n"
-             "timeout 120 xvfb-run -a '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
+             "timeout 120 xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
           << " > \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"\n"
              "echo $? > \"$HOME/rc\"\n"
              "if [ -n \"$SIM\" ]; then kill -TERM $SIM; wait $SIM; fi\n"
