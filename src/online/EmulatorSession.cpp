@@ -62,7 +62,7 @@ size_t CharCount(const std::string& text) {
 }
 
 // The byte offset of character `chars` (the end when the text is shorter).
-size_t ByteOffset(const std::string& text, size_t chars) {
+size_t ByteOffset(std::string_view text, size_t chars) {
     size_t i = 0;
     for (size_t seen = 0; i < text.size(); ++i) {
         if (IsContinuation(text[i])) continue;
@@ -209,6 +209,7 @@ void EmulatorSession::Dispatch(std::string line) {
     if (KeywordAt(line, "PLAY")) return Play();
     if (IsKeyword(line, "CLS")) {
         transcript_.clear();
+        transcriptStart_ = 0;
         transcriptChars_ = 0;
         host_.TranscriptCleared();
         return;
@@ -471,10 +472,15 @@ void EmulatorSession::AppendTranscript(bool withAddress) {
     transcriptChars_ += CharCount(text);
     host_.TranscriptAppended(text);
     if (transcriptChars_ > kTranscriptLimit) {
-        const size_t cut = ByteOffset(transcript_, transcriptChars_ - kTranscriptKeep);
-        const std::string removed = transcript_.substr(0, cut);
-        transcript_.erase(0, cut);
+        const std::string_view shown = std::string_view(transcript_).substr(transcriptStart_);
+        const size_t cut = ByteOffset(shown, transcriptChars_ - kTranscriptKeep);
+        const std::string removed(shown.substr(0, cut));
+        transcriptStart_ += cut;
         transcriptChars_ = kTranscriptKeep;
+        if (transcriptStart_ > 16 * kTranscriptLimit) {
+            transcript_.erase(0, transcriptStart_);
+            transcriptStart_ = 0;
+        }
         host_.TranscriptTrimmed(removed);
     }
     WriteLog(text);

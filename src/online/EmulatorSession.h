@@ -113,7 +113,7 @@ public:
     // True while a line is running (a nested wait may let events through).
     bool Running() const { return running_ > 0; }
 
-    const std::string& Transcript() const { return transcript_; }
+    std::string Transcript() const { return transcript_.substr(transcriptStart_); }
     const std::string& LastLine() const { return line_; }
     const std::string& Reply() const { return reply_; }
     const std::string& CommandText() const { return command_; }
@@ -155,7 +155,10 @@ private:
     int selectedArm_ = 0;
     int lastStatus_ = 0;
 
+    // The text from transcriptStart_ on is the transcript; what lies before
+    // it was trimmed and is dropped now and then, not at every line.
     std::string transcript_;
+    size_t transcriptStart_ = 0;
     size_t transcriptChars_ = 0;
 
     std::deque<std::string> history_;  // newest first
