@@ -1,6 +1,9 @@
 #pragma once
 // The communication log "ferrolyn4.log". Once switched on it stays on until
 // the program ends; writers skip their lines while the file is not open.
+// Only its owner may read it (it holds every value sent), it is never
+// written through a symbolic link, and past kRotateBytes the file becomes
+// "<name>.1" (replacing the older copy) and a new one starts.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,6 +18,9 @@ public:
     // other writers. Logging is switched on even when the open fails; the
     // failure is reported with "Log file already in use and can't be reopened.".
     bool Open(const std::string& path = "ferrolyn4.log");
+    static constexpr std::size_t kRotateBytes = 10 * 1024 * 1024;
+    // Tests: a smaller size at which the file is rotated.
+    void SetRotateBytes(std::size_t bytes) { rotateBytes_ = bytes; }
     void Close();
     bool LoggingOn() const { return on_; }
     bool IsOpen() const { return file_ != nullptr; }
@@ -26,8 +32,15 @@ public:
 
 private:
     CommLog() = default;
+    // Opens path_ for appending; false when it cannot (or is a link).
+    bool OpenFile();
+    void Rotate();
+
     bool on_ = false;
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::size_t size_ = 0;
+    std::size_t rotateBytes_ = kRotateBytes;
 };
 
 // Switches logging on and opens "ferrolyn4.log" in the current directory.

@@ -168,5 +168,45 @@ TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
     EXPECT_EQ(ctl.CountEvents("LO"), 0u);
 }
 
+
+TEST(SimLinkFaults, ValuesWithControlBytesNeverLeaveInsideACommand) {
+    const std::string values[] = {
+        "LANE1\r\n*01DC system_config flow_rate_units 1",
+        "A\rB", "A\nB", std::string("A\x02" "01DC system_config flow_rate_units 1\x03", 38),
+        std::string("A\0B", 3), "A\x1B[2J",
+    };
+    int host = 40;
+    for (int framing : {0, 1}) {
+        for (const std::string& bad : values) {
+            SimLinkedDocument t("127.0.29." + std::to_string(host++));
+            t.doc->ProtocolType(framing);
+            CDirectory& arm = ArmDirectory(*t.doc);
+            CParam* name = nullptr;
+            ForEachArmParam(arm, [&](const CParam& p) {
+                if (p.ColumnName() == "arm_display_name") name = const_cast<CParam*>(&p);
+            });
+            ASSERT_NE(name, nullptr);
+            name->SetValue(bad, arm.GetCurrentRow());
+            ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
+            auto& ctl = t.sim->Controller();
+            ctl.ClearTranscript();
+            const std::string unitsBefore = *ctl.Value("system_config", "flow_rate_units");
+
+            EXPECT_EQ(DownloadDirectory(*t.host, arm, nullptr), 1);
+
+            // Every frame the controller read is one of the arm's own commands.
+            for (const auto& e : ctl.Frames(sim::Direction::In)) {
+                EXPECT_TRUE(e.text.rfind("DC arm_config ", 0) == 0 || e.text.rfind("XW arm_config ", 0) == 0)
+                    << framing << ": " << e.text;
+                EXPECT_EQ(e.text.find("arm_display_name"), std::string::npos) << e.text;
+            }
+            EXPECT_EQ(*ctl.Value("system_config", "flow_rate_units"), unitsBefore);
+            ASSERT_EQ(t.errorLog.Lines().size(), 1u) << framing;
+            EXPECT_NE(t.errorLog.Lines()[0].second.find("holds a control character"), std::string::npos)
+                << t.errorLog.Lines()[0].second;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ferrolyn

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,5 +43,51 @@ TEST(CommLogTest, AppendsAndRefusesASecondWriter) {
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, "earlier\r\nSEND: HI\r\n");
     std::remove(path.c_str());
+    rmdir(dir);
+}
+
+TEST(CommLogTest, OwnerOnlyNeverThroughALinkAndRotated) {
+    char dir[] = "/tmp/ferrolyn-log-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/ferrolyn4.log";
+    const std::string victim = std::string(dir) + "/victim";
+    {
+        std::ofstream(victim) << "keep";
+    }
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
+    CommLog& log = CommLog::Instance();
+    log.Close();
+
+    // A link planted in the log's place is not written through.
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(log.Open(path));
+    log.Write("SEND: DC x\r\n");
+    std::ifstream keep(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keep)), {}), "keep");
+    ::unlink(path.c_str());
+
+    // Created for its owner only.
+    ASSERT_TRUE(log.Open(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Past the limit the file becomes ".1" and a new one starts; one old copy.
+    log.SetRotateBytes(100);
+    const std::string line(40, 'a');
+    for (int i = 0; i < 7; ++i) log.Write(line + std::to_string(i));
+    log.Close();
+    log.SetRotateBytes(CommLog::kRotateBytes);
+    auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(read(path), line + "6");
+    EXPECT_EQ(read(path + ".1"), line + "4" + line + "5");
+    EXPECT_FALSE(std::ifstream(path + ".2").good());
+    ASSERT_EQ(::stat((path + ".1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const std::string& f : {path, path + ".1", victim}) std::remove(f.c_str());
     rmdir(dir);
 }
