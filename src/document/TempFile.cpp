@@ -1,10 +1,15 @@
 #include "document/TempFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -72,7 +77,44 @@ bool TempFile::Fail(const std::string& what) {
     return false;
 }
 
+std::string SaveTarget(const std::string& path) {
+    // Saving over a symbolic link writes its target: a rename over the link
+    // would leave the target with the old content and the link replaced.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
+    const std::string prefix = "." + FileNameOf(target) + ".";
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = name.substr(prefix.size());
+        if (rest.size() == 6 + 8 && rest.substr(6) == "-journal") rest = rest.substr(0, 6);
+        if (rest.size() != 6) continue;
+        bool ours = true;
+        for (char c : rest) ours = ours && std::isalnum(static_cast<unsigned char>(c));
+        if (!ours) continue;
+        const std::string path = FolderOf(target) + "/" + std::string(name);
+        struct stat st {};
+        // A save running in another instance keeps writing its file.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < minAgeSeconds) continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 int TempFile::CreateBeside(const std::string& target) {
+    // What a save killed half-way left behind goes with the next save.
+    RemoveStaleTempFiles(target, kStaleSeconds);
     std::string pattern = FolderOf(target) + "/." + FileNameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -87,10 +129,10 @@ int TempFile::CreateBeside(const std::string& target) {
 
 bool TempFile::CreateCopy(const std::string& source, const std::string& target) {
     Discard();
-    target_ = target;
+    target_ = SaveTarget(target);
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return Fail("cannot read " + source);
-    Fd out(CreateBeside(target));
+    Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
 
     char buffer[65536];
@@ -107,8 +149,8 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
 
 bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string& target) {
     Discard();
-    target_ = target;
-    Fd out(CreateBeside(target));
+    target_ = SaveTarget(target);
+    Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
     if (!WriteAll(out.get(), static_cast<const char*>(data), size)) return Fail("cannot write " + path_);
     if (!out.Close()) return Fail("cannot write " + path_);

@@ -14,8 +14,15 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
+    // A leftover of this pattern untouched for this long belongs to a save
+    // that never finished.
+    static constexpr int kStaleSeconds = 600;
+
     // Creates an empty file in the target's folder with a copy of source's
-    // bytes. False with the reason in Error().
+    // bytes. False with the reason in Error(). A target that is a symbolic
+    // link stands for the file it points at. Temporary files of the
+    // target's own pattern left by an earlier save that never finished
+    // (".NAME.XXXXXX" and their "-journal") are removed first.
     bool CreateCopy(const std::string& source, const std::string& target);
     // Creates the file in the target's folder holding the given bytes.
     bool CreateWithBytes(const void* data, size_t size, const std::string& target);
@@ -44,5 +51,11 @@ private:
 std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// The file a save to path writes: path itself, or the file a symbolic link
+// at path points at.
+std::string SaveTarget(const std::string& path);
+// Removes ".NAME.XXXXXX" and ".NAME.XXXXXX-journal" beside target that have
+// not changed for minAgeSeconds.
+void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds);
 
 }  // namespace ferrolyn

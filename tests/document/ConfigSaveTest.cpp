@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <fstream>
 
 #include <filesystem>
 #include <functional>
@@ -236,6 +241,42 @@ TEST_F(ConfigSaveTest, RefusedWhileBusy) {
     EXPECT_FALSE(Save(folder_.File("busy.tw4")));
     EXPECT_TRUE(messages_.Texts().empty());
     EXPECT_TRUE(folder_.Names().empty());
+}
+
+}  // namespace
+}  // namespace ferrolyn
+
+namespace ferrolyn {
+namespace {
+
+TEST_F(ConfigSaveTest, SaveThroughALinkAndAfterAKilledSave) {
+    const std::string real = folder_.File("real.tw4");
+    const std::string link = folder_.File("link.tw4");
+    ASSERT_TRUE(Save(real));
+    ASSERT_EQ(::symlink("real.tw4", link.c_str()), 0);
+    // What a save killed half-way leaves: its copy and the copy's journal.
+    const std::string stale = folder_.File(".real.tw4.Ab12Cd");
+    const std::string fresh = folder_.File(".real.tw4.Zz99Yy");
+    const std::string other = folder_.File(".other.tw4.Ab12Cd");
+    for (const std::string& f : {stale, stale + "-journal", fresh, other}) std::ofstream(f) << "x";
+    const timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& f : {stale, stale + "-journal", other}) ASSERT_EQ(::utimes(f.c_str(), old), 0);
+
+    CParam* p = FindParam(doc_, "system_config", "terminal_name");
+    ASSERT_NE(p, nullptr);
+    p->SetValue("Through the link", 0);
+    ASSERT_TRUE(Save(link));
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    ConfigDocument reopened;
+    ASSERT_TRUE(OpenConfigFile(reopened, real, services_).loaded);
+    EXPECT_EQ(FindParam(reopened, "system_config", "terminal_name")->GetValue(0), "Through the link");
+    EXPECT_FALSE(std::ifstream(stale).good());
+    EXPECT_FALSE(std::ifstream(stale + "-journal").good());
+    EXPECT_TRUE(std::ifstream(fresh).good()) << "another save may still be writing it";
+    EXPECT_TRUE(std::ifstream(other).good()) << "another file's";
 }
 
 }  // namespace
