@@ -10,6 +10,7 @@
 #include "document/TempFile.h"
 #include "model/CDbSQLite.h"
 #include "model/ParamLoader.h"
+#include "model/Transaction.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
 
@@ -281,14 +282,15 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
             if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
             RequireKnownIdentifiers(newDb);
             RequireKnownIdentifiers(oldDb);
-            if (!newDb.Begin()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
+            Transaction update(newDb);
+            if (!update.Began()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
             Migrator migrator(oldDb, newDb, *progress, services);
             completed = migrator.Run();
             if (completed) {
-                if (services.Fails("commit") || !newDb.Commit())
+                if (services.Fails("commit") || !update.Commit())
                     throw MigrationError("Could not commit the update: " + newDb.LastErrorText());
             } else {
-                newDb.Rollback();
+                update.Rollback();
             }
             newDb.Close();
         }

@@ -2,6 +2,7 @@
 
 #include "document/TempFile.h"
 #include "model/CDbSQLite.h"
+#include "model/Transaction.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -27,14 +28,15 @@ bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, cons
         }
         services.Status(0, "Saving document...");
         std::string error;
-        if (!db.Begin()) return fail("Could not begin the update: " + db.LastErrorText());
+        Transaction update(db);
+        if (!update.Began()) return fail("Could not begin the update: " + db.LastErrorText());
         bool ok = write(db, error);
-        if (ok && (services.Fails("commit") || !db.Commit())) {
+        if (ok && (services.Fails("commit") || !update.Commit())) {
             error = "Could not commit the update: " + db.LastErrorText();
             ok = false;
         }
         if (!ok) {
-            db.Rollback();
+            update.Rollback();
             db.Close();
             return fail(error);
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/CDbSQLite.h"
+#include "model/Transaction.h"
 #include "shell/Messages.h"
 
 using namespace ferrolyn;
@@ -120,6 +121,41 @@ TEST_F(DbTest, FailedStepInsideATransactionCanBeRolledBack) {
     auto st = db_.CreateStatement("SELECT count(*) FROM u");
     ASSERT_TRUE(st->NextRow());
     EXPECT_EQ(st->GetInt(0), 0);
+}
+
+TEST_F(DbTest, TransactionRollsBackUnlessCommitted) {
+    ASSERT_TRUE(db_.Execute("CREATE TABLE u (k INTEGER PRIMARY KEY)"));
+    auto count = [this] {
+        auto st = db_.CreateStatement("SELECT count(*) FROM u");
+        return st->NextRow() ? st->GetInt(0) : -1;
+    };
+    {
+        // An early exit: the change goes with the guard.
+        Transaction update(db_);
+        ASSERT_TRUE(update.Began());
+        ASSERT_TRUE(db_.Execute("INSERT INTO u VALUES (1)"));
+    }
+    EXPECT_FALSE(db_.InTransaction());
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction update(db_);
+        ASSERT_TRUE(db_.Execute("INSERT INTO u VALUES (2)"));
+        EXPECT_TRUE(update.Commit());
+        EXPECT_FALSE(update.Commit()) << "a finished transaction commits nothing";
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        // A second begin is refused and leaves the open one alone.
+        Transaction outer(db_);
+        ASSERT_TRUE(db_.Execute("INSERT INTO u VALUES (3)"));
+        {
+            Transaction inner(db_);
+            EXPECT_FALSE(inner.Began());
+        }
+        EXPECT_TRUE(db_.InTransaction());
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(DbTest, CloseFinalisesStatementsThatAreStillOpen) {
