@@ -1,0 +1,102 @@
+#include "ReplyPasteFuzz.h"
+
+#include <memory>
+#include <string>
+
+#include "FakeTransferHost.h"
+#include "link/MiniProtocol.h"
+#include "link/ReplyMatch.h"
+#include "link/TerminalProtocol.h"
+#include "platform/Clock.h"
+#include "shell/Messages.h"
+#include "views/ConfigClipboard.h"
+
+namespace ferrolyn::fuzz {
+namespace {
+
+// A stream whose input is the fuzz bytes: reads end in a time-out when they
+// run out, writes go nowhere.
+class BytesStream : public ComStream {
+public:
+    explicit BytesStream(std::string input) : ComStream(7734), input_(std::move(input)) {
+        status_ = kCommOk;
+        enabled_ = 1;
+    }
+    bool Write(std::string_view) override { return true; }
+    std::size_t Read(char* buffer, std::size_t maximum, int terminator) override {
+        std::size_t n = 0;
+        while (n < maximum) {
+            if (pos_ >= input_.size()) {
+                status_ = kCommTimeout;
+                return 0;
+            }
+            const char c = input_[pos_++];
+            buffer[n++] = c;
+            if (terminator >= 0 && static_cast<unsigned char>(c) == terminator) return n;
+            if (terminator < 0) return n;
+        }
+        if (terminator >= 0) {
+            status_ = kCommProtocolError;
+            return 0;
+        }
+        return n;
+    }
+    std::string Describe(int) const override { return "fuzz"; }
+    int GetDataBits() const override { return 8; }
+    void SetReceiveTimeout(int) override {}
+    std::size_t DiscardInput() override { return 0; }
+    int ReplyTimeoutMs() const override { return 1000; }
+    Clock& GetClock() const override { return clock_; }
+    void Close() override { enabled_ = 0; }
+
+private:
+    std::string input_;
+    std::size_t pos_ = 0;
+    mutable FakeClock clock_;
+};
+
+const char* const kCommands[] = {"DV meter_config meter_factor 01 ", "XR arm_config low_flow_rate ",
+                                 "DC arm_config low_flow_rate 300", "PV CF 001 ", "HI", "LO", "VT R P1"};
+
+void Replies(const std::string& bytes) {
+    for (int framing = 0; framing < 2; ++framing) {
+        std::unique_ptr<TerminalProtocol> p;
+        if (framing)
+            p = std::make_unique<MiniProtocol>(std::make_unique<BytesStream>(bytes), 1, 1);
+        else
+            p = std::make_unique<TerminalProtocol>(std::make_unique<BytesStream>(bytes), 0, 1);
+        std::string reply;
+        for (int i = 0; i < 4 && p->Receive(reply) != kCommTimeout; ++i) {
+        }
+        auto q = framing ? std::unique_ptr<TerminalProtocol>(
+                               std::make_unique<MiniProtocol>(std::make_unique<BytesStream>(bytes), 1, 1))
+                         : std::make_unique<TerminalProtocol>(std::make_unique<BytesStream>(bytes), 0, 1);
+        q->Transact(kCommands[bytes.size() % std::size(kCommands)], reply);
+    }
+    for (const char* command : kCommands) MatchReply(command, bytes);
+}
+
+void Paste(const uint8_t* data, size_t size) {
+    static std::unique_ptr<ConfigDocument> doc = test::TemplateDocument();
+    if (!doc) return;
+    ClipDecodeResult decoded = DecodeClipBlock(data, size);
+    if (decoded.records.empty()) return;
+    // The target: a directory the first byte picks, or one of its subdirectories.
+    const auto& dirs = doc->Directories();
+    CDirectory* d = dirs[data[0] % dirs.size()].get();
+    CDirBase* node = d;
+    if (size > 1 && (data[1] & 1)) node = d->GetSubdirectory((data[1] >> 1) % d->GetSubdirectoryCount());
+    PasteConfigData(*doc, TreeBranch{node, {}}, decoded.records);
+}
+
+}  // namespace
+
+void RunOne(const uint8_t* data, size_t size) {
+    static RecordingMessageBackend messages;
+    static ScopedMessageBackend scope(&messages);
+    messages.Clear();
+    Replies(std::string(reinterpret_cast<const char*>(data), size));
+    if (size > 0) Paste(data, size);
+}
+
+}  // namespace ferrolyn::fuzz
