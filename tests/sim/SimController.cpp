@@ -151,16 +151,9 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         out.action = SimOutcome::Action::Silent;
         return out;
     }
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        Fault& f = *it;
-        if (f.address != -1 && f.address != address) continue;
-        if (!GlobMatch(f.pattern, command)) continue;
-        if (f.skip > 0) {
-            --f.skip;
-            continue;
-        }
-        Fault applied = f;
-        if (f.count > 0 && --f.count == 0) faults_.erase(it);
+    const auto fault = TakeFault(faults_, command, [&](const Fault& f) { return f.address == -1 || f.address == address; });
+    if (fault) {
+        const Fault& applied = *fault;
         events_.push_back({NowMs(), address, "FAULT", std::string(FaultName(applied.kind)) + " " + std::string(command)});
         cv_.notify_all();
         switch (applied.kind) {
@@ -186,7 +179,6 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::NoData: break;  // no data connections on the command link
         case FaultKind::Foreign: out.foreignAddress = applied.number; break;
         }
-        break;
     }
     out.text = Run(address, command);
     return out;

@@ -93,7 +93,9 @@ void SimFileServer::Start() {
         throw SimError(e);
     }
     running_ = true;
-    acceptThread_ = std::thread([this] { AcceptLoop(); });
+    acceptThread_ = std::thread([this] {
+        connections_.AcceptLoop(listenFd_, wakeFd_, kPollSliceMs, [this](int fd, int id) { ConnectionLoop({fd, id}); });
+    });
 }
 
 void SimFileServer::Stop() {
@@ -102,50 +104,11 @@ void SimFileServer::Stop() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof one);
     if (acceptThread_.joinable()) acceptThread_.join();
-    ReapConnections(true);
+    connections_.Reap(true);
     close(listenFd_);
     close(wakeFd_);
     listenFd_ = wakeFd_ = -1;
     running_ = false;
-}
-
-void SimFileServer::ReapConnections(bool all) {
-    std::list<std::unique_ptr<Conn>> finished;
-    {
-        std::lock_guard lock(connMu_);
-        for (auto it = conns_.begin(); it != conns_.end();) {
-            if (all || (*it)->done) {
-                finished.push_back(std::move(*it));
-                it = conns_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : finished)
-        if (c->thread.joinable()) c->thread.join();
-}
-
-void SimFileServer::AcceptLoop() {
-    while (!stopping_) {
-        int r = Wait(listenFd_, POLLIN, kPollSliceMs);
-        if (r < 0) break;
-        ReapConnections(false);
-        if (!(r & POLLIN)) continue;
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
-        // Replies come in pairs (150, then 226): without this the second
-        // waits for the client's delayed acknowledgement of the first.
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        auto conn = std::make_unique<Conn>();
-        conn->fd = fd;
-        conn->id = ++connections_;
-        Conn* raw = conn.get();
-        std::lock_guard lock(connMu_);
-        conns_.push_back(std::move(conn));
-        raw->thread = std::thread([this, raw] { ConnectionLoop(raw); });
-    }
 }
 
 int SimFileServer::Wait(int fd, short events, int timeoutMs) {
@@ -162,7 +125,12 @@ int SimFileServer::Wait(int fd, short events, int timeoutMs) {
     }
 }
 
-void SimFileServer::ConnectionLoop(Conn* conn) {
+void SimFileServer::ConnectionLoop(Conn c) {
+    Conn* conn = &c;
+    // Replies come in pairs (150, then 226): without this the second
+    // waits for the client's delayed acknowledgement of the first.
+    int one = 1;
+    setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Session session;
     std::string pending;
     bool open = Reply(*conn, "220 Tarnwick file server ready.");
@@ -193,9 +161,6 @@ void SimFileServer::ConnectionLoop(Conn* conn) {
             open = Reply(*conn, "500 Command line too long.");
         }
     }
-    close(conn->fd);
-    conn->fd = -1;
-    conn->done = true;
 }
 
 void SimFileServer::RecordLine(const Conn& conn, Direction dir, std::string bytes) {

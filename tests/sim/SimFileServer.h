@@ -10,15 +10,14 @@
 // in the order things happened.
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "SimConnections.h"
 #include "SimController.h"
 #include "SimFileStore.h"
 
@@ -43,14 +42,12 @@ public:
     // Closes every connection and joins every thread. Safe to call twice.
     void Stop();
     bool Running() const { return running_; }
-    int ConnectionsAccepted() const { return connections_; }
+    int ConnectionsAccepted() const { return connections_.Accepted(); }
 
 private:
     struct Conn {
         int fd = -1;
         int id = 0;
-        std::thread thread;
-        std::atomic<bool> done{false};
     };
     // What one control connection has been told so far.
     struct Session {
@@ -60,9 +57,7 @@ private:
         std::string renameFrom;
     };
 
-    void AcceptLoop();
-    void ConnectionLoop(Conn* conn);
-    void ReapConnections(bool all);
+    void ConnectionLoop(Conn conn);
     // False when the control connection must close.
     bool Command(Conn& conn, Session& s, const std::string& line);
     bool Transfer(Conn& conn, Session& s, const std::string& verb, const std::string& arg);
@@ -85,9 +80,7 @@ private:
     int wakeFd_ = -1;
     int listenFd_ = -1;
     std::thread acceptThread_;
-    std::mutex connMu_;
-    std::list<std::unique_ptr<Conn>> conns_;
-    std::atomic<int> connections_{0};
+    SimConnections connections_;
 };
 
 }  // namespace ferrolyn::sim

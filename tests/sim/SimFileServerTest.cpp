@@ -6,11 +6,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -22,8 +19,6 @@
 
 using namespace ferrolyn::sim;
 using namespace ferrolyn::sim::test;
-
-extern char** environ;
 
 namespace {
 
@@ -430,37 +425,17 @@ TEST_F(FileServer, ScenarioLinesSeedFilesProductsOptionsAndFaults) {
     }
 }
 
-std::string ReadLine(int fd) {
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-}
-
 TEST(TarnsimFileServer, ServesAFolderAndWritesUploadsBackOnSigterm) {
     std::string dir = ::testing::TempDir() + "/tarnsim-ftp-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0700);
     std::ofstream(dir + "/event_log.txt") << "seeded";
 
     std::string address = TestAddress(47);
-    std::string exe = std::string(FERROLYN_BINARY_DIR) + "/tests/sim/tarnsim";
-    std::vector<std::string> args = {exe, "--bind", address, "--ftp-port", "2121", "--ftp-root", dir,
-                                     "--store", dir + ".store", "--transcript", dir + ".transcript"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    EXPECT_EQ(ReadLine(out[0]), "listening " + address + ":7734");
-    EXPECT_EQ(ReadLine(out[0]), "ftp " + address + ":2121");
+    TarnsimProcess tarnsim({"--bind", address, "--ftp-port", "2121", "--ftp-root", dir, "--store", dir + ".store",
+                            "--transcript", dir + ".transcript"});
+    ASSERT_TRUE(tarnsim.Started());
+    EXPECT_EQ(tarnsim.ReadLine(), "listening " + address + ":7734");
+    EXPECT_EQ(tarnsim.ReadLine(), "ftp " + address + ":2121");
 
     {
         FtpRawClient c(address);
@@ -469,11 +444,7 @@ TEST(TarnsimFileServer, ServesAFolderAndWritesUploadsBackOnSigterm) {
         EXPECT_EQ(Names(c.List("")), std::vector<std::string>{"event_log.txt"});
         EXPECT_EQ(c.Stor("newddb.tw4ddb", "DRIVERS"), "226 Transfer complete.");
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tarnsim.Terminate(), 0);
     std::ifstream up(dir + "/newddb.tw4ddb");
     std::stringstream ss;
     ss << up.rdbuf();

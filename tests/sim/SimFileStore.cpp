@@ -139,20 +139,9 @@ void SimFileStore::ClearFaults() {
 
 std::optional<Fault> SimFileStore::TakeFault(std::string_view command, bool transfer) {
     std::lock_guard lock(mu_);
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        Fault& f = *it;
-        if (f.kind == FaultKind::NoData && !transfer) continue;
-        if (!GlobMatch(f.pattern, command)) continue;
-        if (f.skip > 0) {
-            --f.skip;
-            continue;
-        }
-        Fault applied = f;
-        if (f.count > 0 && --f.count == 0) faults_.erase(it);
-        ctl_.AddEvent(-1, "FAULT", std::string(FaultName(applied.kind)) + " " + std::string(command));
-        return applied;
-    }
-    return std::nullopt;
+    auto applied = sim::TakeFault(faults_, command, [&](const Fault& f) { return transfer || f.kind != FaultKind::NoData; });
+    if (applied) ctl_.AddEvent(-1, "FAULT", std::string(FaultName(applied->kind)) + " " + std::string(command));
+    return applied;
 }
 
 std::string SimFileStore::Listing(bool hidden) {

@@ -1,9 +1,6 @@
 // tarnsim as a process: start-up lines, both links, files written on SIGTERM.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,8 +10,6 @@
 
 using namespace ferrolyn::sim::test;
 
-extern char** environ;
-
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -22,13 +17,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-std::string ReadLine(int fd) {
-    std::string line;
-    char c;
-    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
 }
 
 }  // namespace
@@ -40,26 +28,13 @@ TEST(Tarnsim, ServesBothLinksAndWritesItsFilesOnSigterm) {
     std::ofstream(scenario) << "answer 1 2\nPC CF 020 4\nfault refuse 6 address=2 : HI\n";
 
     std::string address = TestAddress(30);
-    std::string exe = std::string(FERROLYN_BINARY_DIR) + "/tests/sim/tarnsim";
-    std::vector<std::string> args = {exe, "--bind", address, "--pty", "--scenario", scenario,
-                                      "--store", store, "--transcript", transcript};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
+    TarnsimProcess tarnsim({"--bind", address, "--pty", "--scenario", scenario, "--store", store, "--transcript",
+                            transcript});
+    ASSERT_TRUE(tarnsim.Started());
 
-    std::string ptyPath = ReadLine(out[0]);
+    std::string ptyPath = tarnsim.ReadLine();
     EXPECT_EQ(ptyPath.rfind("/dev/pts/", 0), 0u) << ptyPath;
-    EXPECT_EQ(ReadLine(out[0]), "listening " + address + ":7734");
+    EXPECT_EQ(tarnsim.ReadLine(), "listening " + address + ":7734");
 
     RawLink tcp;
     ASSERT_TRUE(tcp.ConnectTcp(address));
@@ -75,11 +50,7 @@ TEST(Tarnsim, ServesBothLinksAndWritesItsFilesOnSigterm) {
     serial.Send(MiniFrame(1, "PC CF 020 5", true));
     EXPECT_EQ(serial.ReadMini().substr(1, 4), "01OK");
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tarnsim.Terminate(), 0);
 
     EXPECT_NE(ReadFile(store).find("PC CF 020 5\n"), std::string::npos);
     std::string t = ReadFile(transcript);

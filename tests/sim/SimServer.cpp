@@ -103,7 +103,10 @@ void SimServer::Start() {
         throw;
     }
     running_ = true;
-    if (opt_.tcp) acceptThread_ = std::thread([this] { AcceptLoop(); });
+    if (opt_.tcp)
+        acceptThread_ = std::thread([this] {
+            connections_.AcceptLoop(listenFd_, wakeFd_, kPollSliceMs, [this](int fd, int id) { ConnectionLoop(fd, id); });
+        });
     if (opt_.pty) ptyThread_ = std::thread([this] { PtyLoop(); });
 }
 
@@ -113,7 +116,7 @@ void SimServer::Stop() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t w = write(wakeFd_, &one, sizeof one);
     if (acceptThread_.joinable()) acceptThread_.join();
-    ReapConnections(true);
+    connections_.Reap(true);
     if (ptyThread_.joinable()) ptyThread_.join();
     CloseEndpoints();
     running_ = false;
@@ -170,64 +173,24 @@ void SimServer::ClosePty(Pty& pty) {
     pty = Pty{};
 }
 
-void SimServer::ReapConnections(bool all) {
-    std::list<std::unique_ptr<Conn>> finished;
-    {
-        std::lock_guard lock(connMu_);
-        for (auto it = conns_.begin(); it != conns_.end();) {
-            if (all || (*it)->done) {
-                finished.push_back(std::move(*it));
-                it = conns_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : finished)
-        if (c->thread.joinable()) c->thread.join();
-}
-
-void SimServer::AcceptLoop() {
-    while (!stopping_) {
-        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = poll(p, 2, kPollSliceMs);
-        if (r < 0 && errno != EINTR) break;
-        if (p[1].revents) break;
-        ReapConnections(false);
-        if (!(p[0].revents & POLLIN)) continue;
-        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
-        auto conn = std::make_unique<Conn>();
-        conn->fd = fd;
-        conn->id = ++connections_;
-        Conn* raw = conn.get();
-        std::lock_guard lock(connMu_);
-        conns_.push_back(std::move(conn));
-        raw->thread = std::thread([this, raw] { ConnectionLoop(raw); });
-    }
-}
-
-void SimServer::ConnectionLoop(Conn* conn) {
+void SimServer::ConnectionLoop(int fd, int id) {
     TightTimers();
     SimFrameReader reader(false);
     char buf[4096];
     while (!stopping_) {
-        pollfd p[2] = {{conn->fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         int r = poll(p, 2, kPollSliceMs);
         if (r < 0 && errno != EINTR) break;
         if (p[1].revents) break;
         if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = recv(conn->fd, buf, sizeof buf, 0);
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             break;
         }
-        if (!Serve(LinkKind::Tcp, conn->id, conn->fd, reader, std::string_view(buf, size_t(n)))) break;
+        if (!Serve(LinkKind::Tcp, id, fd, reader, std::string_view(buf, size_t(n)))) break;
     }
-    close(conn->fd);
-    conn->fd = -1;
-    conn->done = true;
 }
 
 void SimServer::Line::Receive(std::string_view bytes, int baud, TimePoint now) {

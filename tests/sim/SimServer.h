@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "SimConnections.h"
 #include "SimController.h"
 #include "SimFrameReader.h"
 
@@ -51,15 +52,9 @@ public:
     std::string PtyPath() const;
     int PtyGeneration() const;
     // Number of TCP connections accepted so far.
-    int ConnectionsAccepted() const { return connections_; }
+    int ConnectionsAccepted() const { return connections_.Accepted(); }
 
 private:
-    struct Conn {
-        int fd = -1;
-        int id = 0;
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
     struct Pty {
         int master = -1;
         int slave = -1;
@@ -77,14 +72,12 @@ private:
         std::string Delivered(TimePoint now);
     };
 
-    void AcceptLoop();
-    void ConnectionLoop(Conn* conn);
+    void ConnectionLoop(int fd, int id);
     void PtyLoop();
     void OpenPty(Pty& pty);
     void ClosePty(Pty& pty);
     // The listening socket, the pty and the wake-up descriptor.
     void CloseEndpoints();
-    void ReapConnections(bool all);
     // Serves the frames of one read; false when the link must be dropped.
     bool Serve(LinkKind link, int connId, int fd, SimFrameReader& reader, std::string_view bytes,
                Line* line = nullptr);
@@ -105,9 +98,7 @@ private:
     int listenFd_ = -1;
     std::thread acceptThread_;
     std::thread ptyThread_;
-    std::mutex connMu_;
-    std::list<std::unique_ptr<Conn>> conns_;
-    std::atomic<int> connections_{0};
+    SimConnections connections_;
     mutable std::mutex ptyMu_;
     Pty pty_;
     int ptyGeneration_ = 0;

@@ -1,8 +1,11 @@
 #pragma once
 // Hand-written clients for the simulator's tests: raw bytes over TCP and a
 // pseudo-terminal, and a small template database.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferrolyn::sim::test {
 
@@ -51,6 +54,25 @@ private:
 // counted from 1 within the arm... see the .cpp), recipe_inj_config
 // (2 recipes x 44), bay_config (2 rows), security_config.
 std::string MakeFixtureTemplate(const std::string& path);
+
+// tarnsim as a child process, its standard output on a pipe.
+class TarnsimProcess {
+public:
+    // The arguments after the program's name.
+    explicit TarnsimProcess(const std::vector<std::string>& args);
+    ~TarnsimProcess();  // a process still running is killed and reaped
+    TarnsimProcess(const TarnsimProcess&) = delete;
+    TarnsimProcess& operator=(const TarnsimProcess&) = delete;
+    bool Started() const { return pid_ > 0; }
+    // One line of its output without the LF.
+    std::string ReadLine();
+    // SIGTERM; its exit code, -1 when it did not exit by itself.
+    int Terminate();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
 
 // A loopback address for one test: 127.0.7.<n>.
 std::string TestAddress(int n);

@@ -87,4 +87,20 @@ bool GlobMatch(std::string_view p, std::string_view t) {
     return pi == p.size();
 }
 
+std::optional<Fault> TakeFault(std::vector<Fault>& faults, std::string_view command,
+                               const std::function<bool(const Fault&)>& applies) {
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        Fault& f = *it;
+        if (!applies(f) || !GlobMatch(f.pattern, command)) continue;
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
+        Fault applied = f;
+        if (f.count > 0 && --f.count == 0) faults.erase(it);
+        return applied;
+    }
+    return std::nullopt;
+}
+
 }  // namespace ferrolyn::sim

@@ -2,8 +2,12 @@
 // Plain records shared by the simulated controller's parts: what a link saw
 // and sent, what the controller noticed, and the faults a test can inject.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ferrolyn::sim {
 
@@ -80,5 +84,11 @@ struct Fault {
 
 // Glob match used by fault patterns.
 bool GlobMatch(std::string_view pattern, std::string_view text);
+
+// The first fault of the list that `applies` to and whose pattern matches
+// the command, after its skips; its count is used up (and it leaves the list
+// at 0). None when no fault acts on the command.
+std::optional<Fault> TakeFault(std::vector<Fault>& faults, std::string_view command,
+                               const std::function<bool(const Fault&)>& applies);
 
 }  // namespace ferrolyn::sim

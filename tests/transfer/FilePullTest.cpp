@@ -7,19 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "FakeTransferDialog.h"
-#include "Sandbox.h"
-#include "sim/Simulator.h"
+#include "SimFtpFixture.h"
 #include "transfer/FilePull.h"
 #include "transfer/TransferKind.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::sim;
-using ferrolyn::test::FakeTransferDialog;
 
 namespace {
-
-constexpr unsigned kPort = 2121;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,45 +29,21 @@ std::vector<std::string> FolderEntries(const std::string& dir) {
     return names;
 }
 
-class Pull : public ::testing::Test {
+class Pull : public test::SimFtpFixture {
 protected:
     void Start(int n) {
-        SimulatorOptions o;
-        o.address = "127.0.31." + std::to_string(n);
-        o.ftp = true;
-        o.ftpPort = kPort;
-        o.loadTemplate = false;
-        sim_ = std::make_unique<Simulator>(o);
-        sim_->Start();
-        data_ = folder_.root + "/data/";
+        StartSim(n, false);
         out_ = folder_.root + "/out/";
-        std::filesystem::create_directories(data_);
         std::filesystem::create_directories(out_);
-        ftp_ = std::make_unique<FtpClient>(o.address, kPort, [this] { dialog_.PumpMessages(); });
-        ftp_->SetTimeouts(5);
-        ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
-        ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});
     }
     PullOutcome Run(int kind, const std::string& file, bool doNotOpen = true) {
         start_ = clock_.NowMs();
         FilePull pull(*ctx_, kind, out_ + file, doNotOpen);
         return pull.Run();
     }
-    int64_t Elapsed() const { return const_cast<FakeClock&>(clock_).NowMs() - start_; }
-    size_t Commands(const std::string& line) const {
-        size_t n = 0;
-        for (const auto& e : sim_->Controller().Transcript())
-            n += e.link == LinkKind::Ftp && e.dir == Direction::In && e.text == line;
-        return n;
-    }
+    int64_t Elapsed() { return clock_.NowMs() - start_; }
 
-    ferrolyn::test::Sandbox folder_{"pull"};
-    std::unique_ptr<Simulator> sim_;
-    FakeClock clock_;
-    FakeTransferDialog dialog_;
-    std::unique_ptr<FtpClient> ftp_;
-    std::unique_ptr<TransferContext> ctx_;
-    std::string data_, out_;
+    std::string out_;
     int64_t start_ = 0;
 };
 
@@ -139,14 +110,14 @@ TEST_F(Pull, SmallFilesAndUnchangedMarksKeepPolling) {
         EXPECT_FALSE(Run(9, "tr.tw4lang").completed) << bytes;
         EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
     }
-    EXPECT_EQ(Commands("RETR translation_file.txt"), 0u);
+    EXPECT_EQ(FtpCommands("RETR translation_file.txt"), 0u);
 
     // A mark that never changes and no file: the remote name is never read.
     sim_->FileStore().SetProductionOptions("card", ProductionOptions{.neverStart = true});
     sim_->FileStore().SetFile(".driver.txt", "still");
     EXPECT_FALSE(Run(1, "d.tw4ddb").completed);
-    EXPECT_GT(Commands("RETR .driver.txt"), 1u);
-    EXPECT_EQ(Commands("RETR driver.txt"), 0u);
+    EXPECT_GT(FtpCommands("RETR .driver.txt"), 1u);
+    EXPECT_EQ(FtpCommands("RETR driver.txt"), 0u);
 }
 
 TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
@@ -166,7 +137,7 @@ TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
     EXPECT_EQ(dialog_.messages[0],
               "An unexpected error occured, please try again...\nError:\n550 Refused by the simulated controller.");
     EXPECT_EQ(dialog_.messages[1], "Request Cancelled.");
-    EXPECT_EQ(Commands("RETR event_log.txt"), 12u + 10u * 11u);  // the first pull's 12, then 10 rounds of 11
+    EXPECT_EQ(FtpCommands("RETR event_log.txt"), 12u + 10u * 11u);  // the first pull's 12, then 10 rounds of 11
     EXPECT_FALSE(std::filesystem::exists(out_ + "f.txt"));
     EXPECT_TRUE(FolderEntries(data_).empty());
 }

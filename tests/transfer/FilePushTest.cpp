@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeTransferDialog.h"
 #include "FakeTransferHost.h"
-#include "Sandbox.h"
+#include "SimFtpFixture.h"
 #include "document/ConfigSession.h"
 #include "document/DocumentTransferHost.h"
 #include "link/TCPPort.h"
@@ -23,11 +22,8 @@
 
 using namespace ferrolyn;
 using namespace ferrolyn::sim;
-using ferrolyn::test::FakeTransferDialog;
 
 namespace {
-
-constexpr unsigned kPort = 2121;
 
 std::string Bytes(size_t n) {
     std::string b(n, '\0');
@@ -41,27 +37,15 @@ std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
     return p;
 }
 
-class Push : public ::testing::Test {
+class Push : public test::SimFtpFixture {
 protected:
     void Start(int n) {
-        SimulatorOptions o;
-        o.address = "127.0.31." + std::to_string(n);
-        o.ftp = true;
-        o.ftpPort = kPort;
-        sim_ = std::make_unique<Simulator>(o);
-        sim_->Start();
+        StartSim(n, true);
         sim_->Controller().SetVerifyPolls(0);
-        data_ = folder_.root + "/data/";
-        std::filesystem::create_directories(data_);
-        ftp_ = std::make_unique<FtpClient>(o.address, kPort);
-        ftp_->SetTimeouts(5);
-        ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
-        ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});
-
         doc_ = test::TemplateDocument();
         doc_->PortIndex(0);
         in_addr a{};
-        inet_pton(AF_INET, o.address.c_str(), &a);
+        inet_pton(AF_INET, sim_->Address().c_str(), &a);
         doc_->SetIPAddress(ntohl(a.s_addr));
         doc_->FormatIPAddress();
         doc_->ProtocolType(0);
@@ -98,26 +82,12 @@ protected:
                 out.push_back(withDetail && !e.detail.empty() ? e.name + " " + e.detail : e.name);
         return out;
     }
-    size_t FtpCommands(const std::string& prefix) {
-        size_t n = 0;
-        for (const auto& e : sim_->Controller().Transcript())
-            n += e.link == LinkKind::Ftp && e.dir == Direction::In && e.text.rfind(prefix, 0) == 0;
-        return n;
-    }
-
-    ferrolyn::test::Sandbox folder_{"push"};
-    std::unique_ptr<Simulator> sim_;
-    FakeClock clock_;
-    FakeTransferDialog dialog_;
-    std::unique_ptr<FtpClient> ftp_;
-    std::unique_ptr<TransferContext> ctx_;
     std::unique_ptr<ConfigDocument> doc_;
     std::unique_ptr<ConfigSession> session_;
     RecordingErrorLog errorLog_;
     RecordingMessageBackend messages_;
     ScopedMessageBackend scopedMessages_{&messages_};
     std::function<bool(const std::string&)> pushAll_;
-    std::string data_;
     int64_t start_ = 0;
 };
 
