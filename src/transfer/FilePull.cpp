@@ -18,6 +18,7 @@ constexpr int kPollPauseMs = 200;
 constexpr int kRetryPauseMs = 200;
 constexpr size_t kMarkBytes = 255;
 constexpr int kSilentFailures = 9;
+constexpr size_t kDiskBlock = 1 << 16;
 
 // The lines of a listing, without their line ends.
 std::vector<std::string_view> Lines(const std::string& listing) {
@@ -247,15 +248,23 @@ bool FilePull::Download(uint64_t size, const std::string& tempPath) {
     if (fd < 0) throw PollFailure{};
     uint64_t done = 0;
     bool writeFailed = false;
-    auto sink = [&](const char* data, size_t n) {
-        for (size_t put = 0; put < n;) {
-            ssize_t w = write(fd, data + put, n - put);
+    // The pieces come 1400 bytes at a time; the disk is written in larger blocks.
+    std::string block;
+    auto flush = [&] {
+        for (size_t put = 0; put < block.size();) {
+            ssize_t w = write(fd, block.data() + put, block.size() - put);
             if (w <= 0) {
                 writeFailed = true;
                 return false;
             }
             put += size_t(w);
         }
+        block.clear();
+        return true;
+    };
+    auto sink = [&](const char* data, size_t n) {
+        block.append(data, n);
+        if (block.size() >= kDiskBlock && !flush()) return false;
         done += n;
         ctx_.dialog.SetProgress(int(std::min<uint64_t>(100, done * 100 / size)));
         ctx_.dialog.PumpMessages();
@@ -268,7 +277,7 @@ bool FilePull::Download(uint64_t size, const std::string& tempPath) {
         brokenOff = done > 0 || writeFailed;
         return brokenOff;
     });
-    const bool synced = fsync(fd) == 0;
+    const bool synced = flush() && fsync(fd) == 0;
     close(fd);
     if (!read || brokenOff || !synced) {
         RemoveFile(tempPath);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "document/ConfigSession.h"
@@ -33,6 +35,7 @@ constexpr const char* kConfigurationFailedText = "Unable to connect to Tarnwick 
 constexpr int kClearPollMs = 500;
 constexpr int kFinalizeSteps = 400;
 constexpr int kFinalizeStepMs = 100;
+constexpr size_t kDiskBlock = 1 << 16;
 
 }  // namespace
 
@@ -233,20 +236,31 @@ bool FilePush::Upload(const std::string& staged, const std::string& remote) {
     const uint64_t size = uint64_t(st.st_size);
     uint64_t sent = 0, sinceUpdate = 0;
     bool readFailed = false;
+    // The disk is read in larger blocks; the server gets 1400 bytes at a time.
+    std::string block;
+    size_t at = 0;
     const bool written = ctx_.ftp.Write(remote + ".tmp", [&](char* buffer, size_t max) -> size_t {
-        ssize_t n = read(fd, buffer, max);
-        if (n < 0) {
-            readFailed = true;
-            return FtpClient::kAbortWrite;
+        if (at == block.size()) {
+            block.resize(kDiskBlock);
+            ssize_t n = read(fd, block.data(), block.size());
+            if (n < 0) {
+                readFailed = true;
+                return FtpClient::kAbortWrite;
+            }
+            block.resize(size_t(n));
+            at = 0;
         }
-        sent += uint64_t(n);
-        sinceUpdate += uint64_t(n);
+        const size_t n = std::min(max, block.size() - at);
+        std::memcpy(buffer, block.data() + at, n);
+        at += n;
+        sent += n;
+        sinceUpdate += n;
         if (size > 0 && sinceUpdate > size / 40) {
             ctx_.dialog.SetProgress(int(sent * 100 / size));
             sinceUpdate = 0;
         }
         ctx_.dialog.PumpMessages();
-        return size_t(n);
+        return n;
     });
     close(fd);
     if (!written || readFailed) {

@@ -1,0 +1,179 @@
+// 32 MiB pulled and pushed through FilePull / FilePush against the simulated
+// controller's file server, next to a minimal libcurl client that sends the
+// same commands in the same 1400-byte pieces to the same server in the same
+// run. Prints the times and "ratio X" (worker time over raw time) for each.
+//
+//   bench_file_transfer [--mib N] [--address 127.0.0.N] [--port P]
+//
+// Run it inside `unshare -n` with loopback up, or on a free loopback address.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/Simulator.h"
+#include "transfer/FilePull.h"
+#include "transfer/FilePush.h"
+
+using namespace ferrolyn;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double Seconds(Steady::time_point a, Steady::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// What the workers report to: nothing, as fast as possible.
+class SilentDialog : public ITransferDialog {
+public:
+    void SetStatus(const std::string&) override {}
+    void SetProgress(int) override {}
+    void PumpMessages() override {}
+    bool CancelRequested() const override { return false; }
+    void EnableControls(bool) override {}
+    void EnableStart(bool) override {}
+    void SetPath(const std::string&) override {}
+    int Message(const std::string& text, unsigned) override {
+        if (text != "File transfer complete.") std::fprintf(stderr, "message: %s\n", text.c_str());
+        return IDOK;
+    }
+    int ChooseReportSlot() override { return -1; }
+};
+
+struct RawClient {
+    std::string base;
+    FILE* file = nullptr;
+
+    static size_t Write(char* d, size_t s, size_t n, void* self) {
+        return std::fwrite(d, 1, s * n, static_cast<RawClient*>(self)->file);
+    }
+    static size_t Read(char* d, size_t s, size_t n, void* self) {
+        return std::fread(d, 1, std::min<size_t>(1400, s * n), static_cast<RawClient*>(self)->file);
+    }
+    CURL* Handle(const std::string& path) {
+        CURL* e = curl_easy_init();
+        curl_easy_setopt(e, CURLOPT_URL, (base + path).c_str());
+        curl_easy_setopt(e, CURLOPT_USERPWD, "ftpuser:5093Brenta");
+        curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(e, CURLOPT_FTP_USE_EPRT, 0L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 1400L);
+        curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        return e;
+    }
+    bool Pull(const std::string& remote, const std::string& local) {
+        file = std::fopen(local.c_str(), "wb");
+        CURL* e = Handle(remote);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+        const bool ok = curl_easy_perform(e) == CURLE_OK;
+        curl_easy_cleanup(e);
+        std::fclose(file);
+        return ok;
+    }
+    bool Push(const std::string& local, const std::string& remote) {
+        file = std::fopen(local.c_str(), "rb");
+        CURL* e = Handle(remote + ".tmp");
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, Read);
+        curl_easy_setopt(e, CURLOPT_READDATA, this);
+        curl_slist* quote = curl_slist_append(nullptr, ("RNFR " + remote + ".tmp").c_str());
+        quote = curl_slist_append(quote, ("RNTO " + remote).c_str());
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, quote);
+        const bool ok = curl_easy_perform(e) == CURLE_OK;
+        curl_easy_cleanup(e);
+        curl_slist_free_all(quote);
+        std::fclose(file);
+        return ok;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    size_t mib = 32;
+    std::string address = "127.0.0.61";
+    unsigned port = 2121;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--mib")) mib = std::stoul(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--address")) address = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--port")) port = unsigned(std::stoul(argv[i + 1]));
+    }
+    FtpClient::GlobalInit();
+    sim::SimulatorOptions o;
+    o.address = address;
+    o.ftp = true;
+    o.ftpPort = uint16_t(port);
+    o.loadTemplate = false;
+    sim::Simulator simulator(o);
+    simulator.Start();
+    simulator.Controller().SetTranscriptLimit(10000);
+
+    const fs::path dir = fs::temp_directory_path() / ("bench-file-transfer-" + std::to_string(getpid()));
+    fs::create_directories(dir / "data");
+    std::string payload(mib << 20, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = char((i * 2654435761u) >> 24);
+    const std::string source = (dir / "cards.tw4ddb").string();
+    std::ofstream(source, std::ios::binary) << payload;
+
+    FakeClock clock;
+    SilentDialog dialog;
+    FtpClient ftp(address, port);
+    if (!ftp.Connect()) {
+        std::fprintf(stderr, "connect: %s\n", ftp.LastError().c_str());
+        return 1;
+    }
+    TransferContext ctx{ftp, dialog, clock, (dir / "data").string() + "/", nullptr};
+    RawClient raw{"ftp://" + address + ":" + std::to_string(port) + "/"};
+
+    // Five rounds, alternating worker and raw client; the best of each
+    // counts, as the machine is shared and single runs are noisy.
+    constexpr int kRounds = 5;
+    double push = 1e9, rawPush = 1e9, pull = 1e9, rawPull = 1e9;
+    bool pushed = true, rawPushed = true, pulled = true, rawPulled = true;
+    simulator.SetProduct("event log", payload);
+    simulator.FileStore().SetProductionOptions("event log", sim::ProductionOptions{.changingReads = 0});
+    const std::string pulledPath = (dir / "events.txt").string();
+    for (int round = 0; round < kRounds; ++round) {
+        // Push: the whole worker (staging copy, upload, rename) against the raw upload and rename.
+        auto t0 = Steady::now();
+        pushed = FilePush(ctx, 1, source, nullptr).Run().completed && pushed;
+        auto t1 = Steady::now();
+        rawPushed = raw.Push(source, "newddb.tw4ddb") && rawPushed;
+        auto t2 = Steady::now();
+        push = std::min(push, Seconds(t0, t1));
+        rawPush = std::min(rawPush, Seconds(t1, t2));
+
+        // Pull: from the worker's RETR of the produced file to the file in place.
+        fs::remove(pulledPath);
+        pulled = FilePull(ctx, 11, pulledPath, true).Run().completed && pulled;
+        const int64_t end = simulator.Controller().NowMs();
+        int64_t retr = -1;
+        for (const auto& e : simulator.Controller().Transcript())
+            if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text == "RETR event_log.txt")
+                retr = e.timeMs;
+        if (retr >= 0) pull = std::min(pull, double(end - retr) / 1000.0);
+        auto t3 = Steady::now();
+        rawPulled = raw.Pull("event_log.txt", (dir / "raw.txt").string()) && rawPulled;
+        rawPull = std::min(rawPull, Seconds(t3, Steady::now()));
+    }
+
+    const bool same = fs::file_size(pulledPath) == payload.size() && fs::file_size(dir / "raw.txt") == payload.size() &&
+                      simulator.File("newddb.tw4ddb") == payload;
+    std::printf("file transfer: %zu MiB over %s:%u, 1400-byte pieces, best of 5\n", mib, address.c_str(), port);
+    std::printf("push: FilePush %.3f s, raw libcurl %.3f s, ratio %.2f%s\n", push, rawPush, push / rawPush,
+                pushed && rawPushed ? "" : " (FAILED)");
+    std::printf("pull: FilePull %.3f s (RETR to file in place), raw libcurl %.3f s, ratio %.2f%s\n", pull, rawPull,
+                pull / rawPull, pulled && rawPulled ? "" : " (FAILED)");
+    std::printf("bytes intact: %s\n", same ? "yes" : "NO");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return pushed && pulled && rawPushed && rawPulled && same ? 0 : 1;
+}
