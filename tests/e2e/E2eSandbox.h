@@ -44,6 +44,9 @@ struct Sandbox {
     // Runs the program with `args` inside a fresh network namespace, with
     // the simulator on `address` when one is given. Returns the program's
     // exit status (-1 when the run itself failed).
+    // Shell lines run just before the program (ulimit and the like).
+    std::string limits;
+
     int Run(const std::string& args, const std::string& address, const std::string& simArgs = {}) {
         const fs::path script = root / "run.sh";
         std::ofstream s(script);
@@ -63,6 +66,7 @@ struct Sandbox {
         // folder sometimes fails its clean-up on a loaded machine, which turns
         // a passing run into exit status 5 and a line on standard error.
         s << "cd \"$HOME/work\"\n"
+          << limits << "\n"
              "timeout 120 xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
           << " > \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"\n"
              "echo $? > \"$HOME/rc\"\n"
