@@ -300,7 +300,7 @@ int GetPoolSize(const CEquation& line) {
     return size;
 }
 
-CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dictionary) {
+CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dictionary, bool enforceLimits) {
     CompileResult result;
     const std::vector<CEquation>& lines = set.Lines();
     if (lines.empty()) {
@@ -343,14 +343,14 @@ CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dicti
     const int constants = pool + 4 * (reals + odd + 1);
     const int size = static_cast<int>(kEquationHeaderSize + kEquationRecordSize * (n + 1)) + constants;
     char text[160];
-    if (constants > kMaxEquationConstantBytes) {
+    if (enforceLimits && constants > kMaxEquationConstantBytes) {
         std::snprintf(text, sizeof text,
                       "Too many constants exist - reduce size/simplify\nMax size: %d bytes\nCurrent size: %d bytes",
                       kMaxEquationConstantBytes, constants);
         result.message = text;
         return result;
     }
-    if (size > kMaxEquationFileSize) {
+    if (enforceLimits && size > kMaxEquationFileSize) {
         std::snprintf(text, sizeof text,
                       "Too many equations exist - reduce size/simplify\nMax size: %d bytes\nCurrent size: %d bytes",
                       kMaxEquationFileSize, size);

@@ -64,7 +64,9 @@ struct CompileResult {
 // Compiles the set; refuses an empty set, one of comments only, a set with a
 // line that does not validate (naming line and error), and one beyond the
 // controller's constant and size limits.
-CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dictionary);
+// enforceLimits false skips only the controller's size limits (benchmarks
+// time the encoding of sets far larger than a controller takes).
+CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dictionary, bool enforceLimits = true);
 
 struct DecodeResult {
     bool ok = false;

@@ -52,6 +52,7 @@ void EquationSet::Serialize(Archive& ar, bool versionZero) {
         const auto field = NameField(name_);
         ar.WriteRaw(field.data(), field.size());
         ar.WriteI32(disableAll_);
+        ar.Reserve(lines_.size() * 92);  // the size of a line record with its tag
         ar.WriteObjectList("CEquation", static_cast<std::uint32_t>(lines_.size()),
                            [this](Archive& a, std::uint32_t i) { const_cast<CEquation&>(lines_[i]).Serialize(a); });
         return;
@@ -62,6 +63,7 @@ void EquationSet::Serialize(Archive& ar, bool versionZero) {
     std::string name = Cp1252ToUtf8(std::string_view(field.data(), std::strlen(field.data())));
     const std::int32_t option = ar.ReadI32();
     std::vector<CEquation> lines;
+    lines.reserve(std::min<std::size_t>(ar.PeekCount(), ar.Remaining() / 7));
     // Smallest body: a target and an empty narrow comment text.
     ar.ReadObjectList("CEquation", 5, [&](Archive& a, std::uint32_t) {
         CEquation line;

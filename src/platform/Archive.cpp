@@ -116,6 +116,16 @@ std::uint32_t Archive::ReadCount() {
     return ReadU32();
 }
 
+std::uint32_t Archive::PeekCount() const {
+    if (storing_ || Remaining() < 2) return 0;
+    const std::uint8_t* p = bytes_.data() + pos_;
+    const std::uint16_t w = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    if (w != 0xFFFF) return w;
+    if (Remaining() < 6) return 0;
+    return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[3]) << 8) |
+           (static_cast<std::uint32_t>(p[4]) << 16) | (static_cast<std::uint32_t>(p[5]) << 24);
+}
+
 std::string Archive::ReadString() {
     NeedLoading();
     const std::size_t start = pos_;

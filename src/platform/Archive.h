@@ -67,9 +67,15 @@ public:
     std::vector<std::uint8_t> ReadRaw(std::size_t n);
     // A u16 count, or FF FF and a u32 for large ones.
     std::uint32_t ReadCount();
+    // The count that ReadCount would return, without consuming it; 0 when
+    // the bytes end first.
+    std::uint32_t PeekCount() const;
     // A tagged UTF-16LE string, or the untagged narrow (Windows-1252) form of
     // older files; returned as UTF-8.
     std::string ReadString();
+
+    // Storing: room for this many more bytes, to spare regrowth.
+    void Reserve(std::size_t more) { if (storing_) bytes_.reserve(bytes_.size() + more); }
 
     void WriteU8(std::uint8_t v);
     void WriteU16(std::uint16_t v);

@@ -7,7 +7,9 @@
 
 #include "EquationTestSupport.h"
 #include "Sha256.h"
+#include "shell/BusyCounter.h"
 #include "shell/Messages.h"
+#include "shell/Progress.h"
 
 namespace ferrolyn::test {
 namespace {
@@ -336,6 +338,33 @@ TEST_F(ControllerFileTest, RefusalsShowTheirMessageAndLeaveNoFile) {
     messages_.Clear();
     EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), (folder_ / "missing").string()), "");
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Unable to create output file."});
+}
+
+TEST_F(ControllerFileTest, BusyAndCancelReadNothing) {
+    ASSERT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "equation.cfg");
+    std::vector<std::string> captions;
+    bool cancel = false;
+    SetProgressFactory([&](const std::string& caption) {
+        captions.push_back(caption);
+        auto p = std::make_unique<RecordingProgress>();
+        if (cancel) p->Cancel();
+        return p;
+    });
+    {
+        BusyGuard busy;
+        EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "");
+        EquationSet read;
+        EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read));
+    }
+    EXPECT_TRUE(captions.empty());
+    EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "equation.cfg");
+    cancel = true;
+    EquationSet read;
+    EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read));
+    EXPECT_TRUE(read.Lines().empty());
+    SetProgressFactory(nullptr);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Uploading Equation...", "Reading Report..."}));
+    EXPECT_TRUE(messages_.Texts().empty());
 }
 
 TEST_F(ControllerFileTest, ReadRefusesABadFileAndChangesNothing) {
