@@ -83,12 +83,12 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
-std::string Printf(const std::string& spec, auto value) {
+std::string Printf(const std::string& conversionText, auto value) {
     CLocaleScope c;
     // Width and precision are at most 255; a real's integer part may add up
     // to 309 digits.
     char buf[1024];
-    const int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+    const int n = std::snprintf(buf, sizeof buf, conversionText.c_str(), value);
     if (n < 0) return {};
     return std::string(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
 }
@@ -147,28 +147,28 @@ std::string FormatReportValue(std::string_view format, const ReportValue& value)
     }
     if (!found) return std::string(format);
 
-    std::string spec = "%" + conversion.flags;
-    if (conversion.width >= 0) spec += std::to_string(conversion.width);
-    if (conversion.precision >= 0) spec += "." + std::to_string(conversion.precision);
+    std::string conversionText = "%" + conversion.flags;
+    if (conversion.width >= 0) conversionText += std::to_string(conversion.width);
+    if (conversion.precision >= 0) conversionText += "." + std::to_string(conversion.precision);
 
     std::string converted;
     switch (conversion.type) {
     case 'd':
     case 'i':
-        converted = Printf(spec + "lld", static_cast<long long>(Saturate(AsDouble(value))));
+        converted = Printf(conversionText + "lld", static_cast<long long>(Saturate(AsDouble(value))));
         break;
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-        converted = Printf(spec + "ll" + conversion.type,
+        converted = Printf(conversionText + "ll" + conversion.type,
                            static_cast<unsigned long long>(Saturate(AsDouble(value))));
         break;
     case 's':
         converted = PadText(AsText(value), conversion);
         break;
     default:
-        converted = Printf(spec + conversion.type, AsDouble(value));
+        converted = Printf(conversionText + conversion.type, AsDouble(value));
         break;
     }
     return Literal(format.substr(0, conversion.begin)) + converted + Literal(format.substr(conversion.end));
