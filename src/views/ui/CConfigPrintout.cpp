@@ -8,6 +8,7 @@
 #include "model/CDbSQLite.h"
 #include "shell/AppContext.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
+#include "views/ui/CPrintScopeDlg.h"
 #include "views/DirectoryPrint.h"
 
 namespace ferrolyn {
@@ -58,12 +59,20 @@ wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<
 
 void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
                        const wxFont& font, bool prompt) {
+    // With something selected, Print asks what to print before the print
+    // dialog; Quick Print prints the selection without asking.
+    bool selectedOnly = dir || sub;
+    if (prompt && selectedOnly) {
+        CPrintScopeDlg scope(parent);
+        if (scope.ShowModal() != wxID_OK) return;
+        selectedOnly = scope.SelectedOnly();
+    }
     wxPrintDialogData dialogData;
-    dialogData.EnableSelection(true);
+    dialogData.EnableSelection(false);
     dialogData.EnablePageNumbers(false);
     wxPrinter printer(&dialogData);
-    std::unique_ptr<wxPrintout> printout(MakeConfigPrintout(
-        view, doc, [&printer] { return printer.GetPrintDialogData().GetSelection(); }, dir, sub, font));
+    std::unique_ptr<wxPrintout> printout(
+        MakeConfigPrintout(view, doc, [selectedOnly] { return selectedOnly; }, dir, sub, font));
     printer.Print(parent, printout.get(), prompt);
 }
 

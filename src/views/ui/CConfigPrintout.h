@@ -45,9 +45,10 @@ private:
 // of the view's application context.
 wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<bool()> selection, CDirectory* dir,
                                CSubdirectory* sub, const wxFont& font);
-// Prints it over `parent`: through the print dialog (whose "Selection"
-// choice limits it to dir/sub), or without it (prompt false) the whole
-// document.
+// Prints it over `parent`. With dir or sub selected, Print first asks for
+// the selected directory or all of them, then shows the print dialog;
+// Quick Print (prompt false) prints the selection, or the whole document
+// when nothing is selected, without a dialog.
 void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
                        const wxFont& font, bool prompt);
 

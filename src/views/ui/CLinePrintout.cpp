@@ -46,7 +46,26 @@ void CLinePrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* 
     *maxPage = *pageTo = pages_;
 }
 
+void CLinePrintout::OnBeginPrinting() {
+    wxPrintout::OnBeginPrinting();
+    // A preview draws pages on demand; only a print job runs through them all.
+    if (IsPreview() || pages_ < 2) return;
+    progress_ = CreateProgress("Printing...");
+    progress_->SetRange(0, pages_);
+}
+
+void CLinePrintout::OnEndPrinting() {
+    progress_.reset();
+    wxPrintout::OnEndPrinting();
+}
+
 bool CLinePrintout::OnPrintPage(int page) {
+    if (progress_) {
+        progress_->SetPos(page - 1);
+        progress_->SetText("Printing page " + std::to_string(page) + " of " + std::to_string(pages_) + "...");
+        progress_->PumpMessages();
+        if (progress_->IsCancelled()) return false;
+    }
     wxDC* dc = GetDC();
     if (!dc) return false;
     if (font_.IsOk()) dc->SetFont(font_);

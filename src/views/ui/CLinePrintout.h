@@ -5,8 +5,11 @@
 #include <wx/font.h>
 #include <wx/print.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/Progress.h"
 
 #include "views/DirectoryPrint.h"
 
@@ -26,6 +29,10 @@ public:
     CLinePrintout(const wxString& title, int pageLines, const wxFont& font);
 
     void OnPreparePrinting() override;
+    // A printout of many pages shows its progress with Cancel; Cancel ends
+    // the print job after the page being drawn.
+    void OnBeginPrinting() override;
+    void OnEndPrinting() override;
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override { return page >= 1 && page <= pages_; }
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
@@ -45,6 +52,7 @@ private:
     std::vector<Line> lines_;
     int pages_ = 1;
     double scale_ = 1.0;
+    std::unique_ptr<IProgress> progress_;
 };
 
 }  // namespace ferrolyn

@@ -24,6 +24,11 @@
 
 #include "views/ui/CBitmapParamEditDlg.h"
 #include "views/ui/CConfigPrintout.h"
+#include "shell/Progress.h"
+#include "shell/ui/CProgressWnd.h"
+#include <wx/radiobut.h>
+
+#include "views/ui/CPrintScopeDlg.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamEditDlg.h"
 #include "views/ui/CParamListView.h"
@@ -525,6 +530,60 @@ TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
                             "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+
+    // The choice before the print dialog: the selection first.
+    {
+        CPrintScopeDlg scope(&t.Frame());
+        EXPECT_EQ(scope.SelectedButton()->GetLabel(), "Selected directory");
+        EXPECT_EQ(scope.AllButton()->GetLabel(), "All directories");
+        EXPECT_TRUE(scope.SelectedOnly());
+        scope.Show();
+        t.Pump();
+        const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+        std::filesystem::create_directories(dir);
+        const wxRect r = scope.GetScreenRect();
+        const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                                "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir +
+                                "/print_choice.png'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        scope.SelectAll(true);
+        EXPECT_FALSE(scope.SelectedOnly());
+        scope.Hide();
+    }
+
+    // Every page of a print job steps the progress; Cancel ends the job.
+    RecordingProgress* shown = nullptr;
+    SetProgressFactory([&shown](const std::string&) -> std::unique_ptr<IProgress> {
+        auto p = std::make_unique<RecordingProgress>();
+        shown = p.get();
+        return p;
+    });
+    wxBitmap page(850, 1100);
+    wxMemoryDC pageDc(page);
+    CConfigPrintout whole("p", *doc, "/tmp/site.TW4", [] { return false; }, nullptr, nullptr);
+    whole.SetDC(&pageDc);
+    whole.OnPreparePrinting();
+    ASSERT_GE(whole.GetPageCount(), 3);
+    whole.OnBeginPrinting();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetUpper(), whole.GetPageCount());
+    EXPECT_TRUE(whole.OnPrintPage(1));
+    EXPECT_TRUE(whole.OnPrintPage(2));
+    EXPECT_EQ(shown->Texts().back(), "Printing page 2 of " + std::to_string(whole.GetPageCount()) + "...");
+    shown->Cancel();
+    EXPECT_FALSE(whole.OnPrintPage(3));
+    whole.OnEndPrinting();
+    whole.SetDC(nullptr);
+    CProgressWnd::InstallFactory();
     Close(t, doc);
 }
 
