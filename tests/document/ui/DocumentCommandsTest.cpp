@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
@@ -156,6 +157,15 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     list->Activate(true);
     for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
     for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
+    // The ribbon online, for a reviewer: build/screenshots/ribbon_online.png.
+    f.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    t.Pump();
+    const std::string shots = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    const wxRect r = f.GetScreenRect();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x180+" + std::to_string(r.x) +
+                            "+" + std::to_string(r.y) + " +repage '" + shots + "/ribbon_online.png'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 
     DocumentLink& link = doc->Session().Link();
     bool pressed = false;
