@@ -12,6 +12,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigMigration.h"
+#include "document/K3XImport.h"
 #include "link/PortTable.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
@@ -384,7 +385,38 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     }
     db.Close();
     doc.DeriveArmLayout();
+    SetUpLink(doc, services);
+    services.Status(0, "Ferrolyn Ready");
+    doc.Modify(false);
+    return true;
+}
 
+// A previous-generation file: the template's tree filled from the file. The
+// link is set up only once the file's settings are in, so the document
+// never talks to the template's controller.
+bool ImportOldFile(ConfigDocument& doc, const std::string& path, const DocumentServices& services,
+                   std::string& title) {
+    DocumentServices quiet = services;
+    quiet.autoConnect = false;
+    if (!OpenConfigFile(doc, services.templatePath, quiet).loaded) return false;
+    // Whatever port the template named is not the file's.
+    doc.ReleaseLink();
+    title = "K3XConfigFile";
+    if (!ImportK3XFile(doc, path, services, title)) {
+        // A refused file leaves nothing behind.
+        doc.ClearTree();
+        return false;
+    }
+    doc.DeriveArmLayout();
+    SetUpLink(doc, services);
+    services.Status(0, "Ferrolyn Ready");
+    doc.Modify(true);
+    return true;
+}
+
+}  // namespace
+
+void SetUpLink(ConfigDocument& doc, const DocumentServices& services) {
     doc.SetControllerModel(kControllerModelCurrent);
     // The address text is shown and used for transfers whatever the port.
     doc.FormatIPAddress();
@@ -396,12 +428,7 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
         doc.LinkState(kLinkOffline);
         services.Status(1, doc.GetLinkStateText());
     }
-    services.Status(0, "Ferrolyn Ready");
-    doc.Modify(false);
-    return true;
 }
-
-}  // namespace
 
 std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
 
@@ -474,8 +501,8 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     }
     if (IsK3XPath(path)) {
-        ShowMessage(path + " is a previous-generation configuration file. Importing .K3X files is not available in "
-                           "this version of Ferrolyn.");
+        result.imported = ImportOldFile(doc, path, services, result.title);
+        result.loaded = result.imported;
         return result;
     }
     if (!services.dictionary) return result;

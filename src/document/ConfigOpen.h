@@ -27,6 +27,10 @@ struct OpenResult {
     // Set when the file was migrated: the new file, to be opened as a
     // document of its own once this open has returned.
     std::string migratedPath;
+    // Set when a previous-generation file was imported: the document is
+    // modified, has no file of its own yet and takes this title.
+    bool imported = false;
+    std::string title;
 };
 
 // File New: the template loaded as a new, modified document without a path.
@@ -42,6 +46,10 @@ void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& d
 void ReadDocConfig(ConfigDocument& document, CDbSQLite& db);
 // The file's ferrolyn_revision (0 without a row).
 int ReadRevision(CDbSQLite& db);
+
+// The link set-up that ends an open: controller model, address text, the
+// serial port's reference and, when asked for, the connection.
+void SetUpLink(ConfigDocument& document, const DocumentServices& services);
 
 // ".k3x" in any case at or after the fourth-last character.
 bool IsK3XPath(const std::string& path);

@@ -21,6 +21,8 @@ struct DocumentServices {
     // either is missing the document is left "Offline".
     bool autoConnect = false;
     std::function<void(ConfigDocument& document)> connect;
+    // The key the document's error-log lines go under (see shell/ErrorLog.h).
+    const void* errorLogKey = nullptr;
 
     // Tests only: true makes the named step of a save or migration fail as
     // if the system had refused it ("copy", "statement", "commit", "rename").

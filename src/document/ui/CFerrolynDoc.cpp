@@ -91,6 +91,7 @@ DocumentServices CFerrolynDoc::Services() {
         };
     }
     services.connect = [this](ConfigDocument&) { Connect(false, true); };
+    services.errorLogKey = ErrorLogKey();
     return services;
 }
 
@@ -138,8 +139,16 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
     }
     if (!result.loaded) return false;
     SetFilename(path, true);
-    SetDocumentSaved(true);
-    Modify(false);
+    if (result.imported) {
+        // An imported file is not a document file yet: its first save asks
+        // for a ".TW4" name.
+        SetTitle(wxString::FromUTF8(result.title));
+        SetDocumentSaved(false);
+        Modify(true);
+    } else {
+        SetDocumentSaved(true);
+        Modify(false);
+    }
     UpdateAllViews();
     return true;
 }

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DocumentTestSupport.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigOpen.h"
+#include "document/ConfigSave.h"
+#include "document/K3XImport.h"
+#include "model/LegacyCodeTables.h"
+#include "shell/ErrorLog.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+namespace {
+
+using test::ScratchFolder;
+
+// Builds ".K3X" files. Program codes are taken from the code tables by
+// section, table and column, so the fixtures follow the tables.
+struct K3XWriter {
+    int32_t port = 0, station = 1, protocol = 1;
+    int32_t arms[5] = {2, 3, 4, 5, 6};
+    bool withIp = false;
+    uint32_t ip = 0;
+    std::string title = "T", second = "S";
+    std::string records;
+
+    static int Code(int section, const char* table, const char* column, int instance = 0) {
+        const LegacyCodeSection& s = LegacyCodeTables[section];
+        for (size_t i = 0; i + 1 < s.RecordCount(); ++i) {
+            const LegacyCodeRecord& r = s.records[i];
+            if (std::strcmp(r.tableName, table) == 0 && std::strcmp(r.columnName, column) == 0 && r.instance == instance)
+                return r.code;
+        }
+        ADD_FAILURE() << "no code for " << table << "." << column;
+        return -1;
+    }
+
+    static void Put32(std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    }
+    static void PutText(std::string& out, const std::string& text, size_t size) {
+        std::string field = text.substr(0, size);
+        field.resize(size, '\0');
+        out += field;
+    }
+
+    K3XWriter& Raw(int32_t section, int32_t instance, int32_t code, const std::string& value, int level = -1) {
+        Put32(records, static_cast<uint32_t>(section));
+        Put32(records, static_cast<uint32_t>(instance));
+        Put32(records, static_cast<uint32_t>(code));
+        PutText(records, value, 40);
+        records.push_back(static_cast<char>(static_cast<signed char>(level)));
+        records.push_back('\0');
+        return *this;
+    }
+    // A record for a column; fileSection is the file's section (7: second bay).
+    K3XWriter& Add(int fileSection, const char* table, const char* column, const std::string& value, int instance = 0,
+                   int level = -1, int codeInstance = 0) {
+        const int codeSection = fileSection == 7 ? kLegacyBays : fileSection;
+        return Raw(fileSection, instance, Code(codeSection, table, column, codeInstance), value, level);
+    }
+
+    std::string Bytes() const {
+        std::string out(74, '\0');
+        Put32(out, static_cast<uint32_t>(port));
+        Put32(out, static_cast<uint32_t>(station));
+        if (withIp) Put32(out, ip);
+        for (int32_t a : arms) Put32(out, static_cast<uint32_t>(a));
+        Put32(out, static_cast<uint32_t>(protocol));
+        Put32(out, 0);
+        PutText(out, title, 33);
+        PutText(out, second, 33);
+        return out + records;
+    }
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+class K3XImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::TemplateDictionary().IsBuilt()) << "template missing: " << test::TemplatePath();
+        SetErrorLogSink(&log_);
+    }
+    void TearDown() override { SetErrorLogSink(nullptr); }
+
+    OpenResult Open(ConfigDocument& doc, const std::string& name, const std::string& bytes) {
+        const std::string path = folder_.File(name);
+        WriteBytes(path, bytes);
+        DocumentServices services = test::TestServices();
+        services.errorLogKey = this;
+        return OpenConfigFile(doc, path, services);
+    }
+
+    static CParam* Param(const ConfigDocument& doc, const char* table, const char* column, const CDirectory* in = nullptr) {
+        const int id = test::TemplateDictionary().GetColumnId(table, column);
+        for (CDirectory* d = doc.GetFirstDirectory(); d; d = d->GetNext()) {
+            if (in && d != in) continue;
+            for (int n = 0; n < d->GetSubdirectoryCount(); ++n)
+                if (CParam* p = d->GetSubdirectory(n)->FindParam(static_cast<unsigned>(id))) return p;
+        }
+        return nullptr;
+    }
+    static std::string Value(const ConfigDocument& doc, const char* table, const char* column, int slot = 0) {
+        CParam* p = Param(doc, table, column);
+        // Arms, meters and products have a directory per instance.
+        const int tableId = test::TemplateDictionary().GetTableId(table);
+        for (CDirectory* d = doc.GetFirstDirectory(); d; d = d->GetNext())
+            if (d->GetId() == tableId && !d->HasRowSubdirectories() && d->GetCurrentRow() == slot)
+                if (CParam* own = Param(doc, table, column, d)) p = own;
+        EXPECT_NE(p, nullptr) << table << "." << column;
+        return p ? p->GetValue(slot) : "<none>";
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        for (const auto& l : log_.Lines()) lines.push_back(l.second);
+        return lines;
+    }
+    static int IndexOfWord(const CParam* p, const char* word) {
+        for (size_t i = 0; i < p->EnumTexts().size(); ++i)
+            if (p->EnumTexts()[i].find(word) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+
+    ScratchFolder folder_;
+    RecordingMessageBackend messages_;
+    ScopedMessageBackend scope_{&messages_};
+    RecordingErrorLog log_;
+};
+
+TEST_F(K3XImportTest, LengthDecidesTheHeader) {
+    struct Case {
+        int extra;  // bytes after the 176-byte header
+        bool withIp;
+        bool loaded;
+        std::string message;  // "" none; "@" the not-valid text
+    };
+    const Case cases[] = {{0, false, true, ""},
+                          {4, true, true, ""},
+                          {54 * 3 + 4, true, true, ""},
+                          {1, false, false, "Illegal offset of 1 bytes.  Cannot read file."},
+                          {-1, false, false, "@"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        K3XWriter w;
+        w.port = 0;
+        w.station = 3;
+        w.withIp = c.withIp;
+        w.ip = 0x7F00003Au;  // 127.0.0.58
+        w.arms[0] = 7, w.arms[1] = 8, w.arms[2] = 9, w.arms[3] = 10, w.arms[4] = 11;
+        w.protocol = 0;
+        w.title = "NORTH RACK";
+        w.second = "A second text that is longer than thirty-two";
+        std::string bytes = w.Bytes();  // 176 or 180 bytes
+        if (c.extra == 54 * 3 + 4) {
+            for (int i = 0; i < 3; ++i) w.Add(kLegacyConfig, "load_arm_layout", "num_physical_arms", "2");
+            bytes = w.Bytes();
+        } else if (c.extra == 1) {
+            bytes.push_back('\0');
+        } else if (c.extra == -1) {
+            bytes.pop_back();
+        }
+        messages_.Clear();
+        ConfigDocument doc;
+        const std::string name = "plant" + std::to_string(c.extra + 1) + ".K3X";
+        OpenResult r = Open(doc, name, bytes);
+        EXPECT_EQ(r.loaded, c.loaded);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages_.Texts().empty());
+        } else {
+            ASSERT_EQ(messages_.Texts().size(), 1u);
+            EXPECT_EQ(messages_.Texts()[0], c.message == "@" ? folder_.File(name) + " is not a valid file." : c.message);
+            EXPECT_EQ(doc.GetFirstDirectory(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(r.imported);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(r.title, "NORTH RACK");
+        EXPECT_EQ(doc.LegacyHeaderText(nullptr), "A second text that is longer tha");
+        EXPECT_EQ(doc.GetPortIndex(), 0);
+        EXPECT_EQ(doc.GetStationAddress(), 3);
+        const int arms[] = {1, 7, 8, 9, 10, 11};
+        for (int a = 0; a < 6; ++a) EXPECT_EQ(doc.GetArmAddress(a), arms[a]);
+        EXPECT_EQ(doc.GetProtocolType(), 0);
+        EXPECT_EQ(doc.GetIPAddressText(), c.withIp ? "127.0.0.58" : "192.168.0.1");
+        EXPECT_EQ(doc.GetLinkStateValue(), kLinkOffline);
+        if (c.extra == 54 * 3 + 4) {
+            EXPECT_EQ(Value(doc, "load_arm_layout", "num_physical_arms"), "2");
+        }
+    }
+}
+
+TEST_F(K3XImportTest, ConvertedCodes) {
+    K3XWriter w;
+    w.Add(kLegacySystem, "comm_config", "ip_addr", "3232235521")
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "23", 0, -1, 0)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "5", 0, -1, 1)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "0", 0, -1, 2)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "9", 0, -1, 3);
+    ConfigDocument doc;
+    ASSERT_TRUE(Open(doc, "codes.k3x", w.Bytes()).loaded);
+    EXPECT_EQ(Value(doc, "comm_config", "ip_addr"), "192.168.0.1");
+    EXPECT_EQ(Value(doc, "serial_port_config", "comm_protocol", 0), "7");
+    EXPECT_EQ(Value(doc, "serial_port_config", "comm_protocol", 1), "5");
+    EXPECT_EQ(Value(doc, "serial_port_config", "comm_protocol", 2), "0");
+    EXPECT_EQ(Value(doc, "serial_port_config", "comm_protocol", 3), "0");
+    CParam* protocol = Param(doc, "serial_port_config", "comm_protocol");
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Directory serial_port_config - Parameter " +
+                                                   protocol->GetDisplayName() + " - Value changed from 9 to NA"});
+    for (const auto& line : log_.Lines()) EXPECT_EQ(line.first, this);
+
+    const std::vector<std::pair<std::string, std::string>> table = {{"0", "0"},   {"1", "1"},   {"7", "3"},  {"24", "3"},
+                                                                    {"26", "5"},  {"28", "15"}, {"49", "19"}, {"50", "0"},
+                                                                    {"45", "7"},  {"-3", "0"}};
+    K3XColumns columns(test::TemplateDictionary());
+    for (const auto& [from, to] : table) EXPECT_EQ(ConvertK3XCode(from, columns.apiTable, columns), to) << from;
+    EXPECT_EQ(ConvertK3XCode("17", columns.commProtocol, columns), "8");
+    EXPECT_EQ(ConvertK3XCode("22", columns.commProtocol, columns), "10");
+    EXPECT_EQ(ConvertK3XCode("17", columns.refDens, columns), "17");
+}
+
+TEST_F(K3XImportTest, DensityWordsAndReferenceDensity) {
+    // Product 0: table 07 (no units change), then ref_dens into the expansion.
+    // Product 1: table 12 sets the units. Product 2: table 19 and code 419.
+    K3XWriter w;
+    w.Add(kLegacySystem, "system_config", "dens_units", "2")
+        .Add(kLegacyProduct, "product_config", "api_table", "07", 0)
+        .Add(kLegacyProduct, "product_config", "ref_dens", "0.000500", 0)
+        .Add(kLegacyProduct, "product_config", "api_table", "12", 1)
+        .Add(kLegacyProduct, "product_config", "api_table", "49", 2)
+        .Raw(kLegacyProduct, 2, 419, "750.5");
+    ConfigDocument doc;
+    // The template's values before the import.
+    ConfigDocument before;
+    ASSERT_TRUE(OpenConfigFile(before, test::TemplatePath(), test::TestServices()).loaded);
+    ASSERT_TRUE(Open(doc, "dens.K3X", w.Bytes()).loaded);
+    EXPECT_EQ(Value(doc, "product_config", "api_table", 0), "3");
+    EXPECT_EQ(Value(doc, "product_config", "ref_dens_units", 0), Value(before, "product_config", "ref_dens_units", 0));
+    EXPECT_EQ(Value(doc, "product_config", "ref_dens", 0), Value(before, "product_config", "ref_dens", 0));
+    EXPECT_EQ(Value(doc, "product_config", "tcoeff_expansion", 0), "0.000500");
+
+    EXPECT_EQ(Value(doc, "product_config", "api_table", 1), "4");
+    CParam* units = Param(doc, "product_config", "ref_dens_units");
+    ASSERT_NE(units, nullptr);
+    ASSERT_GE(IndexOfWord(units, "Relative Density"), 0);
+    EXPECT_EQ(Value(doc, "product_config", "ref_dens_units", 1), std::to_string(IndexOfWord(units, "Relative Density")));
+
+    EXPECT_EQ(Value(doc, "product_config", "api_table", 2), "19");
+    EXPECT_EQ(Value(doc, "product_config", "ref_dens", 2).substr(0, 5), "750.5");
+    EXPECT_EQ(Value(doc, "product_config", "ref_dens_units", 2), "2");
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(K3XImportTest, PartnersNeverImportedLevelsAndLostOptions) {
+    const char* never[] = {"clock_entry", "date_entry", "firmware_revision", "mac_address", "max_arms"};
+    K3XWriter w;
+    w.Add(kLegacySystem, "alarm_config", "mixrel1_powerfail", "1", 0, 2);
+    for (const char* column : never) w.Add(kLegacySystem, "system_config", column, "99");
+    // A code whose column the lists do not hold.
+    const int bayB = K3XWriter::Code(kLegacySystem, "alarm_config", "bayB_excess_arms");
+    ConfigDocument before;
+    ASSERT_TRUE(OpenConfigFile(before, test::TemplatePath(), test::TestServices()).loaded);
+    ConfigDocument doc;
+    std::string bytes = w.Bytes();
+    ASSERT_TRUE(Open(doc, "alarm.K3X", bytes).loaded);
+    EXPECT_EQ(Value(doc, "alarm_config", "mixrel1_powerfail"), "1");
+    EXPECT_EQ(Value(doc, "alarm_config", "mixrel2_powerfail"), "1");
+    EXPECT_EQ(Param(doc, "alarm_config", "mixrel1_powerfail")->GetStoredSecurityLevel(), 2);
+    EXPECT_EQ(SecurityLevelNames[2], "Level 3");
+    for (const char* column : never)
+        if (Param(doc, "system_config", column)) {
+            EXPECT_EQ(Value(doc, "system_config", column), Value(before, "system_config", column)) << column;
+        }
+
+    if (Param(doc, "alarm_config", "bayB_excess_arms") == nullptr) {
+        log_.ClearErrorLines();
+        K3XWriter lost;
+        lost.Raw(kLegacySystem, 0, bayB, "1");
+        ConfigDocument again;
+        ASSERT_TRUE(Open(again, "lost.K3X", lost.Bytes()).loaded);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{"Directory SYSTEM 0 - Parameter " + std::to_string(bayB) +
+                                                       " - Value (1) option no longer available"});
+    }
+}
+
+TEST_F(K3XImportTest, RowsReachTheSavedFile) {
+    K3XWriter w;
+    w.Add(kLegacyBays, "bay_config", "bay_name", "EAST")
+        .Add(7, "bay_config", "bay_name", "WEST")
+        .Add(kLegacySystem, "prompt_config", "prompt_timeout", "45");
+    // Recipe 1 with 24 injectors of three values, then recipe 2's first injector.
+    for (int recipe = 0; recipe < 2; ++recipe) {
+        w.Add(kLegacyRecipe, "recipe_config", "recipe_used", "1");
+        for (int j = 0; j < (recipe == 0 ? 24 : 1); ++j) {
+            w.Add(kLegacyRecipe, "recipe_inj_config", "inj_vol", std::to_string(recipe * 100 + j + 1))
+                .Add(kLegacyRecipe, "recipe_inj_config", "inj_rate", "2")
+                .Add(kLegacyRecipe, "recipe_inj_config", "inj_prods", "1");
+        }
+    }
+    ConfigDocument doc;
+    const std::string path = folder_.File("rows.K3X");
+    WriteBytes(path, w.Bytes());
+    // The import only reads: a write-protected file imports.
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    DocumentServices services = test::TestServices();
+    services.errorLogKey = this;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services).loaded);
+    EXPECT_TRUE(LogLines().empty());
+
+    const std::string saved = folder_.File("rows.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services));
+    EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 1"), "EAST");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 2"), "WEST");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT prompt_timeout FROM prompt_config"), "45");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 24"), "24.0");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 45"), "101.0");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"),
+              test::QueryOne(test::TemplatePath(), "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"));
+}
+
+TEST_F(K3XImportTest, RandomRecordsImportWithoutFault) {
+    std::mt19937 random(20);
+    K3XWriter w;
+    w.withIp = true;
+    for (int i = 0; i < 3000; ++i) {
+        std::string value;
+        const int length = static_cast<int>(random() % 45);
+        for (int k = 0; k < length; ++k) value.push_back(static_cast<char>(random() % 256));
+        const int section = static_cast<int>(random() % 10) - 1;
+        const int instance = static_cast<int>(random() % 60) - 5;
+        const int code = random() % 4 == 0 ? static_cast<int>(random()) : static_cast<int>(random() % 1000);
+        w.Raw(section, instance, code, value, static_cast<int>(random() % 256) - 128);
+    }
+    ConfigDocument doc;
+    EXPECT_TRUE(Open(doc, "random.K3X", w.Bytes()).loaded);
+}
+
+}  // namespace
+}  // namespace ferrolyn
