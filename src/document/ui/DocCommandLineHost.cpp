@@ -16,7 +16,10 @@ bool DocCommandLineHost::OpenDocument(const std::string& path) {
     CFerrolynDocManager* docs = app_.DocManager();
     if (!docs) return false;
     const size_t before = docs->GetDocumentsVector().size();
-    if (docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) return true;
+    if (wxDocument* doc = docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) {
+        loaded_ = dynamic_cast<CConfigDocument*>(doc);
+        return true;
+    }
     // An older file opens as its converted copy once the failed open has
     // been discarded: let that open run now, so the later switches act on it.
     app_.ProcessPendingEvents();
@@ -31,6 +34,7 @@ bool DocCommandLineHost::NewDocument() {
 bool DocCommandLineHost::SelectTarget() {
     CMainFrame* frame = app_.Frame();
     CConfigDocument* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
+    if (!doc) doc = loaded_;
     ConfigSession* session = SessionOf(doc);
     if (!session) return false;
     document_ = doc;

@@ -11,6 +11,7 @@
 
 namespace ferrolyn {
 
+class CConfigDocument;
 class CFerrolynApp;
 class DocumentLink;
 
@@ -46,6 +47,9 @@ private:
 
     CFerrolynApp& app_;
     wxDocument* document_ = nullptr;
+    // The document "-load" opened: an imported previous-generation file
+    // is not offered by the chooser, yet the script's switches act on it.
+    CConfigDocument* loaded_ = nullptr;
     DocumentLink* link_ = nullptr;
 };
 

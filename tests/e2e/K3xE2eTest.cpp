@@ -1,0 +1,87 @@
+// A previous-generation file imported by the real program, which then talks
+// to the controller the file names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "E2eSandbox.h"
+
+namespace fs = std::filesystem;
+
+using e2e::NamespaceAllowed;
+using e2e::ReadFile;
+using e2e::Sandbox;
+
+namespace {
+
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The 180-byte header: network port, station 3, 127.0.0.58, arms 7 to 11,
+// the terminal protocol and two texts.
+std::string Header() {
+    std::string out(74, '\0');
+    Put32(out, 0);
+    Put32(out, 3);
+    Put32(out, 0x7F00003Au);
+    for (uint32_t arm = 7; arm <= 11; ++arm) Put32(out, arm);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (const char* text : {"NORTH RACK", "SECOND"}) {
+        std::string field(text);
+        field.resize(33, '\0');
+        out += field;
+    }
+    return out;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(K3xE2e, ImportedFileIsSavedAndItsControllerGreeted) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    Sandbox box;
+    Write(box.root / "work" / "plant.K3X", Header());
+    // AutoConnect is on by default: the link uses the imported settings.
+    const int rc = box.Run("-silent -load plant.K3X -save plant.TW4 -close", "127.0.0.58");
+    EXPECT_EQ(rc, 0) << "stdout:\n" << ReadFile(box.root / "stdout.txt") << "\nstderr:\n"
+                     << ReadFile(box.root / "stderr.txt");
+    EXPECT_EQ(box.Stderr(), "");
+    ASSERT_TRUE(fs::exists(box.root / "work" / "plant.TW4")) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Query("plant.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "2130706490");
+    EXPECT_EQ(box.Query("plant.TW4", "SELECT value FROM doc_config WHERE key='ComAddress'"), "3");
+    EXPECT_EQ(box.Query("plant.TW4", "SELECT value FROM doc_config WHERE key='Arm6Address'"), "11");
+    EXPECT_EQ(box.Query("plant.TW4", "SELECT value FROM doc_config WHERE key='ComProtocol'"), "0");
+
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    std::istringstream lines(transcript);
+    std::string line;
+    int greetings = 0;
+    while (std::getline(lines, line))
+        if (line.find(" in ") != std::string::npos && line.find("03HI") != std::string::npos) ++greetings;
+    EXPECT_GE(greetings, 1) << transcript;
+}
+
+TEST(K3xE2e, AFileOfIllegalLengthIsRefused) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    Sandbox box;
+    std::string bytes = Header();
+    bytes.resize(177, '\0');
+    Write(box.root / "work" / "bad.K3X", bytes);
+    const int rc = box.Run("-silent -load bad.K3X -save bad.TW4 -close", "");
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(ReadFile(box.root / "stdout.txt").find("Illegal offset of 1 bytes.  Cannot read file.\r\n"),
+              std::string::npos)
+        << ReadFile(box.root / "stdout.txt");
+    EXPECT_FALSE(fs::exists(box.root / "work" / "bad.TW4"));
+    EXPECT_EQ(box.Stderr(), "");
+}
