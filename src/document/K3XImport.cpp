@@ -350,6 +350,10 @@ bool K3XReader::Read(const std::string& path, std::string& error) {
         error = path + " is not a valid file.";
         return false;
     }
+    return Parse(bytes, path, error);
+}
+
+bool K3XReader::Parse(const std::vector<unsigned char>& bytes, const std::string& path, std::string& error) {
     const size_t length = bytes.size();
     // Too short for a header: nothing in it can be read as one.
     if (length < static_cast<size_t>(kK3XShortHeader)) {

@@ -65,10 +65,12 @@ struct K3XRecord {
 };
 
 // Reads the whole file. False with a message for the user when it is
-// refused; the records are handed to onRecord in file order.
+// refused; the records are kept in file order.
 class K3XReader {
 public:
     bool Read(const std::string& path, std::string& error);
+    // The same on the file's bytes; path names the file in messages.
+    bool Parse(const std::vector<unsigned char>& bytes, const std::string& path, std::string& error);
     const K3XHeader& Header() const { return header_; }
     const std::vector<K3XRecord>& Records() const { return records_; }
 

@@ -36,5 +36,6 @@ void DumpControllerEquations(const DumpInput& input);  // equation.cfg
 void DumpDriverDb3db(const DumpInput& input);      // .3db
 void DumpReportFile(const DumpInput& input);        // .tw4rep, .rpx
 void DumpControllerReport(const DumpInput& input);  // BAT_RPT1.CFG and the other report slots
+void DumpK3XFile(const DumpInput& input);           // .k3x
 
 }  // namespace ferrodump

@@ -32,6 +32,7 @@ const DumpFormat kFormats[] = {
     {"bat_rpt2.cfg", "controller report file (report 2 batch detail)", DumpControllerReport},
     {"tranrpt2.cfg", "controller report file (report 2 transaction)", DumpControllerReport},
     {"proverpt.cfg", "controller report file (prove report)", DumpControllerReport},
+    {".k3x", "previous-generation configuration", DumpK3XFile},
 };
 
 std::string Lower(std::string s) {
