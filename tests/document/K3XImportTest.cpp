@@ -14,6 +14,7 @@
 #include "document/ConfigSave.h"
 #include "document/K3XImport.h"
 #include "model/LegacyCodeTables.h"
+#include "shell/CommLog.h"
 #include "shell/ErrorLog.h"
 #include "shell/Messages.h"
 
@@ -286,7 +287,28 @@ TEST_F(K3XImportTest, PartnersNeverImportedLevelsAndLostOptions) {
             EXPECT_EQ(Value(doc, "system_config", column), Value(before, "system_config", column)) << column;
         }
 
-    if (Param(doc, "alarm_config", "bayB_excess_arms") == nullptr) {
+    {
+        // A column the template hides stays hidden whatever level the file gives.
+        const std::string hiddenTemplate = folder_.File("hidden.dat");
+        test::CopyFile(test::TemplatePath(), hiddenTemplate);
+        test::ExecSql(hiddenTemplate, "UPDATE var_columns SET var_security = 6 WHERE var_columns_id = " +
+                                          std::to_string(test::TemplateDictionary().GetColumnId("alarm_config",
+                                                                                                "mixrel1_powerfail")));
+        K3XWriter hidden;
+        hidden.Add(kLegacySystem, "alarm_config", "mixrel1_powerfail", "1", 0, 2);
+        const std::string path = folder_.File("hidden.K3X");
+        WriteBytes(path, hidden.Bytes());
+        DocumentServices services = test::TestServices();
+        services.templatePath = hiddenTemplate;
+        ConfigDocument hiddenDoc;
+        ASSERT_TRUE(OpenConfigFile(hiddenDoc, path, services).loaded);
+        EXPECT_EQ(Param(hiddenDoc, "alarm_config", "mixrel1_powerfail")->GetStoredSecurityLevel(), 5);
+        EXPECT_EQ(Value(hiddenDoc, "alarm_config", "mixrel1_powerfail"), "1");
+    }
+
+    // The template's alarm lists no longer hold this column.
+    ASSERT_EQ(Param(doc, "alarm_config", "bayB_excess_arms"), nullptr);
+    {
         log_.ClearErrorLines();
         K3XWriter lost;
         lost.Raw(kLegacySystem, 0, bayB, "1");
@@ -330,6 +352,21 @@ TEST_F(K3XImportTest, RowsReachTheSavedFile) {
     EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 45"), "101.0");
     EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"),
               test::QueryOne(test::TemplatePath(), "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"));
+}
+
+TEST_F(K3XImportTest, CommunicationLogNamesTheSteps) {
+    const std::string logPath = folder_.File("comm.log");
+    ASSERT_TRUE(CommLog::Instance().Open(logPath));
+    ConfigDocument doc;
+    const std::string path = folder_.File("log.K3X");
+    WriteBytes(path, K3XWriter().Bytes());
+    EXPECT_TRUE(OpenConfigFile(doc, path, test::TestServices()).loaded);
+    CommLog::Instance().Close();
+    const std::string text = test::FileBytes(logPath);
+    const std::string expected = "\r\n\t\tDEBUG: Opening the file " + path + "\r\n" +
+                                 "\r\n\t\tDEBUG: Getting values from LookUp Table\r\n" +
+                                 "\r\n\t\tDEBUG: Closing the file " + path + "\r\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
 TEST_F(K3XImportTest, RandomRecordsImportWithoutFault) {
