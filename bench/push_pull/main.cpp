@@ -45,10 +45,13 @@
 #include "shell/Progress.h"
 #include "sim/Simulator.h"
 #include "support/BenchClients.h"
+#include "support/PacedLine.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
+using bench::Count;
 using bench::Frame;
+using bench::LineBytes;
 using bench::RawClient;
 using bench::Seconds;
 using bench::Tarnsim;
@@ -156,22 +159,6 @@ bool DumpFirstDirectories(TransferAllHost& host, size_t count) {
     return true;
 }
 
-// The serial bytes of a transcript, each way.
-struct LineBytes {
-    size_t in = 0, out = 0;
-    size_t frames = 0;
-};
-
-LineBytes Count(const std::vector<sim::TranscriptEntry>& transcript) {
-    LineBytes b;
-    for (const auto& e : transcript) {
-        if (e.link != sim::LinkKind::Serial) continue;
-        (e.dir == sim::Direction::In ? b.in : b.out) += e.bytes.size();
-        b.frames += e.dir == sim::Direction::In;
-    }
-    return b;
-}
-
 struct Figures {
     double tool = 1e9, raw = 1e9;
     size_t frames = 0;
@@ -273,11 +260,7 @@ int main(int argc, char** argv) {
 
         // The raw client writes every frame the tool wrote, as it wrote it,
         // and reads through the reply's LF where the simulator answered.
-        std::vector<std::pair<std::string, bool>> frames;
-        for (size_t i = 0; i < transcript.size(); ++i)
-            if (transcript[i].link == sim::LinkKind::Serial && transcript[i].dir == sim::Direction::In)
-                frames.emplace_back(transcript[i].bytes,
-                                    i + 1 < transcript.size() && transcript[i + 1].dir == sim::Direction::Out);
+        const auto frames = bench::WrittenFrames(transcript);
         simulator.Controller().ClearTranscript();
         auto raw = RawClient::OverDevice(simulator.PtyPath());
         const auto t1 = Steady::now();
@@ -285,8 +268,7 @@ int main(int argc, char** argv) {
         const double rawTime = Seconds(Steady::now() - t1);
         const LineBytes rawBytes = Count(simulator.Controller().Transcript());
 
-        const double byteTime = 10.0 / kBaud;
-        const double wire = double(toolBytes.in + toolBytes.out) * byteTime;
+        const double wire = bench::WireSeconds(toolBytes, kBaud);
         std::printf("pseudo-terminal run as a %d baud line both ways (10 bits a byte), Push All of %s\n", kBaud,
                     all ? "the full template" : ("the first " + std::to_string(dirs) + " of " +
                                                  std::to_string(total) + " directories of the template").c_str());

@@ -20,13 +20,12 @@
 #include "shell/Messages.h"
 #include "shell/Progress.h"
 #include "support/BenchClients.h"
+#include "MacroLines.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
 
 namespace {
-
-const char* const kLines[] = {"EQ", "DV system_config flow_rate_units", "PV CF 001", "VT R P1"};
 
 // The window half of the host does nothing: no window, steps run in a loop.
 class Host : public SessionEmulatorHost {
@@ -50,16 +49,9 @@ int main(int argc, char** argv) {
     const std::string ip = "127.0.21.100";
     bench::Tarnsim sim(ip, {"--scenario", "/dev/null"}, 1);
 
-    const std::filesystem::path macro =
-        std::filesystem::temp_directory_path() / ("bench-terminal-" + std::to_string(::getpid()) + ".MAC");
-    std::vector<std::string> frames;
-    {
-        std::ofstream out(macro, std::ios::binary);
-        for (int i = 0; i < count; ++i) {
-            out << kLines[i % 4] << "\r\n";
-            frames.push_back(bench::Frame(1, kLines[i % 4]));
-        }
-    }
+    const bench::MacroFile macroFile("terminal", count, 1);
+    const std::filesystem::path& macro = macroFile.path;
+    const std::vector<std::string>& frames = macroFile.frames;
 
     ConfigDocument doc;
     doc.PortIndex(0);
@@ -96,7 +88,7 @@ int main(int argc, char** argv) {
         const auto t1 = Steady::now();
         for (int i = 0; i < count; ++i) {
             std::string reply;
-            if (protocol->Send(kLines[i % 4])) protocol->Receive(reply);
+            if (protocol->Send(bench::MacroLine(i))) protocol->Receive(reply);
         }
         exchange = std::min(exchange, bench::Seconds(Steady::now() - t1));
 
@@ -108,7 +100,6 @@ int main(int argc, char** argv) {
         tool = std::min(tool, toolTime);
         raw = std::min(raw, rawTime);
     }
-    std::filesystem::remove(macro);
     std::printf("terminal macro over TCP (%d lines, best of %d)\n", count, rounds);
     std::printf("  session   : %8.3f s  raw client %8.3f s  ratio %.3f  (target <= 1.2)\n", tool, raw, tool / raw);
     std::printf("  protocol object alone, same lines: %.3f s  ratio to raw %.3f\n", exchange, exchange / raw);
