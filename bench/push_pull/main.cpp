@@ -230,17 +230,9 @@ int main(int argc, char** argv) {
     if (only != "tcp") try {
         const size_t dirs = argc > 3 ? static_cast<size_t>(std::max(0, std::atoi(argv[3]))) : 0;
         constexpr int kBaud = 38400;
-        sim::SimulatorOptions options;
-        options.address = "127.0.0.71";
-        options.tcp = false;
-        options.pty = true;
-        options.serialBaud = kBaud;
-        options.templatePath = kTemplate;
-        sim::Simulator simulator(options);
-        simulator.Controller().SetTranscriptLimit(0);
-        simulator.Start();
-        CurrentProfile().WriteString("COM9", "Device", simulator.PtyPath());
-        auto protocol = std::make_shared<TerminalProtocol>(std::make_unique<SerialPort>(9, nullptr), 0, 1);
+        const auto paced = bench::StartPacedLine("127.0.0.71", kBaud, kTemplate);
+        sim::Simulator& simulator = *paced;
+        auto protocol = bench::PacedLineProtocol();
         auto linked = OpenLinked(dictionary, "127.0.0.71", protocol);
         RecordingHost& host = *linked->host;
         const size_t total = linked->doc.Directories().size();

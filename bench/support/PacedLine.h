@@ -3,13 +3,39 @@
 // serial bytes of its transcript, each way, the time those bytes take on the
 // line, and the frames a raw client replays over the same line.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sim/SimController.h"
+#include "link/SerialPort.h"
+#include "link/TerminalProtocol.h"
+#include "platform/Profile.h"
+#include "sim/Simulator.h"
 
 namespace bench {
+
+// The simulator serving only a pseudo-terminal paced at `baud` both ways,
+// keeping its whole transcript, started and mapped to COM9.
+inline std::unique_ptr<ferrolyn::sim::Simulator> StartPacedLine(const std::string& address, int baud,
+                                                                 const std::string& templatePath = {}) {
+    ferrolyn::sim::SimulatorOptions options;
+    options.address = address;
+    options.tcp = false;
+    options.pty = true;
+    options.serialBaud = baud;
+    options.templatePath = templatePath;
+    auto simulator = std::make_unique<ferrolyn::sim::Simulator>(options);
+    simulator->Controller().SetTranscriptLimit(0);
+    simulator->Start();
+    ferrolyn::CurrentProfile().WriteString("COM9", "Device", simulator->PtyPath());
+    return simulator;
+}
+
+// The terminal protocol over COM9.
+inline std::shared_ptr<ferrolyn::TarnProtocol> PacedLineProtocol() {
+    return std::make_shared<ferrolyn::TerminalProtocol>(std::make_unique<ferrolyn::SerialPort>(9, nullptr), 0, 1);
+}
 
 // The serial bytes of a transcript, each way.
 struct LineBytes {

@@ -110,17 +110,10 @@ int main(int argc, char** argv) {
         }
 
         // Over the paced pseudo-terminal.
-        sim::SimulatorOptions options;
-        options.address = "127.0.21.102";
-        options.tcp = false;
-        options.pty = true;
-        options.serialBaud = kBaud;
-        sim::Simulator simulator(options);
-        simulator.Controller().SetTranscriptLimit(0);
-        simulator.Start();
-        CurrentProfile().WriteString("COM9", "Device", simulator.PtyPath());
+        const auto paced = bench::StartPacedLine("127.0.21.102", kBaud);
+        sim::Simulator& simulator = *paced;
         doc->Disconnect();
-        doc->SetProtocolSlot(std::make_shared<TerminalProtocol>(std::make_unique<SerialPort>(9, nullptr), 0, 1));
+        doc->SetProtocolSlot(bench::PacedLineProtocol());
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection over the pseudo-terminal");
         t.Pump();
 
