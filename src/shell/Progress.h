@@ -57,6 +57,26 @@ private:
 
 using NullProgress = RecordingProgress;
 
+// Hands an operation a window of its own whose record outlives it, so a test
+// can read the progress after the operation has deleted its window.
+class ForwardingProgress : public IProgress {
+public:
+    explicit ForwardingProgress(RecordingProgress& target) : target_(target) {}
+    void SetRange(int lower, int upper) override { target_.SetRange(lower, upper); }
+    void SetPos(int pos) override { target_.SetPos(pos); }
+    void OffsetPos(int delta) override { target_.OffsetPos(delta); }
+    void SetStep(int step) override { target_.SetStep(step); }
+    void StepIt() override { target_.StepIt(); }
+    void SetText(const std::string& text) override { target_.SetText(text); }
+    void PumpMessages() override { target_.PumpMessages(); }
+    bool IsCancelled() override { return target_.IsCancelled(); }
+    int GetUpper() const override { return target_.GetUpper(); }
+    int GetPos() const override { return target_.GetPos(); }
+
+private:
+    RecordingProgress& target_;
+};
+
 // Creates the progress window for an operation. The program installs a
 // factory that makes the real window (and holds the busy state for its
 // lifetime); by default a RecordingProgress is made.

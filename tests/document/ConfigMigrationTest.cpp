@@ -58,25 +58,6 @@ std::vector<std::string> DumpTable(const std::string& path, const std::string& t
     return rows;
 }
 
-// Hands the migration a window whose record outlives it.
-class ForwardingProgress : public IProgress {
-public:
-    explicit ForwardingProgress(RecordingProgress& to) : to_(to) {}
-    void SetRange(int lower, int upper) override { to_.SetRange(lower, upper); }
-    void SetPos(int pos) override { to_.SetPos(pos); }
-    void OffsetPos(int delta) override { to_.OffsetPos(delta); }
-    void SetStep(int step) override { to_.SetStep(step); }
-    void StepIt() override { to_.StepIt(); }
-    void SetText(const std::string& text) override { to_.SetText(text); }
-    void PumpMessages() override { to_.PumpMessages(); }
-    bool IsCancelled() override { return to_.IsCancelled(); }
-    int GetUpper() const override { return to_.GetUpper(); }
-    int GetPos() const override { return to_.GetPos(); }
-
-private:
-    RecordingProgress& to_;
-};
-
 class ConfigMigrationTest : public ::testing::Test {
 protected:
     void SetUp() override {

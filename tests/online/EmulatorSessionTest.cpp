@@ -23,25 +23,6 @@ namespace fs = std::filesystem;
 namespace ferrolyn {
 namespace {
 
-// A progress window that the test keeps after the terminal has deleted it.
-class KeptProgress : public IProgress {
-public:
-    explicit KeptProgress(RecordingProgress& target) : target_(target) {}
-    void SetRange(int lower, int upper) override { target_.SetRange(lower, upper); }
-    void SetPos(int pos) override { target_.SetPos(pos); }
-    void OffsetPos(int delta) override { target_.OffsetPos(delta); }
-    void SetStep(int step) override { target_.SetStep(step); }
-    void StepIt() override { target_.StepIt(); }
-    void SetText(const std::string& text) override { target_.SetText(text); }
-    void PumpMessages() override { target_.PumpMessages(); }
-    bool IsCancelled() override { return target_.IsCancelled(); }
-    int GetUpper() const override { return target_.GetUpper(); }
-    int GetPos() const override { return target_.GetPos(); }
-
-private:
-    RecordingProgress& target_;
-};
-
 // The window half of the host: records what the terminal asks of its window.
 template <typename Base>
 class WindowRecorder : public Base {
@@ -54,7 +35,7 @@ public:
         progress = windows.back().get();
         progressTexts.push_back(text);
         if (onProgress) onProgress(*progress);
-        return std::make_unique<KeptProgress>(*progress);
+        return std::make_unique<ForwardingProgress>(*progress);
     }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void PostNextStep() override { ++posted; }

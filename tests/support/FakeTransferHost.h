@@ -127,24 +127,6 @@ public:
     }
 
 private:
-    class ForwardingProgress : public IProgress {
-    public:
-        explicit ForwardingProgress(RecordingProgress& target) : target_(target) {}
-        void SetRange(int l, int u) override { target_.SetRange(l, u); }
-        void SetPos(int p) override { target_.SetPos(p); }
-        void OffsetPos(int d) override { target_.OffsetPos(d); }
-        void SetStep(int s) override { target_.SetStep(s); }
-        void StepIt() override { target_.StepIt(); }
-        void SetText(const std::string& t) override { target_.SetText(t); }
-        void PumpMessages() override { target_.PumpMessages(); }
-        bool IsCancelled() override { return target_.IsCancelled(); }
-        int GetUpper() const override { return target_.GetUpper(); }
-        int GetPos() const override { return target_.GetPos(); }
-
-    private:
-        RecordingProgress& target_;
-    };
-
     ConfigDocument& doc_;
     const Dictionary* dictionary_;
     int address_ = 0;
