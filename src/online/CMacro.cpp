@@ -94,6 +94,8 @@ bool IsUtf8(const std::string& s) {
     return true;
 }
 
+}  // namespace
+
 int RunThroughShell(const std::string& commandLine) {
     const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
     pid_t pid = 0;
@@ -103,13 +105,6 @@ int RunThroughShell(const std::string& commandLine) {
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-ShellRunner& Runner() {
-    static ShellRunner runner = RunThroughShell;
-    return runner;
-}
-
-}  // namespace
 
 // --- the macro log -----------------------------------------------------------
 
@@ -150,11 +145,10 @@ MacroLog& MacroLogFile() {
     return log;
 }
 
-void SetShellRunner(ShellRunner runner) { Runner() = runner ? std::move(runner) : ShellRunner(RunThroughShell); }
-
 // --- the macro ---------------------------------------------------------------
 
-CMacro::CMacro(const std::string& path, CMacro* parent) : parent_(parent) {
+CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
+    : parent_(parent), shell_(shell ? std::move(shell) : ShellRunner(RunThroughShell)) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string found;
@@ -249,7 +243,7 @@ int CMacro::ExecuteBuiltin(const std::string& line) {
     }
     if (StartsWithNoCase(line, "SHELL")) {
         if (LoggingOn()) MacroLogFile().Write(Utf8ToCp1252(line) + "\r\n");
-        Runner()(From(line, 6));
+        shell_(From(line, 6));
         return 1;
     }
     if (EqualsNoCase(line, "IF") || EqualsNoCase(line, "LET") || EqualsNoCase(line, "ENDIF")) return 1;

@@ -56,17 +56,18 @@ private:
 MacroLog& MacroLogFile();
 
 // Runs a command line through the system's command interpreter and waits
-// for it to end; returns its exit status. The program runs "/bin/sh -c";
-// tests replace it.
+// for it to end; returns its exit status.
 using ShellRunner = std::function<int(const std::string& commandLine)>;
-void SetShellRunner(ShellRunner runner);
+// The program's runner: "/bin/sh -c", waiting for the command.
+int RunThroughShell(const std::string& commandLine);
 
 class CMacro {
 public:
     // Reads the file and starts the macro. A name without a full stop in its
     // last part also finds "<name>.MAC" or "<name>.mac". A missing or
-    // unreadable file leaves the macro idle with error 5.
-    CMacro(const std::string& path, CMacro* parent);
+    // unreadable file leaves the macro idle with error 5. SHELL lines go to
+    // the runner given (tests pass a recorder).
+    CMacro(const std::string& path, CMacro* parent, ShellRunner shell = RunThroughShell);
     virtual ~CMacro() = default;
     CMacro(const CMacro&) = delete;
     CMacro& operator=(const CMacro&) = delete;
@@ -102,6 +103,7 @@ private:
 
     std::vector<std::string> lines_;
     CMacro* parent_;
+    ShellRunner shell_;
     int state_ = kMacroIdle;
     int error_ = kMacroNoError;
     size_t next_ = 0;

@@ -23,7 +23,6 @@ protected:
     }
     void TearDown() override {
         CMacro::CloseLog();
-        SetShellRunner(nullptr);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -153,13 +152,13 @@ TEST_F(MacroFiles, LogLinesOpenAndCloseTheLog) {
 
 TEST_F(MacroFiles, ShellLinesRunThroughTheRunnerAndAreLogged) {
     std::vector<std::string> ran;
-    SetShellRunner([&](const std::string& line) {
+    const ShellRunner recorder = [&](const std::string& line) {
         ran.push_back(line);
         return 0;
-    });
+    };
     const fs::path log = root_ / "shell.log";
     ASSERT_EQ(CMacro::OpenLog(log.string()), 1);
-    CMacro macro(Write("shell.MAC", "SHELL touch x\nshell echo hi\nEQ\n"), nullptr);
+    CMacro macro(Write("shell.MAC", "SHELL touch x\nshell echo hi\nEQ\n"), nullptr, recorder);
     EXPECT_EQ(macro.GetNextLine(), "EQ");
     EXPECT_EQ(ran, (std::vector<std::string>{"touch x", "echo hi"}));
     CMacro::CloseLog();
