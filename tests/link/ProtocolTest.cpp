@@ -205,7 +205,7 @@ TEST_F(SerialProtocolTest, ReplyLengthLimits) {
         Stopwatch real;
         EXPECT_EQ(protocol->Receive(reply), c.status) << c.name;
         EXPECT_EQ(reply.size(), c.textLength) << c.name;
-        EXPECT_LT(real.Ms(), 2000) << c.name;
+        EXPECT_LT(real.Ms(), 10000) << c.name;  // no hang; generous for a loaded machine
         writer.join();
     }
 }

@@ -172,12 +172,16 @@ TEST(ConfigWindow, TabMovesToTheListAndPreviewIsOff) {
     other.m_keyCode = 'A';
     other.SetEventObject(w.tree->Tree());
     w.tree->Tree()->GetEventHandler()->ProcessEvent(other);
+    t.Pump();
+    EXPECT_EQ(t.Docs().GetCurrentView(), static_cast<wxView*>(w.tree));
     wxKeyEvent tab(wxEVT_KEY_DOWN);
     tab.m_keyCode = WXK_TAB;
     tab.SetEventObject(w.tree->Tree());
     w.tree->Tree()->GetEventHandler()->ProcessEvent(tab);
     t.Pump();
-    EXPECT_EQ(wxWindow::FindFocus(), w.list->List());
+    // The active view is what commands reach; which widget holds the X
+    // focus depends on the display server having activated the window.
+    EXPECT_EQ(t.Docs().GetCurrentView(), static_cast<wxView*>(w.list));
 
     wxUpdateUIEvent preview(ID_FILE_PRINT_PREVIEW);
     preview.Enable(true);
