@@ -2,23 +2,16 @@
 // Pull and push of an auxiliary document (report, equation set,
 // translation, driver database) as a whole: the configuration document whose
 // link the transfer borrows is chosen, brought online, and the file exchange
-// is handed as one TransferRequest to the runner the caller gives (the
+// is handed as one TransferRequest to the program's runner (the
 // file-transfer dialog in the program, a recorder in tests).
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "document/TransferRequest.h"
 #include "shell/ConfigChooser.h"
+#include "shell/TransferRunner.h"
 
 namespace ferrolyn {
-
-// Runs one file exchange with the controller to its end.
-class ITransferRunner {
-public:
-    virtual ~ITransferRunner() = default;
-    virtual void RunTransfer(const TransferRequest& request) = 0;
-};
 
 // The configuration document that a transfer borrows the link of.
 class IAuxLinkDocument {

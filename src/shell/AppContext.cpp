@@ -4,8 +4,11 @@
 
 namespace ferrolyn {
 
-AppContext::AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock)
-    : profile_(profile), data_(std::move(data)), clock_(clock), options_(ReadGeneralOptions(profile)) {}
+AppContext::AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock,
+                       const TransferRunnerFactory& makeTransferRunner)
+    : profile_(profile), data_(std::move(data)), clock_(clock), options_(ReadGeneralOptions(profile)) {
+    if (makeTransferRunner) transferRunner_ = makeTransferRunner(*this);
+}
 
 AppContext::~AppContext() = default;
 

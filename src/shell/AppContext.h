@@ -2,14 +2,17 @@
 // Everything that lives as long as the program and that documents, views and
 // dialogs work with: the profile, the one copy of the general options, the
 // default database with its dictionaries and the serial ports (through
-// ProgramData), and the clock that waits take. src/app builds it once; the
+// ProgramData), the clock that waits take and the runner of file exchanges
+// with a controller. src/app builds it once; the
 // main frame, the document templates and through them every document and
 // view receive it. Display-free, so tests build one without a window.
+#include <functional>
 #include <memory>
 
 #include "platform/Clock.h"
 #include "shell/GeneralOptions.h"
 #include "shell/ProgramData.h"
+#include "shell/TransferRunner.h"
 
 namespace ferrolyn {
 
@@ -17,8 +20,14 @@ class Profile;
 
 class AppContext {
 public:
-    // Reads the general options from `profile` (not owned).
-    AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock = DefaultClock());
+    // Makes the program's transfer runner once the context exists, so the
+    // runner may keep the context.
+    using TransferRunnerFactory = std::function<std::unique_ptr<ITransferRunner>(AppContext&)>;
+
+    // Reads the general options from `profile` (not owned). Without a
+    // factory no transfer can run.
+    AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock = DefaultClock(),
+               const TransferRunnerFactory& makeTransferRunner = {});
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -33,12 +42,16 @@ public:
 
     ProgramData& Data() const { return *data_; }
     Clock& GetClock() const { return clock_; }
+    // The runner every document hands its pulls and pushes to; null when
+    // the program was built without one.
+    ITransferRunner* TransferRunner() const { return transferRunner_.get(); }
 
 private:
     Profile& profile_;
     std::unique_ptr<ProgramData> data_;
     Clock& clock_;
     GeneralOptions options_;
+    std::unique_ptr<ITransferRunner> transferRunner_;
 };
 
 }  // namespace ferrolyn

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ConfigDocument.h"
-#include "document/TransferRequest.h"
+#include "shell/TransferRunner.h"
 
 namespace ferrolyn {
 namespace {

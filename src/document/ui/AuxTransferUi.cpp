@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "document/ui/CFerrolynDoc.h"
+#include "shell/AppContext.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
@@ -30,10 +31,11 @@ public:
 
 }  // namespace
 
-AuxTransfer MakeAuxTransfer(const wxDocument* document, ITransferRunner* runner) {
+AuxTransfer MakeAuxTransfer(const wxDocument* document) {
     AuxTransfer transfer;
     transfer.busy = BusyFlag();
-    transfer.runner = runner;
+    AppContext* context = ContextOf(document);
+    transfer.runner = context ? context->TransferRunner() : nullptr;
     auto link = std::make_shared<ConfigDocLink>();
     CMainFrame* main = FrameOf(document);
     transfer.selectConfigDocument = [link, main]() -> IAuxLinkDocument* {

@@ -9,8 +9,8 @@ class wxDocument;
 namespace ferrolyn {
 
 // The transfer of the auxiliary document as its main frame sees it now; the
-// request goes to runner.
-AuxTransfer MakeAuxTransfer(const wxDocument* document, ITransferRunner* runner);
+// request goes to the runner of the document's application context.
+AuxTransfer MakeAuxTransfer(const wxDocument* document);
 // The update rule of the pull and push commands.
 bool AuxTransferCommandEnabled(const wxDocument* document);
 

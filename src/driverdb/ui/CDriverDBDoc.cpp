@@ -125,10 +125,10 @@ void CDriverDBDoc::OnCommand(wxCommandEvent& event) {
     else OnDumpAll();
 }
 
-void CDriverDBDoc::OnReadAll() { AuxPull(MakeAuxTransfer(this, runner_), {kDriverDbTransferKind, {}, false, false}); }
+void CDriverDBDoc::OnReadAll() { AuxPull(MakeAuxTransfer(this), {kDriverDbTransferKind, {}, false, false}); }
 
 void CDriverDBDoc::OnDumpAll() {
-    AuxPush(MakeAuxTransfer(this, runner_), {kDriverDbTransferKind, PathText(), IsModified(), false});
+    AuxPush(MakeAuxTransfer(this), {kDriverDbTransferKind, PathText(), IsModified(), false});
 }
 
 void CDriverDBDoc::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled(this)); }

@@ -33,11 +33,9 @@ public:
     // Reads a ".3DB" file into the cards; true on success.
     bool ImportCsv(const std::string& path);
 
-    // Pull All and Push All. The request goes to the transfer runner, which
-    // the program gives once the file transfer exists.
+    // Pull All and Push All, through the program's transfer runner.
     void OnReadAll();
     void OnDumpAll();
-    void SetTransferRunner(ITransferRunner* runner) { runner_ = runner; }
     // The template the document starts from (the data folder's by default).
     void SetTemplatePath(const std::string& path) { templatePath_ = path; }
     // Tests only: the step of a save that fails (see DocumentServices).
@@ -55,7 +53,6 @@ private:
     bool LoadTemplate();
 
     std::vector<CardRecord> cards_;
-    ITransferRunner* runner_ = nullptr;
     std::string templatePath_;
     std::function<bool(const std::string&)> failStep_;
 

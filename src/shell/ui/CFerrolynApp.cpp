@@ -49,6 +49,8 @@ int CFerrolynApp::RunCommandLine(const CommandLineOptions& options) {
     return 0;
 }
 
+std::unique_ptr<ITransferRunner> CFerrolynApp::MakeTransferRunner(AppContext&) { return nullptr; }
+
 bool CFerrolynApp::Startup() {
     messages_ = std::make_unique<WxMessageBackend>();
     SetMessageBackend(messageBackendOverride ? messageBackendOverride : messages_.get());
@@ -67,7 +69,8 @@ bool CFerrolynApp::Startup() {
     SetVendorName("Pellmor");
     SetAppName("Ferrolyn");
     SetCurrentProfile(std::make_unique<WxProfile>(profilePath));
-    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData());
+    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData(), DefaultClock(),
+                                            [this](AppContext& context) { return MakeTransferRunner(context); });
 
     DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
     if (!folder.ok) {

@@ -50,6 +50,9 @@ public:
 protected:
     // The default database, its dictionaries and the serial ports.
     virtual std::unique_ptr<ProgramData> MakeProgramData() = 0;
+    // The runner of every pull and push the documents ask for, made once
+    // with the context; by default none, so transfers do nothing.
+    virtual std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext& context);
     // Creates the document templates, in their registration order.
     virtual void RegisterTemplates(CMainFrame& frame, wxDocManager& manager) = 0;
     // Carries the switches out once the main loop runs; by default only

@@ -265,19 +265,13 @@ TEST(DriverDbWindow, OldFileOpensModifiedAndSavesUnderANewName) {
     Close(t, doc);
 }
 
-class RecordingRunner : public ITransferRunner {
-public:
-    void RunTransfer(const TransferRequest& request) override { requests.push_back(request); }
-    std::vector<TransferRequest> requests;
-};
-
 TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CDriverDBDoc* doc = NewDriverDb(t);
     ASSERT_NE(doc, nullptr);
-    RecordingRunner runner;
-    doc->SetTransferRunner(&runner);
+    ASSERT_NE(t.transfers, nullptr);
+    RecordingTransferRunner& runner = *t.transfers;
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     // No configuration document online over the network: both are greyed.

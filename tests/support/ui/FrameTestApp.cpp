@@ -18,6 +18,26 @@
 namespace fs = std::filesystem;
 using namespace ferrolyn;
 
+namespace {
+
+// The program with the recorder in place of the file-transfer dialog.
+class RecordingApp : public FerrolynApp {
+public:
+    explicit RecordingApp(RecordingTransferRunner*& recorder) : recorder_(recorder) {}
+
+protected:
+    std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext&) override {
+        auto runner = std::make_unique<RecordingTransferRunner>();
+        recorder_ = runner.get();
+        return runner;
+    }
+
+private:
+    RecordingTransferRunner*& recorder_;
+};
+
+}  // namespace
+
 FrameTestApp::FrameTestApp() : sandbox_("frame"), root(sandbox_.root) {
     sandbox_.CopyTemplates();
     profile = root + "/config/settings.ini";
@@ -29,7 +49,8 @@ FrameTestApp::FrameTestApp() : sandbox_("frame"), root(sandbox_.root) {
 FrameTestApp::~FrameTestApp() { Stop(); }
 
 bool FrameTestApp::Start(const std::string& profilePath) {
-    app = new FerrolynApp;
+    transfers = nullptr;
+    app = realTransferRunner ? new FerrolynApp : new RecordingApp(transfers);
     app->profilePath = profilePath.empty() ? profile : profilePath;
     app->messageBackendOverride = &messages;
     wxApp::SetInstance(app);
@@ -57,6 +78,7 @@ void FrameTestApp::Stop() {
     app->OnExit();
     wxEntryCleanup();
     app = nullptr;
+    transfers = nullptr;
 }
 
 CMainFrame& FrameTestApp::Frame() const { return *CMainFrame::Get(); }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "RecordingTransferRunner.h"
 #include "Sandbox.h"
 #include "shell/Messages.h"
 #include "shell/ui/CConfigDocument.h"
@@ -23,6 +24,12 @@ public:
     std::string profile;
     ferrolyn::RecordingMessageBackend messages;
     ferrolyn::CFerrolynApp* app = nullptr;
+    // Set before Start: the program's own transfer runner (the file-transfer
+    // dialog) instead of the recorder.
+    bool realTransferRunner = false;
+    // The recorder every document's pulls and pushes reach; null with the
+    // real runner or before Start.
+    RecordingTransferRunner* transfers = nullptr;
 
     FrameTestApp();
     ~FrameTestApp();

@@ -1,0 +1,30 @@
+#pragma once
+// One file exchange with a controller as a document asks for it, and the
+// runner that carries it out: the file-transfer dialog in the program, a
+// recorder in window tests. The program makes its runner once and every
+// document reaches it through the application context.
+#include <string>
+
+namespace ferrolyn {
+
+class ConfigSession;
+
+// What a document hands to the file-transfer and download dialogs. A value on
+// the caller's stack; the dialog copies every field.
+struct TransferRequest {
+    int kind = 0;       // TransferKind code
+    int direction = 0;  // 0 push to the controller, 1 pull from it
+    std::string controllerAddress;
+    std::string localPath;
+    bool doNotOpen = true;
+    ConfigSession* session = nullptr;  // whose link the transfer uses; not owned
+};
+
+// Runs one file exchange with the controller to its end.
+class ITransferRunner {
+public:
+    virtual ~ITransferRunner() = default;
+    virtual void RunTransfer(const TransferRequest& request) = 0;
+};
+
+}  // namespace ferrolyn
