@@ -150,7 +150,7 @@ bool DumpFirstDirectories(TransferAllHost& host, size_t count) {
     progress->SetRange(0, doc.GetTotalParamCount());
     progress->SetStep(1);
     for (size_t i = 0; i < count && i < doc.Directories().size(); ++i)
-        if (DownloadDirectory(host, *doc.Directories()[i], progress.get()) == 0) return false;
+        if (PushDirectory(host, *doc.Directories()[i], progress.get()) == 0) return false;
     host.Logout();
     host.Logout();
     host.UpdateAllViews();

@@ -165,10 +165,10 @@ enum class CodeExchange { kAnswered, kPassed, kStop };
 // Sends a program-code command until the controller answers it, refuses it
 // or the user lets it go. A refusal is logged as refusedLine() followed by
 // the controller's text; any other failure asks Abort, Retry or Ignore, with
-// the command on the bar first when downloading. kStop: the transfer ends.
+// the command on the bar first when pushing. kStop: the transfer ends.
 template <typename RefusedLine>
 CodeExchange ExchangeProgramCode(TransferHost& host, const CDirectory& d, const CParam& p, const std::string& command,
-                                 std::string& reply, IProgress* progress, bool downloading, RefusedLine refusedLine) {
+                                 std::string& reply, IProgress* progress, bool pushing, RefusedLine refusedLine) {
     for (;;) {
         if (IsCancelled(progress)) return CodeExchange::kStop;
         const int status = host.Exchange(command, reply);
@@ -183,7 +183,7 @@ CodeExchange ExchangeProgramCode(TransferHost& host, const CDirectory& d, const 
             host.LogError(refusedLine() + " : " + ReplyTextFor(host.LastErrorNumber()));
             return CodeExchange::kPassed;
         }
-        if (downloading && progress)
+        if (pushing && progress)
             progress->SetText(Format("Downloading %s...\n    %s", d.DisplayName().c_str(), command.c_str()));
         const int answer = host.ReportError({}, MB_ABORTRETRYIGNORE);
         if (answer == IDABORT) return CodeExchange::kStop;
@@ -447,7 +447,7 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
     });
 }
 
-int UploadSubdirectory(TransferHost& host, CSubdirectory& s, IProgress* progress) {
+int PullSubdirectory(TransferHost& host, CSubdirectory& s, IProgress* progress) {
     switch (host.Document().GetControllerModel()) {
     case kControllerModelPrevious: return UploadProgramCodes(host, s, progress);
     case kControllerModelCurrent: return UploadDataValues(host, s, progress);
@@ -480,11 +480,11 @@ int ForEachSubdirectory(CDirectory& d, IProgress* progress, Loop loop) {
 
 }  // namespace
 
-int DownloadDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
+int PushDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
     return ForEachSubdirectory(d, progress, [&](CSubdirectory& s) { return DownloadDataValues(host, s, progress); });
 }
 
-int UploadDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
+int PullDirectory(TransferHost& host, CDirectory& d, IProgress* progress) {
     return ForEachSubdirectory(d, progress, [&](CSubdirectory& s) { return UploadDataValues(host, s, progress); });
 }
 

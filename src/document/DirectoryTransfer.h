@@ -58,6 +58,9 @@ public:
 std::pair<std::string_view, std::string_view> CommandNames(const Dictionary* dictionary, const CDirectory& directory,
                                                            const CParam& param);
 
+// The four loops over one subdirectory keep their established names, which
+// read from the controller's side: Download* pushes, Upload* pulls.
+
 // Model 4 push of one subdirectory: 1 when walked to its end, 0 on Cancel or
 // a lost link.
 int DownloadDataValues(TransferHost& host, CSubdirectory& subdirectory, IProgress* progress);
@@ -68,11 +71,11 @@ int UploadDataValues(TransferHost& host, CSubdirectory& subdirectory, IProgress*
 // Model 3 pull: 1, or 0 on Cancel, Abort or a failure.
 int UploadProgramCodes(TransferHost& host, CSubdirectory& subdirectory, IProgress* progress);
 // By the document's controller model; 0 for a model other than 3 and 4.
-int UploadSubdirectory(TransferHost& host, CSubdirectory& subdirectory, IProgress* progress);
+int PullSubdirectory(TransferHost& host, CSubdirectory& subdirectory, IProgress* progress);
 
 // Every subdirectory of a directory in order (a bay directory only its own
 // bay's row); 0 as soon as one returns 0, else 1.
-int DownloadDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
-int UploadDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
+int PushDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
+int PullDirectory(TransferHost& host, CDirectory& directory, IProgress* progress);
 
 }  // namespace ferrolyn

@@ -17,13 +17,13 @@ int PushAll(TransferAllHost& host, bool* verified) {
     progress->SetRange(0, doc.GetTotalParamCount());
     progress->SetStep(1);
     for (const auto& d : doc.Directories())
-        if (DownloadDirectory(host, *d, progress.get()) == 0) return 0;
+        if (PushDirectory(host, *d, progress.get()) == 0) return 0;
 
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
     const int confirmed = host.Logout();
     if (verified) *verified = confirmed != 0;
-    progress->SetText(confirmed ? kDownloadCompleteText : kNotVerifiedText);
+    progress->SetText(confirmed ? kPushCompleteText : kNotVerifiedText);
     return 1;
 }
 
@@ -37,7 +37,7 @@ int PullAll(TransferAllHost& host) {
     progress->SetRange(0, doc.GetTotalParamCount());
     progress->SetStep(1);
     for (const auto& d : doc.Directories())
-        if (UploadDirectory(host, *d, progress.get()) == 0) return 0;
+        if (PullDirectory(host, *d, progress.get()) == 0) return 0;
     host.UpdateAllViews();
     return 1;
 }

@@ -34,7 +34,7 @@ public:
 };
 
 constexpr const char* kConfirmWriteText = "You are currently online; are you sure you want to modify the device?";
-constexpr const char* kDownloadCompleteText = "Download Complete!";
+constexpr const char* kPushCompleteText = "Download Complete!";
 constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
 
 // 1 done, 0 stopped (failed online check, Cancel, lost link). `verified`,

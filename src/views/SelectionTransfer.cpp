@@ -136,10 +136,10 @@ int RunStep(TransferAllHost& host, const SelectionStep& step, IProgress& progres
     switch (step.action) {
     case SelectionAction::kPushValues: return DownloadDataValues(host, *step.subdirectory, &progress);
     case SelectionAction::kPushProgramCodes: return DownloadProgramCodes(host, *step.subdirectory, &progress);
-    case SelectionAction::kPushDirectory: return DownloadDirectory(host, *step.directory, &progress);
-    case SelectionAction::kPullSubdirectory: return UploadSubdirectory(host, *step.subdirectory, &progress);
+    case SelectionAction::kPushDirectory: return PushDirectory(host, *step.directory, &progress);
+    case SelectionAction::kPullSubdirectory: return PullSubdirectory(host, *step.subdirectory, &progress);
     case SelectionAction::kPullValues: return UploadDataValues(host, *step.subdirectory, &progress);
-    case SelectionAction::kPullDirectory: return UploadDirectory(host, *step.directory, &progress);
+    case SelectionAction::kPullDirectory: return PullDirectory(host, *step.directory, &progress);
     }
     return 0;
 }
@@ -183,7 +183,7 @@ void PushSelection(TransferAllHost& host, const SelectionContext& selection) {
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
     host.Logout();
-    progress->SetText(kDownloadCompleteText);
+    progress->SetText(kPushCompleteText);
     host.Connect(false, false);
 }
 

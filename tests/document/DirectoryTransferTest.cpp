@@ -136,7 +136,7 @@ TEST_F(PushPullTest, RowSubdirectoriesPushTheirOwnRowAndLevelsOnlyAtRowZero) {
     auto msg = Find(*doc_, TableRow("user_alarm_config", -1), "user_alarm_msg");
     msg.param->SetValue("FIRST", 0);
     msg.param->SetValue("FOURTH", 3);
-    ASSERT_EQ(DownloadDirectory(*host_, *alarms, &progress_), 1);
+    ASSERT_EQ(PushDirectory(*host_, *alarms, &progress_), 1);
     auto sent = Matching("user_alarm_msg");
     ASSERT_EQ(sent.size(), 11u);  // one XW, then one DC per row
     EXPECT_EQ(sent[0].command, "XW user_alarm_config user_alarm_msg 01 3");
@@ -149,7 +149,7 @@ TEST_F(PushPullTest, RowSubdirectoriesPushTheirOwnRowAndLevelsOnlyAtRowZero) {
 TEST_F(PushPullTest, EachBayPushesOnlyItsOwnRow) {
     CDirectory* bayB = doc_->GetBayBDirectory();
     ASSERT_TRUE(bayB);
-    ASSERT_EQ(DownloadDirectory(*host_, *bayB, &progress_), 1);
+    ASSERT_EQ(PushDirectory(*host_, *bayB, &progress_), 1);
     EXPECT_FALSE(Matching("bay_name 02").empty());
     EXPECT_TRUE(Matching(" 01 ").empty());
     EXPECT_EQ(bayB->GetCurrentRow(), 1);
@@ -164,7 +164,7 @@ TEST_F(PushPullTest, SkipsReadOnlyHiddenAndEmptyValues) {
     p.param->SetSecurityLevel(5);  // hidden: neither level nor value
     auto q = Find(*doc_, TableRow("load_arm_layout", -1), "arm2_config");
     q.param->SetValue("", 0);  // empty: the level only
-    ASSERT_EQ(DownloadDirectory(*host_, *layout, &progress_), 1);
+    ASSERT_EQ(PushDirectory(*host_, *layout, &progress_), 1);
     EXPECT_TRUE(Matching("arm1_config").empty());
     EXPECT_EQ(Matching("arm2_config"), (std::vector<SentCommand>{{11, "XW load_arm_layout arm2_config 4"}}));
     // A text column that the file left as "(null)" sends no value.
@@ -207,7 +207,7 @@ TEST_F(PushPullTest, RefusalsAreLoggedAndThePushGoesOn) {
         return FakeAnswer{0, "OK", 0};
     };
     CDirectory* alarms = doc_->GetAlarmDirectory();
-    ASSERT_EQ(DownloadDirectory(*host_, *alarms, &progress_), 1);
+    ASSERT_EQ(PushDirectory(*host_, *alarms, &progress_), 1);
     ASSERT_EQ(host_->logLines.size(), 2u);
     EXPECT_EQ(host_->logLines[1], "Could Not Set Security Level for " + alarms->GetTitle() + " " +
                                       Find(*doc_, TableRow("alarm_config", -1), "high_flow_alarm").param->GetDisplayName() +
@@ -228,7 +228,7 @@ TEST_F(PushPullTest, CancelStopsBeforeTheNextCommand) {
         if (++replies == 6) progress_.Cancel();
         return FakeAnswer{0, "OK", 0};
     };
-    EXPECT_EQ(DownloadDirectory(*host_, *alarms, &progress_), 0);
+    EXPECT_EQ(PushDirectory(*host_, *alarms, &progress_), 0);
     EXPECT_EQ(host_->sent.size(), 6u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(PushPullTest, LostLinkStopsWithOneLine) {
         host_->linkUp = false;
         return FakeAnswer{kCommDropped, "", 0};
     };
-    EXPECT_EQ(DownloadDirectory(*host_, *doc_->GetAlarmDirectory(), &progress_), 0);
+    EXPECT_EQ(PushDirectory(*host_, *doc_->GetAlarmDirectory(), &progress_), 0);
     EXPECT_EQ(host_->sent.size(), 4u);
     ASSERT_EQ(host_->logLines.size(), 1u);
     EXPECT_EQ(host_->logLines[0].rfind("Connection lost at 600 - Alarms ", 0), 0u) << host_->logLines[0];
@@ -248,7 +248,7 @@ TEST_F(PushPullTest, LostLinkStopsWithOneLine) {
     // The same for a pull.
     host_->sent.clear();
     host_->logLines.clear();
-    EXPECT_EQ(UploadDirectory(*host_, *doc_->GetAlarmDirectory(), &progress_), 0);
+    EXPECT_EQ(PullDirectory(*host_, *doc_->GetAlarmDirectory(), &progress_), 0);
     EXPECT_EQ(host_->sent.size(), 1u);
     EXPECT_EQ(host_->logLines.size(), 1u);
 }
@@ -257,8 +257,8 @@ TEST_F(PushPullTest, UnknownTableIsSkippedWithALine) {
     FakeTransferHost bare(*doc_, nullptr);
     CDirectory* split = doc_->GetSplitArchDirectory();
     split->SetTableName("mystery_config");
-    EXPECT_EQ(DownloadDirectory(bare, *split, &progress_), 1);
-    EXPECT_EQ(UploadDirectory(bare, *split, &progress_), 1);
+    EXPECT_EQ(PushDirectory(bare, *split, &progress_), 1);
+    EXPECT_EQ(PullDirectory(bare, *split, &progress_), 1);
     EXPECT_TRUE(bare.sent.empty());
     ASSERT_EQ(bare.logLines.size(), 2u * static_cast<size_t>(split->ParamCount()));
     EXPECT_EQ(bare.logLines[0].rfind("Unable to format command for ", 0), 0u);
@@ -352,7 +352,7 @@ TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
     ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
     host_->sent.clear();
     host_->answer = [](int, const std::string& command) { return FakeAnswer{0, command, 0}; };
-    DownloadDirectory(*host_, *beep.directory, &progress_);
+    PushDirectory(*host_, *beep.directory, &progress_);
     for (const std::string& command : host_->Commands())
         EXPECT_EQ(command.find("key_beep"), std::string::npos) << command;
 }
@@ -448,7 +448,7 @@ TEST_F(PushPullTest, ProgramCodePushAndPull) {
     };
     auto second = Find(*doc_, TableRow("load_arm_layout", -1), "arm1_config").param;
     const std::string kept = second->GetValue(0);
-    ASSERT_EQ(UploadSubdirectory(*host_, s, &progress_), 1);
+    ASSERT_EQ(PullSubdirectory(*host_, s, &progress_), 1);
     EXPECT_EQ(arms->GetValue(0), "4");
     EXPECT_EQ(second->GetValue(0), kept);
     EXPECT_EQ(host_->logLines[0], "Unable to read " + layout->DisplayName() + " " + second->GetDisplayName() +

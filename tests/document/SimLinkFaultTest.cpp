@@ -80,7 +80,7 @@ TEST(SimLinkFaults, PulledValuesAreTheControllersOrLogged) {
             ctl.AddFault(c.fault);
             ctl.ClearTranscript();
 
-            EXPECT_EQ(UploadDirectory(*t.host, arm, nullptr), 1) << name;
+            EXPECT_EQ(PullDirectory(*t.host, arm, nullptr), 1) << name;
 
             const auto& lines = t.errorLog.Lines();
             EXPECT_EQ(lines.size(), c.loggedLines) << name;
@@ -126,7 +126,7 @@ TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
         ctl.AddFault(refuse);
         ctl.ClearTranscript();
 
-        EXPECT_EQ(DownloadDirectory(*t.host, arm, nullptr), 1);
+        EXPECT_EQ(PushDirectory(*t.host, arm, nullptr), 1);
 
         const std::vector<std::string> writes = ArmCommands(ctl, "DC");
         ASSERT_GT(writes.size(), 8u);
@@ -192,7 +192,7 @@ TEST(SimLinkFaults, ValuesWithControlBytesNeverLeaveInsideACommand) {
             ctl.ClearTranscript();
             const std::string unitsBefore = *ctl.Value("system_config", "flow_rate_units");
 
-            EXPECT_EQ(DownloadDirectory(*t.host, arm, nullptr), 1);
+            EXPECT_EQ(PushDirectory(*t.host, arm, nullptr), 1);
 
             // Every frame the controller read is one of the arm's own commands.
             for (const auto& e : ctl.Frames(sim::Direction::In)) {

@@ -38,7 +38,7 @@ TEST_F(TransferAllTest, PushAllWritesEveryDirectoryThenLogsOutTwice) {
     EXPECT_TRUE(doc_->IsModified());
     RecordingProgress& p = *host_->lastProgress;
     EXPECT_EQ(p.Texts().front(), "Writing data in site.tw4 to TW4-1000");
-    EXPECT_EQ(p.Texts().back(), kDownloadCompleteText);
+    EXPECT_EQ(p.Texts().back(), kPushCompleteText);
     EXPECT_EQ(p.Texts()[p.Texts().size() - 2], "Tarnwick is checking your entries...");
     // The bar runs over the document's parameters, whatever the directories.
     EXPECT_NEAR(p.GetPos(), doc_->GetTotalParamCount(), 26);
