@@ -14,7 +14,7 @@ namespace {
 
 class ConfigDocLink : public IAuxLinkDocument {
 public:
-    CConfigDocument* doc = nullptr;
+    CConfigDocBase* doc = nullptr;
 
     std::string Title() const override { return doc->GetTitleText(); }
     bool EnsureOnline(bool quiet) override {

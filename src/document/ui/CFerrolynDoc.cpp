@@ -19,7 +19,7 @@
 
 namespace ferrolyn {
 
-wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocBase);
 
 namespace {
 
@@ -77,7 +77,7 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
                    : IDNO;
     };
     session_.SetTransferHost(std::move(host));
-    return CConfigDocument::OnCreate(path, flags);
+    return CConfigDocBase::OnCreate(path, flags);
 }
 
 DocumentServices CFerrolynDoc::Services() {

@@ -15,14 +15,14 @@
 #include "document/DocumentServices.h"
 #include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
 
 class CMainFrame;
 class CTotalsView;
 
-class CFerrolynDoc : public CConfigDocument, public ConfigDocument, public SessionDocument {
+class CFerrolynDoc : public CConfigDocBase, public ConfigDocument, public SessionDocument {
 public:
     CFerrolynDoc();
     ~CFerrolynDoc() override;

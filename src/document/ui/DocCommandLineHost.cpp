@@ -5,7 +5,7 @@
 
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CMainFrame.h"
@@ -17,7 +17,7 @@ bool DocCommandLineHost::OpenDocument(const std::string& path) {
     if (!docs) return false;
     const size_t before = docs->GetDocumentsVector().size();
     if (wxDocument* doc = docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) {
-        loaded_ = dynamic_cast<CConfigDocument*>(doc);
+        loaded_ = dynamic_cast<CConfigDocBase*>(doc);
         return true;
     }
     // An older file opens as its converted copy once the failed open has
@@ -33,7 +33,7 @@ bool DocCommandLineHost::NewDocument() {
 
 bool DocCommandLineHost::SelectTarget() {
     CMainFrame* frame = app_.Frame();
-    CConfigDocument* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
+    CConfigDocBase* doc = frame ? frame->SelectConfigDocument(true, false) : nullptr;
     if (!doc) doc = loaded_;
     ConfigSession* session = SessionOf(doc);
     if (!session) return false;

@@ -11,7 +11,7 @@
 
 namespace ferrolyn {
 
-class CConfigDocument;
+class CConfigDocBase;
 class CFerrolynApp;
 class DocumentLink;
 
@@ -49,7 +49,7 @@ private:
     wxDocument* document_ = nullptr;
     // The document "-load" opened: an imported previous-generation file
     // is not offered by the chooser, yet the script's switches act on it.
-    CConfigDocument* loaded_ = nullptr;
+    CConfigDocBase* loaded_ = nullptr;
     DocumentLink* link_ = nullptr;
 };
 

@@ -30,7 +30,7 @@
 #include "shell/StatusText.h"
 #include "shell/ui/CAboutDlg.h"
 #include "shell/ui/CChildFrame.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/CErrorLogView.h"
 #include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
@@ -185,7 +185,7 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
             FrameCommandContext c;
             c.busy = ferrolyn::BusyFlag();
             if (CMainFrame* f = CMainFrame::Get()) {
-                CConfigDocument* doc = f->ActiveConfigDocument();
+                CConfigDocBase* doc = f->ActiveConfigDocument();
                 c.activeIsConfigDocument = doc != nullptr;
                 c.activeConfigOnline = doc && doc->IsOnline();
                 c.currentLook = f->CurrentLook();
@@ -381,13 +381,13 @@ wxDocument* CMainFrame::ActiveDocument() const {
     return docFrame ? docFrame->GetDocument() : nullptr;
 }
 
-CConfigDocument* CMainFrame::ActiveConfigDocument() const { return dynamic_cast<CConfigDocument*>(ActiveDocument()); }
+CConfigDocBase* CMainFrame::ActiveConfigDocument() const { return dynamic_cast<CConfigDocBase*>(ActiveDocument()); }
 
 void CMainFrame::UpdateLinkPanes() {
     ActiveLinkInfo info;
     wxDocument* doc = ActiveDocument();
     info.hasDocument = doc != nullptr;
-    if (auto* config = dynamic_cast<CConfigDocument*>(doc)) {
+    if (auto* config = dynamic_cast<CConfigDocBase*>(doc)) {
         info.isConfigDocument = true;
         info.linkState = config->GetLinkState();
         info.linkStateText = config->GetLinkStateText();
@@ -503,7 +503,7 @@ void CMainFrame::ApplyGeneralOptions(const GeneralOptions& o) {
 }
 
 void CMainFrame::OnUpgradeFirmware(wxCommandEvent&) {
-    if (CConfigDocument* doc = ActiveConfigDocument()) doc->UpgradeFirmware();
+    if (CConfigDocBase* doc = ActiveConfigDocument()) doc->UpgradeFirmware();
 }
 
 void CMainFrame::OnLook(wxCommandEvent& event) { SwitchLook(event.GetId(), true); }
@@ -549,12 +549,12 @@ void CMainFrame::RefreshAllViews() {
     }
 }
 
-std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CConfigDocument*>* documents) const {
+std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CConfigDocBase*>* documents) const {
     std::vector<ConfigDocumentLink> links;
     if (!m_docManager || !templates_[TEMPLATE_TW4]) return links;
     for (wxDocument* d : m_docManager->GetDocumentsVector()) {
         if (d->GetDocumentTemplate() != templates_[TEMPLATE_TW4]) continue;
-        auto* doc = dynamic_cast<CConfigDocument*>(d);
+        auto* doc = dynamic_cast<CConfigDocBase*>(d);
         if (!doc) continue;
         if (documents) documents->push_back(doc);
         ConfigDocumentLink link;
@@ -568,9 +568,9 @@ std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CCon
     return links;
 }
 
-CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
+CConfigDocBase* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
     if (!m_docManager || !templates_[TEMPLATE_TW4]) return nullptr;
-    std::vector<CConfigDocument*> docs;
+    std::vector<CConfigDocBase*> docs;
     std::vector<ConfigDocumentLink> links = ConfigDocumentLinks(&docs);
     ChooserFunction chooser = [this](const std::vector<std::string>& lines) {
         if (chooserOverride) return chooserOverride(lines);
@@ -584,9 +584,9 @@ CConfigDocument* CMainFrame::SelectConfigDocument(bool lastOnly, bool connection
 
 bool CMainFrame::AppendErrorLine(DocumentKey key, const std::string& line) {
     if (!m_docManager) return false;
-    CConfigDocument* doc = nullptr;
+    CConfigDocBase* doc = nullptr;
     for (wxDocument* d : m_docManager->GetDocumentsVector()) {
-        auto* c = dynamic_cast<CConfigDocument*>(d);
+        auto* c = dynamic_cast<CConfigDocBase*>(d);
         if (c && c->ErrorLogKey() == key) doc = c;
     }
     if (!doc) return false;

@@ -26,7 +26,7 @@ class wxDropFilesEvent;
 namespace ferrolyn {
 
 class CParam;
-class CConfigDocument;
+class CConfigDocBase;
 class CErrorLogView;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
@@ -86,9 +86,9 @@ public:
 
     // The link of every open configuration document, in the order of the
     // configuration-file template; documents receives the documents.
-    std::vector<ConfigDocumentLink> ConfigDocumentLinks(std::vector<CConfigDocument*>* documents = nullptr) const;
+    std::vector<ConfigDocumentLink> ConfigDocumentLinks(std::vector<CConfigDocBase*>* documents = nullptr) const;
     // The configuration document a command acts on, or null.
-    CConfigDocument* SelectConfigDocument(bool lastOnly, bool connectionText);
+    CConfigDocBase* SelectConfigDocument(bool lastOnly, bool connectionText);
     // Tests answer the chooser here instead of the modal list.
     std::function<int(const std::vector<std::string>&)> chooserOverride;
 
@@ -123,7 +123,7 @@ public:
     void OnBusyChanged(bool busy);
 
     // The configuration document of the active document window, or null.
-    CConfigDocument* ActiveConfigDocument() const;
+    CConfigDocBase* ActiveConfigDocument() const;
     wxDocument* ActiveDocument() const;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "document/ConfigDocument.h"
 #include "shell/Messages.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/ClipboardBlock.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/ConfigDataOf.h"

@@ -7,7 +7,7 @@
 #include "shell/Progress.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/ui/CChildFrame.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 #include "views/SelectionTransfer.h"
 #include "views/ui/CDirectoryView.h"
 

@@ -3,7 +3,7 @@
 
 #include "FrameTestApp.h"
 #include "shell/ErrorLog.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/CErrorLogView.h"
 #include "shell/ui/CMainFrame.h"
 
@@ -13,7 +13,7 @@ TEST(ErrorLogView, LinesTitleAndCopy) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     CMainFrame& f = t.Frame();
-    auto* a = dynamic_cast<CConfigDocument*>(t.NewConfigDocument());
+    auto* a = dynamic_cast<CConfigDocBase*>(t.NewConfigDocument());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(f.GetErrorLogView(), nullptr);
     f.ClearErrorLog();  // nothing to clear yet
@@ -38,7 +38,7 @@ TEST(ErrorLogView, LinesTitleAndCopy) {
     EXPECT_EQ(f.GetErrorLogView(), view);
 
     // A second document's failures go to a log of its own.
-    auto* b = dynamic_cast<CConfigDocument*>(t.NewConfigDocument());
+    auto* b = dynamic_cast<CConfigDocBase*>(t.NewConfigDocument());
     ASSERT_NE(b, nullptr);
     LogError("Bay 3: link lost", b->ErrorLogKey());
     t.Pump();

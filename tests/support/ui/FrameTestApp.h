@@ -8,7 +8,7 @@
 #include "RecordingTransferRunner.h"
 #include "Sandbox.h"
 #include "shell/Messages.h"
-#include "shell/ui/CConfigDocument.h"
+#include "shell/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
 class CFerrolynApp;
@@ -48,7 +48,7 @@ public:
 bool StartOffline(FrameTestApp& t);
 
 // A configuration document whose link the test sets.
-class TestConfigDoc : public ferrolyn::CConfigDocument {
+class TestConfigDoc : public ferrolyn::CConfigDocBase {
 public:
     int linkState = 1;
     bool protocol = false;

@@ -41,7 +41,7 @@ namespace {
 
 // A configuration document over the synthetic tree, for the panes' own
 // behaviour whatever the template holds.
-class SyntheticDoc : public CConfigDocument, public ConfigDocument, public SessionDocument {
+class SyntheticDoc : public CConfigDocBase, public ConfigDocument, public SessionDocument {
 public:
     SyntheticDoc() {
         test::SyntheticConfig config;

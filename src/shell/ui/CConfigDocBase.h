@@ -11,7 +11,7 @@
 
 namespace ferrolyn {
 
-class CConfigDocument : public wxDocument {
+class CConfigDocBase : public wxDocument {
 public:
     // LinkState: -1 after a disconnect, 0 not set up, 1 "Offline",
     // 2 "Read Only", 3 "Limited Access", 4 "ONLINE".
@@ -37,7 +37,7 @@ public:
     std::string GetTitleText() const;
 
 private:
-    wxDECLARE_ABSTRACT_CLASS(CConfigDocument);
+    wxDECLARE_ABSTRACT_CLASS(CConfigDocBase);
 };
 
 }  // namespace ferrolyn
