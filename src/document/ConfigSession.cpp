@@ -5,7 +5,8 @@
 
 namespace ferrolyn {
 
-ConfigSession::ConfigSession(ConfigDocument& document, Clock& clock) : document_(document), link_(document, clock) {}
+ConfigSession::ConfigSession(ConfigDocument& document, Clock& clock, OnlineCheckRunner onlineCheck)
+    : document_(document), link_(document, clock, std::move(onlineCheck)) {}
 
 ConfigSession::~ConfigSession() = default;
 

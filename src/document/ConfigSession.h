@@ -19,8 +19,10 @@ class CParam;
 
 class ConfigSession {
 public:
-    // document: the data the session works on (not owned; it outlives the session).
-    explicit ConfigSession(ConfigDocument& document, Clock& clock = DefaultClock());
+    // document: the data the session works on (not owned; it outlives the
+    // session); onlineCheck: how its link shows the online check.
+    explicit ConfigSession(ConfigDocument& document, Clock& clock = DefaultClock(),
+                           OnlineCheckRunner onlineCheck = {});
     virtual ~ConfigSession();
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;

@@ -61,8 +61,12 @@ std::string DocumentLink::BadStationAddressText(int address) {
     return text;
 }
 
-DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock)
-    : document_(document), clock_(clock), factory_(MakeNetworkProtocol) {}
+DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock, OnlineCheckRunner onlineCheck)
+    : document_(document), clock_(clock), factory_(MakeNetworkProtocol), onlineCheck_(std::move(onlineCheck)) {}
+
+bool DocumentLink::RunOnlineCheck(bool fullCheck, bool skipLinkCheck) {
+    return ferrolyn::RunOnlineCheck(fullCheck, *this, skipLinkCheck, onlineCheck_);
+}
 
 void DocumentLink::Status(int pane, const std::string& text) {
     if (status_) status_(pane, text);
@@ -185,7 +189,7 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
         return kLinkOffline;
     }
 
-    if (checkOnline && !RunOnlineCheck(true, *this, true)) {
+    if (checkOnline && !RunOnlineCheck(true, true)) {
         SetState(kLinkOffline);
         Status(0, kReady);
         Status(1, doc.GetLinkStateText());

@@ -51,7 +51,9 @@ public:
     // Frames carry two address digits and 0 marks "no controller".
     static std::string BadStationAddressText(int address);
 
-    explicit DocumentLink(ConfigDocument& document, Clock& clock = DefaultClock());
+    // onlineCheck: shows the online check to the user (none: it runs at once).
+    explicit DocumentLink(ConfigDocument& document, Clock& clock = DefaultClock(),
+                          OnlineCheckRunner onlineCheck = {});
 
     void SetStatusSink(StatusSink sink) { status_ = std::move(sink); }
     void SetNetworkFactory(NetworkFactory factory) { factory_ = std::move(factory); }
@@ -98,6 +100,10 @@ public:
     };
     bool InUse() const { return uses_ > 0; }
 
+    // The online check of this document's addresses through its runner;
+    // true when it passed.
+    bool RunOnlineCheck(bool fullCheck, bool skipLinkCheck);
+
     // The online check's view of the document.
     int GetArmCount() override { return document_.GetArmCount(); }
     int ArmAddress(int arm) override { return document_.ArmAddress(arm, -1); }
@@ -121,6 +127,7 @@ private:
     Clock& clock_;
     StatusSink status_;
     NetworkFactory factory_;
+    OnlineCheckRunner onlineCheck_;
     int uses_ = 0;
 };
 

@@ -62,7 +62,7 @@ bool DocumentTransferHost::CommLogOn() { return CommLog::Instance().LoggingOn();
 
 std::string DocumentTransferHost::Title() { return title ? title() : std::string(); }
 
-bool DocumentTransferHost::RunOnlineCheck(bool fullCheck) { return ferrolyn::RunOnlineCheck(fullCheck, link_, false); }
+bool DocumentTransferHost::RunOnlineCheck(bool fullCheck) { return link_.RunOnlineCheck(fullCheck, false); }
 
 std::unique_ptr<IProgress> DocumentTransferHost::CreateProgress(const std::string& caption) {
     return createProgress ? createProgress(caption) : ferrolyn::CreateProgress(caption);

@@ -25,11 +25,6 @@ int LeadingInt(const std::string& text) {
     return ec == std::errc() ? value : 0;
 }
 
-OnlineCheckRunner& Runner() {
-    static OnlineCheckRunner runner;
-    return runner;
-}
-
 }  // namespace
 
 OnlineCheck::OnlineCheck(OnlineCheckDocument& document, bool fullCheck, bool skipLinkCheck)
@@ -136,13 +131,12 @@ bool OnlineCheck::Passed(bool endedWithOk) const {
     return endedWithOk && failedCount_ == 0 && (!fullCheck_ || unaddressedCount_ == 0);
 }
 
-void SetOnlineCheckRunner(OnlineCheckRunner runner) { Runner() = std::move(runner); }
-
-bool RunOnlineCheck(bool fullCheck, OnlineCheckDocument& document, bool skipLinkCheck) {
+bool RunOnlineCheck(bool fullCheck, OnlineCheckDocument& document, bool skipLinkCheck,
+                    const OnlineCheckRunner& runner) {
     OnlineCheck check(document, fullCheck, skipLinkCheck);
     bool endedWithOk = true;
-    if (Runner()) {
-        endedWithOk = Runner()(check);
+    if (runner) {
+        endedWithOk = runner(check);
     } else {
         check.Begin();
         check.Run();

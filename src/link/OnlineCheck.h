@@ -4,7 +4,7 @@
 // controller's Comm Link Programming level, then sends "HI" to each arm's
 // address, stopping at the first that does not answer. The online-check box
 // (link/ui/TimeOut_Dlg) drives it from its timers; RunOnlineCheck runs it
-// through whatever runner is installed.
+// through the runner its caller passes.
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,11 +81,11 @@ private:
 };
 
 // Shows the check to the user and runs it to its end; returns whether the
-// box ended with OK. The program installs one that shows the modal box;
-// without one the check runs at once.
+// box ended with OK. The program's documents pass one that shows the modal
+// box; without one the check runs at once.
 using OnlineCheckRunner = std::function<bool(OnlineCheck&)>;
-void SetOnlineCheckRunner(OnlineCheckRunner runner);
 
-bool RunOnlineCheck(bool fullCheck, OnlineCheckDocument& document, bool skipLinkCheck);
+bool RunOnlineCheck(bool fullCheck, OnlineCheckDocument& document, bool skipLinkCheck,
+                    const OnlineCheckRunner& runner = {});
 
 }  // namespace ferrolyn

@@ -187,12 +187,11 @@ TEST(OnlineCheck, BoxEndsAtTheFirstTickAfterTheCheck) {
     EXPECT_TRUE(check.Passed(true));
     EXPECT_FALSE(check.Passed(false));
     // A runner that reports Cancel fails the check.
-    SetOnlineCheckRunner([](OnlineCheck& c) {
+    const OnlineCheckRunner cancelled = [](OnlineCheck& c) {
         c.Begin();
         c.Run();
         return false;
-    });
-    EXPECT_FALSE(RunOnlineCheck(false, doc, false));
-    SetOnlineCheckRunner(nullptr);
+    };
+    EXPECT_FALSE(RunOnlineCheck(false, doc, false, cancelled));
     EXPECT_TRUE(RunOnlineCheck(false, doc, false));
 }

@@ -15,6 +15,7 @@
 #include "document/DocumentServices.h"
 #include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
+#include "link/ui/TimeOut_Dlg.h"
 #include "shell/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
@@ -99,7 +100,7 @@ private:
 
     CTotalsView* totalsView_ = nullptr;
 
-    ConfigSession session_{*this};
+    ConfigSession session_{*this, DefaultClock(), ShowOnlineCheckBox};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };

@@ -4,7 +4,6 @@
 #include <wx/utils.h>
 
 #include "link/ui/CTarnOptions.h"
-#include "link/ui/TimeOut_Dlg.h"
 
 namespace ferrolyn {
 
@@ -27,7 +26,5 @@ void RunDocOptions(DocumentLink& link, wxWindow* parent) {
     wxBusyCursor wait;
     link.ApplyCommOptions(dialog.Options());
 }
-
-void InstallDocumentLinkUi() { InstallOnlineCheckBox(); }
 
 }  // namespace ferrolyn

@@ -29,7 +29,4 @@ void RunGoOffline(DocumentLink& link);
 // takes the settings and reconnects as they require.
 void RunDocOptions(DocumentLink& link, wxWindow* parent);
 
-// Installs the online-check box; the program calls it once before start-up.
-void InstallDocumentLinkUi();
-
 }  // namespace ferrolyn

@@ -48,11 +48,9 @@ void TimeOut_Dlg::OnTickTimer() {
     if (IsModal()) EndModal(wxID_OK);
 }
 
-void InstallOnlineCheckBox() {
-    SetOnlineCheckRunner([](OnlineCheck& check) {
-        TimeOut_Dlg box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, check);
-        return box.ShowModal() == wxID_OK;
-    });
+bool ShowOnlineCheckBox(OnlineCheck& check) {
+    TimeOut_Dlg box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, check);
+    return box.ShowModal() == wxID_OK;
 }
 
 }  // namespace ferrolyn

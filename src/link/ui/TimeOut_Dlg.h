@@ -29,7 +29,8 @@ private:
     wxTimer tick_;
 };
 
-// Makes RunOnlineCheck show the box modally over the application's window.
-void InstallOnlineCheckBox();
+// An OnlineCheckRunner: shows the box modally over the application's window
+// and tells whether it ended with OK.
+bool ShowOnlineCheckBox(OnlineCheck& check);
 
 }  // namespace ferrolyn

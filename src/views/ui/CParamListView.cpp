@@ -30,11 +30,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CParamListView, wxView);
 
 namespace {
 
-CParamListView::DialogRunner& Runner() {
-    static CParamListView::DialogRunner runner;
-    return runner;
-}
-
 wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
 // The list prints in a small fixed face so that long descriptions fit.
@@ -53,8 +48,6 @@ std::unique_ptr<CParamEditDlg> MakeDialog(EditDialogKind kind, wxWindow* parent,
 }
 
 }  // namespace
-
-void CParamListView::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
 
 ConfigDocument* CParamListView::Data() const { return ConfigDataOf(GetDocument()); }
 
@@ -160,7 +153,7 @@ CParamListView::~CParamListView() {
     list_->Unbind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
 }
 
-void CParamListView::StartEdit(long row) {
+void CParamListView::StartEdit(long row, const DialogRunner& run) {
     if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return;
     const ParamListRow info = rows_[static_cast<size_t>(row)];
     if (!info.param || info.link) return;
@@ -170,7 +163,7 @@ void CParamListView::StartEdit(long row) {
         slot = EditSlotOfRow(currentSub_, currentRow_, static_cast<int>(row));
         p.SetEditSlot(slot);
     }
-    if (EditParam(p) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, W(RowValueText(p, slot, true)));
+    if (EditParam(p, run) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, W(RowValueText(p, slot, true)));
     if (list_->GetColumnCount() > kColumnLevel && row < list_->GetItemCount())
         list_->SetItem(row, kColumnLevel, W(LevelText(p)));
     if (wxDocument* doc = GetDocument()) {
@@ -179,7 +172,7 @@ void CParamListView::StartEdit(long row) {
     }
 }
 
-bool CParamListView::EditParam(CParam& p) {
+bool CParamListView::EditParam(CParam& p, const DialogRunner& run) {
     if (BusyFlag()) return false;
     if (p.IsReadOnly()) {
         ShowMessage(ReadOnlyMessage(p.ColumnName()), MB_OK, 0);
@@ -191,7 +184,7 @@ bool CParamListView::EditParam(CParam& p) {
     EditFields fields = MakeEditFields(p, slot, EditTitle(*currentDir_, currentSub_, p, slot));
     std::unique_ptr<CParamEditDlg> dialog =
         MakeDialog(ChooseEditDialog(currentDir_->TableName(), p.ColumnName()), list_, p, std::move(fields));
-    const int result = Runner() ? Runner()(*dialog) : dialog->ShowModal();
+    const int result = run ? run(*dialog) : dialog->ShowModal();
     if (result != wxID_OK) return false;
     ParamEditRequest edit{*session, *currentDir_, p, slot, p.GetValue(slot), dialog->Fields().newText,
                           dialog->Fields().level};

@@ -43,20 +43,21 @@ public:
 
     // Refills the whole list with s (null: empty); returns true.
     bool FillParamList(CSubdirectory* s);
+    // Runs an edit dialog and returns its answer; tests drive the dialog
+    // instead of showing it.
+    using DialogRunner = std::function<int(CParamEditDlg&)>;
+
     // Edits the parameter of a list row, as Enter and a double click do:
-    // nothing for no row or a row that only names an instance.
-    void StartEdit(long row);
+    // nothing for no row or a row that only names an instance. Without a
+    // runner the dialog is shown modally.
+    void StartEdit(long row, const DialogRunner& run = {});
     // Chooses the dialog, runs it and stores the result (offline) or hands it
     // to the online writer (DocumentViews.h). True when the edit ran to its
     // end or the parameter is read only; false when busy, cancelled or
     // declined.
-    bool EditParam(CParam& p);
+    bool EditParam(CParam& p, const DialogRunner& run = {});
     // Every parameter with this id in the document gets the level.
     void SetSecurityLevelForId(unsigned id, int level);
-
-    // Runs an edit dialog modally; tests drive the dialog instead.
-    using DialogRunner = std::function<int(CParamEditDlg&)>;
-    static void SetDialogRunner(DialogRunner runner);
 
     // Prints the selection or the whole document through the print dialog.
     void Print(bool prompt = true);

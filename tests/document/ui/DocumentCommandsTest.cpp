@@ -16,7 +16,6 @@
 #include "shell/BusyCounter.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamListView.h"
-#include "link/ui/TimeOut_Dlg.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CMainFrame.h"
@@ -32,7 +31,6 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
 
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
-    InstallOnlineCheckBox();
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
     // AutoConnect is off in the test profile: set up, not in contact.
@@ -65,7 +63,6 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_EQ(sim.Controller().CountEvents("LO"), logouts + 1);
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
     EXPECT_TRUE(t.messages.Requests().empty());
-    SetOnlineCheckRunner(nullptr);
 }
 
 // The options dialog's AutoConnect takes effect at once: the next File New
@@ -83,7 +80,6 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
                               .c_str()),
               0);
     ASSERT_TRUE(t.Start());
-    InstallOnlineCheckBox();
     ASSERT_FALSE(t.Frame().Options().autoConnect);
     auto* before = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(before, nullptr);
@@ -103,7 +99,6 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
     EXPECT_GE(greetings, 1u);
-    SetOnlineCheckRunner(nullptr);
 }
 
 namespace {
@@ -133,7 +128,6 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
 
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
-    InstallOnlineCheckBox();
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
     doc->SetIPAddress(0x7F0000ACu);
@@ -200,5 +194,4 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
     for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
     EXPECT_TRUE(f.IsCommandEnabled(ID_DOC_OPTIONS));
-    SetOnlineCheckRunner(nullptr);
 }

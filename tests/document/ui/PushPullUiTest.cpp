@@ -6,7 +6,6 @@
 
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
-#include "link/ui/TimeOut_Dlg.h"
 #include "resources/CommandIds.h"
 #include "shell/ErrorLog.h"
 #include "shell/ui/CMainFrame.h"
@@ -44,7 +43,6 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
 
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
-    InstallOnlineCheckBox();
     RecordingErrorLog errorLog;
     ErrorLogSink* frameSink = GetErrorLogSink();
     SetErrorLogSink(&errorLog);
@@ -85,5 +83,4 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     EXPECT_EQ(factor->GetValue(19), "77.000");
 
     SetErrorLogSink(frameSink);
-    SetOnlineCheckRunner(nullptr);
 }

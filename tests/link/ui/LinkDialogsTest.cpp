@@ -232,28 +232,25 @@ struct NoArms : OnlineCheckDocument {
 }  // namespace
 
 TEST(TimeOut_Dlg, EndsByItselfAfterTheCheck) {
-    InstallOnlineCheckBox();
     NoArms doc;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(RunOnlineCheck(false, doc, false));
+    EXPECT_TRUE(RunOnlineCheck(false, doc, false, ShowOnlineCheckBox));
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     // The first tick after the check: about one second.
     EXPECT_GE(ms, 900);
     EXPECT_LT(ms, 2500);
-    SetOnlineCheckRunner(nullptr);
 }
 
 TEST(TimeOut_Dlg, ClosingTheBoxByHandFailsTheCheck) {
     NoArms doc;
-    SetOnlineCheckRunner([](OnlineCheck& check) {
+    const OnlineCheckRunner closedByHand = [](OnlineCheck& check) {
         TimeOut_Dlg box(nullptr, check);
         // The user closes the box before its first tick.
         wxTheApp->CallAfter([&box] { box.Close(); });
         return box.ShowModal() == wxID_OK;
-    });
-    EXPECT_FALSE(RunOnlineCheck(false, doc, false));
-    SetOnlineCheckRunner(nullptr);
+    };
+    EXPECT_FALSE(RunOnlineCheck(false, doc, false, closedByHand));
 }
 
 TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
@@ -270,14 +267,12 @@ TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
         int ArmAddress(int) override { return 1; }
         ComProtocol* GetProtocol() override { return &protocol; }
     } doc;
-    InstallOnlineCheckBox();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(RunOnlineCheck(true, doc, false));
+    EXPECT_FALSE(RunOnlineCheck(true, doc, false, ShowOnlineCheckBox));
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 2900);
     EXPECT_LT(ms, 5000);
     EXPECT_EQ(messages.Texts(), Texts{OnlineCheck::kLinkWarning});
     for (const auto& f : sim.Controller().Frames(sim::Direction::In)) EXPECT_NE(f.text, "HI");
-    SetOnlineCheckRunner(nullptr);
 }

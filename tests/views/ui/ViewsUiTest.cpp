@@ -101,10 +101,6 @@ void Select(CDirectoryView* tree, const char* text, const char* under = nullptr)
     tree->SelectItem(item);
 }
 
-struct RunnerReset {
-    ~RunnerReset() { CParamListView::SetDialogRunner({}); }
-};
-
 }  // namespace
 
 TEST(ConfigWindow, TreeSelectionFillsTheList) {
@@ -193,7 +189,6 @@ TEST(ConfigWindow, TabMovesToTheListAndPreviewIsOff) {
 TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    RunnerReset reset;
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
     ASSERT_NE(w.list, nullptr);
@@ -203,24 +198,22 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     // changes nothing.
     Select(w.tree, "100 - System Setup");
     CParam* p = w.list->Rows().at(0).param;
-    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+    w.list->StartEdit(0, [](CParamEditDlg& dlg) {
         dlg.NewCtrl()->SetValue("12abc");
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     });
-    w.list->StartEdit(0);
     ASSERT_FALSE(t.messages.Requests().empty());
     EXPECT_EQ(t.messages.Requests().back().text, "Value not valid");
     EXPECT_EQ(p->GetValue(0), "0");
 
     // A good value and a new level: stored, shown, spread to the same id.
-    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+    doc->Modify(false);
+    w.list->StartEdit(0, [](CParamEditDlg& dlg) {
         EXPECT_EQ(std::string(dlg.GetTitle().utf8_str()), "Edit Program Code Data");
         dlg.NewCtrl()->SetValue(" 12 ");
         dlg.LevelCtrl()->SetSelection(3);
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     });
-    doc->Modify(false);
-    w.list->StartEdit(0);
     EXPECT_EQ(p->GetValue(0), "12");
     EXPECT_EQ(Cell(list, 0, CParamListView::kColumnValue), "12");
     EXPECT_TRUE(doc->IsModified());
@@ -229,7 +222,7 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
 
     // A bit mask: the alarm dialog's second box sets bit 1.
     Select(w.tree, "600 - Alarms");
-    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+    w.list->StartEdit(0, [](CParamEditDlg& dlg) {
         auto* bits = dynamic_cast<CBitmapParamEditDlg*>(&dlg);
         EXPECT_NE(bits, nullptr);
         if (!bits) return wxID_CANCEL;
@@ -237,7 +230,6 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
         bits->BitBox(1)->SetValue(true);
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     });
-    w.list->StartEdit(0);
     EXPECT_EQ(doc->GetAlarmDirectory()->GetFirstSubdirectory()->GetFirstParam()->GetValue(0), "2");
 
     // An address through the IPv4 dialog.
@@ -246,7 +238,7 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     ASSERT_GE(ipRow, 0);
     CParam* ip = w.list->Rows().at(static_cast<size_t>(ipRow)).param;
     ip->SetValue("192.168.0.1", 0);
-    CParamListView::SetDialogRunner([](CParamEditDlg& dlg) {
+    w.list->StartEdit(ipRow, [](CParamEditDlg& dlg) {
         auto* ipDlg = dynamic_cast<CParamEditIPDlg*>(&dlg);
         EXPECT_NE(ipDlg, nullptr);
         if (!ipDlg) return wxID_CANCEL;
@@ -256,17 +248,15 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
         for (int i = 0; i < 4; ++i) ipDlg->NewField(i)->SetValue(parts[i]);
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     });
-    w.list->StartEdit(ipRow);
     EXPECT_EQ(ip->GetValue(0), "10.0.0.5");
 
     // A row that only names an instance opens nothing.
     Select(w.tree, "User Alarms");
     bool opened = false;
-    CParamListView::SetDialogRunner([&opened](CParamEditDlg&) {
+    w.list->StartEdit(0, [&opened](CParamEditDlg&) {
         opened = true;
         return wxID_CANCEL;
     });
-    w.list->StartEdit(0);
     EXPECT_FALSE(opened);
     Close(t, doc);
 }
@@ -452,7 +442,6 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     ASSERT_FALSE(t.Frame().Options().autoConnect);
-    RunnerReset reset;
     wxDocument* doc = t.NewConfigDocument();
     ASSERT_NE(doc, nullptr) << ::testing::PrintToString(t.messages.Texts());
     ConfigDocument* data = ConfigDataOf(doc);
@@ -479,11 +468,10 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
         edited = row.param;
         value = row.param->GetDataType() == kTypeText ? "Gate" : FormatLimit(row.param->GetMaximum());
         before = row.param->GetValue(row.slot);
-        CParamListView::SetDialogRunner([&value](CParamEditDlg& dlg) {
+        view->StartEdit(static_cast<long>(r), [&value](CParamEditDlg& dlg) {
             dlg.NewCtrl()->SetValue(wxString::FromUTF8(value.c_str()));
             return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
         });
-        view->StartEdit(static_cast<long>(r));
     }
     ASSERT_NE(edited, nullptr);
     EXPECT_NE(edited->GetValue(0), before);
