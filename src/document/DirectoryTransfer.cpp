@@ -142,9 +142,8 @@ int WalkParams(TransferHost& host, CSubdirectory& s, IProgress* progress, Visit 
     const bool repeat = IsRecipeInjRepeat(doc, d, progress);
     const int lastRow = RecipeInjEnd(d.GetCurrentRow());
     do {
-        int k = 0;
-        for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k)
-            if (!visit(d, p, n, address)) return 0;
+        for (CParam& p : s.Params())
+            if (!visit(d, &p, n, address)) return 0;
     } while (repeat && ++n < lastRow);
     return 1;
 }
@@ -315,8 +314,8 @@ void ApplyPulledLevel(ConfigDocument& document, unsigned id, int level) {
     for (const auto& d : document.Directories()) {
         for (int i = 0; i < d->GetSubdirectoryCount(); ++i) {
             const CSubdirectory* s = d->GetSubdirectory(i);
-            int k = 0;
-            for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k) {
+            for (CParam& param : s->Params()) {
+                CParam* p = &param;
                 if (p->GetId() != id) continue;
                 const bool wasHidden = p->GetSecurityLevel() == 5;
                 p->SetSecurityLevel(level);

@@ -8,7 +8,9 @@
 // point at a list, and several subdirectories may share one. A ParamList owns
 // its parameters and keeps their next links in list order.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,11 +131,53 @@ private:
     int editSlot_ = 0;
 };
 
-// An owned, singly linked list of parameters in load order.
 // The value an edit stores: a number as it is formatted (5 in a two-decimal
 // column becomes 5.00); texts and enumerations as given.
 void StoreEditedValue(CParam& param, int slot, const std::string& newText);
 
+// The parameters of one subdirectory in list order. Several subdirectories
+// may share a longer list, so the walk stops after the subdirectory's own
+// count as well as at the list's end.
+class ParamRange {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CParam;
+        using difference_type = std::ptrdiff_t;
+        using pointer = CParam*;
+        using reference = CParam&;
+
+        iterator() = default;
+        iterator(CParam* param, int left) : param_(left > 0 ? param : nullptr), left_(left) {}
+        CParam& operator*() const { return *param_; }
+        CParam* operator->() const { return param_; }
+        iterator& operator++() {
+            param_ = --left_ > 0 ? param_->GetNext() : nullptr;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return param_ == other.param_; }
+
+    private:
+        CParam* param_ = nullptr;
+        int left_ = 0;
+    };
+
+    ParamRange(CParam* first, int count) : first_(first), count_(count) {}
+    iterator begin() const { return {first_, count_}; }
+    iterator end() const { return {}; }
+
+private:
+    CParam* first_;
+    int count_;
+};
+
+// An owned, singly linked list of parameters in load order.
 class ParamList {
 public:
     ParamList() = default;
@@ -170,6 +214,8 @@ public:
     // Not owned: the list must belong to the parent directory.
     void SetFirstParam(CParam* param) { firstParam_ = param; }
     CSubdirectory* GetNext() const { return next_; }
+    // Its own parameters: at most GetParamCount() of the list it points at.
+    ParamRange Params() const { return {firstParam_, paramCount_}; }
 
     // First parameter of the list with this var_columns id, or null.
     CParam* FindParam(unsigned id) const;

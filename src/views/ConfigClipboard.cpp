@@ -50,8 +50,7 @@ const std::string& FirstColumn(const CSubdirectory& s) {
 
 template <typename F>
 void ForEachParam(const CSubdirectory& s, F f) {
-    int k = 0;
-    for (CParam* p = s.GetFirstParam(); p && k < s.GetParamCount(); p = p->GetNext(), ++k) f(*p);
+    for (CParam& p : s.Params()) f(p);
 }
 
 void Put16(uint8_t* p, uint16_t v) {

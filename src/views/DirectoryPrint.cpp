@@ -44,9 +44,8 @@ const CParam* FindColumn(const CDirectory* d, const char* column) {
     if (!d) return nullptr;
     for (int n = 0; n < d->GetSubdirectoryCount(); ++n) {
         const CSubdirectory* s = d->GetSubdirectory(n);
-        int count = 0;
-        for (const CParam* p = s->GetFirstParam(); p && count < s->GetParamCount(); p = p->GetNext(), ++count)
-            if (p->ColumnName() == column) return p;
+        for (const CParam& p : s->Params())
+            if (p.ColumnName() == column) return &p;
     }
     return nullptr;
 }
@@ -107,8 +106,8 @@ bool PrintSubdirectory(PrintJob& job, const CSubdirectory& s, int* yInOut, int* 
     const std::string& table = d->TableName();
     LoadTableCodes(job, table, r);
     const int suppress = job.options.suppressBelowLvl;
-    int count = 0;
-    for (const CParam* p = s.GetFirstParam(); p && count < s.GetParamCount(); p = p->GetNext(), ++count) {
+    for (const CParam& param : s.Params()) {
+        const CParam* p = &param;
         const std::string& column = p->ColumnName();
         if (column == "prompt_mode") LoadCodes(job, "prompt_config", r + 1, false);
         else if (column == "sec_input_1") LoadCodes(job, "security_config", r + 1, false);

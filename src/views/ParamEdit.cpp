@@ -109,9 +109,8 @@ void SetSecurityLevelForId(CDirectory* head, unsigned id, int level) {
     for (CDirectory* d = head; d; d = d->GetNext()) {
         for (int n = 0; n < d->GetSubdirectoryCount(); ++n) {
             const CSubdirectory* s = d->GetSubdirectory(n);
-            int count = 0;
-            for (CParam* p = s->GetFirstParam(); p && count < s->GetParamCount(); p = p->GetNext(), ++count)
-                if (p->GetId() == id) p->SetSecurityLevel(level);
+            for (CParam& p : s->Params())
+                if (p.GetId() == id) p.SetSecurityLevel(level);
         }
     }
 }

@@ -96,9 +96,7 @@ std::vector<ParamListRow> BuildParamRows(CSubdirectory* s, int currentRow, bool 
     const CDirectory* parent = s->Parent();
     const std::string& table = parent->TableName();
     auto addAll = [&](const CSubdirectory* sub, int slot) {
-        int n = 0;
-        for (CParam* p = sub->GetFirstParam(); p && n < sub->GetParamCount(); p = p->GetNext(), ++n)
-            rows.push_back(MakeParamRow(*p, slot, showLevels, table, codes));
+        for (CParam& p : sub->Params()) rows.push_back(MakeParamRow(p, slot, showLevels, table, codes));
     };
 
     if (const int count = InstanceCount(table)) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "model/Param.h"
 
@@ -73,6 +75,36 @@ TEST(CDirectoryTest, SharedAndPerScreenListsAreFreedOnce) {
         EXPECT_EQ(s->GetFirstParam(), rows.GetFirstSubdirectory()->GetFirstParam());
         EXPECT_EQ(s->GetParamCount(), 2);
     }
+}
+
+TEST(ParamRangeTest, StopsAtTheCountOrTheListsEnd) {
+    ParamList list;
+    for (int i = 0; i < 5; ++i) list.Append(std::make_unique<CParam>(1))->SetColumnName("c" + std::to_string(i));
+    struct Case {
+        CParam* first;
+        int count;
+        std::string columns;
+    };
+    const Case cases[] = {
+        {list.First(), 3, "c0c1c2"},          // a subdirectory's share of a longer list
+        {list.First(), 5, "c0c1c2c3c4"},
+        {list.First(), 9, "c0c1c2c3c4"},      // a count past the list's end
+        {list.First(), 0, ""},
+        {list.First(), -1, ""},
+        {nullptr, 4, ""},                     // a subdirectory without parameters
+        {list.First()->GetNext()->GetNext(), 2, "c2c3"},
+    };
+    for (const Case& c : cases) {
+        std::string columns;
+        for (const CParam& p : ParamRange(c.first, c.count)) columns += p.ColumnName();
+        EXPECT_EQ(columns, c.columns) << c.count;
+    }
+    CDirectory dir(7, "system_config", 1, 1, 0);
+    ParamList own;
+    own.Append(std::make_unique<CParam>(1));
+    own.Append(std::make_unique<CParam>(1));
+    dir.SetSubdirectoryParams(0, std::move(own));
+    EXPECT_EQ(std::distance(dir.GetSubdirectory(0)->Params().begin(), dir.GetSubdirectory(0)->Params().end()), 2);
 }
 
 TEST(CParamTest, SlotsAndBounds) {
