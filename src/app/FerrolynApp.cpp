@@ -1,12 +1,24 @@
 #include "app/FerrolynApp.h"
 
 #include "app/DocumentTemplates.h"
+#include "app/TransferConverters.h"
 #include "document/DefaultData.h"
 #include "document/ui/DocCommandLineHost.h"
+#include "transfer/FtpClient.h"
+#include "transfer/ui/FileTransferRunner.h"
 
 namespace ferrolyn {
 
+FerrolynApp::FerrolynApp() {
+    // Before any window or thread exists.
+    FtpClient::GlobalInit();
+}
+
 std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData() { return std::make_unique<DefaultData>(); }
+
+std::unique_ptr<ITransferRunner> FerrolynApp::MakeTransferRunner(AppContext& context) {
+    return std::make_unique<FileTransferRunner>(context, MakeTransferConverters(context.Data()));
+}
 
 void FerrolynApp::RegisterTemplates(CMainFrame& frame, wxDocManager& manager) {
     RegisterDocumentTemplates(frame, manager);

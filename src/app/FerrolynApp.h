@@ -7,8 +7,13 @@
 namespace ferrolyn {
 
 class FerrolynApp : public CFerrolynApp {
+public:
+    FerrolynApp();
+
 protected:
     std::unique_ptr<ProgramData> MakeProgramData() override;
+    // The file-transfer dialog, with the report and equation-set conversions.
+    std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext& context) override;
     void RegisterTemplates(CMainFrame& frame, wxDocManager& manager) override;
     int RunCommandLine(const CommandLineOptions& options) override;
 };

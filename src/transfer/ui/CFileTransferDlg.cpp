@@ -1,0 +1,303 @@
+#include "transfer/ui/CFileTransferDlg.h"
+
+#include <sys/stat.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/Messages.h"
+#include "transfer/FilePull.h"
+#include "transfer/FilePush.h"
+#include "transfer/ui/CReportDestDlg.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr int kPumpEveryMs = 20;
+
+wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+std::string Cased(std::string text, int (*to)(int)) {
+    std::transform(text.begin(), text.end(), text.begin(), [to](unsigned char c) { return char(to(c)); });
+    return text;
+}
+
+}  // namespace
+
+wxString BothCaseFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < filter.size();) {
+        size_t bar = filter.find('|', at);
+        if (bar == std::string::npos) bar = filter.size();
+        parts.push_back(filter.substr(at, bar - at));
+        at = bar + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns;
+        for (size_t at = 0; at <= parts[i + 1].size();) {
+            size_t semi = parts[i + 1].find(';', at);
+            if (semi == std::string::npos) semi = parts[i + 1].size();
+            const std::string p = parts[i + 1].substr(at, semi - at);
+            at = semi + 1;
+            if (p.empty()) continue;
+            for (const std::string& variant : {Cased(p, ::tolower), Cased(p, ::toupper)}) {
+                const std::string item = (patterns.empty() ? "" : ";") + variant;
+                if (patterns.find(variant) == std::string::npos) patterns += item;
+            }
+        }
+        if (!out.empty()) out += "|";
+        out += parts[i] + "|" + patterns;
+    }
+    return Wx(out);
+}
+
+CFileTransferDlg::CFileTransferDlg(wxWindow* parent, const TransferRequest& request, TransferServices services)
+    : wxDialog(parent, wxID_ANY, "Ferrolyn File Transfer"), request_(request), services_(std::move(services)) {
+    closeAfter_ = request_.kind != int(TransferKind::UserFile);
+    BuildFilter();
+    BuildControls();
+
+    // Ready: a document that pushes itself shows its own file; everything
+    // else waits for the user's path.
+    SetStatus("Ready");
+    const bool push = request_.direction == int(TransferDirection::Push);
+    prompt_->SetLabel(push ? "Please select upload file:" : "Please select save location:");
+    const bool ownFile =
+        push && request_.kind != int(TransferKind::Firmware) && request_.kind != int(TransferKind::UserFile);
+    if (ownFile) {
+        path_->ChangeValue(Wx(request_.localPath));
+        path_->Enable(false);
+        browse_->Enable(false);
+        start_->Enable(true);
+    } else {
+        start_->Enable(false);
+    }
+    // Files dropped on the main window would open documents under the transfer.
+    if (parent && parent->GetDropTarget()) {
+        parent->DragAcceptFiles(false);
+        restoreDrops_ = true;
+    }
+}
+
+CFileTransferDlg::~CFileTransferDlg() {
+    if (restoreDrops_ && GetParent() && !GetParent()->GetDropTarget()) GetParent()->DragAcceptFiles(true);
+}
+
+void CFileTransferDlg::BuildFilter() {
+    const int kind = request_.kind;
+    std::string filter;
+    if (kind == int(TransferKind::UserFile)) {
+        for (int k : {2, 3, 8, 9, 1}) filter += FindTransferKind(k)->filter;
+    } else if (const TransferKindInfo* info = FindTransferKind(kind); info && kind != int(TransferKind::Report)) {
+        filter = info->filter;
+        defaultExtension_ = Wx(info->extension);
+    }
+    filter_ = BothCaseFilter(filter);
+    filter_ += filter_.empty() ? "All Files (*.*)|*" : "|All Files (*.*)|*";
+}
+
+void CFileTransferDlg::BuildControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    prompt_ = new wxStaticText(this, IDC_PROMPT, "Please select file to upload:");
+    top->Add(prompt_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
+    path_ = new wxTextCtrl(this, IDC_PATH, wxString(), wxDefaultPosition, wxSize(360, -1));
+    browse_ = new wxButton(this, IDC_BROWSE, "Browse...");
+    pathRow->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    pathRow->Add(browse_, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(pathRow, 0, wxEXPAND | wxALL, 10);
+    progress_ = new wxGauge(this, IDC_PROGRESS, 100, wxDefaultPosition, wxSize(-1, 18));
+    top->Add(progress_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
+    statusRow->Add(new wxStaticText(this, IDC_STATUS_LABEL, "Status:"), 0, wxRIGHT, 6);
+    status_ = new wxStaticText(this, IDC_STATUS, "Disconnected", wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    statusRow->Add(status_, 1, wxEXPAND);
+    top->Add(statusRow, 0, wxEXPAND | wxALL, 10);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    start_ = new wxButton(this, IDC_START, "Start");
+    exit_ = new wxButton(this, IDC_EXIT, "Exit");
+    buttons->AddStretchSpacer();
+    buttons->Add(start_, 0, wxRIGHT, 6);
+    buttons->Add(exit_, 0);
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizerAndFit(top);
+    SetEscapeId(IDC_EXIT);
+
+    Bind(wxEVT_BUTTON, &CFileTransferDlg::OnBrowse, this, IDC_BROWSE);
+    Bind(wxEVT_BUTTON, &CFileTransferDlg::OnStartButton, this, IDC_START);
+    Bind(wxEVT_BUTTON, &CFileTransferDlg::OnExit, this, IDC_EXIT);
+    Bind(wxEVT_TEXT, &CFileTransferDlg::OnPathText, this, IDC_PATH);
+    Bind(wxEVT_CLOSE_WINDOW, &CFileTransferDlg::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CFileTransferDlg::OnCharHook, this);
+}
+
+void CFileTransferDlg::OnBrowse(wxCommandEvent&) {
+    const bool pull = request_.direction == int(TransferDirection::Pull);
+    wxString defaultExt = defaultExtension_;
+    if (defaultExt.StartsWith(".")) defaultExt = defaultExt.Mid(1);
+    wxFileDialog chooser(this, wxFileSelectorPromptStr, wxString(), wxString(), filter_,
+                         pull ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+    if (chooser.ShowModal() != wxID_OK) return;
+    wxString chosen = chooser.GetPath();
+    if (pull && !defaultExt.empty() && chosen.AfterLast('/').Find('.') == wxNOT_FOUND) chosen += "." + defaultExt;
+    path_->ChangeValue(chosen);
+    if (!pull) {
+        struct stat st {};
+        if (stat(Utf8(chosen).c_str(), &st) != 0) {
+            Message("Invalid File Path");
+            start_->Enable(false);
+            return;
+        }
+    }
+    start_->Enable(true);
+}
+
+void CFileTransferDlg::OnPathText(wxCommandEvent&) {
+    // A typed path is as good as a chosen one; Start checks it.
+    if (!working_ && path_->IsEnabled()) start_->Enable(!path_->GetValue().empty());
+}
+
+bool CFileTransferDlg::PathIsValid(const std::string& path) const {
+    const size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos) return false;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void CFileTransferDlg::OnStartButton(wxCommandEvent&) { Start(); }
+
+void CFileTransferDlg::Start() {
+    const std::string chosen = Utf8(path_->GetValue());
+    if (running_) {
+        cancel_ = true;
+        running_ = false;
+        SetStatus("Canceling Request...");
+        start_->SetLabel("Start");
+        start_->Enable(false);
+        return;
+    }
+    if (working_) return;
+    if (!PathIsValid(chosen)) {
+        Message("Please enter a valid file path.");
+        return;
+    }
+    RunWorker(chosen);
+}
+
+void CFileTransferDlg::RunWorker(const std::string& chosen) {
+    working_ = true;
+    cancel_ = false;
+    progress_->SetValue(0);
+    FtpClient ftp(request_.controllerAddress, services_.ftpPort, [this] { PumpMessages(); });
+    ftp.SetTimeouts(services_.ftpTimeoutSeconds);
+    TransferContext ctx{ftp, *this, services_.clock ? *services_.clock : DefaultClock(), services_.dataFolder,
+                        services_.converter};
+    bool end = true;
+    int openKind = -1;
+    std::string openPath;
+    try {
+        SetStatus("Connecting...");
+        if (!ftp.Connect()) throw fuConnectionFailed;
+        SetStatus("Connected / Ready");
+        if (request_.direction == int(TransferDirection::Pull)) {
+            start_->SetLabel("Cancel");
+            running_ = true;
+            FilePull pull(ctx, request_.kind, chosen, request_.doNotOpen);
+            PullOutcome outcome = pull.Run();
+            end = outcome.endDialog;
+            openKind = outcome.openKind;
+            openPath = outcome.savedPath;
+        } else {
+            FilePush push(ctx, request_.kind, chosen, request_.session);
+            push.pushAll = services_.pushAll;
+            PushOutcome outcome = push.Run();
+            end = outcome.endDialog || closeAfter_;
+        }
+        ftp.Disconnect();
+    } catch (fuError code) {
+        ftp.Disconnect();
+        if (request_.kind == int(TransferKind::Firmware)) errorCode_ = code;
+        else Message(GetErrorText(code));
+        end = true;
+    }
+    running_ = false;
+    working_ = false;
+    start_->SetLabel("Start");
+    if (openKind >= 0 && services_.openResult) services_.openResult(openKind, openPath);
+    if (end) Finish(wxID_OK);
+}
+
+void CFileTransferDlg::Finish(int code) {
+    if (IsModal()) EndModal(code);
+    else Hide();
+}
+
+void CFileTransferDlg::OnExit(wxCommandEvent&) {
+    if (!working_) Finish(wxID_CANCEL);
+}
+
+void CFileTransferDlg::OnClose(wxCloseEvent& event) {
+    if ((working_ || !closeEnabled_) && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    Finish(wxID_CANCEL);
+}
+
+void CFileTransferDlg::OnCharHook(wxKeyEvent& event) {
+    if (working_ && event.GetKeyCode() == WXK_ESCAPE) return;
+    event.Skip();
+}
+
+void CFileTransferDlg::SetStatus(const std::string& text) {
+    status_->SetLabel(Wx(text));
+    status_->Refresh();
+}
+
+void CFileTransferDlg::SetProgress(int percent) { progress_->SetValue(std::clamp(percent, 0, 100)); }
+
+void CFileTransferDlg::PumpMessages() {
+    // The workers call this after every 1400-byte piece: a round of the
+    // window's events every few milliseconds keeps it alive without
+    // spending the transfer's time in the event loop.
+    const int64_t now = DefaultClock().NowMs();
+    if (now - lastPumpMs_ < kPumpEveryMs) return;
+    lastPumpMs_ = now;
+    if (wxTheApp) wxTheApp->Yield(true);
+}
+
+void CFileTransferDlg::EnableControls(bool enable) {
+    closeEnabled_ = enable;
+    exit_->Enable(enable);
+    browse_->Enable(enable);
+    path_->Enable(enable);
+    Update();
+}
+
+void CFileTransferDlg::EnableStart(bool enable) { start_->Enable(enable); }
+
+void CFileTransferDlg::SetPath(const std::string& path) { path_->ChangeValue(Wx(path)); }
+
+int CFileTransferDlg::Message(const std::string& text, unsigned type) { return ShowPlainMessage(text, {}, type); }
+
+int CFileTransferDlg::ChooseReportSlot() {
+    if (services_.chooseReportSlot) return services_.chooseReportSlot();
+    CReportDestDlg dlg(this);
+    return dlg.ShowModal() == wxID_OK ? dlg.Slot() : -1;
+}
+
+}  // namespace ferrolyn

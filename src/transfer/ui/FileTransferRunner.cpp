@@ -1,0 +1,79 @@
+#include "transfer/ui/FileTransferRunner.h"
+
+#include <wx/docview.h>
+
+#include "document/ui/CFerrolynDoc.h"
+#include "shell/AppContext.h"
+#include "shell/Messages.h"
+#include "shell/Startup.h"
+#include "shell/ui/CMainFrame.h"
+
+namespace ferrolyn {
+
+namespace {
+
+TemplateSlot TemplateOfKind(int kind) {
+    switch (kind) {
+    case int(TransferKind::DriverDatabase): return TEMPLATE_DRIVERDB;
+    case int(TransferKind::EquationSet): return TEMPLATE_EQUATION;
+    case int(TransferKind::Translation): return TEMPLATE_TRANSLATION;
+    case int(TransferKind::Report): return TEMPLATE_REPORT;
+    default: return TEMPLATE_COUNT;
+    }
+}
+
+}  // namespace
+
+wxDocument* OpenPulledDocument(int kind, const std::string& path) {
+    CMainFrame* frame = CMainFrame::Get();
+    const TemplateSlot slot = TemplateOfKind(kind);
+    wxDocTemplate* tmpl = frame && slot != TEMPLATE_COUNT ? frame->GetTemplate(slot) : nullptr;
+    if (!tmpl) return nullptr;
+    const wxString wxPath = wxString::FromUTF8(path);
+    wxDocument* doc = tmpl->CreateDocument(wxPath, wxDOC_SILENT);
+    if (!doc) return nullptr;
+    if (!doc->OnOpenDocument(wxPath)) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    doc->SetFilename(wxPath, true);
+    doc->UpdateAllViews();
+    return doc;
+}
+
+bool PushConfigurationFile(const std::string& path) {
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    wxDocument* opened = manager ? manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) : nullptr;
+    auto* doc = dynamic_cast<CFerrolynDoc*>(opened);
+    if (!doc) return false;
+    doc->ReopenLink();
+    if (!doc->IsOnline()) return false;
+    doc->OnDumpAll();
+    return true;
+}
+
+FileTransferRunner::FileTransferRunner(AppContext& context, std::unique_ptr<ControllerFileConverter> converter)
+    : context_(context), converter_(std::move(converter)) {}
+
+FileTransferRunner::~FileTransferRunner() = default;
+
+TransferServices FileTransferRunner::Services() {
+    TransferServices s;
+    s.clock = &context_.GetClock();
+    s.dataFolder = DataFolderPath;
+    s.converter = converter_.get();
+    s.pushAll = PushConfigurationFile;
+    s.openResult = [](int kind, const std::string& path) { OpenPulledDocument(kind, path); };
+    s.ftpPort = ftpPort;
+    s.ftpTimeoutSeconds = ftpTimeoutSeconds;
+    return s;
+}
+
+void FileTransferRunner::RunTransfer(const TransferRequest& request) {
+    CFileTransferDlg dlg(CMainFrame::Get(), request, Services());
+    dlg.ShowModal();
+    // A firmware update's connection failure is the update command's to tell.
+    if (dlg.ErrorCode() >= 0) ShowPlainMessage(GetErrorText(dlg.ErrorCode()));
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,45 @@
+#pragma once
+// The program's transfer runner: every pull and push a document asks for
+// runs in a modal "Ferrolyn File Transfer" dialog over the main frame. A
+// configuration file chosen for a push goes through its document's Push All,
+// and a pulled document opens with its template unless the request says not.
+#include <memory>
+#include <string>
+
+#include "shell/TransferRunner.h"
+#include "transfer/ui/CFileTransferDlg.h"
+
+class wxDocument;
+
+namespace ferrolyn {
+
+class AppContext;
+
+class FileTransferRunner : public ITransferRunner {
+public:
+    // converter: the report and equation-set conversions (owned).
+    FileTransferRunner(AppContext& context, std::unique_ptr<ControllerFileConverter> converter);
+    ~FileTransferRunner() override;
+
+    void RunTransfer(const TransferRequest& request) override;
+
+    // What each dialog works with.
+    TransferServices Services();
+
+    // Tests only: the simulated controller's file server port and a short
+    // time-out.
+    unsigned ftpPort = kControllerFtpPort;
+    int ftpTimeoutSeconds = 20;
+
+private:
+    AppContext& context_;
+    std::unique_ptr<ControllerFileConverter> converter_;
+};
+
+// Opens `path` with the template that pulls of `kind` produce; null when it
+// could not be opened (the document says why).
+wxDocument* OpenPulledDocument(int kind, const std::string& path);
+// Opens a configuration file and pushes all of it over its own link.
+bool PushConfigurationFile(const std::string& path);
+
+}  // namespace ferrolyn

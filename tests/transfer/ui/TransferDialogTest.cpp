@@ -1,0 +1,389 @@
+// The file-transfer, download and report-slot dialogs under a display, and
+// the driver database's push and pull through the program's own runner
+// against the simulated controller's file server.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "driverdb/DriverDbFile.h"
+#include "driverdb/ui/CDriverDBDoc.h"
+#include "driverdb/ui/CDriverDBView.h"
+#include "resources/CommandIds.h"
+#include "shell/Startup.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/Simulator.h"
+#include "transfer/ui/CFileDownloadDlg.h"
+#include "transfer/ui/CFileTransferDlg.h"
+#include "transfer/ui/CReportDestDlg.h"
+#include "transfer/ui/FileTransferRunner.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+constexpr unsigned kFtpPort = 2121;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
+    sim::SimulatorOptions o;
+    o.address = address;
+    o.ftp = true;
+    o.ftpPort = kFtpPort;
+    o.loadTemplate = false;
+    auto sim = std::make_unique<sim::Simulator>(o);
+    sim->Start();
+    return sim;
+}
+
+TransferRequest Request(int kind, int direction, const std::string& path = {}) {
+    TransferRequest r;
+    r.kind = kind;
+    r.direction = direction;
+    r.controllerAddress = "127.0.32.1";
+    r.localPath = path;
+    return r;
+}
+
+// Saves the top-level window's picture for a person to look at.
+void Screenshot(FrameTestApp& t, wxWindow& w, const std::string& name) {
+    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    w.Show();
+    w.Raise();
+    // GTK draws on its frame clock: give it a few frames. Only the picture
+    // depends on this; nothing is asserted on it.
+    for (int i = 0; i < 20; ++i) {
+        t.Pump();
+        wxMilliSleep(15);
+    }
+    w.Update();
+    const wxRect r = w.GetScreenRect();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name +
+                            ".png'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The transfer dialog that the runner shows modally, once its loop runs.
+CFileTransferDlg* OpenTransferDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<CFileTransferDlg*>(w); dlg && dlg->IsModal()) return dlg;
+    return nullptr;
+}
+
+// Runs `act` on the modal transfer dialog once it is up, and ends the dialog
+// if the act left it open, so a fault fails the test instead of hanging it.
+// Until the dialog is up the call posts itself again, a bounded number of times.
+void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int tries = 2000) {
+    wxTheApp->CallAfter([act, &seen, tries] {
+        CFileTransferDlg* dlg = OpenTransferDialog();
+        if (!dlg) {
+            if (tries > 0) WhenDialogShown(act, seen, tries - 1);
+            return;
+        }
+        seen = true;
+        act(*dlg);
+        if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
+    });
+}
+
+TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    struct Case {
+        int kind;
+        int direction;
+        const char* localPath;
+        bool pathShown;  // the request's path, box and Browse disabled, Start enabled
+        const char* prompt;
+        const char* filter;
+        const char* extension;
+    } cases[] = {
+        {11, 1, "", false, "Please select save location:", "Text File (*.txt)|*.txt;*.TXT|All Files (*.*)|*", ".txt"},
+        {1, 1, "", false, "Please select save location:",
+         "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*", ".tw4ddb"},
+        {1, 0, "/tmp/site.tw4ddb", true, "Please select upload file:",
+         "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*", ".tw4ddb"},
+        {5, 0, "/tmp/r.tw4rep", true, "Please select upload file:",
+         "Report File (*.tw4rep)|*.tw4rep;*.TW4REP|All Files (*.*)|*", ".tw4rep"},
+        {0, 0, "/tmp/ignored.img", false, "Please select upload file:",
+         "Firmware File (*.img)|*.img;*.IMG|All Files (*.*)|*", ""},
+        {15, 0, "", false, "Please select upload file:",
+         "FerrolynIV Files (*.TW4)|*.tw4;*.TW4|Report File (*.tw4rep)|*.tw4rep;*.TW4REP|"
+         "Equation File (*.tw4equ)|*.tw4equ;*.TW4EQU|Translation File (*.tw4lang)|*.tw4lang;*.TW4LANG|"
+         "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " direction " << c.direction);
+        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), {});
+        EXPECT_EQ(dlg.GetTitle(), "Ferrolyn File Transfer");
+        EXPECT_EQ(dlg.StatusText()->GetLabel(), "Ready");
+        EXPECT_EQ(dlg.PromptText()->GetLabel(), c.prompt);
+        EXPECT_EQ(dlg.PathCtrl()->GetValue(), c.pathShown ? c.localPath : "");
+        EXPECT_EQ(dlg.PathCtrl()->IsEnabled(), !c.pathShown);
+        EXPECT_EQ(dlg.BrowseButton()->IsEnabled(), !c.pathShown);
+        EXPECT_EQ(dlg.StartButton()->IsEnabled(), c.pathShown);
+        EXPECT_TRUE(dlg.ExitButton()->IsEnabled());
+        EXPECT_EQ(dlg.Filter(), c.filter);
+        EXPECT_EQ(dlg.DefaultExtension(), c.extension);
+    }
+}
+
+TEST(FileTransferDialog, AnInvalidPathIsRefusedAndNothingIsSent) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    for (const char* path : {"/nonexistent/x.txt", "x.txt", ""}) {
+        SCOPED_TRACE(path);
+        t.messages.Clear();
+        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), {});
+        dlg.PathCtrl()->ChangeValue(path);
+        dlg.Start();
+        EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Please enter a valid file path."});
+        EXPECT_EQ(dlg.StatusText()->GetLabel(), "Ready");
+        EXPECT_FALSE(dlg.Working());
+    }
+}
+
+TEST(FileTransferDialog, APullEndsTheDialogWithTheFileInPlace) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = StartSim("127.0.32.1");
+    sim->SetProduct("event log", "1 Jan 2026 power up\r\n2 Jan 2026 door open\r\n");
+    test::ScratchFolder folder;
+    const std::string path = folder.File("events.txt");
+    FakeClock clock;
+    TransferServices services;
+    services.clock = &clock;
+    services.dataFolder = DataFolderPath;
+    services.ftpPort = kFtpPort;
+    services.ftpTimeoutSeconds = 5;
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), services);
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(path);
+    dlg.Start();
+    EXPECT_EQ(ReadAll(path), "1 Jan 2026 power up\r\n2 Jan 2026 door open\r\n");
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(dlg.StatusText()->GetLabel(), "Finished Downloading / Ready");
+    EXPECT_EQ(dlg.Progress()->GetValue(), 100);
+    EXPECT_FALSE(dlg.IsShown());
+    EXPECT_EQ(sim->File(".command"), std::nullopt);
+    // Nothing of the transfer is left in the data folder.
+    for (const auto& e : std::filesystem::directory_iterator(DataFolderPath))
+        EXPECT_EQ(e.path().filename().string().find("event_log"), std::string::npos) << e.path();
+}
+
+TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    TransferServices services;
+    services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.1 here
+    services.ftpTimeoutSeconds = 2;
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), services);
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(folder.File("events.txt"));
+    dlg.Start();
+    EXPECT_EQ(t.messages.Texts(),
+              std::vector<std::string>{"File transfer connection failed, please check your settings and try again."});
+    EXPECT_FALSE(dlg.IsShown());
+    EXPECT_EQ(dlg.ErrorCode(), -1);
+    // A firmware update leaves the message to its command: the code comes back.
+    t.messages.Clear();
+    CFileTransferDlg firmware(&t.Frame(), Request(0, 0), services);
+    firmware.Show();
+    const std::string image = folder.File("update.img");
+    std::ofstream(image) << "image";
+    firmware.PathCtrl()->ChangeValue(image);
+    firmware.Start();
+    EXPECT_TRUE(t.messages.Texts().empty());
+    EXPECT_EQ(firmware.ErrorCode(), int(fuConnectionFailed));
+}
+
+TEST(FileDownloadDialog, OkPullsTheChosenKindAndReportCancelKeepsItOpen) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    RecordingTransferRunner runner;
+    {
+        CFileDownloadDlg dlg(&t.Frame(), "127.0.32.9", nullptr, &runner);
+        EXPECT_EQ(dlg.GetTitle(), "File Download Selection");
+        EXPECT_EQ(dlg.Choice(), 0);
+        EXPECT_TRUE(dlg.Accept());
+    }
+    ASSERT_EQ(runner.requests.size(), 1u);
+    EXPECT_EQ(runner.requests[0].kind, 10);
+    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.32.9");
+    EXPECT_FALSE(runner.requests[0].doNotOpen);
+    EXPECT_TRUE(runner.requests[0].localPath.empty());
+
+    // Each choice and the kind it pulls; the report slot comes from "Select Report".
+    const int kinds[] = {10, 11, 12, 8, 3 + 2, 1, 9};
+    for (int i = 0; i < CFileDownloadDlg::kChoices; ++i) {
+        runner.requests.clear();
+        CFileDownloadDlg dlg(&t.Frame(), "127.0.32.9", nullptr, &runner);
+        dlg.chooseReportSlot = [] { return 2; };
+        dlg.ChoiceButton(i)->SetValue(true);
+        EXPECT_TRUE(dlg.Accept());
+        ASSERT_EQ(runner.requests.size(), 1u);
+        EXPECT_EQ(runner.requests[0].kind, kinds[i]) << i;
+    }
+
+    runner.requests.clear();
+    CFileDownloadDlg dlg(&t.Frame(), "127.0.32.9", nullptr, &runner);
+    dlg.Show();
+    dlg.chooseReportSlot = [] { return -1; };
+    dlg.SetChoice(4);
+    EXPECT_FALSE(dlg.Accept());
+    EXPECT_TRUE(runner.requests.empty());
+    EXPECT_TRUE(dlg.IsShown());
+    EXPECT_TRUE(dlg.ChoiceButton(4)->GetValue());
+}
+
+TEST(ReportDestDialog, OpensOnReport1TransactionAndReturnsTheChosenSlot) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CReportDestDlg dlg(&t.Frame());
+    EXPECT_EQ(dlg.GetTitle(), "Select Report");
+    EXPECT_EQ(dlg.Slot(), 1);
+    EXPECT_TRUE(dlg.SlotButton(1)->GetValue());
+    EXPECT_EQ(dlg.SlotButton(1)->GetLabel(), "User Configured Report 1 - Transaction Report");
+    dlg.SlotButton(4)->SetValue(true);
+    EXPECT_TRUE(dlg.TransferDataFromWindow());
+    EXPECT_EQ(dlg.Slot(), 4);
+}
+
+// Pushing a saved driver database through the program's runner and pulling it
+// back gives the same cards, in a document opened on the pulled file.
+TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    ASSERT_NE(runner, nullptr);
+    runner->ftpPort = kFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+    auto sim = StartSim("127.0.32.2");
+    sim->FileStore().SetSampleDatabases(sim::Simulator::DefaultTemplatePath(),
+                                        sim::Simulator::DefaultDriverTemplatePath());
+
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    config->protocol = true;
+    config->linkState = 4;
+    config->ip = "127.0.32.2";
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+
+    t.Frame().DispatchCommand(ID_NEW_DRIVERDB);
+    t.Pump();
+    auto* doc = dynamic_cast<CDriverDBDoc*>(t.Docs().GetDocumentsVector().back());
+    ASSERT_NE(doc, nullptr);
+    doc->Cards() = {CardRecord::FromText("002070001,,1234,John Miller,Haulage North,Bay 3"),
+                    CardRecord::FromText("003643039,,0042,Ann Ortiz,,Bay 1"),
+                    CardRecord::FromText("1A2B,,0007,Depot card,spare,")};
+    doc->UpdateAllViews();
+    test::ScratchFolder folder;
+    const std::string saved = folder.File("site.tw4ddb");
+    auto* view = dynamic_cast<CDriverDBView*>(doc->GetFirstView());
+    view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(saved); };
+    view->OnFileSave();
+    ASSERT_FALSE(doc->IsModified());
+    const std::vector<CardRecord> cards = doc->Cards();
+
+    view->ChildFrame()->Activate();
+    t.Pump();
+    bool seen = false;
+    WhenDialogShown(
+        [](CFileTransferDlg& dlg) {
+            EXPECT_EQ(dlg.StartButton()->IsEnabled(), true);
+            dlg.Start();
+        },
+        seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(sim->File("newddb.tw4ddb"), ReadAll(saved));
+    EXPECT_EQ(sim->File("newddb.tw4ddb.tmp"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "newddb.tw4ddb"));
+    for (const auto& e : sim->Controller().Transcript()) EXPECT_NE(e.text.rfind("DC1", 0), 0u) << e.text;
+
+    t.messages.Clear();
+    const std::string pulled = folder.File("pulled.tw4ddb");
+    view->ChildFrame()->Activate();
+    t.Pump();
+    seen = false;
+    WhenDialogShown(
+        [&](CFileTransferDlg& dlg) {
+            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
+            dlg.Start();
+        },
+        seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    std::vector<CardRecord> read;
+    std::string error;
+    ASSERT_TRUE(LoadDriverDb(pulled, read, error)) << error;
+    EXPECT_EQ(read, cards);
+    // The pulled file opened in its own window.
+    CDriverDBDoc* opened = nullptr;
+    for (wxDocument* d : t.Docs().GetDocumentsVector())
+        if (d->GetFilename().utf8_string() == pulled) opened = dynamic_cast<CDriverDBDoc*>(d);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Cards(), cards);
+}
+
+TEST(TransferDialogs, Screenshots) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    {
+        CFileTransferDlg pull(&t.Frame(), Request(10, 1), {});
+        Screenshot(t, pull, "transfer_pull");
+        pull.PathCtrl()->ChangeValue("/home/tech/transaction_log.txt");
+        pull.StartButton()->SetLabel("Cancel");
+        pull.EnableControls(false);
+        pull.SetStatus("Collecting Data. Should not take more than 10 Minutes ...");
+        pull.SetProgress(0);
+        pull.EnableStart(true);
+        EXPECT_FALSE(pull.ExitButton()->IsEnabled());
+        EXPECT_FALSE(pull.BrowseButton()->IsEnabled());
+        EXPECT_FALSE(pull.PathCtrl()->IsEnabled());
+        Screenshot(t, pull, "transfer_pull_collecting");
+    }
+    {
+        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), {});
+        Screenshot(t, push, "transfer_push");
+    }
+    {
+        RecordingTransferRunner runner;
+        CFileDownloadDlg download(&t.Frame(), "127.0.32.9", nullptr, &runner);
+        Screenshot(t, download, "download_selection");
+    }
+    {
+        CReportDestDlg dest(&t.Frame());
+        Screenshot(t, dest, "report_destination");
+    }
+}
+
+}  // namespace
