@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "DocumentTestSupport.h"
+#include "EquationTestSupport.h"
 #include "FrameTestApp.h"
+#include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
+#include "equations/EquationSet.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBView.h"
 #include "resources/CommandIds.h"
@@ -37,13 +39,6 @@ namespace {
 
 constexpr unsigned kFtpPort = 2121;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
     sim::SimulatorOptions o;
     o.address = address;
@@ -55,11 +50,12 @@ std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
     return sim;
 }
 
-TransferRequest Request(int kind, int direction, const std::string& path = {}) {
+TransferRequest Request(int kind, int direction, const std::string& path = {},
+                        const std::string& address = "127.0.32.1") {
     TransferRequest r;
     r.kind = kind;
     r.direction = direction;
-    r.controllerAddress = "127.0.32.1";
+    r.controllerAddress = address;
     r.localPath = path;
     return r;
 }
@@ -106,6 +102,15 @@ void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int
         act(*dlg);
         if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
     });
+}
+
+TransferServices SimServices(FakeClock& clock) {
+    TransferServices services;
+    services.clock = &clock;
+    services.dataFolder = DataFolderPath;
+    services.ftpPort = kFtpPort;
+    services.ftpTimeoutSeconds = 5;
+    return services;
 }
 
 TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
@@ -174,16 +179,11 @@ TEST(FileTransferDialog, APullEndsTheDialogWithTheFileInPlace) {
     test::ScratchFolder folder;
     const std::string path = folder.File("events.txt");
     FakeClock clock;
-    TransferServices services;
-    services.clock = &clock;
-    services.dataFolder = DataFolderPath;
-    services.ftpPort = kFtpPort;
-    services.ftpTimeoutSeconds = 5;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), services);
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), SimServices(clock));
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(path);
     dlg.Start();
-    EXPECT_EQ(ReadAll(path), "1 Jan 2026 power up\r\n2 Jan 2026 door open\r\n");
+    EXPECT_EQ(test::FileBytes(path), "1 Jan 2026 power up\r\n2 Jan 2026 door open\r\n");
     EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
     EXPECT_EQ(dlg.StatusText()->GetLabel(), "Finished Downloading / Ready");
     EXPECT_EQ(dlg.Progress()->GetValue(), 100);
@@ -194,14 +194,100 @@ TEST(FileTransferDialog, APullEndsTheDialogWithTheFileInPlace) {
         EXPECT_EQ(e.path().filename().string().find("event_log"), std::string::npos) << e.path();
 }
 
+// A fake clock that lets the test act inside the worker's waits.
+class ActingClock : public FakeClock {
+public:
+    std::function<void()> onSleep;
+    void SleepMs(int64_t ms) override {
+        FakeClock::SleepMs(ms);
+        if (onSleep) onSleep();
+    }
+};
+
+TEST(FileTransferDialog, WhileAPullRunsCloseIsRefusedAndCancelStopsIt) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = StartSim("127.0.32.3");
+    sim::ProductionOptions never;
+    never.neverFinish = true;
+    sim->FileStore().SetProductionOptions("event log", never);
+    test::ScratchFolder folder;
+    const std::string path = folder.File("events.txt");
+    ActingClock clock;
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.3"), SimServices(clock));
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(path);
+    bool acted = false;
+    bool closeRefused = false;
+    clock.onSleep = [&] {
+        if (acted || dlg.StartButton()->GetLabel() != "Cancel") return;
+        acted = true;
+        EXPECT_TRUE(dlg.Working());
+        EXPECT_FALSE(dlg.ExitButton()->IsEnabled());
+        EXPECT_FALSE(dlg.Close());
+        closeRefused = dlg.IsShown();
+        dlg.Start();  // the button reads Cancel
+        EXPECT_EQ(dlg.StatusText()->GetLabel(), "Canceling Request...");
+    };
+    dlg.Start();
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Request Cancelled."});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(dlg.Working());
+    EXPECT_FALSE(dlg.IsShown());
+}
+
+// An equation set goes up as the controller's file and comes back as an
+// equation file, through the program's conversions.
+TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = StartSim("127.0.32.4");
+    test::ScratchFolder folder;
+    const std::string source = folder.File("pumps.tw4equ");
+    std::string error;
+    ASSERT_TRUE(SaveEquationSetFile(source, test::PumpsSet(), &error)) << error;
+    std::unique_ptr<ControllerFileConverter> converter = MakeTransferConverters(t.app->Context().Data());
+    FakeClock clock;
+    TransferServices services = SimServices(clock);
+    services.converter = converter.get();
+
+    CFileTransferDlg push(&t.Frame(), Request(15, 0, {}, "127.0.32.4"), services);
+    push.Show();
+    push.PathCtrl()->ChangeValue(source);
+    push.Start();
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    ASSERT_TRUE(sim->File("equation.cfg"));
+    EXPECT_EQ(sim->File("equation.cfg")->size(), 351u);
+    // A file the user chose leaves the window ready for the next one.
+    EXPECT_TRUE(push.IsShown());
+    EXPECT_EQ(push.PathCtrl()->GetValue(), "");
+    EXPECT_FALSE(push.StartButton()->IsEnabled());
+    EXPECT_TRUE(push.ExitButton()->IsEnabled());
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+
+    t.messages.Clear();
+    const std::string pulled = folder.File("pulled.tw4equ");
+    CFileTransferDlg pull(&t.Frame(), Request(8, 1, {}, "127.0.32.4"), services);
+    pull.Show();
+    pull.PathCtrl()->ChangeValue(pulled);
+    pull.Start();
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    EquationSet read;
+    ASSERT_TRUE(LoadEquationSetFile(pulled, t.app->Context().Data().GetDictionary(), read).ok);
+    EXPECT_EQ(read.Lines().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+}
+
 TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     test::ScratchFolder folder;
     TransferServices services;
-    services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.1 here
+    services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.5
     services.ftpTimeoutSeconds = 2;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), services);
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.5"), services);
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(folder.File("events.txt"));
     dlg.Start();
@@ -211,7 +297,7 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     EXPECT_EQ(dlg.ErrorCode(), -1);
     // A firmware update leaves the message to its command: the code comes back.
     t.messages.Clear();
-    CFileTransferDlg firmware(&t.Frame(), Request(0, 0), services);
+    CFileTransferDlg firmware(&t.Frame(), Request(0, 0, {}, "127.0.32.5"), services);
     firmware.Show();
     const std::string image = folder.File("update.img");
     std::ofstream(image) << "image";
@@ -322,7 +408,7 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     ASSERT_TRUE(seen);
     EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
-    EXPECT_EQ(sim->File("newddb.tw4ddb"), ReadAll(saved));
+    EXPECT_EQ(sim->File("newddb.tw4ddb"), test::FileBytes(saved));
     EXPECT_EQ(sim->File("newddb.tw4ddb.tmp"), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "newddb.tw4ddb"));
     for (const auto& e : sim->Controller().Transcript()) EXPECT_NE(e.text.rfind("DC1", 0), 0u) << e.text;
