@@ -22,6 +22,7 @@
 #include "equations/EquationSet.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBView.h"
+#include "document/ui/CFerrolynDoc.h"
 #include "resources/CommandIds.h"
 #include "shell/Startup.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -278,6 +279,60 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
     ASSERT_TRUE(LoadEquationSetFile(pulled, t.app->Context().Data().GetDictionary(), read).ok);
     EXPECT_EQ(read.Lines().size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+}
+
+CParam* FindParam(CDirectory& d, const std::string& column) {
+    for (int i = 0; i < d.GetSubdirectoryCount(); ++i) {
+        CSubdirectory* s = d.GetSubdirectory(i);
+        int k = 0;
+        for (CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k)
+            if (p->ColumnName() == column) return p;
+    }
+    return nullptr;
+}
+
+// A configuration file chosen for an upload is not sent over FTP: it opens
+// and pushes all of itself over its own link.
+TEST(FileTransferDialog, AConfigurationFileGoesThroughPushAll) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.32.6";
+    options.ftp = true;
+    options.ftpPort = kFtpPort;
+    sim::Simulator sim(options);
+    sim.Start();
+    sim.Controller().SetVerifyPolls(1);
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    const std::string path = folder.File("site.TW4");
+    {
+        auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+        ASSERT_NE(doc, nullptr);
+        doc->SetIPAddress(0x7F002006u);
+        doc->FormatIPAddress();
+        CDirectory* meter = nullptr;
+        for (const auto& d : doc->Directories())
+            if (d->TableName() == "meter_config" && d->GetCurrentRow() == 19) meter = d.get();
+        ASSERT_NE(meter, nullptr);
+        CParam* factor = FindParam(*meter, "k_factor");
+        ASSERT_NE(factor, nullptr);
+        factor->SetValue("123.4", 19);
+        ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path)));
+        doc->Modify(false);
+        t.Docs().CloseDocument(doc, true);
+        t.Pump();
+    }
+    FakeClock clock;
+    TransferServices services = SimServices(clock);
+    services.pushAll = PushConfigurationFile;
+    CFileTransferDlg dlg(&t.Frame(), Request(15, 0, {}, "127.0.32.6"), services);
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(path);
+    dlg.Start();
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(sim.Controller().Value("meter_config", "k_factor", {2}, 4), "123.400");
+    for (const auto& e : sim.Controller().Transcript())
+        EXPECT_FALSE(e.link == sim::LinkKind::Ftp && e.text.rfind("STOR", 0) == 0) << e.text;
 }
 
 TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
