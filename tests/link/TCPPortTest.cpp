@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "LinkTestSupport.h"
@@ -170,15 +171,22 @@ TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
     for (const auto& c : cases) {
         FakeClock clock;
         LoopbackPeer peer;
-        peer.Serve([&](int fd) {
+        // The peer closes only once the port is open, so that a loaded
+        // machine cannot deliver the close while the port is still opening.
+        std::promise<void> opened;
+        std::shared_future<void> openedSeen = opened.get_future().share();
+        peer.Serve([&, openedSeen](int fd) {
+            openedSeen.wait();
             if (c.reset) {
                 linger l{1, 0};
                 ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             }
         });
         TCPPort port(peer.Address(), peer.Port(), clock);
-        ASSERT_TRUE(port.IsEnabled()) << c.name;
+        const bool enabled = port.IsEnabled();
+        opened.set_value();
         peer.Join();
+        ASSERT_TRUE(enabled) << c.name;
         // The close is done; give a heavily loaded machine time to deliver
         // the FIN or RST to this end before it is looked for.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -242,17 +250,25 @@ TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
 }
 
 TEST(TCPPort, DiscardInputDropsLateBytes) {
-    FakeClock clock;
+    // The real clock: the new reply must be waited for however slowly a
+    // loaded machine schedules the peer.
+    Clock& clock = DefaultClock();
     LoopbackPeer peer;
+    Gate late;
     Gate sent;
     peer.Serve([&](int fd) {
         WriteAll(fd, "*01LATE\r\n");
+        late.Release();
         sent.Wait();
         WriteAll(fd, "*01NEW\r\n");
         ReadSome(fd, 1, 2000);
     });
     TCPPort port(peer.Address(), peer.Port(), clock);
+    if (!port.IsEnabled()) sent.Release();
     ASSERT_TRUE(port.IsEnabled());
+    late.Wait();
+    // Loopback hands written bytes to the reader's queue within the write;
+    // the pause covers a scheduler that is slow to finish the hand-over.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     port.DiscardInput();
     sent.Release();
