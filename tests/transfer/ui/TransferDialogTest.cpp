@@ -16,10 +16,13 @@
 
 #include "DocumentTestSupport.h"
 #include "EquationTestSupport.h"
+#include "ReportSamples.h"
 #include "FrameTestApp.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
 #include "equations/EquationSet.h"
+#include "reports/ControllerReport.h"
+#include "reports/ReportFile.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBView.h"
 #include "document/ui/CFerrolynDoc.h"
@@ -279,6 +282,40 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
     ASSERT_TRUE(LoadEquationSetFile(pulled, t.app->Context().Data().GetDictionary(), read).ok);
     EXPECT_EQ(read.Lines().size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+}
+
+// A pulled controller report becomes a report file, which opens in its own
+// window when the request asks for it.
+TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = StartSim("127.0.32.7");
+    const Dictionary& dict = t.app->Context().Data().GetDictionary();
+    ReportLayout layout = test::DailyWithData(dict);
+    const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;
+    sim->SetProduct("report trans 1", std::string(controller.begin(), controller.end()));
+    std::unique_ptr<ControllerFileConverter> converter = MakeTransferConverters(t.app->Context().Data());
+    FakeClock clock;
+    TransferServices services = SimServices(clock);
+    services.converter = converter.get();
+    services.openResult = [](int kind, const std::string& path) { OpenPulledDocument(kind, path); };
+    test::ScratchFolder folder;
+    const std::string path = folder.File("daily.tw4rep");
+    TransferRequest request = Request(4, 1, {}, "127.0.32.7");
+    request.doNotOpen = false;
+    CFileTransferDlg dlg(&t.Frame(), request, services);
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(path);
+    dlg.Start();
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    ReportFileLayout saved = OpenReportFile(path, dict);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(saved.layout->ItemCount(), 4u);
+    bool opened = false;
+    for (wxDocument* d : t.Docs().GetDocumentsVector())
+        opened |= d->GetFilename().utf8_string() == path && d->GetDocumentTemplate() == t.Frame().GetTemplate(TEMPLATE_REPORT);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "TRANRPT1.CFG"));
 }
 
 CParam* FindParam(CDirectory& d, const std::string& column) {
