@@ -1,5 +1,6 @@
 #include "document/DocumentLink.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/CommSettings.h"
@@ -305,12 +306,12 @@ int DocumentLink::Logout() {
     return 1;
 }
 
-std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
+std::optional<std::string> DocumentLink::SendQuery(std::string_view command, unsigned errorBox) {
     const std::shared_ptr<TarnProtocol> held = HoldProtocol();
     TarnProtocol* protocol = held.get();
     if (!protocol) return std::nullopt;
     if (!protocol->Send(command)) {
-        protocol->ReportError();
+        protocol->ReportError({}, errorBox);
         return std::nullopt;
     }
     std::string reply;
@@ -321,8 +322,59 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command) {
         std::snprintf(text, sizeof text, "         NO%02d", protocol->GetErrorNumber());
         return std::string(text);
     }
-    protocol->ReportError();
+    protocol->ReportError({}, errorBox);
     return std::nullopt;
+}
+
+namespace {
+
+// The count the controller writes at character 10 of a "PV CF" reply.
+// Only a decimal digit counts: a refusal ("         NOnn") has a letter
+// there, and a short reply has nothing.
+int DigitAt10(const std::string& reply) {
+    if (reply.size() <= 10) return 0;
+    const char c = reply[10];
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+}  // namespace
+
+int DocumentLink::CountConfiguredItems(int record) {
+    if (!document_.GetProtocol() && Connect(false, false) < kLinkReadOnly) return 0;
+    const std::optional<std::string> arms = SendQuery("PV CF 001");
+    if (!arms) return 0;
+    // The controller has at most six arms, whatever the reply says.
+    int n = 0;
+    if (arms->size() > 10) {
+        size_t i = 10;
+        while (i < arms->size() && (*arms)[i] >= '0' && (*arms)[i] <= '9' && n <= kArmSlots) n = n * 10 + ((*arms)[i++] - '0');
+    }
+    n = std::min(n, kArmSlots);
+    int first = 0;
+    int last = n - 1;
+    if (record >= 0) {
+        if (record >= n) return 0;
+        first = last = record;
+    } else if (record != -1) {
+        return 0;
+    }
+    int sum = 0;
+    for (int i = first; i <= last; ++i) {
+        char command[16];
+        std::snprintf(command, sizeof command, "PV CF %03d", 2 * i + 2);
+        const std::optional<std::string> kind = SendQuery(command);
+        if (!kind) return 0;
+        // '0' there means one product; anything else leaves the count to the next record.
+        if (kind->size() > 10 && (*kind)[10] == '0') {
+            sum += 1;
+            continue;
+        }
+        std::snprintf(command, sizeof command, "PV CF %03d", 2 * i + 3);
+        const std::optional<std::string> count = SendQuery(command);
+        if (!count) return 0;
+        sum += DigitAt10(*count);
+    }
+    return sum;
 }
 
 bool DocumentLink::OnRetryComm() {

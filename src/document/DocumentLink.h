@@ -16,6 +16,7 @@
 #include "link/OnlineCheck.h"
 #include "link/TarnProtocol.h"
 #include "platform/Clock.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -73,8 +74,12 @@ public:
     // 1 done (or nothing to do), 0 failed.
     int Logout();
     // The reply, "         NOnn" for a refusal, or nothing on a link failure
-    // (reported to the user).
-    std::optional<std::string> SendQuery(std::string_view command);
+    // (reported to the user in a box with errorBox's buttons).
+    std::optional<std::string> SendQuery(std::string_view command, unsigned errorBox = MB_OK);
+    // The number of products the controller has configured for the arm of
+    // `record` (0..5), or for all its arms (-1); 0 without a link or when a
+    // question goes unanswered.
+    int CountConfiguredItems(int record);
 
     // False, with nothing done, while a transfer or a wait uses the link.
     bool OnRetryComm();

@@ -7,6 +7,7 @@
 
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
+#include "document/DocumentCommandState.h"
 #include "document/DocumentTransferHost.h"
 #include "document/TempFile.h"
 #include "link/TarnProtocol.h"
@@ -34,27 +35,12 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnReadAll(); }, ID_READALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEmulator(); }, ID_EMULATOR);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && ConfigDocument::IsOnline()); },
-         ID_EMULATOR);
-    // Pull All needs a live link; Push All a full connect (a quick one stops at Read Only).
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && ConfigDocument::IsOnline()); },
-         ID_READALL);
-    Bind(wxEVT_UPDATE_UI,
-         [this](wxUpdateUIEvent& e) {
-             e.Enable(!BusyFlag() && GetPortIndex() != -1 && GetProtocol() != nullptr &&
-                      GetLinkStateValue() >= kLinkLimitedAccess);
-         },
-         ID_DUMPALL);
-    // A link that was never set up has nothing to retry or configure; only
-    // a document in contact can go offline. None of them while a transfer
-    // or a wait uses the link.
-    auto linkFree = [this] { return !BusyFlag() && !session_.Link().InUse(); };
-    auto linkSetUp = [this, linkFree](wxUpdateUIEvent& e) { e.Enable(linkFree() && GetLinkStateValue() != kLinkNone); };
-    Bind(wxEVT_UPDATE_UI, linkSetUp, ID_RETRY_COMM);
-    Bind(wxEVT_UPDATE_UI, linkSetUp, ID_DOC_OPTIONS);
-    Bind(wxEVT_UPDATE_UI,
-         [this, linkFree](wxUpdateUIEvent& e) { e.Enable(linkFree() && GetLinkStateValue() >= kLinkReadOnly); },
-         ID_OFFLINE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveTots(); }, ID_RETRIEVE_TOTS);
+    // Push and Pull Selected are the tree's: it binds them to this document
+    // when it is made, and asks IsCommandEnabled too.
+    for (int id : {ID_RETRY_COMM, ID_DOC_OPTIONS, ID_OFFLINE, ID_READALL, ID_EMULATOR, ID_DUMPALL, ID_RETRIEVE_TOTS,
+                   ID_DOWNLOADFILE, ID_UPLOADFILE})
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(e.GetId(), false)); }, id);
 }
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
@@ -219,6 +205,29 @@ void CFerrolynDoc::OnEmulator() {
     }
     // The first update of a new view runs its initial update.
     if (wxView* view = t->CreateView(this, 0)) view->OnUpdate(nullptr, nullptr);
+}
+
+bool CFerrolynDoc::IsCommandEnabled(int id, bool selection) {
+    return DocumentCommandState(id, CommandContextOf(session_, BusyFlag(), selection)).value_or(false);
+}
+
+void CFerrolynDoc::OnRetrieveTots() {
+    if (!EnsureOnline(false)) return;
+    CMainFrame* frame = FrameOf(this);
+    if (!frame) return;
+    auto* chosen = dynamic_cast<CFerrolynDoc*>(frame->SelectConfigDocument(false, false));
+    if (!chosen) return;
+    if (wxView* open = chosen->GetTotalsView()) {
+        if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(open->GetFrame())) child->Activate();
+        return;
+    }
+    wxDocTemplate* t = frame->GetTemplate(TEMPLATE_TOTALS);
+    wxView* view = t ? t->CreateView(chosen, 0) : nullptr;
+    if (!view) return;
+    // Remembered before the first update, which starts the reading: a second
+    // command meanwhile finds this window.
+    chosen->SetTotalsView(view);
+    view->OnUpdate(nullptr, nullptr);
 }
 
 void CFerrolynDoc::OnRetryComm() { RunRetryComm(session_.Link()); }

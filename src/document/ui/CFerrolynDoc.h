@@ -21,7 +21,6 @@
 namespace ferrolyn {
 
 class CMainFrame;
-class CTotalsView;
 
 class CFerrolynDoc : public CConfigDocBase, public ConfigDocument, public SessionDocument {
 public:
@@ -73,6 +72,16 @@ public:
     // opens one.
     void OnEmulator();
 
+    // Whether the document's command `id` is enabled now; selection: the
+    // active configuration window has a directory or subdirectory selected.
+    bool IsCommandEnabled(int id, bool selection);
+
+    // The totalizers: activates the chosen document's totals window, or
+    // opens one.
+    void OnRetrieveTots();
+    // Products the controller has configured for an arm's record (-1: all arms).
+    int CountConfiguredItems(int record) { return session_.Link().CountConfiguredItems(record); }
+
     // Retry Comm, Go Offline and the document's communication options.
     void OnRetryComm();
     void OnOffline();
@@ -91,14 +100,15 @@ public:
 
     // The application's main window: status texts and options.
     CMainFrame* GetMainFrame() const;
-    // The totalizer view open for this document (owned by its frame).
-    CTotalsView* GetTotalsView() const { return totalsView_; }
-    void SetTotalsView(CTotalsView* view) { totalsView_ = view; }
+    // The totalizer view open for this document (owned by its frame); the
+    // view clears it when it goes.
+    wxView* GetTotalsView() const { return totalsView_; }
+    void SetTotalsView(wxView* view) { totalsView_ = view; }
 
 private:
     std::string PathText() const;
 
-    CTotalsView* totalsView_ = nullptr;
+    wxView* totalsView_ = nullptr;
 
     ConfigSession session_{*this, DefaultClock(), ShowOnlineCheckBox};
 

@@ -9,6 +9,7 @@
 #include <wx/ribbon/bar.h>
 
 #include "document/ConfigDocument.h"
+#include "document/DocumentCommandState.h"
 #include "shell/BusyCounter.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
@@ -291,9 +292,15 @@ void CDirectoryView::PushSelection() { PushTreeSelection(*this); }
 void CDirectoryView::PullSelection() { PullTreeSelection(*this); }
 
 void CDirectoryView::OnUpdateSelectionCommand(wxUpdateUIEvent& event) {
-    const ConfigDocument* data = Data();
-    event.Enable(!BusyFlag() && data && data->IsOnline() && frame_ &&
-                 (frame_->GetSelectedDirectory() || frame_->GetSelectedSubdirectory()));
+    ConfigSession* session = SessionOf(GetDocument());
+    // The selection counts only while its window is the one the user works
+    // in: from the document's other windows (terminal, totals) the command
+    // would act on a selection out of sight.
+    const CMainFrame* main = FrameOf(GetDocument());
+    const bool selection = frame_ && (!main || main->GetActiveChild() == frame_) &&
+                           (frame_->GetSelectedDirectory() || frame_->GetSelectedSubdirectory());
+    event.Enable(session &&
+                 DocumentCommandState(event.GetId(), CommandContextOf(*session, BusyFlag(), selection)).value_or(false));
 }
 
 void CDirectoryView::OnSelectionCommand(wxCommandEvent& event) {

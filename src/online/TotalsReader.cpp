@@ -1,0 +1,230 @@
+#include "online/TotalsReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+
+namespace {
+
+// Frames carry two address digits, and 0 marks an arm without a controller.
+bool Addressable(int address) { return address >= 1 && address <= 99; }
+
+std::string Format(const char* format, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+size_t SkipBlanks(const std::string& text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    return at;
+}
+
+}  // namespace
+
+std::string TextFrom(const std::string& reply, size_t index) {
+    return reply.size() > index ? reply.substr(index) : std::string();
+}
+
+int IntegerFrom(const std::string& reply, size_t index) {
+    size_t at = SkipBlanks(reply, index);
+    bool negative = false;
+    if (at < reply.size() && (reply[at] == '-' || reply[at] == '+')) negative = reply[at++] == '-';
+    long value = 0;
+    // Anything that large is no count: stop before it can overflow.
+    for (; at < reply.size() && reply[at] >= '0' && reply[at] <= '9' && value < 1000000; ++at)
+        value = value * 10 + (reply[at] - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+double NumberOf(const std::string& text) {
+    const size_t at = SkipBlanks(text, 0);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    return error == std::errc() ? value : 0.0;
+}
+
+bool IsRefusalText(const std::string& reply) {
+    if (reply.size() != 13 || reply.compare(0, 11, "         NO") != 0) return false;
+    return reply[11] >= '0' && reply[11] <= '9' && reply[12] >= '0' && reply[12] <= '9';
+}
+
+// Ends the reading with its outcome.
+class TotalsReader::Abort {
+public:
+    explicit Abort(TotalsOutcome outcome) : outcome(outcome) {}
+    TotalsOutcome outcome;
+};
+
+TotalsReader::TotalsReader(TotalsHost& host) : host_(host) {
+    products_.columns = {"Product"};
+    recipes_.columns = {"Recipe"};
+    for (const char* title : kTotalTitles) {
+        products_.columns.push_back(title);
+        recipes_.columns.push_back(title);
+    }
+    additives_.columns = {"Additive", "Volume"};
+}
+
+void TotalsReader::SetStatus(const std::string& text) {
+    status_ = text;
+    host_.SetStatus(text);
+}
+
+std::string TotalsReader::Ask(const std::string& command) {
+    std::optional<std::string> reply = host_.Query(command);
+    if (!reply) throw Abort(TotalsOutcome::CommError);
+    return std::move(*reply);
+}
+
+// One step of the bar, or `count` steps over questions not asked; the user
+// can cancel at each.
+void TotalsReader::Step(int count) {
+    if (count <= 0) return;
+    if (count == 1) progress_->StepIt();
+    else progress_->OffsetPos(count);
+    progress_->PumpMessages();
+    if (progress_->IsCancelled()) throw Abort(TotalsOutcome::Cancelled);
+}
+
+TotalsOutcome TotalsReader::ReadTotals() {
+    products_.rows.clear();
+    additives_.rows.clear();
+    recipes_.rows.clear();
+
+    // However the reading ends, the link is left addressed to arm 1: the
+    // next question on it (another document's too, on a shared serial port)
+    // must not go to the last arm read.
+    struct BackToArmOne {
+        TotalsHost& host;
+        ~BackToArmOne() {
+            if (const int address = host.ArmAddress(1); Addressable(address)) host.SetStationAddress(address);
+        }
+    } backToArmOne{host_};
+
+    TotalsOutcome outcome = TotalsOutcome::Read;
+    progress_ = host_.CreateProgress("Reading Totals");
+    try {
+        const int products = std::max(0, host_.CountConfiguredItems(-1));
+        progress_->SetRange(0, kTotals * products + kAdditives + kTotals * kRecipes);
+        progress_->SetStep(1);
+        SetStatus(kReadingText);
+        for (int arm = kArms; arm >= 1; --arm) ReadArm(arm);
+        ReadAdditives();
+        ReadRecipes();
+        SetStatus(kReadText);
+    } catch (const Abort& abort) {
+        outcome = abort.outcome;
+        SetStatus(outcome == TotalsOutcome::Cancelled ? kCancelledText : kCommErrorText);
+    }
+    progress_.reset();
+    return outcome;
+}
+
+void TotalsReader::ReadFive(const std::string& key, std::vector<std::string>& row, double* sums) {
+    for (int t = 0; t < kTotals; ++t) {
+        char command[32];
+        std::snprintf(command, sizeof command, "VT %c %s", kTotalLetters[t], key.c_str());
+        const std::string reply = Ask(command);
+        const std::string text = TextFrom(reply, 7);
+        row[static_cast<size_t>(1 + t)] = text;
+        Step();
+        // A refusal says nothing about the total: the others are still asked.
+        if (IsRefusalText(reply)) continue;
+        const double value = NumberOf(text);
+        if (sums) sums[t] += value;
+        if (value != 0.0) continue;
+        // A product that never moved has nothing in its other totals either.
+        for (int rest = t + 1; rest < kTotals; ++rest) row[static_cast<size_t>(1 + rest)] = text;
+        Step(kTotals - 1 - t);
+        break;
+    }
+}
+
+void TotalsReader::ReadArm(int arm) {
+    const int count = host_.CountConfiguredItems(arm - 1);
+    const int address = host_.ArmAddress(arm);
+    if (count <= 0 || !Addressable(address)) return;
+    host_.SetStationAddress(address);
+    SetStatus(kProductsText);
+
+    auto& rows = products_.rows;
+    const std::vector<std::string> blank(static_cast<size_t>(1 + kTotals));
+    double sums[kTotals] = {};
+    for (int p = 1; p <= count; ++p) {
+        std::vector<std::string> row = blank;
+        row[0] = TextFrom(Ask(Format("PV P%d 101", p)), 9);
+        // Each arm's rows go above those of the arms read before it.
+        auto at = rows.insert(rows.begin() + (p - 1), std::move(row));
+        ReadFive(Format("P%d", p), *at, sums);
+    }
+    const std::optional<std::string> mode = host_.Query("PV CF 002");
+    if (IntegerFrom(mode.value_or(std::string()), 9) != 6 && count > 1) {
+        std::vector<std::string> total = blank;
+        total[0] = Format("Arm %d Total:", arm);
+        for (int t = 0; t < kTotals; ++t) {
+            char sum[64];
+            std::snprintf(sum, sizeof sum, "%0.0f", sums[t]);
+            total[static_cast<size_t>(1 + t)] = sum;
+        }
+        rows.insert(rows.begin() + count, std::vector<std::string>(blank.size(), "--------"));
+        rows.insert(rows.begin() + count + 1, std::move(total));
+    }
+    std::vector<std::string> heading = blank;
+    heading[0] = Format("Arm %d - ", arm);
+    rows.insert(rows.begin(), std::move(heading));
+    if (arm > 1) {
+        std::vector<std::string> gap = blank;
+        gap[0] = "   ";
+        rows.insert(rows.begin(), std::move(gap));
+    }
+}
+
+void TotalsReader::ReadAdditives() {
+    SetStatus(kAdditivesText);
+    const std::optional<std::string> reply = host_.Query("PV CF 020");
+    const int count = std::clamp(IntegerFrom(reply.value_or(std::string()), 9), 0, kAdditives);
+    Step(kAdditives - count);
+    const int arms = std::min(host_.ArmCount(), kArms);
+    for (int a = 1; a <= count; ++a) {
+        const std::string command = Format("VT A%02d", a);
+        // The first arm that does not refuse the additive answers for it.
+        std::string answer;
+        for (int arm = 1; arm <= arms; ++arm) {
+            const int address = host_.ArmAddress(arm);
+            if (!Addressable(address)) break;
+            host_.SetStationAddress(address);
+            Step();
+            answer = Ask(command);
+            if (!IsRefusalText(answer)) break;
+        }
+        if (const int first = host_.ArmAddress(1); Addressable(first)) host_.SetStationAddress(first);
+        additives_.rows.push_back({Format("Additive %d", a), TextFrom(answer, 7)});
+    }
+}
+
+void TotalsReader::ReadRecipes() {
+    SetStatus(kRecipesText);
+    for (int r = 1; r <= kRecipes; ++r) {
+        const std::string number = Format("%02d", r);
+        const int arm = IntegerFrom(Ask("PV " + number + " 001"), 9);
+        // A recipe on no arm, or on one the document has no address for,
+        // has nothing to read; the six arm addresses are all there are.
+        if (arm < 1 || arm > kArms || !Addressable(host_.ArmAddress(arm))) {
+            Step(kTotals);
+            continue;
+        }
+        host_.SetStationAddress(host_.ArmAddress(arm));
+        const std::optional<std::string> name = host_.Query("PV " + number + " 002");
+        std::vector<std::string> row(static_cast<size_t>(1 + kTotals));
+        row[0] = TextFrom(name.value_or(std::string()), 9);
+        recipes_.rows.push_back(std::move(row));
+        ReadFive(number, recipes_.rows.back(), nullptr);
+    }
+}
+
+}  // namespace ferrolyn
