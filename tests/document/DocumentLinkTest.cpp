@@ -402,3 +402,34 @@ TEST(DocumentLink, OnlyALiveLinkIsLoggedOutAndABadAddressIsNamed) {
     b.doc.StationAddress(1);
     EXPECT_EQ(b.link.Connect(false, false), kLinkOnline);
 }
+
+TEST(DocumentLink, CountConfiguredItemsReadsTheProductsOfEachArm) {
+    Bench b(222);
+    sim::SimController& c = b.sim.Controller();
+    // Record 0 reads 3 at CF 002 and 2 at CF 003; record 1 reads 0 at CF 004.
+    c.SetProgram("CF", 1, "2");
+    c.SetProgram("CF", 2, "3");
+    c.SetProgram("CF", 3, "2");
+    c.SetProgram("CF", 4, "0");
+    // Without a link one is set up first.
+    EXPECT_EQ(b.link.CountConfiguredItems(-1), 3);
+    EXPECT_EQ(b.doc.LinkState(-1), kLinkOnline);
+    EXPECT_EQ(b.link.CountConfiguredItems(0), 2);
+    EXPECT_EQ(b.link.CountConfiguredItems(1), 1);
+    EXPECT_EQ(b.link.CountConfiguredItems(2), 0);
+
+    // A refused count adds nothing: a letter stands where the digit would.
+    c.AddFault(sim::Fault::Refuse(5, "PV CF 003"));
+    EXPECT_EQ(b.link.CountConfiguredItems(-1), 1);
+
+    // More arms than a controller has are read as six (records 2 to 5 read
+    // 0 in CF 006 to CF 012: one product each), and nothing past them is asked.
+    c.SetProgram("CF", 1, "9");
+    EXPECT_EQ(b.link.CountConfiguredItems(-1), 3 + 4);
+    for (const std::string& command : b.Commands()) EXPECT_LT(command, "PV CF 014") << command;
+
+    // A question without a reply counts nothing.
+    c.AddFault(sim::Fault::Make(sim::FaultKind::Silence, "PV CF 004"));
+    EXPECT_EQ(b.link.CountConfiguredItems(-1), 0);
+    EXPECT_EQ(b.messages.Requests().size(), 1u);
+}

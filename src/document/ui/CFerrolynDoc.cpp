@@ -26,6 +26,15 @@ namespace {
 
 std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
+// The transfer kinds these commands hand the file-transfer dialog.
+constexpr int kFirmwareKind = 0;
+constexpr int kUserFileKind = 15;
+
+ITransferRunner* RunnerOf(const wxDocument* doc) {
+    AppContext* context = ContextOf(doc);
+    return context ? context->TransferRunner() : nullptr;
+}
+
 }  // namespace
 
 CFerrolynDoc::CFerrolynDoc() {
@@ -36,10 +45,11 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEmulator(); }, ID_EMULATOR);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveTots(); }, ID_RETRIEVE_TOTS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnUploadFile(); }, ID_UPLOADFILE);
     // Push and Pull Selected are the tree's: it binds them to this document
     // when it is made, and asks IsCommandEnabled too.
     for (int id : {ID_RETRY_COMM, ID_DOC_OPTIONS, ID_OFFLINE, ID_READALL, ID_EMULATOR, ID_DUMPALL, ID_RETRIEVE_TOTS,
-                   ID_DOWNLOADFILE, ID_UPLOADFILE})
+                   ID_UPLOADFILE})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(e.GetId(), false)); }, id);
 }
 
@@ -228,6 +238,36 @@ void CFerrolynDoc::OnRetrieveTots() {
     // command meanwhile finds this window.
     chosen->SetTotalsView(view);
     view->OnUpdate(nullptr, nullptr);
+}
+
+void CFerrolynDoc::OnUploadFile() {
+    if (!EnsureOnline(false)) return;
+    ITransferRunner* runner = RunnerOf(this);
+    if (!runner) return;
+    TransferRequest request;
+    request.kind = kUserFileKind;
+    request.direction = 0;
+    request.controllerAddress = GetIPAddressText();
+    request.session = &session_;
+    request.localPath.clear();
+    request.doNotOpen = true;
+    runner->RunTransfer(request);
+}
+
+void CFerrolynDoc::UpgradeFirmware() {
+    CMainFrame* frame = FrameOf(this);
+    ITransferRunner* runner = RunnerOf(this);
+    if (!frame || !runner) return;
+    auto* chosen = dynamic_cast<CFerrolynDoc*>(frame->SelectConfigDocument(false, false));
+    if (!chosen) return;
+    // The image goes to the controller whose link then sends "UF": both are
+    // the chosen document's, never one controller's image and another's update.
+    TransferRequest request;
+    request.kind = kFirmwareKind;
+    request.direction = 0;
+    request.controllerAddress = chosen->GetIPAddressText();
+    request.session = &chosen->Session();
+    runner->RunTransfer(request);
 }
 
 void CFerrolynDoc::OnRetryComm() { RunRetryComm(session_.Link()); }

@@ -79,6 +79,12 @@ public:
     // The totalizers: activates the chosen document's totals window, or
     // opens one.
     void OnRetrieveTots();
+    // Upload File: a file the user chooses, pushed to this document's controller.
+    void OnUploadFile();
+    // The firmware update the main frame hands to the active configuration
+    // document: the image goes to the controller of the document the user
+    // chooses.
+    void UpgradeFirmware() override;
     // Products the controller has configured for an arm's record (-1: all arms).
     int CountConfiguredItems(int record) { return session_.Link().CountConfiguredItems(record); }
 

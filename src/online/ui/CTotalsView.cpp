@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 #include "document/ui/CFerrolynDoc.h"
 #include "online/SessionTotalsHost.h"
 #include "online/ui/CTotalsFrame.h"
@@ -31,9 +33,12 @@ constexpr int kTotalWidth = 72;
 std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 void AddColumns(wxListCtrl* list, const TotalsTable& table) {
+    // The name column holds at least the longest row title ("Arm 6 Total:"),
+    // whatever the desktop's font.
+    const int nameWidth = std::max(list->FromDIP(kNameWidth), list->GetTextExtent("Arm 6 Total: ").x + list->FromDIP(12));
     for (size_t c = 0; c < table.columns.size(); ++c)
         list->AppendColumn(wxString::FromUTF8(table.columns[c]), c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
-                           list->FromDIP(c == 0 ? kNameWidth : kTotalWidth));
+                           c == 0 ? nameWidth : list->FromDIP(kTotalWidth));
 }
 
 void Fill(wxListCtrl* list, const TotalsTable& table) {
@@ -142,10 +147,10 @@ void CTotalsView::OnInitialUpdate() {
     frame_->SetTitle(GetDocument()->GetUserReadableName() + " - Nonresettable Totals");
     frame_->SetHelpContext(CTotalsFrame::kHelpContext);
     const wxFont font(wxFontInfo(9).Family(wxFONTFAMILY_SWISS));
+    for (wxListCtrl* list : {products_, additives_, recipes_}) list->SetFont(font);
     AddColumns(products_, reader_->Products());
     AddColumns(additives_, reader_->Additives());
     AddColumns(recipes_, reader_->Recipes());
-    for (wxListCtrl* list : {products_, additives_, recipes_}) list->SetFont(font);
     frame_->Layout();
     products_->SetFocus();
     Activate(true);

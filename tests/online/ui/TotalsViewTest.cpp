@@ -1,0 +1,193 @@
+// The totals window in the running program against the simulator playing
+// plant.scn: one window per document, its lists, printing and closing while
+// the program is busy.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/listctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfigFixture.h"
+#include "FrameTestApp.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "online/ui/CTotalsFrame.h"
+#include "online/ui/CTotalsView.h"
+#include "resources/CommandIds.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/SimScenario.h"
+#include "views/ui/CLinePrintout.h"
+#include "sim/Simulator.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Pumps until `done` or a generous limit of rounds.
+bool PumpUntil(FrameTestApp& t, const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        t.Pump();
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+std::unique_ptr<sim::Simulator> StartPlant(const std::string& address) {
+    sim::SimulatorOptions options;
+    options.address = address;
+    auto s = std::make_unique<sim::Simulator>(options);
+    s->Start();
+    std::ifstream scenario(std::string(FERROLYN_SOURCE_DIR) + "/tests/online/plant.scn");
+    sim::ApplyScenario(s->Controller(), scenario);
+    return s;
+}
+
+// A new configuration document online with 127.0.22.n, arms at 1..6.
+CFerrolynDoc* OnlineDocument(FrameTestApp& t, int n) {
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    if (!doc) return nullptr;
+    // Offline until told where its controller is.
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_RETRIEVE_TOTS));
+    doc->SetIPAddress(0x7F001600u | static_cast<uint32_t>(n));
+    doc->FormatIPAddress();
+    doc->StationAddress(1);
+    for (int arm = 0; arm < 6; ++arm) doc->ArmAddress(arm, arm + 1);
+    // Two arms, as the plant has: the additives are asked of both.
+    test::SetMeteredArms(*doc, 2, 1);
+    return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
+}
+
+CTotalsView* TotalsOf(CFerrolynDoc& doc) { return dynamic_cast<CTotalsView*>(doc.GetTotalsView()); }
+
+int TotalsViewCount(CFerrolynDoc& doc) {
+    int n = 0;
+    for (wxView* v : doc.GetViewsVector()) n += dynamic_cast<CTotalsView*>(v) ? 1 : 0;
+    return n;
+}
+
+Texts Column(wxListCtrl* list, int column) {
+    Texts out;
+    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString(wxConvUTF8));
+    return out;
+}
+
+bool ReadDone(CFerrolynDoc& doc) {
+    CTotalsView* v = TotalsOf(doc);
+    return v && v->StatusText() == "Values read successfully";
+}
+
+size_t Count(sim::Simulator& s, const std::string& text) {
+    size_t n = 0;
+    for (const auto& f : s.Controller().Frames(sim::Direction::In)) n += f.text == text ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
+    auto plant = StartPlant("127.0.22.10");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CFerrolynDoc* doc = OnlineDocument(t, 10);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_RETRIEVE_TOTS));
+
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
+    ASSERT_TRUE(PumpUntil(t, [&] { return ReadDone(*doc); }));
+    CTotalsView* view = TotalsOf(*doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Frame()->GetTitle(), doc->GetUserReadableName() + " - Nonresettable Totals");
+    EXPECT_EQ(view->Frame()->HelpContext(), 150);
+    EXPECT_EQ(Column(view->ProductsList(), 0), (Texts{"Arm 1 - ", " Regular", " Premium", "--------", "Arm 1 Total:",
+                                                      "   ", "Arm 2 - ", " Diesel"}));
+    EXPECT_EQ(Column(view->ProductsList(), 1), (Texts{"", "1500.0", "0", "--------", "1500", "", "", "  NO30"}));
+    EXPECT_EQ(Column(view->ProductsList(), 5), (Texts{"", "1120.2", "0", "--------", "1120", "", "", "600.0"}));
+    EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"25.5", "40.0", "  NO30"}));
+    EXPECT_EQ(Column(view->RecipesList(), 0), Texts{" Unleaded Mix"});
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(view->RecipesList()->GetColumn(4, heading));
+    EXPECT_EQ(heading.GetText(), "GSV");
+
+    // The window filled from plant.scn, for a reviewer: build/screenshots/totals_window.png.
+    t.Frame().Raise();
+    t.Pump();
+    const std::string shots = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_EQ(std::system(("import -window root '" + shots + "/totals_window.png'").c_str()), 0);
+
+    // A second command activates the same window and reads nothing.
+    const size_t reads = Count(*plant, "PV CF 020");
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
+    t.Pump();
+    EXPECT_EQ(TotalsOf(*doc), view);
+    EXPECT_EQ(TotalsViewCount(*doc), 1);
+    EXPECT_EQ(Count(*plant, "PV CF 020"), reads);
+
+    // Once it is closed the command opens a new one, which reads again.
+    view->Frame()->Close();
+    ASSERT_TRUE(PumpUntil(t, [&] { return TotalsViewCount(*doc) == 0; }));
+    EXPECT_EQ(doc->GetTotalsView(), nullptr);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
+    ASSERT_TRUE(PumpUntil(t, [&] { return ReadDone(*doc); }));
+    EXPECT_EQ(TotalsViewCount(*doc), 1);
+    EXPECT_EQ(Count(*plant, "PV CF 020"), reads + 1);
+    EXPECT_TRUE(t.messages.Requests().empty());
+}
+
+TEST(TotalsViewUi, PrintAndCloseWaitWhileTheProgramIsBusy) {
+    auto plant = StartPlant("127.0.22.11");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CFerrolynDoc* doc = OnlineDocument(t, 11);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
+    ASSERT_TRUE(PumpUntil(t, [&] { return ReadDone(*doc); }));
+    CTotalsView* view = TotalsOf(*doc);
+    ASSERT_NE(view, nullptr);
+    auto press = [](wxButton* button) {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    };
+
+    {
+        const BusyGuard busy;
+        view->Frame()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_FALSE(view->PrintButton()->IsEnabled());
+        EXPECT_FALSE(view->PrintTotals(false));
+        press(view->CloseButton());
+        t.Pump();
+        t.Pump();
+        EXPECT_EQ(TotalsOf(*doc), view);
+    }
+    view->Frame()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(view->PrintButton()->IsEnabled());
+
+    // What the printout lays out is what the window shows.
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    auto* lines = dynamic_cast<CLinePrintout*>(printout.get());
+    ASSERT_NE(lines, nullptr);
+    wxBitmap page(850, 1100);
+    wxMemoryDC dc(page);
+    lines->Layout(dc);
+    EXPECT_EQ(lines->GetPageCount(), 3);
+    bool diesel = false;
+    for (const auto& l : lines->Lines())
+        diesel = diesel || (l.page == 1 && l.text.rfind("      Diesel        NO30       800.0", 0) == 0);
+    EXPECT_TRUE(diesel);
+
+    press(view->CloseButton());
+    ASSERT_TRUE(PumpUntil(t, [&] { return TotalsViewCount(*doc) == 0; }));
+    EXPECT_EQ(doc->GetTotalsView(), nullptr);
+}
