@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "TotalsTestSupport.h"
 #include "online/TotalsReader.h"
 #include "shell/Progress.h"
 
 using namespace ferrolyn;
+using test::Column;
+using test::Texts;
 
 namespace {
-
-using Texts = std::vector<std::string>;
 
 // A controller whose replies the test writes per station address; a
 // question nobody scripted is refused with NO30, as a controller refuses an
@@ -106,12 +107,6 @@ void TwoArms(ScriptedHost& h, int a1 = 1, int a2 = 2) {
     }
     h.Reply(0, "PV CF 002", "PV CF 002 3");
     h.Reply(0, "PV CF 020", "PV CF 020 0");
-}
-
-Texts Column(const TotalsTable& table, size_t column) {
-    Texts out;
-    for (const auto& row : table.rows) out.push_back(row.at(column));
-    return out;
 }
 
 }  // namespace

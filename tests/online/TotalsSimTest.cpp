@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TotalsTestSupport.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigSession.h"
 #include "link/TCPPort.h"
@@ -18,10 +19,10 @@
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;
+using test::Column;
+using test::Texts;
 
 namespace {
-
-using Texts = std::vector<std::string>;
 
 // The window half of the host: the progress and the status line recorded.
 class RecordingTotalsHost : public SessionTotalsHost {
@@ -80,25 +81,12 @@ struct Plant {
         }
         return ip;
     }
-    // The commands that reached the controller at `address`.
-    Texts At(int address) {
-        Texts out;
-        for (const auto& f : sim.Controller().Frames(sim::Direction::In))
-            if (f.address == address) out.push_back(f.text);
-        return out;
-    }
     size_t Count(const std::string& text) {
         size_t n = 0;
         for (const auto& f : sim.Controller().Frames(sim::Direction::In)) n += f.text == text ? 1 : 0;
         return n;
     }
 };
-
-Texts Column(const TotalsTable& table, size_t column) {
-    Texts out;
-    for (const auto& row : table.rows) out.push_back(row.at(column));
-    return out;
-}
 
 }  // namespace
 

@@ -1,6 +1,8 @@
-// The link commands of a configuration document in the running program:
-// Retry Comm with its online-check box, Go Offline, their states and the
-// status panes, against the simulated controller on loopback.
+// The commands of a configuration document in the running program: Retry
+// Comm with its online-check box, Go Offline, the states of every command
+// and the status panes, Pull Selected reaching the tree, and the requests
+// Upload File and Firmware Update hand the transfer runner, against the
+// simulated controller on loopback.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -14,6 +16,7 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/BusyCounter.h"
+#include "shell/Progress.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamListView.h"
 #include "resources/CommandIds.h"
@@ -194,4 +197,112 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
     for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
     EXPECT_TRUE(f.IsCommandEnabled(ID_DOC_OPTIONS));
+}
+
+namespace {
+
+std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
+    sim::SimulatorOptions options;
+    options.address = address;
+    auto s = std::make_unique<sim::Simulator>(options);
+    s->Start();
+    return s;
+}
+
+CFerrolynDoc* OnlineDocument(FrameTestApp& t, uint32_t ip) {
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    if (!doc) return nullptr;
+    doc->SetIPAddress(ip);
+    doc->FormatIPAddress();
+    return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
+}
+
+size_t CountPrefix(sim::Simulator& s, const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& f : s.Controller().Frames(sim::Direction::In)) n += f.text.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+const int kCommands[] = {ID_RETRY_COMM,  ID_DOC_OPTIONS,  ID_OFFLINE,       ID_READALL,
+                         ID_EMULATOR,    ID_DUMPALL,      ID_READSELECTED,  ID_DUMPSELECTED,
+                         ID_RETRIEVE_TOTS, ID_UPLOADFILE, ID_UPGRADEFIRMWARE};
+
+}  // namespace
+
+TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesTheTree) {
+    auto sim = StartSim("127.0.22.20");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CFerrolynDoc* doc = OnlineDocument(t, 0x7F001614u);
+    ASSERT_NE(doc, nullptr);
+    CMainFrame& f = t.Frame();
+    auto* list = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    ASSERT_NE(list, nullptr);
+    CDirectoryView* tree = list->TreeView();
+    const wxTreeItemId system = tree->FindItem("System Directory");
+    ASSERT_TRUE(system.IsOk());
+    tree->SelectItem(system);
+    t.Pump();
+
+    for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;
+    {
+        const std::unique_ptr<IProgress> progress = CreateProgress("Working");
+        for (int id : kCommands) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    }
+    for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;
+
+    // From the ribbon, with the list pane active: the tree's selection is pulled.
+    list->Activate(true);
+    const size_t before = CountPrefix(*sim, "DV system_config ");
+    ASSERT_TRUE(f.DispatchCommand(ID_READSELECTED));
+    t.Pump();
+    EXPECT_GT(CountPrefix(*sim, "DV system_config "), before);
+    EXPECT_EQ(CountPrefix(*sim, "DV meter_config "), 0u);
+    EXPECT_TRUE(t.messages.Requests().empty());
+
+    // Upload File: the user's file, pushed to this document's controller.
+    ASSERT_NE(t.transfers, nullptr);
+    ASSERT_TRUE(f.DispatchCommand(ID_UPLOADFILE));
+    ASSERT_EQ(t.transfers->requests.size(), 1u);
+    const TransferRequest& upload = t.transfers->requests[0];
+    EXPECT_EQ(upload.kind, 15);
+    EXPECT_EQ(upload.direction, 0);
+    EXPECT_EQ(upload.controllerAddress, "127.0.22.20");
+    EXPECT_EQ(upload.localPath, "");
+    EXPECT_TRUE(upload.doNotOpen);
+    EXPECT_EQ(upload.session, &doc->Session());
+}
+
+TEST(DocumentCommands, FirmwareGoesToTheChosenDocumentsController) {
+    auto simA = StartSim("127.0.22.21");
+    auto simB = StartSim("127.0.22.22");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CFerrolynDoc* a = OnlineDocument(t, 0x7F001615u);
+    CFerrolynDoc* b = OnlineDocument(t, 0x7F001616u);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // A's window is the active one; the chooser answers B (the second line).
+    if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(a->GetFirstView()->GetFrame())) child->Activate();
+    t.Pump();
+    ASSERT_EQ(t.Frame().ActiveConfigDocument(), a);
+    std::vector<std::string> offered;
+    t.Frame().chooserOverride = [&](const std::vector<std::string>& lines) {
+        offered = lines;
+        return 1;
+    };
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_UPGRADEFIRMWARE));
+    EXPECT_EQ(offered.size(), 2u);
+    ASSERT_EQ(t.transfers->requests.size(), 1u);
+    const TransferRequest& firmware = t.transfers->requests[0];
+    EXPECT_EQ(firmware.kind, 0);
+    EXPECT_EQ(firmware.direction, 0);
+    EXPECT_EQ(firmware.controllerAddress, "127.0.22.22");
+    EXPECT_EQ(firmware.session, &b->Session());
+
+    // No document chosen: nothing is sent anywhere.
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return -1; };
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_UPGRADEFIRMWARE));
+    EXPECT_EQ(t.transfers->requests.size(), 1u);
+    t.Frame().chooserOverride = nullptr;
 }
