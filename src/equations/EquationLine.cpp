@@ -126,7 +126,9 @@ std::string CEquation::FormatOperand(int n) const {
 }
 
 std::string CEquation::GetExpressionText() const {
-    if (IsComment()) return displayText.size() > kCommentPrefix.size() ? displayText.substr(kCommentPrefix.size()) : "";
+    // A comment stored without the prefix (a hand-made or foreign file) is
+    // all text: cutting three characters would lose them at the next edit.
+    if (IsComment()) return displayText.starts_with(kCommentPrefix) ? displayText.substr(kCommentPrefix.size()) : displayText;
     if (Token(0) == kTokNull) return FormatOperand(0);
     std::string out;
     int next = 0;

@@ -79,6 +79,19 @@ enum CommandId : int {
     ID_UPLOADFILE = 32952,
     ID_DOWNLOADFILE = 32953,
     ID_INSERT = 32960,
+    ID_EDIT_LINE = 32957,  // "&Properties...": edit the selected line
+
+    // The framework's new-window command; no window offers it.
+    ID_WINDOW_NEW = 57648,
+
+    // The equation window's second ids for its commands, and two ids that
+    // only follow the selection.
+    ID_EQUATION_INSERT = 2045,
+    ID_EQUATION_EDIT = 2047,
+    ID_EQUATION_MOVEUP = 2100,
+    ID_EQUATION_MOVEDOWN = 2101,
+    ID_EQUATION_SELECTION_1 = 2102,
+    ID_EQUATION_SELECTION_2 = 2103,
 };
 
 // Resource ids of the document templates, in their registration order.

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "EquationTestSupport.h"
+#include "equations/EquationClip.h"
+#include "equations/EquationEdit.h"
 #include "equations/EquationFile.h"
 #include "platform/Archive.h"
 #include "shell/Messages.h"
@@ -27,6 +29,14 @@ void ThroughReaders(const Bytes& b) {
     } catch (const ArchiveError& e) {
         EXPECT_NE(std::string(e.what()).find("at offset"), std::string::npos);
     }
+    // The same bytes as a clipboard block: a line or nothing, and a pasted
+    // line that fails validation keeps what it held.
+    if (std::optional<CEquation> pasted = DecodeEquationClip(b.data(), b.size())) {
+        const CEquation before = *pasted;
+        if (RefreshLineText(*pasted, set, BuiltTemplate::Dict()) == kInvalidLineText) {
+            EXPECT_EQ(*pasted, before);
+        }
+    }
     EquationSet decoded;
     const DecodeResult d = DecodeEquationFile(b, BuiltTemplate::Dict(), decoded);
     if (!d.ok) {
@@ -40,8 +50,9 @@ void ThroughReaders(const Bytes& b) {
 std::vector<Bytes> Goldens() {
     EquationSet single;
     single.Append(MakeLine(0, 1, {{0.0, 1, 0}}));
+    const EquationClipImage clip = EncodeEquationClip(PumpsSet().Lines()[2]);
     return {StoreEquationSetBytes(PumpsSet()), CompileEquationSet(PumpsSet(), BuiltTemplate::Dict()).bytes,
-            CompileEquationSet(single, BuiltTemplate::Dict()).bytes};
+            CompileEquationSet(single, BuiltTemplate::Dict()).bytes, Bytes(clip.begin(), clip.end())};
 }
 
 TEST(EquationFuzz, TruncationsAndBytePatterns) {

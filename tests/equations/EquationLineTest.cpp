@@ -55,7 +55,10 @@ TEST(CEquation, ExpressionTexts) {
         EXPECT_EQ(line.GetExpressionText(), c.text);
     }
     EXPECT_EQ(Comment(";  check pumps").GetExpressionText(), "check pumps");
-    EXPECT_EQ(Comment(";").GetExpressionText(), "");
+    EXPECT_EQ(Comment(";  ").GetExpressionText(), "");
+    // Without the prefix nothing is cut off.
+    EXPECT_EQ(Comment(";").GetExpressionText(), ";");
+    EXPECT_EQ(Comment("pumps off").GetExpressionText(), "pumps off");
 }
 
 TEST(CEquation, ReadableTokens) {

@@ -1,14 +1,77 @@
 #pragma once
-// Stands in for the view until its window is built.
+// The window of an equation set: one row per line, in the document's
+// order, showing each line as the controller will take it ("?" for one that
+// does not validate). Carries the line commands, the set's options, saving
+// (also of converted ".EQX" files) and printing.
+#include <wx/listctrl.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "shell/ui/CBasicView.h"
 
 namespace ferrolyn {
 
+class CEquation;
+class CEquationDlg;
+class CEquationDoc;
+class CEquationOptionsDlg;
+
+// The hint of a refresh that concerns one row: its line's text is renewed,
+// or the line is shown in a new row when the list has none for it.
+class EquationRowHint : public wxObject {
+public:
+    explicit EquationRowHint(size_t row) : row(row) {}
+    size_t row;
+};
+
 class CEquationView : public CBasicView {
 public:
-    // The placeholder's window is a plain tabbed document window.
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    CEquationDoc* GetDocument() const;
+    wxListCtrl* List() const { return list_; }
+    // The texts of the rows, top down.
+    std::vector<std::string> RowTexts() const;
+    std::optional<size_t> SelectedRow() const;
+    // Selects, focuses and shows one row.
+    void SelectRow(size_t row);
+
+    // The commands.
+    void OnInsert();
+    void OnEditLine();
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnDocOptions();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // Tests answer these here instead of the modal windows.
+    std::function<int(CEquationDlg&)> runLineDialog;
+    std::function<int(CEquationOptionsDlg&)> runOptionsDialog;
+    std::function<wxString(const wxString& proposed)> chooseSavePath;
 
 private:
+    void OnCommand(wxCommandEvent& event);
+    void UpdateCommand(wxUpdateUIEvent& event);
+    // Runs the line dialog on the line; true on OK, the line then edited.
+    bool EditInDialog(CEquation& line);
+    // Adds the line after the selection in the document and the list.
+    void AddLine(CEquation line, const std::string& text);
+    void RemoveSelected();
+    void Move(bool up);
+    bool SaveTo(bool askName);
+
+    wxListCtrl* list_ = nullptr;
+
     wxDECLARE_DYNAMIC_CLASS(CEquationView);
 };
 

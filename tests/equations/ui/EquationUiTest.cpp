@@ -1,0 +1,622 @@
+// The equation window, its line and options dialogs and the document's
+// commands, driven through their handlers under a display.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "DocumentTestSupport.h"
+#include "EquationTestSupport.h"
+#include "FrameTestApp.h"
+#include "document/AuxTransfer.h"
+#include "equations/EquationClip.h"
+#include "equations/EquationEdit.h"
+#include "equations/ui/CEquationDlg.h"
+#include "equations/ui/CEquationDoc.h"
+#include "equations/ui/CEquationOptionsDlg.h"
+#include "equations/ui/CEquationView.h"
+#include "model/Dictionary.h"
+#include "resources/CommandIds.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ClipboardBlock.h"
+#include "views/ui/CLinePrintout.h"
+
+using namespace ferrolyn;
+using ferrolyn::test::MakeLine;
+using ferrolyn::test::PumpsSet;
+
+namespace {
+
+CEquationDoc* NewEquationSet(FrameTestApp& t) {
+    const size_t before = t.Docs().GetDocumentsVector().size();
+    t.Frame().DispatchCommand(ID_NEW_EQUATIONSET);
+    t.Pump();
+    auto docs = t.Docs().GetDocumentsVector();
+    if (docs.size() != before + 1) return nullptr;
+    return dynamic_cast<CEquationDoc*>(docs.back());
+}
+
+CEquationDoc* Open(FrameTestApp& t, const std::string& path) {
+    return dynamic_cast<CEquationDoc*>(t.Docs().CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+}
+
+CEquationView* ViewOf(CEquationDoc* doc) { return dynamic_cast<CEquationView*>(doc->GetFirstView()); }
+
+void Close(FrameTestApp& t, wxDocument* doc) {
+    doc->Modify(false);
+    t.Docs().CloseDocument(doc, true);
+    t.Pump();
+}
+
+void Show(CEquationDoc* doc, const EquationSet& set) {
+    doc->Set() = set;
+    doc->UpdateAllViews();
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<int> Targets(const CEquationDoc* doc) {
+    std::vector<int> out;
+    for (const CEquation& line : doc->Set().Lines()) out.push_back(line.target);
+    return out;
+}
+
+// The golden set with a line whose temporary no line assigns.
+EquationSet PumpsWithUndefined() {
+    EquationSet set = PumpsSet();
+    set.Append(MakeLine(1, 4, {{2.0, 6, 0}}));  // USERBOOL4 = TEMPBOOL2
+    return set;
+}
+
+// The dialog typed into and confirmed as the user would.
+int Type(CEquationDlg& dlg, const std::string& expression) {
+    dlg.ExpressionCtrl()->ChangeValue(wxString::FromUTF8(expression));
+    return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+}
+
+TEST(EquationWindow, InsertEditDeleteAndMove) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    CEquationView* view = ViewOf(doc);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->List()->GetItemCount(), 0);
+
+    // A new line starts as TEMPBOOL1 = 0 and goes first without a selection.
+    view->runLineDialog = [](CEquationDlg& dlg) {
+        EXPECT_EQ(dlg.TargetCtrl()->GetSelection(), 0);
+        EXPECT_EQ(dlg.IndexCtrl()->GetValue(), "1");
+        EXPECT_EQ(dlg.ExpressionCtrl()->GetValue(), "0");
+        EXPECT_EQ(dlg.PreviewCtrl()->GetLabel(), "TEMPBOOL1 = 0");
+        return Type(dlg, "userbool5 and true");
+    };
+    view->OnInsert();
+    ASSERT_EQ(doc->Set().Lines().size(), 1u);
+    EXPECT_EQ(view->RowTexts(), std::vector<std::string>{"TEMPBOOL1 = USERBOOL5 AND TRUE"});
+    EXPECT_EQ(view->SelectedRow(), std::optional<size_t>(0));
+    view->runLineDialog = [](CEquationDlg& dlg) {
+        dlg.TargetCtrl()->SetSelection(99);
+        dlg.OnTargetChanged();
+        return Type(dlg, "end of pumps");
+    };
+    view->OnInsert();  // after the selected first line
+    EXPECT_EQ(view->RowTexts(), (std::vector<std::string>{"TEMPBOOL1 = USERBOOL5 AND TRUE", ";  end of pumps"}));
+    EXPECT_EQ(Targets(doc), (std::vector<int>{0, 99}));
+
+    // Cancel adds nothing.
+    view->runLineDialog = [](CEquationDlg&) { return wxID_CANCEL; };
+    view->OnInsert();
+    EXPECT_EQ(doc->Set().Lines().size(), 2u);
+
+    // Edit works on a copy: Cancel leaves the line, OK copies it back.
+    doc->Modify(false);
+    view->SelectRow(0);
+    const CEquation before = doc->Set().Lines()[0];
+    view->runLineDialog = [](CEquationDlg& dlg) {
+        Type(dlg, "FALSE");
+        return wxID_CANCEL;
+    };
+    view->OnEditLine();
+    EXPECT_EQ(doc->Set().Lines()[0], before);
+    EXPECT_FALSE(doc->IsModified());
+    view->runLineDialog = [](CEquationDlg& dlg) {
+        dlg.DisableCtrl()->SetValue(true);
+        return Type(dlg, "FALSE");
+    };
+    view->OnEditLine();
+    EXPECT_EQ(doc->Set().Lines()[0].GetExpressionText(), "FALSE");
+    EXPECT_EQ(doc->Set().Lines()[0].disabled, 1);
+    EXPECT_EQ(view->RowTexts()[0], "TEMPBOOL1 = FALSE");
+    EXPECT_TRUE(doc->IsModified());
+
+    // Move up on the first and down on the last do nothing; a move keeps
+    // list, document and selection together.
+    view->SelectRow(0);
+    view->OnMoveUp();
+    EXPECT_EQ(Targets(doc), (std::vector<int>{0, 99}));
+    view->OnMoveDown();
+    EXPECT_EQ(Targets(doc), (std::vector<int>{99, 0}));
+    EXPECT_EQ(view->RowTexts(), (std::vector<std::string>{";  end of pumps", "TEMPBOOL1 = FALSE"}));
+    EXPECT_EQ(view->SelectedRow(), std::optional<size_t>(1));
+    view->OnMoveDown();
+    EXPECT_EQ(Targets(doc), (std::vector<int>{99, 0}));
+
+    // Delete while busy, and with no selection, does nothing.
+    {
+        BusyGuard busy;
+        view->OnEditClear();
+        view->OnInsert();
+        EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_EDIT_COPY));
+    }
+    EXPECT_EQ(doc->Set().Lines().size(), 2u);
+    view->List()->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+    ASSERT_FALSE(view->SelectedRow().has_value());
+    view->OnEditClear();
+    EXPECT_EQ(doc->Set().Lines().size(), 2u);
+    view->SelectRow(0);
+    view->OnEditClear();
+    EXPECT_EQ(Targets(doc), std::vector<int>{0});
+    EXPECT_EQ(view->RowTexts(), std::vector<std::string>{"TEMPBOOL1 = FALSE"});
+
+    // Options: name and option go to the document on OK.
+    doc->Modify(false);
+    view->runOptionsDialog = [](CEquationOptionsDlg& dlg) {
+        EXPECT_EQ(dlg.NameCtrl()->GetValue(), "");
+        dlg.NameCtrl()->ChangeValue("Bay pumps");
+        dlg.DisableAllCtrl()->SetValue(true);
+        return wxID_OK;
+    };
+    view->OnDocOptions();
+    EXPECT_EQ(doc->Set().Name(), "Bay pumps");
+    EXPECT_TRUE(doc->Set().DisableAllInitially());
+    EXPECT_TRUE(doc->IsModified());
+    Close(t, doc);
+}
+
+TEST(EquationWindow, CommandStatesAndDoubleClick) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    Show(doc, PumpsSet());
+    CEquationView* view = ViewOf(doc);
+    view->ChildFrame()->Activate();
+    t.Pump();
+    CMainFrame& f = t.Frame();
+    for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN, ID_EQUATION_EDIT})
+        EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    EXPECT_TRUE(f.IsCommandEnabled(ID_INSERT));
+    EXPECT_TRUE(f.IsCommandEnabled(ID_EDIT_CLEAR));
+    EXPECT_FALSE(f.IsCommandEnabled(ID_WINDOW_NEW));
+    view->SelectRow(1);
+    for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN, ID_EQUATION_EDIT,
+                   ID_EQUATION_MOVEUP, ID_EQUATION_SELECTION_2})
+        EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
+    {
+        BusyGuard busy;
+        for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_PASTE, ID_INSERT}) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    }
+
+    // A double click (or Enter) on a line posts the edit command.
+    int runs = 0;
+    view->runLineDialog = [&](CEquationDlg& dlg) {
+        ++runs;
+        EXPECT_EQ(dlg.ExpressionCtrl()->GetValue(), "USERBOOL5 AND NOT TRUE ");
+        return wxID_CANCEL;
+    };
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, view->List()->GetId());
+    activate.m_itemIndex = 1;
+    view->List()->GetEventHandler()->ProcessEvent(activate);
+    for (int i = 0; i < 50 && runs == 0; ++i) t.Pump();
+    EXPECT_EQ(runs, 1);
+    // The alias ids reach the same handlers.
+    EXPECT_TRUE(f.DispatchCommand(ID_EQUATION_EDIT));
+    EXPECT_EQ(runs, 2);
+    Close(t, doc);
+}
+
+TEST(EquationWindow, CopyPasteBetweenDocuments) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CEquationDoc* a = NewEquationSet(t);
+    ASSERT_NE(a, nullptr);
+    Show(a, PumpsSet());
+    CEquationView* va = ViewOf(a);
+    va->SelectRow(2);  // USERFLOAT2 = @ref_temperature * 2.5, disabled
+    va->OnEditCopy();
+    ASSERT_TRUE(t.messages.Texts().empty());
+
+    CEquationDoc* b = NewEquationSet(t);
+    ASSERT_NE(b, nullptr);
+    CEquationView* vb = ViewOf(b);
+    Show(b, PumpsSet());
+    b->Modify(false);
+    vb->List()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    vb->OnEditPaste();
+    ASSERT_EQ(b->Set().Lines().size(), 5u);
+    const CEquation& original = a->Set().Lines()[2];
+    const CEquation& pasted = b->Set().Lines()[0];
+    EXPECT_EQ(pasted.target, original.target);
+    EXPECT_EQ(pasted.index, original.index);
+    EXPECT_EQ(pasted.disabled, original.disabled);
+    EXPECT_EQ(pasted.operand, original.operand);
+    EXPECT_EQ(pasted.kind, original.kind);
+    EXPECT_EQ(pasted.op, original.op);
+    EXPECT_EQ(vb->RowTexts()[0], va->RowTexts()[2]);
+    EXPECT_TRUE(b->IsModified());
+    // With the third selected, the pasted line becomes the fourth.
+    vb->SelectRow(2);
+    vb->OnEditPaste();
+    EXPECT_EQ(Targets(b), (std::vector<int>{3, 99, 0, 3, 3, 10}));
+    EXPECT_EQ(vb->SelectedRow(), std::optional<size_t>(3));
+
+    // Cut takes the line away after it reached the clipboard.
+    vb->SelectRow(5);
+    vb->OnEditCut();
+    EXPECT_EQ(Targets(b), (std::vector<int>{3, 99, 0, 3, 3}));
+    vb->OnEditPaste();
+    EXPECT_EQ(Targets(b), (std::vector<int>{10, 3, 99, 0, 3, 3}));
+
+    // A short block, or one whose fields a line cannot hold, pastes nothing.
+    ClipboardBlock clip(kEquationClipFormatName);
+    const EquationClipImage image = EncodeEquationClip(original);
+    ASSERT_TRUE(clip.Put(std::vector<std::uint8_t>(image.begin(), image.begin() + 100)));
+    vb->OnEditPaste();
+    std::vector<std::uint8_t> bad(image.begin(), image.end());
+    bad[8] = 107;
+    ASSERT_TRUE(clip.Put(bad));
+    vb->OnEditPaste();
+    EXPECT_EQ(b->Set().Lines().size(), 6u);
+    EXPECT_TRUE(t.messages.Texts().empty());
+
+    // A pasted line that does not validate here shows "?" and keeps its fields.
+    const EquationClipImage undefined = EncodeEquationClip(MakeLine(1, 4, {{2.0, 6, 0}}));
+    ASSERT_TRUE(clip.Put(std::vector<std::uint8_t>(undefined.begin(), undefined.end())));
+    vb->SelectRow(5);
+    vb->OnEditPaste();
+    ASSERT_EQ(b->Set().Lines().size(), 7u);
+    EXPECT_EQ(vb->RowTexts()[6], "?");
+    EXPECT_EQ(b->Set().Lines()[6].kind[0], kKindTempBool);
+
+    // At 200 lines insert and paste refuse with the message.
+    EquationSet full;
+    for (int i = 0; i < kMaxEquationLines; ++i) full.Append(MakeLine(0, 1, {{1.0, 2, 0}}));
+    Show(b, full);
+    int dialogs = 0;
+    vb->runLineDialog = [&](CEquationDlg&) { return ++dialogs, wxID_OK; };
+    vb->OnInsert();
+    vb->OnEditPaste();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>(2, kMaxEquationLinesText));
+    EXPECT_EQ(b->Set().Lines().size(), 200u);
+    Close(t, b);
+    Close(t, a);
+}
+
+TEST(EquationWindow, OpenSaveAndReopen) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    for (const EquationSet& golden : {PumpsSet(), PumpsWithUndefined()}) {
+        const std::vector<std::uint8_t> bytes = StoreEquationSetBytes(golden);
+        const std::string path = folder.File("pumps.tw4equ");
+        WriteFile(path, bytes);
+        CEquationDoc* doc = Open(t, path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(t.Frame().GetPaneText(0), "Equations Ready");
+        CEquationView* view = ViewOf(doc);
+        ASSERT_EQ(view->List()->GetItemCount(), static_cast<long>(golden.Lines().size()));
+        EXPECT_EQ(view->RowTexts()[3], "DIGOUT7 = ON IF TEMPBOOL1");
+        if (golden.Lines().size() == 5) {
+            EXPECT_EQ(view->RowTexts()[4], "?");
+        }
+
+        // Not modified: Save writes nothing.
+        int asked = 0;
+        view->chooseSavePath = [&](const wxString& p) { return ++asked, p; };
+        std::ofstream(path, std::ios::binary) << "sentinel";
+        view->OnFileSave();
+        EXPECT_EQ(test::FileBytes(path), "sentinel");
+        // Modified: written to its own path without a dialog, byte for byte.
+        doc->Modify(true);
+        view->OnFileSave();
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(test::FileBytes(path), std::string(bytes.begin(), bytes.end()));
+        Close(t, doc);
+    }
+
+    // A missing file and a file of another kind are refused with one message.
+    EXPECT_EQ(Open(t, folder.File("none.tw4equ")), nullptr);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{folder.File("none.tw4equ") + " not found."});
+    t.messages.Clear();
+    std::ofstream(folder.File("junk.tw4equ"), std::ios::binary) << "not an equation file at all";
+    EXPECT_EQ(Open(t, folder.File("junk.tw4equ")), nullptr);
+    EXPECT_EQ(t.messages.Texts().size(), 1u);
+}
+
+TEST(EquationWindow, PreviousGenerationFileSavesUnderANewName) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    EquationSet old;
+    old.Append(ferrolyn::test::Comment(";  old set"));
+    old.Append(MakeLine(82, 0, {{4.0, 2, kTokIf}, {261.0, 5, 0}}));  // alarm 4 in the old layout
+    const std::string path = folder.File("OLD.Eqx");
+    WriteFile(path, StoreEquationSetBytes(old));
+    const std::string before = test::FileBytes(path);
+    CEquationDoc* doc = Open(t, path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->Set().Lines()[1].index, 4);
+    EXPECT_EQ(ViewOf(doc)->RowTexts()[1], "Set User Alarm 4 IF USERBOOL5");
+
+    t.messages.Answer(IDCANCEL);
+    EXPECT_FALSE(doc->OnSaveModified());
+    EXPECT_EQ(t.messages.Texts().back(), "Save changes to OLD.Eqx?");
+
+    wxString proposed;
+    ViewOf(doc)->chooseSavePath = [&](const wxString& p) {
+        proposed = p;
+        return p;
+    };
+    ViewOf(doc)->OnFileSave();
+    EXPECT_EQ(proposed.utf8_string(), folder.File("OLD"));
+    EXPECT_EQ(test::FileBytes(path), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->PathText(), folder.File("OLD.tw4equ"));
+    EquationSet saved;
+    const std::string written = test::FileBytes(folder.File("OLD.tw4equ"));
+    LoadEquationSetBytes(std::vector<std::uint8_t>(written.begin(), written.end()), saved);
+    EXPECT_EQ(saved.Lines()[1].index, 4);
+    Close(t, doc);
+}
+
+TEST(EquationWindow, PrintingPagesOf52And56Lines) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    EquationSet set;
+    for (int i = 0; i < 120; ++i) set.Append(MakeLine(0, 1 + i % 100, {{1.0, 2, 0}}));
+    Show(doc, set);
+    std::unique_ptr<wxPrintout> printout(ViewOf(doc)->OnCreatePrintout());
+    auto* lines = dynamic_cast<CLinePrintout*>(printout.get());
+    ASSERT_NE(lines, nullptr);
+    wxBitmap page(850, 1100);
+    wxMemoryDC dc(page);
+    lines->Layout(dc);
+    ASSERT_EQ(lines->GetPageCount(), 3);
+    int perPage[3] = {};
+    for (const CLinePrintout::Line& l : lines->Lines()) ++perPage[l.page - 1];
+    EXPECT_EQ(perPage[0], 53);  // the header and 52 lines
+    EXPECT_EQ(perPage[1], 56);
+    EXPECT_EQ(perPage[2], 12);
+    EXPECT_NE(lines->Lines()[0].text.find(" - Printed "), std::string::npos);
+    EXPECT_EQ(lines->Lines()[1].text, "TEMPBOOL1 = 1");
+    Close(t, doc);
+}
+
+class RecordingRunner : public ITransferRunner {
+public:
+    void RunTransfer(const TransferRequest& request) override { requests.push_back(request); }
+    std::vector<TransferRequest> requests;
+};
+
+TEST(EquationWindow, PullAndPushNeedANetworkLink) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    Show(doc, PumpsSet());
+    RecordingRunner runner;
+    doc->SetTransferRunner(&runner);
+    auto activate = [&] {
+        ViewOf(doc)->ChildFrame()->Activate();
+        t.Pump();
+    };
+    activate();
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    // Online over a serial line only: still greyed.
+    TestConfigDoc* serial = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "serial.tw4");
+    serial->protocol = true;
+    serial->linkState = 4;
+    serial->port = 1;
+    activate();
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    TestConfigDoc* network = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    network->protocol = true;
+    network->linkState = 4;
+    network->ip = "127.0.0.61";
+    activate();
+    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
+    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 1; };
+
+    // A modified set is not pushed: only what is saved can be sent.
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
+    EXPECT_TRUE(runner.requests.empty());
+
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    const std::string path = folder.File("pumps.tw4equ");
+    ViewOf(doc)->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
+    ViewOf(doc)->OnFileSave();
+    ASSERT_FALSE(doc->IsModified());
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    ASSERT_EQ(runner.requests.size(), 2u);
+    EXPECT_EQ(runner.requests[0].kind, 8);
+    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.61");
+    EXPECT_FALSE(runner.requests[0].doNotOpen);
+    EXPECT_EQ(runner.requests[1].kind, 8);
+    EXPECT_EQ(runner.requests[1].direction, 0);
+    EXPECT_EQ(runner.requests[1].localPath, path);
+    Close(t, doc);
+}
+
+class EquationDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartOffline(t));
+        set = PumpsSet();
+    }
+    const Dictionary& Dict() { return t.Frame().Context().Data().GetDictionary(); }
+    std::unique_ptr<CEquationDlg> Dialog(const CEquation& line) {
+        auto dlg = std::make_unique<CEquationDlg>(&t.Frame(), set, Dict());
+        dlg->SetLine(line);
+        return dlg;
+    }
+    FrameTestApp t;
+    EquationSet set;
+};
+
+TEST_F(EquationDialog, ChoosingATargetSetsItsIndex) {
+    struct Case {
+        int target;
+        const char* text;
+        const char* index;
+        bool indexEnabled;
+    };
+    const Case cases[] = {
+        {10, "Digital Output #7 (AC)", "7", false}, {101, "Analog I/O #2 Out", "2", false},
+        {85, "Timer #3 (100ms)", "3", false},       {99, "Comment Only", "1", false},
+        {82, "User Alarm", "1", true},              {3, "User FLOAT register (accessible via comm, etc.)", "1", true},
+    };
+    for (const Case& c : cases) {
+        auto dlg = Dialog(MakeLine(1, 42, {{1.0, 1, 0}}));
+        EXPECT_TRUE(dlg->IndexCtrl()->IsEnabled());
+        EXPECT_EQ(dlg->TargetCtrl()->GetString(static_cast<unsigned>(c.target)), c.text);
+        dlg->TargetCtrl()->SetSelection(c.target);
+        dlg->OnTargetChanged();
+        EXPECT_EQ(dlg->IndexCtrl()->GetValue(), c.index) << c.text;
+        EXPECT_EQ(dlg->IndexCtrl()->IsEnabled(), c.indexEnabled) << c.text;
+    }
+    EXPECT_EQ(Dialog(MakeLine(1, 1, {{1.0, 1, 0}}))->TargetCtrl()->GetCount(), 107u);
+}
+
+TEST_F(EquationDialog, OffsetsOutsideTheRangeAreRefused) {
+    struct Case {
+        int target, index, limit;
+    };
+    for (const Case& c : {Case{1, 0, 100}, Case{1, 101, 100}, Case{82, 11, 10}}) {
+        t.messages.Clear();
+        auto dlg = Dialog(MakeLine(c.target, c.index, {{1.0, 1, 0}}));
+        EXPECT_FALSE(dlg->Accept());
+        EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{InvalidOffsetText(c.limit)});
+    }
+    t.messages.Clear();
+    auto dlg = Dialog(MakeLine(1, 1, {{1.0, 1, 0}}));
+    dlg->IndexCtrl()->ChangeValue("100");
+    EXPECT_TRUE(dlg->Accept());
+    EXPECT_EQ(dlg->Line().index, 100);
+    EXPECT_TRUE(t.messages.Texts().empty());
+}
+
+TEST_F(EquationDialog, ExpressionsAndComments) {
+    CEquation comment;
+    comment.target = kTargetComment;
+    comment.displayText = ";  ";
+    const std::pair<const char*, const char*> comments[] = {
+        {"check pumps", ";  check pumps"}, {";  check pumps", ";  check pumps"}, {"50% done", ";  50% done"}};
+    for (const auto& [typed, shown] : comments) {
+        auto dlg = Dialog(comment);
+        EXPECT_EQ(Type(*dlg, typed), wxID_OK) << typed;
+        EXPECT_EQ(dlg->Line().displayText, shown);
+    }
+
+    // Typed without blanks and in lower case into a TEMPFLOAT line.
+    auto dlg = Dialog(MakeLine(2, 1, {{1.0, 2, 0}}));
+    EXPECT_EQ(Type(*dlg, "tempbool1and true"), wxID_OK);
+    EXPECT_EQ(dlg->Line().GetExpressionText(), "TEMPBOOL1 AND TRUE ");
+    EXPECT_EQ(dlg->Line().displayText, "TEMPFLOAT1 = TEMPBOOL1 AND TRUE");
+
+    // A parse error keeps the dialog open with the failing token selected.
+    auto bad = Dialog(MakeLine(1, 1, {{1.0, 2, 0}}));
+    const CEquation before = bad->Line();
+    EXPECT_EQ(Type(*bad, "TRUE 5"), wxID_CANCEL);
+    EXPECT_EQ(bad->PreviewCtrl()->GetLabel(), "Error 5 - SYNTAX ERROR");
+    EXPECT_EQ(bad->ExpressionCtrl()->GetStringSelection(), "5");
+    EXPECT_EQ(bad->Line().operand, before.operand);
+
+    // Calculator buttons put their caption at the caret; ENDIF too.
+    auto pad = Dialog(MakeLine(2, 1, {{1.0, 2, 0}}));
+    pad->ExpressionCtrl()->SetSelection(1, 1);
+    pad->PressButton(2018);  // "+"
+    pad->PressButton(2016);  // "0"
+    EXPECT_EQ(pad->ExpressionCtrl()->GetValue(), "1+0");
+    pad->PressButton(2037);
+    EXPECT_EQ(pad->ExpressionCtrl()->GetValue(), "1+0ENDIF");
+}
+
+TEST_F(EquationDialog, RegisterOfABatchProductItem) {
+    const Dictionary& d = Dict();
+    std::uint32_t v = 0;
+    for (size_t pos = 0; pos < d.ColumnTables().size() && v == 0; ++pos) {
+        if (d.ColumnTables()[pos].tableName != "batch_product_data") continue;
+        for (const ColumnInfo& c : d.TableColumns(pos))
+            if ((c.editorMask & kEditorMaskEquations) && d.FindParamById(c.paramId)) v = c.paramId;
+    }
+    ASSERT_NE(v, 0u);
+    auto dlg = Dialog(MakeLine(3, 1, {{1.0, 2, 0}}));
+    dlg->ExpressionCtrl()->ChangeValue("");
+    dlg->InsertRegister(v, "batch_product_data", 2, 3);
+    EXPECT_NE(dlg->Expression().find(std::to_string(v + 35)), std::string::npos) << dlg->Expression();
+}
+
+TEST(EquationWindow, Screenshots) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    Show(doc, PumpsWithUndefined());
+    CMainFrame& f = t.Frame();
+    f.SetSize(0, 0, 1100, 600);
+    ViewOf(doc)->ChildFrame()->Activate();
+    ViewOf(doc)->SelectRow(3);
+    f.SendSizeEvent();
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    auto shoot = [&](wxWindow& w, const std::string& name) {
+        for (int i = 0; i < 10; ++i) t.Pump();
+        w.Raise();
+        w.Update();
+        const wxRect r = w.GetScreenRect();
+        const std::string out = dir + "/" + name;
+        const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
+                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                                " +repage '" + out + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    };
+    shoot(f, "equation_window.png");
+
+    auto* dlg = new CEquationDlg(&f, doc->Set(), doc->Dict());
+    dlg->SetLine(doc->Set().Lines()[3]);
+    dlg->Move(40, 40);
+    dlg->Show();
+    shoot(*dlg, "equation_dialog.png");
+    dlg->Destroy();
+    t.Pump();
+    Close(t, doc);
+}
+
+}  // namespace
