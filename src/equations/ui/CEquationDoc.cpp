@@ -108,12 +108,12 @@ void CEquationDoc::OnCommand(wxCommandEvent& event) {
     else OnDumpAll();
 }
 
-void CEquationDoc::OnReadAll() { AuxPull(MakeAuxTransfer(this, runner_), {kEquationTransferKind, {}, false, false}); }
+void CEquationDoc::OnReadAll() { AuxPull(MakeAuxTransfer(this), {kEquationTransferKind, {}, false, false}); }
 
 void CEquationDoc::OnDumpAll() {
     // The controller file is built from the saved file, so a modified set is
     // refused until it is saved.
-    AuxPush(MakeAuxTransfer(this, runner_), {kEquationTransferKind, PathText(), IsModified(), false});
+    AuxPush(MakeAuxTransfer(this), {kEquationTransferKind, PathText(), IsModified(), false});
 }
 
 void CEquationDoc::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled(this)); }

@@ -12,7 +12,6 @@
 namespace ferrolyn {
 
 class Dictionary;
-class ITransferRunner;
 
 class CEquationDoc : public wxDocument {
 public:
@@ -32,11 +31,9 @@ public:
     // an ".EQX" document for a new name.
     bool OnSaveModified() override;
 
-    // Pull All and Push All through the file transfer.
+    // Pull All and Push All through the program's file transfer.
     void OnReadAll();
     void OnDumpAll();
-    // Tests only: the transfer runner (the program's otherwise).
-    void SetTransferRunner(ITransferRunner* runner) { runner_ = runner; }
 
     // The document's file, or empty.
     std::string PathText() const;
@@ -51,7 +48,6 @@ private:
     void OnUpdateTransfer(wxUpdateUIEvent& event);
 
     EquationSet set_;
-    ITransferRunner* runner_ = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CEquationDoc);
 };

@@ -412,12 +412,6 @@ TEST(EquationWindow, PrintingPagesOf52And56Lines) {
     Close(t, doc);
 }
 
-class RecordingRunner : public ITransferRunner {
-public:
-    void RunTransfer(const TransferRequest& request) override { requests.push_back(request); }
-    std::vector<TransferRequest> requests;
-};
-
 TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
@@ -425,8 +419,7 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     CEquationDoc* doc = NewEquationSet(t);
     ASSERT_NE(doc, nullptr);
     Show(doc, PumpsSet());
-    RecordingRunner runner;
-    doc->SetTransferRunner(&runner);
+    const std::vector<TransferRequest>& requests = t.transfers->requests;
     auto activate = [&] {
         ViewOf(doc)->ChildFrame()->Activate();
         t.Pump();
@@ -453,7 +446,7 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     // A modified set is not pushed: only what is saved can be sent.
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
-    EXPECT_TRUE(runner.requests.empty());
+    EXPECT_TRUE(requests.empty());
 
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
     const std::string path = folder.File("pumps.tw4equ");
@@ -461,14 +454,14 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     ViewOf(doc)->OnFileSave();
     ASSERT_FALSE(doc->IsModified());
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[0].kind, 8);
-    EXPECT_EQ(runner.requests[0].direction, 1);
-    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.61");
-    EXPECT_FALSE(runner.requests[0].doNotOpen);
-    EXPECT_EQ(runner.requests[1].kind, 8);
-    EXPECT_EQ(runner.requests[1].direction, 0);
-    EXPECT_EQ(runner.requests[1].localPath, path);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, 8);
+    EXPECT_EQ(requests[0].direction, 1);
+    EXPECT_EQ(requests[0].controllerAddress, "127.0.0.61");
+    EXPECT_FALSE(requests[0].doNotOpen);
+    EXPECT_EQ(requests[1].kind, 8);
+    EXPECT_EQ(requests[1].direction, 0);
+    EXPECT_EQ(requests[1].localPath, path);
     Close(t, doc);
 }
 
