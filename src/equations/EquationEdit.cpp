@@ -73,12 +73,6 @@ int ReadIndexText(std::string_view text) {
     return value;
 }
 
-std::uint32_t EquationRegisterNumber(std::uint32_t paramId, std::string_view table, int row, int product) {
-    const auto r = static_cast<std::uint32_t>(row);
-    if (table == "batch_product_data") return paramId + r * 16 + static_cast<std::uint32_t>(product);
-    return paramId + r;
-}
-
 std::string EquationRegisterText(std::uint32_t number) {
     char text[24];
     std::snprintf(text, sizeof text, " @%07lu ", static_cast<unsigned long>(number));

@@ -54,9 +54,6 @@ int EquationIndexForTarget(int target);
 // anything else, which no target with a typed index accepts.
 int ReadIndexText(std::string_view text);
 
-// The parameter reference of a data item: for "batch_product_data" the
-// column's ParamId + row * 16 + product, for other tables ParamId + row.
-std::uint32_t EquationRegisterNumber(std::uint32_t paramId, std::string_view table, int row, int product);
 // The reference as it is typed into an expression: " @" with at least seven
 // digits and a trailing blank.
 std::string EquationRegisterText(std::uint32_t number);

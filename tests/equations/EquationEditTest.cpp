@@ -116,9 +116,6 @@ TEST(EquationEdit, IndexRules) {
 }
 
 TEST(EquationEdit, RegisterReferences) {
-    EXPECT_EQ(EquationRegisterNumber(1000, "batch_product_data", 2, 3), 1035u);
-    EXPECT_EQ(EquationRegisterNumber(1000, "meter_config", 2, 3), 1002u);
-    EXPECT_EQ(EquationRegisterNumber(1000, "system_config", 0, 1), 1000u);
     EXPECT_EQ(EquationRegisterText(35), " @0000035 ");
     EXPECT_EQ(EquationRegisterText(kRefTemperature), " @1344368641 ");
 }

@@ -10,6 +10,8 @@
 #include "equations/EquationEdit.h"
 #include "equations/EquationParser.h"
 #include "equations/EquationTargetText.h"
+#include "reports/ReportEditRules.h"
+#include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
 #include "shell/Messages.h"
 
@@ -36,8 +38,9 @@ long EditPosition(const std::string& text, std::size_t byteOffset) {
 
 }  // namespace
 
-CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dictionary& dictionary)
-    : wxDialog(parent, wxID_ANY, "Edit Equation Line"), set_(set), dictionary_(dictionary) {
+CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dictionary& dictionary,
+                           const DataItemChoice& items)
+    : wxDialog(parent, wxID_ANY, "Edit Equation Line"), set_(set), dictionary_(dictionary), items_(items) {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     top->Add(new wxStaticText(this, wxID_STATIC, "With the result in this line, set the following:"), 0,
@@ -86,6 +89,7 @@ CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dicti
 
     Bind(wxEVT_BUTTON, &CEquationDlg::OnOK, this, wxID_OK);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnTargetChanged(); }, kTargetCombo);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRegisterButton(); }, kRegisterButton);
     index_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
         // After the focus has settled: the refill must not fight the change.
@@ -197,8 +201,15 @@ void CEquationDlg::PressButton(int id) {
     }
 }
 
-void CEquationDlg::InsertRegister(uint32_t paramId, const std::string& table, int row, int product) {
-    expressionCtrl_->WriteText(W(EquationRegisterText(EquationRegisterNumber(paramId, table, row, product))));
+void CEquationDlg::OnRegisterButton() {
+    CReportParamBrowseDlg browser(this, items_, dictionary_, nullptr);
+    const int answer = runBrowser ? runBrowser(browser) : browser.ShowModal();
+    if (answer != wxID_OK || !browser.Selected()) return;
+    InsertRegister(*browser.Selected(), browser.Row(), browser.Product());
+}
+
+void CEquationDlg::InsertRegister(const ColumnInfo& column, int row, int product) {
+    expressionCtrl_->WriteText(W(EquationRegisterText(RegisterOf(column, row, product))));
     ReadControls();
     StoreExpression();
     ValidateLine();

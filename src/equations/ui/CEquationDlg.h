@@ -18,14 +18,18 @@ class wxTextCtrl;
 
 namespace ferrolyn {
 
+class CReportParamBrowseDlg;
 class Dictionary;
 class EquationSet;
+struct ColumnInfo;
+struct DataItemChoice;
 
 class CEquationDlg : public wxDialog {
 public:
     // set: the equation set the line is edited for, which answers whether a
-    // temporary is defined; both outlive the dialog.
-    CEquationDlg(wxWindow* parent, const EquationSet& set, const Dictionary& dictionary);
+    // temporary is defined; items: the data items "@Register..." offers. All
+    // outlive the dialog.
+    CEquationDlg(wxWindow* parent, const EquationSet& set, const Dictionary& dictionary, const DataItemChoice& items);
 
     // The line to edit; its expression text starts the expression.
     void SetLine(const CEquation& line);
@@ -48,9 +52,12 @@ public:
     void OnIndexLeft();
     // A calculator button: its caption replaces the expression's selection.
     void PressButton(int id);
-    // A data item's reference replaces the expression's selection, and the
-    // line is validated.
-    void InsertRegister(uint32_t paramId, const std::string& table, int row, int product);
+    // "@Register...": the data-item dialog; the chosen item's reference
+    // replaces the expression's selection and the line is validated.
+    void OnRegisterButton();
+    void InsertRegister(const ColumnInfo& column, int row, int product);
+    // Tests answer the data-item dialog here instead of running it.
+    std::function<int(CReportParamBrowseDlg&)> runBrowser;
 
     wxChoice* TargetCtrl() const { return target_; }
     wxTextCtrl* IndexCtrl() const { return index_; }
@@ -66,6 +73,7 @@ private:
 
     const EquationSet& set_;
     const Dictionary& dictionary_;
+    const DataItemChoice& items_;
     CEquation line_;
     std::string expression_;
     std::string preview_;

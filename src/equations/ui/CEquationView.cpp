@@ -64,6 +64,7 @@ bool CEquationView::OnCreate(wxDocument* doc, long flags) {
     if (!CBasicView::OnCreate(doc, flags)) return false;
     EquationClipboard();
     wxBusyCursor wait;
+    if (CEquationDoc* equations = GetDocument()) items_ = DataItemChoice::Build(equations->Dict(), kEditorMaskEquations);
     list_ = new wxListCtrl(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxBORDER_NONE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -139,7 +140,7 @@ void CEquationView::SelectRow(size_t row) {
 
 bool CEquationView::EditInDialog(CEquation& line) {
     CEquationDoc* doc = GetDocument();
-    CEquationDlg dlg(frame_, doc->Set(), doc->Dict());
+    CEquationDlg dlg(frame_, doc->Set(), doc->Dict(), items_);
     dlg.SetLine(line);
     const int answer = runLineDialog ? runLineDialog(dlg) : dlg.ShowModal();
     if (answer != wxID_OK) return false;

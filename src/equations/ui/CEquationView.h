@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/DataItemChoice.h"
 #include "shell/ui/CBasicView.h"
 
 namespace ferrolyn {
@@ -71,6 +72,8 @@ private:
     bool SaveTo(bool askName);
 
     wxListCtrl* list_ = nullptr;
+    // The data items every line dialog offers, built once.
+    DataItemChoice items_;
 
     wxDECLARE_DYNAMIC_CLASS(CEquationView);
 };

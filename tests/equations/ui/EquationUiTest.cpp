@@ -23,6 +23,8 @@
 #include "equations/ui/CEquationOptionsDlg.h"
 #include "equations/ui/CEquationView.h"
 #include "model/Dictionary.h"
+#include "reports/DataItemChoice.h"
+#include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CMDIChildFrame.h"
@@ -470,15 +472,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(StartOffline(t));
         set = PumpsSet();
+        items = DataItemChoice::Build(Dict(), kEditorMaskEquations);
     }
     const Dictionary& Dict() { return t.Frame().Context().Data().GetDictionary(); }
     std::unique_ptr<CEquationDlg> Dialog(const CEquation& line) {
-        auto dlg = std::make_unique<CEquationDlg>(&t.Frame(), set, Dict());
+        auto dlg = std::make_unique<CEquationDlg>(&t.Frame(), set, Dict(), items);
         dlg->SetLine(line);
         return dlg;
     }
     FrameTestApp t;
     EquationSet set;
+    DataItemChoice items;
 };
 
 TEST_F(EquationDialog, ChoosingATargetSetsItsIndex) {
@@ -560,18 +564,40 @@ TEST_F(EquationDialog, ExpressionsAndComments) {
 }
 
 TEST_F(EquationDialog, RegisterOfABatchProductItem) {
-    const Dictionary& d = Dict();
-    std::uint32_t v = 0;
-    for (size_t pos = 0; pos < d.ColumnTables().size() && v == 0; ++pos) {
-        if (d.ColumnTables()[pos].tableName != "batch_product_data") continue;
-        for (const ColumnInfo& c : d.TableColumns(pos))
-            if ((c.editorMask & kEditorMaskEquations) && d.FindParamById(c.paramId)) v = c.paramId;
+    // The batch product table's first column for equations.
+    const ColumnInfo* table = nullptr;
+    const ColumnInfo* column = nullptr;
+    for (size_t i = 0; i < items.tables.size() && !column; ++i) {
+        if (items.tables[i]->tableName != "batch_product_data") continue;
+        table = items.tables[i];
+        column = items.columns[i].front();
     }
-    ASSERT_NE(v, 0u);
+    ASSERT_NE(column, nullptr);
     auto dlg = Dialog(MakeLine(3, 1, {{1.0, 2, 0}}));
     dlg->ExpressionCtrl()->ChangeValue("");
-    dlg->InsertRegister(v, "batch_product_data", 2, 3);
-    EXPECT_NE(dlg->Expression().find(std::to_string(v + 35)), std::string::npos) << dlg->Expression();
+    int row = 0, product = 0;
+    dlg->runBrowser = [&](CReportParamBrowseDlg& browser) {
+        wxTreeCtrl* tree = browser.Tree();
+        wxTreeItemIdValue cookie, inner;
+        for (wxTreeItemId t = tree->GetFirstChild(tree->GetRootItem(), cookie); t.IsOk(); t = tree->GetNextSibling(t)) {
+            if (tree->GetItemText(t) != wxString::FromUTF8(table->label)) continue;
+            tree->SelectItem(tree->GetFirstChild(t, inner));
+        }
+        // The instance offset(s), then the product.
+        for (int k = 0; k < 2; ++k)
+            if (browser.OffsetCtrl(k)->IsShown()) browser.OffsetCtrl(k)->ChangeValue("2");
+        browser.OffsetCtrl(2)->ChangeValue("3");
+        if (!browser.Accept()) return wxID_CANCEL;
+        row = browser.Row();
+        product = browser.Product();
+        return wxID_OK;
+    };
+    dlg->OnRegisterButton();
+    EXPECT_EQ(product, 3);
+    EXPECT_EQ(row, 2);
+    // Offsets 2 and 3: the column's reference + 2 * 16 + 3.
+    EXPECT_NE(dlg->Expression().find(std::to_string(column->paramId + 35)), std::string::npos) << dlg->Expression();
+    EXPECT_EQ(dlg->PreviewCtrl()->GetLabel().Find("Error"), wxNOT_FOUND) << dlg->PreviewCtrl()->GetLabel();
 }
 
 TEST(EquationWindow, Screenshots) {
@@ -602,7 +628,8 @@ TEST(EquationWindow, Screenshots) {
     };
     shoot(f, "equation_window.png");
 
-    auto* dlg = new CEquationDlg(&f, doc->Set(), doc->Dict());
+    const DataItemChoice items = DataItemChoice::Build(doc->Dict(), kEditorMaskEquations);
+    auto* dlg = new CEquationDlg(&f, doc->Set(), doc->Dict(), items);
     dlg->SetLine(doc->Set().Lines()[3]);
     dlg->Move(40, 40);
     dlg->Show();
