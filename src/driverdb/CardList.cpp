@@ -46,23 +46,13 @@ void RecomputeHidNumbers(std::vector<CardRecord>& cards) {
 int FindCard(const std::vector<CardRecord>& cards, const FindOptions& options, int request, const size_t* focus,
              int& position) {
     const int count = static_cast<int>(std::min<size_t>(cards.size(), INT32_MAX));
-    const int step = options.direction == FIND_BACKWARD ? -1 : 1;
-    int start = position;
-    if (request == FIND_FROM_START) start = step < 0 ? count - 1 : 0;
-    else if (request == FIND_FROM_CURSOR) start = focus ? static_cast<int>(std::min<size_t>(*focus, INT32_MAX)) : 0;
-    else if (request == FIND_NEXT) start = position + step;
-    else return -1;
-    position = start;
-    for (int i = start; i >= 0 && i < count; i += step) {
+    const int focusRow = focus ? static_cast<int>(std::min<size_t>(*focus, INT32_MAX)) : 0;
+    return FindWalk(count, options, request, focus ? &focusRow : nullptr, position, [&](int i) {
         const CardRecord& c = cards[static_cast<size_t>(i)];
-        for (const std::string* f : {&c.idNumber, &c.hidNum, &c.pin, &c.field1, &c.field2, &c.field3}) {
-            if (options.MatchText(*f)) {
-                position = i;
-                return i;
-            }
-        }
-    }
-    return -1;
+        for (const std::string* f : {&c.idNumber, &c.hidNum, &c.pin, &c.field1, &c.field2, &c.field3})
+            if (options.MatchText(*f)) return true;
+        return false;
+    });
 }
 
 }  // namespace ferrolyn

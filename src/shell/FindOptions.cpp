@@ -100,4 +100,22 @@ bool FindOptions::MatchText(const std::string& text) const {
     return text.find(searchText) != std::string::npos;
 }
 
+int FindWalk(int count, const FindOptions& options, int request, const int* focus, int& position,
+             const std::function<bool(int item)>& matches) {
+    const int step = options.direction == FIND_BACKWARD ? -1 : 1;
+    int start = position;
+    if (request == FIND_FROM_START) start = step < 0 ? count - 1 : 0;
+    else if (request == FIND_FROM_CURSOR) start = focus ? *focus : 0;
+    else if (request == FIND_NEXT) start = position + step;
+    else return -1;
+    position = start;
+    for (int i = start; i >= 0 && i < count; i += step) {
+        if (matches(i)) {
+            position = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
 }  // namespace ferrolyn

@@ -1,6 +1,7 @@
 #pragma once
 // What the find dialog hands its owner with every request, and the match
 // rule the owner applies to each item's text.
+#include <functional>
 #include <string>
 
 namespace ferrolyn {
@@ -28,6 +29,15 @@ struct FindOptions {
     // ignored). An empty search text matches every text.
     bool MatchText(const std::string& text) const;
 };
+
+// The walk of a find request over a list of count items: Find starts at the
+// first item (the last, backward), Find from cursor at the focused item
+// (focus, or null when none), Find Next one on from the last position. It
+// steps in the dialog's direction and returns the first item that matches,
+// or -1 for "Text Not Found". position: the owner's last position, in and
+// out: the start on a miss, the item found on a hit.
+int FindWalk(int count, const FindOptions& options, int request, const int* focus, int& position,
+             const std::function<bool(int item)>& matches);
 
 // Upper case of UTF-8 text for the scripts the controller's display texts
 // use (Latin, Greek, Cyrillic); other characters are kept.

@@ -128,6 +128,7 @@ struct Dictionary {
     std::vector<Unit> units;
     std::map<std::string, int> unitByKey;
     std::vector<Literal> literals;
+    std::vector<std::string> messages;  // messages.tab, in order
     std::vector<CodeRecord> codes;
     std::vector<RegDirectory> registers;
     std::map<int, int> registerDirCount;  // class -> number of directories
@@ -138,6 +139,7 @@ struct Dictionary {
     static constexpr int kLitUnit = 600;      // + unit id
     static constexpr int kLitSecurity = 790;  // + level 1..6
     static constexpr int kLitEnum = 1000;     // + 64 * group + value
+    static constexpr int kLitMessage = 10000; // + position in messages.tab
     static constexpr int kLitColumn = 20000;  // + 2 * var id (+1 for help)
 
     int AddLiteral(int id, const std::string& source, const std::string& english) {
@@ -148,6 +150,13 @@ struct Dictionary {
 
 // Reads and checks the whole source folder, with every id assigned.
 Dictionary ReadDictionary(const std::filesystem::path& dir);
+
+// The previous generation's English prompts (legacy_literals.tab), indexed
+// by literal number; fails unless the list is complete and its fixed rows
+// are as the import expects.
+constexpr int kLegacyLiteralCount = 4575;
+std::vector<std::string> ReadLegacyLiterals(const std::filesystem::path& dir);
+void WriteLegacyLiterals(const std::vector<std::string>& literals, std::ostream& o);
 
 void WriteSql(const Dictionary& d, std::ostream& o);
 void WriteCpp(const Dictionary& d, std::ostream& o);

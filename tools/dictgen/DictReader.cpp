@@ -579,6 +579,10 @@ void AssignLiterals(Dictionary& d) {
         for (size_t v = 0; v < g.texts.size(); ++v)
             d.AddLiteral(Dictionary::kLitEnum + 64 * g.id + static_cast<int>(v), "enum", g.texts[v]);
     }
+    for (size_t m = 0; m < d.messages.size(); ++m)
+        d.AddLiteral(Dictionary::kLitMessage + static_cast<int>(m), "message", d.messages[m]);
+    if (Dictionary::kLitMessage + static_cast<int>(d.messages.size()) > Dictionary::kLitColumn)
+        Fail("messages.tab", "more messages than the id range holds");
     for (auto& t : d.tables) {
         for (auto& c : t.columns) {
             if (!c.isParam) continue;
@@ -699,6 +703,43 @@ void ReadRegisters(Dictionary& d, const fs::path& dir) {
     }
 }
 
+// Plain text lines, read as written: no expressions, and blank lines and
+// '#' comments passed over.
+std::vector<SourceLine> ReadTextLines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(path.string(), "cannot read");
+    std::vector<SourceLine> lines;
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        lines.push_back({line, path.filename().string() + ":" + std::to_string(n)});
+    }
+    return lines;
+}
+
+// The display texts shown on the controller must fit its text tables:
+// printable ASCII only.
+void CheckPlainText(const std::string& text, const std::string& where) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            Fail(where, "text is not printable ASCII");
+}
+
+// messages.tab: one display message per line.
+void ReadMessages(Dictionary& d, const fs::path& dir) {
+    std::set<std::string> seen;
+    for (auto& l : ReadTextLines(dir / "messages.tab")) {
+        const std::string text = Trim(l.text);
+        CheckPlainText(text, l.where);
+        if (text.empty()) Fail(l.where, "empty message");
+        if (!seen.insert(text).second) Fail(l.where, "message listed twice");
+        d.messages.push_back(text);
+    }
+}
+
 void CheckRegisters(const Dictionary& d) {
     std::set<std::pair<int, int>> seen;
     for (auto& r : d.registers) {
@@ -713,12 +754,39 @@ void CheckRegisters(const Dictionary& d) {
 
 }  // namespace
 
+std::vector<std::string> ReadLegacyLiterals(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& l : ReadTextLines(dir / "legacy_literals.tab")) {
+        const size_t bar = l.text.find('|');
+        if (bar == std::string::npos) Fail(l.where, "number | text");
+        const int number = ParseInt(Trim(l.text.substr(0, bar)), l.where);
+        if (number != static_cast<int>(out.size())) Fail(l.where, "literal numbers must run from 0 without a gap");
+        const std::string text = l.text.substr(bar + 1);
+        CheckPlainText(text, l.where);
+        if (text.size() > 135) Fail(l.where, "longer than 135 characters");
+        out.push_back(text);
+    }
+    if (out.size() != static_cast<size_t>(kLegacyLiteralCount))
+        Fail("legacy_literals.tab", "holds " + std::to_string(out.size()) + " literals, not " +
+                                        std::to_string(kLegacyLiteralCount));
+    // Rows that stored translation files and the import rely on.
+    const std::pair<int, const char*> fixed[] = {
+        {0, "Tarnwick III Ready"}, {1, "Press SET key"}, {2, "Printing"},   {3, "Please Card In"},
+        {4, "Invalid Card"},       {5, "Card-In Required"}, {6, "Archiving Data"}, {11, ""},
+        {100, "Load Arm 6"},       {4566, "Rejected"},      {4574, "LAST LITERAL"}};
+    for (auto& [row, text] : fixed)
+        if (out[static_cast<size_t>(row)] != text)
+            Fail("legacy_literals.tab", "literal " + std::to_string(row) + " must be \"" + text + "\"");
+    return out;
+}
+
 Dictionary ReadDictionary(const fs::path& dir) {
     Dictionary d;
     ReadUnits(d, dir);
     ReadScreens(d, dir);
     ReadEnums(d, dir);
     ReadTables(d, dir);
+    ReadMessages(d, dir);
     for (auto& t : d.tables) {
         if (t.type == "parameters") ReadColumns(d, t, dir);
         else ReadDataColumns(d, t, dir);

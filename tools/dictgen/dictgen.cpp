@@ -6,6 +6,7 @@
 //   dictgen --cpp OUT.cpp DICTDIR
 //   dictgen --summary DICTDIR
 //   dictgen --help-pages OUTDIR DICTDIR
+//   dictgen --legacy-literals OUT.cpp DICTDIR
 //
 // The source format is described in data/README.md.
 #include <cstdio>
@@ -45,17 +46,43 @@ void Summary(const Dictionary& d, std::ostream& o) {
 }
 
 
+// Only rewrites the file when its content changed, so dependent targets
+// rebuild only for real changes.
+void WriteIfChanged(const std::string& out, const std::string& content) {
+    std::ifstream old(out, std::ios::binary);
+    if (old) {
+        std::stringstream was;
+        was << old.rdbuf();
+        if (was.str() == content) return;
+    }
+    const std::string tmp = out + ".tmp";
+    {
+        std::ofstream o(tmp, std::ios::binary);
+        if (!o) Fail(tmp, "cannot write");
+        o << content;
+        o.flush();
+        if (!o) Fail(tmp, "write failed");
+    }
+    fs::rename(tmp, out);
+}
+
 }  // namespace
 
 
 int main(int argc, char** argv) {
     try {
         if (argc < 3) {
-            std::fprintf(stderr, "usage: dictgen --sql|--cpp OUT DICTDIR | --help-pages OUTDIR DICTDIR | --summary DICTDIR\n");
+            std::fprintf(stderr, "usage: dictgen --sql|--cpp|--legacy-literals OUT DICTDIR | --help-pages OUTDIR DICTDIR | --summary DICTDIR\n");
             return 2;
         }
         std::string mode = argv[1];
         fs::path dir = mode == "--summary" ? argv[2] : (argc > 3 ? argv[3] : "");
+        if (mode == "--legacy-literals") {
+            std::ostringstream text;
+            WriteLegacyLiterals(ReadLegacyLiterals(dir), text);
+            WriteIfChanged(argv[2], text.str());
+            return 0;
+        }
         const Dictionary d = ReadDictionary(dir);
         if (mode == "--summary") {
             Summary(d, std::cout);
@@ -65,28 +92,11 @@ int main(int argc, char** argv) {
             WriteHelpPages(d, argv[2]);
             return 0;
         }
-        std::string out = argv[2];
-        std::string tmp = out + ".tmp";
-        {
-            std::ofstream o(tmp, std::ios::binary);
-            if (!o) Fail(tmp, "cannot write");
-            if (mode == "--sql") WriteSql(d, o);
-            else if (mode == "--cpp") WriteCpp(d, o);
-            else Fail(mode, "unknown mode");
-            o.flush();
-            if (!o) Fail(tmp, "write failed");
-        }
-        // Only rewrite when the content changed, so dependent targets rebuild
-        // only for real changes.
-        std::ifstream a(tmp, std::ios::binary), b(out, std::ios::binary);
-        std::stringstream sa, sb;
-        sa << a.rdbuf();
-        if (b) sb << b.rdbuf();
-        if (b && sa.str() == sb.str()) {
-            fs::remove(tmp);
-        } else {
-            fs::rename(tmp, out);
-        }
+        std::ostringstream text;
+        if (mode == "--sql") WriteSql(d, text);
+        else if (mode == "--cpp") WriteCpp(d, text);
+        else Fail(mode, "unknown mode");
+        WriteIfChanged(argv[2], text.str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dictgen: %s\n", e.what());

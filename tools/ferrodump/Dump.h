@@ -37,5 +37,6 @@ void DumpDriverDb3db(const DumpInput& input);      // .3db
 void DumpReportFile(const DumpInput& input);        // .tw4rep, .rpx
 void DumpControllerReport(const DumpInput& input);  // BAT_RPT1.CFG and the other report slots
 void DumpK3XFile(const DumpInput& input);           // .k3x
+void DumpLgxFile(const DumpInput& input);           // .lgx
 
 }  // namespace ferrodump

@@ -33,6 +33,7 @@ const DumpFormat kFormats[] = {
     {"tranrpt2.cfg", "controller report file (report 2 transaction)", DumpControllerReport},
     {"proverpt.cfg", "controller report file (prove report)", DumpControllerReport},
     {".k3x", "previous-generation configuration", DumpK3XFile},
+    {".lgx", "previous-generation translation", DumpLgxFile},
 };
 
 std::string Lower(std::string s) {

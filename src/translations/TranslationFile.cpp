@@ -1,0 +1,294 @@
+#include "translations/TranslationFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "document/ConfigOpen.h"
+#include "document/TempFile.h"
+#include "document/TemplateSave.h"
+#include "model/CDbSQLite.h"
+#include "model/Transaction.h"
+#include "platform/Utf16.h"
+#include "shell/Messages.h"
+#include "shell/Progress.h"
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr std::string_view kLgxExtension = ".lgx";
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string InvalidFileText(const std::string& path) {
+    return path + " does not appear to be a valid Tarnwick data file... aborting.";
+}
+
+// A NULL reads as empty: "(null)" would be written back as a translation by
+// the next save.
+std::string ReadText(CSqlStatement& st, int column) {
+    const std::string_view text = st.GetTextView(column);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    return ValidUtf8(text);
+}
+
+// The row's id when it is a whole number that names a prompt (1..65535).
+// Anything else would land on another prompt if cut to 16 bits; 0 is the
+// template's empty placeholder.
+bool ReadId(CSqlStatement& st, uint16_t& id) {
+    const std::string_view text = st.GetTextView(0);
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535) return false;
+    id = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool ReadEntries(CDbSQLite& db, std::vector<TranslationEntry>& entries) {
+    auto st = db.CreateStatement("SELECT * FROM core_literals");
+    if (st->ColumnCount() < 4) return false;
+    while (st->NextRow()) {
+        TranslationEntry entry;
+        if (!ReadId(*st, entry.id)) continue;
+        entry.source = ReadText(*st, 1);
+        entry.english = ReadText(*st, 2);
+        entry.user = ReadText(*st, 3);
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+std::string Formatted(const char* format, int a, int b, int c) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The old file's bytes under the backup name, without ever overwriting a
+// file there: a hard link where the file system has them, else a copy.
+bool KeepOldBytes(const std::string& path, const std::string& backup, std::string& error) {
+    const std::string source = SaveTarget(path);
+    if (::link(source.c_str(), backup.c_str()) == 0) return true;
+    if (errno == EEXIST) {
+        error = backup + " already exists.";
+        return false;
+    }
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        error = "Could not read " + path;
+        return false;
+    }
+    TempFile copy;
+    if (!copy.CreateWithBytes(bytes.data(), bytes.size(), backup) || Exists(backup) || !copy.Commit()) {
+        error = copy.Error().empty() ? "Could not create " + backup : copy.Error();
+        return false;
+    }
+    return true;
+}
+
+class MigrationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+bool HasLgxExtension(const std::string& path) {
+    const std::string name = LowerAscii(FileNameOf(path));
+    return name.size() > kLgxExtension.size() && name.compare(name.size() - kLgxExtension.size(), kLgxExtension.size(),
+                                                               kLgxExtension) == 0;
+}
+
+std::string ProposedTranslationPath(const std::string& path) {
+    if (!HasLgxExtension(path)) return path;
+    return path.substr(0, path.size() - kLgxExtension.size()) + ".tw4lang";
+}
+
+bool TranslationSaveNeedsName(const std::string& path, bool hasFile, bool modified) {
+    return !hasFile || path.empty() || !IsRegularFile(path) || (modified && HasLgxExtension(path));
+}
+
+TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const DocumentServices& services) {
+    TranslationLoad result;
+    if (!IsRegularFile(path)) {
+        ShowMessage(path + " not found.");
+        return result;
+    }
+    CDbSQLite db;
+    // Opening never changes the user's file.
+    if (!db.OpenReadOnly(path)) {
+        ShowMessage(InvalidFileText(path));
+        return result;
+    }
+    db.SetStepFailuresThrow(true);
+    int revision = 0;
+    try {
+        revision = ReadRevision(db);
+    } catch (const SqlStepError& e) {
+        ShowMessage(path + " cannot be read: " + e.what());
+        return result;
+    } catch (const SqlPrepareError& e) {
+        if (e.code() == 26 /* SQLITE_NOTADB */) ShowMessage(InvalidFileText(path));
+        else ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
+        return result;
+    }
+    switch (ClassifyRevision(revision)) {
+    case RevisionAction::Refuse:
+        ShowPlainMessage(Formatted(
+            "This translation file was saved with a version of Ferrolyn older than %d.%d.%d and cannot be opened.", 0,
+            3, 0));
+        return result;
+    case RevisionAction::Migrate:
+        db.Close();
+        if (MigrateTranslationFile(path, revision, services).migrated) result.migratedPath = path;
+        return result;
+    case RevisionAction::Load:
+        break;
+    }
+    std::vector<TranslationEntry> entries;
+    try {
+        // A damaged table ends the open: part of the prompts would be lost
+        // at the next save.
+        if (!ReadEntries(db, entries)) {
+            ShowMessage(InvalidFileText(path));
+            return result;
+        }
+    } catch (const SqlPrepareError&) {
+        ShowMessage(InvalidFileText(path));
+        return result;
+    } catch (const SqlStepError&) {
+        ShowMessage(InvalidFileText(path));
+        return result;
+    }
+    data.entries = std::move(entries);
+    services.Status(0, "Translation Ready");
+    result.loaded = true;
+    return result;
+}
+
+bool SaveTranslationFile(const TranslationData& data, const std::string& path, const DocumentServices& services) {
+    return SaveIntoTemplateCopy("The translation", path, services, [&](CDbSQLite& db, std::string& error) {
+        try {
+            auto update = db.CreateStatement("UPDATE core_literals SET user=?1 WHERE core_literals_id=?2");
+            for (const TranslationEntry& e : data.entries) {
+                update->Reset();
+                update->BindUnowned(1, e.user);
+                update->Bind(2, static_cast<int>(e.id));
+                if (services.Fails("statement") || !update->Execute()) {
+                    error = "The translation of prompt " + std::to_string(e.id) +
+                            " could not be written: " + db.LastErrorText();
+                    return false;
+                }
+            }
+        } catch (const SqlPrepareError& e) {
+            error = std::string(e.what()) + "\n" + e.detail();
+            return false;
+        }
+        return true;
+    });
+}
+
+std::string TranslationBackupPath(const std::string& path, int revision) {
+    const std::string name = FileNameOf(path);
+    const std::string folder = path.substr(0, path.size() - name.size());
+    // Only the file name counts: a folder named "x.tw4 files" is no extension.
+    size_t cut = LowerAscii(name).find(".tw4");
+    if (cut == std::string::npos || cut == 0) {
+        cut = name.find_last_of('.');
+        if (cut == std::string::npos || cut == 0) cut = name.size();
+    }
+    const std::string base = folder + name.substr(0, cut);
+    const int major = (revision >> 16) & 0xFF, minor = (revision >> 8) & 0xFF;
+    std::string backup = base + Formatted("-%d_%d.tw4lang", major, minor, 0);
+    for (int n = 1; Exists(backup); ++n) backup = base + Formatted("-%d_%d_%02d.tw4lang", major, minor, n);
+    return backup;
+}
+
+TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const DocumentServices& services) {
+    TranslationMigration result;
+    ShowPlainMessage(Formatted(
+        "This translation file was saved with an old version of Ferrolyn and will be updated to the %d.%d.%d version "
+        "now.",
+        kCurrentMajor, kCurrentMinor, 0));
+    auto fail = [&](const std::string& text) {
+        ShowPlainMessage("An unexpected error occured.  The Ferrolyn IV translation file was not updated.\n\nMessage:\n" +
+                         text);
+        return result;
+    };
+    const std::string backup = TranslationBackupPath(path, revision);
+    TempFile temp;
+    if (services.Fails("copy") || !temp.CreateCopy(services.templatePath, path))
+        return fail(temp.Error().empty() ? "Could not create the new file." : temp.Error());
+    try {
+        // The progress window holds the busy state; it goes on every path.
+        std::unique_ptr<IProgress> progress = CreateProgress("Migrating Ferrolyn Translations...");
+        progress->SetText("Starting translation migration.");
+        CDbSQLite db;
+        if (!db.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
+        auto check = [&](bool ok, const char* step, const std::string& what) {
+            if (!ok || services.Fails(step)) throw MigrationError(what + ": " + db.LastErrorText());
+        };
+        {
+            auto attach = db.CreateStatement("ATTACH DATABASE ?1 AS OldDB");
+            attach->Bind(1, path);
+            check(attach->Execute(), "attach", "Could not attach " + path);
+        }
+        {
+            Transaction update(db);
+            check(update.Began(), "statement", "Could not begin the update");
+            // A NULL translation of an old file becomes '': the column is
+            // NOT NULL in the template, and one NULL would fail the update.
+            check(db.Execute("UPDATE main.core_literals SET user = COALESCE((SELECT user FROM OldDB.core_literals "
+                             "WHERE core_literals_id = main.core_literals.core_literals_id), '') WHERE EXISTS "
+                             "(SELECT user FROM OldDB.core_literals WHERE core_literals_id = "
+                             "main.core_literals.core_literals_id);"),
+                  "statement", "Could not carry the translations over");
+            check(update.Commit(), "commit", "Could not commit the update");
+        }
+        check(db.Execute("DETACH DATABASE OldDB"), "statement", "Could not detach " + path);
+        db.Close();
+        std::string error;
+        if (services.Fails("backup") || !KeepOldBytes(path, backup, error))
+            throw MigrationError(error.empty() ? "Could not create " + backup : error);
+        if (services.Fails("rename") || !temp.Commit()) {
+            // The old file is still in place: the backup would be a stray copy.
+            ::unlink(backup.c_str());
+            throw MigrationError(temp.Error().empty() ? "Could not replace " + path : temp.Error());
+        }
+    } catch (const SqlPrepareError& e) {
+        temp.Discard();
+        return fail(e.what());
+    } catch (const MigrationError& e) {
+        temp.Discard();
+        return fail(e.what());
+    }
+    ShowPlainMessage(
+        "The Ferrolyn IV translation file was successfully updated.\n\nThe original translation file has been backed "
+        "up and renamed to '" +
+        FileNameOf(backup) + "'.");
+    result.migrated = true;
+    result.backupPath = backup;
+    return result;
+}
+
+}  // namespace ferrolyn

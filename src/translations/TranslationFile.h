@@ -1,0 +1,59 @@
+#pragma once
+// The translation file (".tw4lang"): a copy of the configuration template
+// whose core_literals rows carry the translations in the column user. Open
+// only reads it; a file of an older layout is migrated into a fresh copy of
+// the template beside it; a save writes every translation into a new copy
+// of the template and replaces the file only when that is complete.
+#include <string>
+#include <vector>
+
+#include "document/DocumentServices.h"
+#include "translations/TranslationData.h"
+
+namespace ferrolyn {
+
+// The file name ends in ".lgx" (a previous-generation file), in any case.
+bool HasLgxExtension(const std::string& path);
+// The name Save offers for a file that must be saved under a new name: the
+// path with ".lgx" at its end replaced by ".tw4lang".
+std::string ProposedTranslationPath(const std::string& path);
+// Save must ask for a name: the document has no file, or its file is gone,
+// or it is a modified import that may not be written over its ".lgx".
+bool TranslationSaveNeedsName(const std::string& path, bool hasFile, bool modified);
+
+struct TranslationLoad {
+    bool loaded = false;
+    // The file was migrated: the migrated file at this path is to be opened
+    // as a document of its own; this open failed.
+    std::string migratedPath;
+};
+
+// Opens a translation file read-only and reads its entries into data
+// (replacing them only on success). Refusals have been shown when it
+// returns. An old layout is migrated through MigrateTranslationFile.
+TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const DocumentServices& services);
+
+// Writes every entry's translation into a copy of services.templatePath and
+// puts it at path in one rename. On failure the user has been told and the
+// file at path is as it was. services.Fails breaks "copy", "statement",
+// "commit" and "rename".
+bool SaveTranslationFile(const TranslationData& data, const std::string& path, const DocumentServices& services);
+
+struct TranslationMigration {
+    bool migrated = false;
+    std::string backupPath;  // where the old file's bytes now are
+};
+
+// The backup name of a file of the given revision: "x-1_5.tw4lang" beside
+// "x.tw4lang", or the first free "x-1_5_NN.tw4lang" when that exists.
+std::string TranslationBackupPath(const std::string& path, int revision);
+
+// Moves the translations of an old file at path into a fresh copy of the
+// template that takes its place; the old bytes stay at path until the new
+// file is complete and are kept at the backup name. Every step is checked;
+// on failure the file at path is untouched, nothing is left beside it and
+// the user has been told. services.Fails breaks "copy", "attach",
+// "statement", "commit", "backup" and "rename".
+TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const DocumentServices& services);
+
+}  // namespace ferrolyn
