@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "driverdb/DriverDbFile.h"
 #include "resources/CommandIds.h"
@@ -99,26 +100,8 @@ bool CDriverDBDoc::DoSaveDocument(const wxString& file) {
     return SaveDriverDb(cards_, file.utf8_string(), services);
 }
 
-bool CDriverDBDoc::OnSaveModified() {
-    if (!IsModified()) return true;
-    const std::string path = PathText();
-    const std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : GetUserReadableName().utf8_string();
-    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: {
-        // The view's Save: a ".3DB" document is asked for a ".tw4ddb" name.
-        wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
-        wxView* view = GetFirstView();
-        if (view) view->ProcessEventLocally(save);
-        return !IsModified();
-    }
-    case IDNO:
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
-}
+// A ".3DB" document is asked for a ".tw4ddb" name by the view's Save.
+bool CDriverDBDoc::OnSaveModified() { return AskSaveAuxDocument(*this, PathText()); }
 
 void CDriverDBDoc::OnCommand(wxCommandEvent& event) {
     if (event.GetId() == ID_READALL) OnReadAll();

@@ -1,6 +1,5 @@
 #include "driverdb/ui/CDriverDBView.h"
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/fontenum.h>
 #include <wx/panel.h>
@@ -8,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "driverdb/CardChecks.h"
 #include "driverdb/CardClipboard.h"
 #include "driverdb/CardList.h"
@@ -315,15 +315,7 @@ bool CDriverDBView::SaveTo(bool askName) {
     std::string path = doc->PathText();
     if (askName) {
         const wxString proposed = wxString::FromUTF8(Without3dbExtension(path));
-        wxString chosen;
-        if (chooseSavePath) {
-            chosen = chooseSavePath(proposed);
-        } else {
-            wxFileName name(proposed);
-            wxFileDialog dlg(list_, "Save As", name.GetPath(), name.GetFullName(), kSaveFilter,
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-            if (dlg.ShowModal() == wxID_OK) chosen = dlg.GetPath();
-        }
+        const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
         if (!name.HasExt()) name.SetExt("tw4ddb");

@@ -1,12 +1,12 @@
 #include "translations/ui/CTransView.h"
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -166,15 +166,7 @@ bool CTransView::SaveTo(bool askName) {
     if (askName) {
         const wxString proposed = path.empty() ? doc->GetUserReadableName() + ".tw4lang"
                                                : wxString::FromUTF8(ProposedTranslationPath(path));
-        wxString chosen;
-        if (chooseSavePath) {
-            chosen = chooseSavePath(proposed);
-        } else {
-            wxFileName name(proposed);
-            wxFileDialog dlg(list_, "Save As", name.GetPath(), name.GetFullName(), kSaveFilter,
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-            if (dlg.ShowModal() == wxID_OK) chosen = dlg.GetPath();
-        }
+        const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
         if (!name.HasExt()) name.SetExt("tw4lang");

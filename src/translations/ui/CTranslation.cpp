@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
@@ -136,27 +137,9 @@ bool CTranslation::DoSaveDocument(const wxString& file) {
     return SaveTranslationFile(data_, file.utf8_string(), ServicesFor(TemplatePath(), failStep_));
 }
 
-bool CTranslation::OnSaveModified() {
-    if (!IsModified()) return true;
-    const std::string path = PathText();
-    const std::string name =
-        GetDocumentSaved() && !path.empty() ? FileNameOf(path) : GetUserReadableName().utf8_string();
-    switch (ShowPlainMessage("Save changes to " + name + "?", {}, MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: {
-        // This document's own view saves it, whichever view is active: an
-        // imported ".LGX" document is asked for a ".tw4lang" name.
-        wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
-        if (wxView* view = GetFirstView()) view->ProcessEventLocally(save);
-        return !IsModified();
-    }
-    case IDNO:
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
-}
+// This document's own view saves it, whichever view is active: an imported
+// ".LGX" document is asked for a ".tw4lang" name.
+bool CTranslation::OnSaveModified() { return AskSaveAuxDocument(*this, PathText()); }
 
 void CTranslation::OnDocOptions() {
     if (BusyFlag()) return;
