@@ -160,13 +160,13 @@ void CTranslation::OnCommand(wxCommandEvent& event) {
 }
 
 void CTranslation::OnReadAll() {
-    AuxPull(MakeAuxTransfer(this, runner_), {kTranslationTransferKind, {}, false, false});
+    AuxPull(MakeAuxTransfer(this), {kTranslationTransferKind, {}, false, false});
 }
 
 void CTranslation::OnDumpAll() {
     // The push names the configuration document: its link announces the
     // new translation file to the controller.
-    AuxPush(MakeAuxTransfer(this, runner_), {kTranslationTransferKind, PathText(), IsModified(), true});
+    AuxPush(MakeAuxTransfer(this), {kTranslationTransferKind, PathText(), IsModified(), true});
 }
 
 void CTranslation::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled(this)); }

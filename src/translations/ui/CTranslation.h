@@ -45,12 +45,11 @@ public:
     // Gives the entries the translations of a ".LGX" file; true on success.
     bool ImportLgxFile(const std::string& path);
 
-    // The commands.
+    // The commands; pull and push go through the program's transfer runner.
     void OnDocOptions();
     void OnReadAll();
     void OnDumpAll();
 
-    void SetTransferRunner(ITransferRunner* runner) { runner_ = runner; }
     // The template the document starts from (the data folder's by default).
     void SetTemplatePath(const std::string& path) { templatePath_ = path; }
     // Tests only: the step of a save that fails (see DocumentServices).
@@ -71,7 +70,6 @@ private:
     bool LoadTemplate();
 
     TranslationData data_;
-    ITransferRunner* runner_ = nullptr;
     std::string templatePath_;
     std::function<bool(const std::string&)> failStep_;
 

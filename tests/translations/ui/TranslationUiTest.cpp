@@ -279,19 +279,13 @@ TEST(TranslationWindow, FindKeepsItsOwnPositionAndTheWordUpperCases) {
     Close(t, a);
 }
 
-class RecordingRunner : public ITransferRunner {
-public:
-    void RunTransfer(const TransferRequest& request) override { requests.push_back(request); }
-    std::vector<TransferRequest> requests;
-};
-
 TEST(TranslationWindow, PullAndPushGoToTheRunner) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CTranslation* doc = NewTranslation(t);
     ASSERT_NE(doc, nullptr);
-    RecordingRunner runner;
-    doc->SetTransferRunner(&runner);
+    ASSERT_NE(t.transfers, nullptr);
+    RecordingTransferRunner& runner = *t.transfers;
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
