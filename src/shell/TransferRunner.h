@@ -25,6 +25,10 @@ class ITransferRunner {
 public:
     virtual ~ITransferRunner() = default;
     virtual void RunTransfer(const TransferRequest& request) = 0;
+    // The choice of a controller file to pull from the controller at
+    // `controllerAddress` (the download dialog), then its pull; session: the
+    // configuration document whose link the pull may use, or null.
+    virtual void RunDownload(const std::string& /*controllerAddress*/, ConfigSession* /*session*/) {}
 };
 
 }  // namespace ferrolyn

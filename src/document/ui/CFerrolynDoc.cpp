@@ -46,10 +46,11 @@ CFerrolynDoc::CFerrolynDoc() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEmulator(); }, ID_EMULATOR);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveTots(); }, ID_RETRIEVE_TOTS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnUploadFile(); }, ID_UPLOADFILE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDownloadFile(); }, ID_DOWNLOADFILE);
     // Push and Pull Selected are the tree's: it binds them to this document
     // when it is made, and asks IsCommandEnabled too.
     for (int id : {ID_RETRY_COMM, ID_DOC_OPTIONS, ID_OFFLINE, ID_READALL, ID_EMULATOR, ID_DUMPALL, ID_RETRIEVE_TOTS,
-                   ID_UPLOADFILE})
+                   ID_DOWNLOADFILE, ID_UPLOADFILE})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(e.GetId(), false)); }, id);
 }
 
@@ -238,6 +239,12 @@ void CFerrolynDoc::OnRetrieveTots() {
     // command meanwhile finds this window.
     chosen->SetTotalsView(view);
     view->OnUpdate(nullptr, nullptr);
+}
+
+void CFerrolynDoc::OnDownloadFile() {
+    if (!EnsureOnline(false)) return;
+    // The pull borrows no document's link: the file server is all it needs.
+    if (ITransferRunner* runner = RunnerOf(this)) runner->RunDownload(GetIPAddressText(), nullptr);
 }
 
 void CFerrolynDoc::OnUploadFile() {

@@ -79,6 +79,8 @@ public:
     // The totalizers: activates the chosen document's totals window, or
     // opens one.
     void OnRetrieveTots();
+    // Download File: the choice of a controller file, then its pull.
+    void OnDownloadFile();
     // Upload File: a file the user chooses, pushed to this document's controller.
     void OnUploadFile();
     // The firmware update the main frame hands to the active configuration

@@ -7,6 +7,7 @@
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/CMainFrame.h"
+#include "transfer/ui/CFileDownloadDlg.h"
 
 namespace ferrolyn {
 
@@ -74,6 +75,11 @@ void FileTransferRunner::RunTransfer(const TransferRequest& request) {
     dlg.ShowModal();
     // A firmware update's connection failure is the update command's to tell.
     if (dlg.ErrorCode() >= 0) ShowPlainMessage(GetErrorText(dlg.ErrorCode()));
+}
+
+void FileTransferRunner::RunDownload(const std::string& controllerAddress, ConfigSession* session) {
+    CFileDownloadDlg dlg(nullptr, controllerAddress, session, this);
+    dlg.ShowModal();
 }
 
 }  // namespace ferrolyn

@@ -22,6 +22,8 @@ public:
     ~FileTransferRunner() override;
 
     void RunTransfer(const TransferRequest& request) override;
+    // "File Download Selection", without a parent; its OK runs the pull here.
+    void RunDownload(const std::string& controllerAddress, ConfigSession* session) override;
 
     // What each dialog works with.
     TransferServices Services();

@@ -1,8 +1,8 @@
 // The commands of a configuration document in the running program: Retry
 // Comm with its online-check box, Go Offline, the states of every command
-// and the status panes, Pull Selected reaching the tree, and the requests
-// Upload File and Firmware Update hand the transfer runner, against the
-// simulated controller on loopback.
+// and the status panes, Pull Selected reaching the tree, and what Download
+// File, Upload File and Firmware Update hand the transfer runner, against
+// the simulated controller on loopback.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -223,9 +223,9 @@ size_t CountPrefix(sim::Simulator& s, const std::string& prefix) {
     return n;
 }
 
-const int kCommands[] = {ID_RETRY_COMM,  ID_DOC_OPTIONS,  ID_OFFLINE,       ID_READALL,
-                         ID_EMULATOR,    ID_DUMPALL,      ID_READSELECTED,  ID_DUMPSELECTED,
-                         ID_RETRIEVE_TOTS, ID_UPLOADFILE, ID_UPGRADEFIRMWARE};
+const int kCommands[] = {ID_RETRY_COMM,    ID_DOC_OPTIONS,  ID_OFFLINE,    ID_READALL,
+                         ID_EMULATOR,      ID_DUMPALL,      ID_READSELECTED, ID_DUMPSELECTED,
+                         ID_RETRIEVE_TOTS, ID_DOWNLOADFILE, ID_UPLOADFILE,   ID_UPGRADEFIRMWARE};
 
 }  // namespace
 
@@ -271,6 +271,12 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
     EXPECT_EQ(upload.localPath, "");
     EXPECT_TRUE(upload.doNotOpen);
     EXPECT_EQ(upload.session, &doc->Session());
+
+    // Download File: the download dialog for this document's controller.
+    ASSERT_TRUE(f.DispatchCommand(ID_DOWNLOADFILE));
+    ASSERT_EQ(t.transfers->downloads.size(), 1u);
+    EXPECT_EQ(t.transfers->downloads[0].first, "127.0.22.20");
+    EXPECT_EQ(t.transfers->downloads[0].second, nullptr);
 }
 
 TEST(DocumentCommands, FirmwareGoesToTheChosenDocumentsController) {

@@ -3,6 +3,8 @@
 // over instead of opening the file-transfer dialog, and runs the test's
 // reaction, if any, in its place.
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/TransferRunner.h"
@@ -14,6 +16,12 @@ public:
         if (onRun) onRun(request);
     }
 
+    void RunDownload(const std::string& controllerAddress, ferrolyn::ConfigSession* session) override {
+        downloads.push_back({controllerAddress, session});
+    }
+
     std::vector<ferrolyn::TransferRequest> requests;
+    // The download dialogs asked for: the controller's address and the session.
+    std::vector<std::pair<std::string, ferrolyn::ConfigSession*>> downloads;
     std::function<void(const ferrolyn::TransferRequest&)> onRun;
 };
