@@ -112,7 +112,8 @@ std::string EquationSaveFilter(const std::string& documentString) {
 
 std::string EquationSaveExtension(const std::string& documentString) {
     const std::vector<std::string> f = DocumentFields(documentString);
-    return f.size() >= 3 ? f[2] : std::string();
+    if (f.size() < 3) return {};
+    return f[2].starts_with('.') ? f[2].substr(1) : f[2];
 }
 
 std::string ProposedSavePath(const std::string& path) {

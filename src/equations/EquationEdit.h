@@ -69,7 +69,8 @@ extern const std::array<EquationButton, 29> EquationCalculatorButtons;
 // "\n", empty ones skipped): the second field, its pattern from the third,
 // then all files.
 std::string EquationSaveFilter(const std::string& documentString);
-// The extension a chosen name without one gets: the third field.
+// The extension a chosen name without one gets: the third field, without
+// its dot.
 std::string EquationSaveExtension(const std::string& documentString);
 // The name a save proposes: without a previous-generation extension, which
 // is never written to.

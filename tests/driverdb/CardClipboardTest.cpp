@@ -4,6 +4,7 @@
 
 #include "driverdb/CardClipboard.h"
 #include "driverdb/CardList.h"
+#include "RecordingPrintSink.h"
 #include "driverdb/CardPrint.h"
 
 namespace ferrolyn {
@@ -173,19 +174,7 @@ TEST(CardListTest, DeleteStatusAndHidNumbers) {
     EXPECT_EQ(hid[1].hidNum, "0");
 }
 
-class RecordingSink : public IPrintSink {
-public:
-    struct Line {
-        int page, x, y;
-        std::string text;
-    };
-    int LineHeight() override { return 10; }
-    int CharWidth() override { return 3; }
-    void Text(int x, int y, const std::string& text) override { lines.push_back({page, x, y, text}); }
-    void NewPage() override { ++page; }
-    int page = 1;
-    std::vector<Line> lines;
-};
+using RecordingSink = test::RecordingPrintSink;
 
 TEST(CardPrintTest, PagesHeadingAndColumns) {
     setenv("TZ", "UTC", 1);

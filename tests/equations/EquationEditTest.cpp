@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "EquationTestSupport.h"
+#include "RecordingPrintSink.h"
 #include "equations/EquationTargetText.h"
 #include "resources/StringTable.h"
 #include "views/DirectoryPrint.h"
@@ -123,26 +124,14 @@ TEST(EquationEdit, RegisterReferences) {
 TEST(EquationEdit, SaveDialogFilterAndProposedName) {
     const std::string docString = LoadStringId(IDS_DOC_EQUATION);
     EXPECT_EQ(EquationSaveFilter(docString), "Equation File (*.tw4equ)|*.tw4equ|All Files (*.*)|*");
-    EXPECT_EQ(EquationSaveExtension(docString), ".tw4equ");
+    EXPECT_EQ(EquationSaveExtension(docString), "tw4equ");
     EXPECT_EQ(ProposedSavePath("/data/OLD.Eqx"), "/data/OLD");
     EXPECT_EQ(ProposedSavePath("/data/OLD.EQX"), "/data/OLD");
     EXPECT_EQ(ProposedSavePath("/data/new.tw4equ"), "/data/new.tw4equ");
     EXPECT_EQ(ProposedSavePath("/data/eqx.d/set"), "/data/eqx.d/set");
 }
 
-class RecordingSink : public IPrintSink {
-public:
-    struct Line {
-        int page, x, y;
-        std::string text;
-    };
-    int LineHeight() override { return 10; }
-    int CharWidth() override { return 3; }
-    void Text(int x, int y, const std::string& text) override { lines.push_back({page, x, y, text}); }
-    void NewPage() override { ++page; }
-    int page = 1;
-    std::vector<Line> lines;
-};
+using RecordingSink = RecordingPrintSink;
 
 TEST(EquationEdit, PrintoutPages) {
     setenv("TZ", "UTC", 1);

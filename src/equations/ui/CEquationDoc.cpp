@@ -4,6 +4,7 @@
 
 #include "document/AuxTransfer.h"
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "model/Dictionary.h"
 #include "resources/CommandIds.h"
@@ -83,25 +84,8 @@ bool CEquationDoc::DoSaveDocument(const wxString& file) {
     return true;
 }
 
-bool CEquationDoc::OnSaveModified() {
-    if (!IsModified()) return true;
-    const std::string path = PathText();
-    const std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : GetUserReadableName().utf8_string();
-    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: {
-        // The view's Save: an ".EQX" document is asked for a ".tw4equ" name.
-        wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
-        if (wxView* view = GetFirstView()) view->ProcessEventLocally(save);
-        return !IsModified();
-    }
-    case IDNO:
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
-}
+// An ".EQX" document is asked for a ".tw4equ" name by the view's Save.
+bool CEquationDoc::OnSaveModified() { return AskSaveAuxDocument(*this, PathText()); }
 
 void CEquationDoc::OnCommand(wxCommandEvent& event) {
     if (event.GetId() == ID_READALL) OnReadAll();

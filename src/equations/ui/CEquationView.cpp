@@ -1,6 +1,5 @@
 #include "equations/ui/CEquationView.h"
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -9,6 +8,7 @@
 #include <ctime>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "equations/EquationClip.h"
 #include "equations/EquationEdit.h"
 #include "equations/ui/CEquationDlg.h"
@@ -271,19 +271,11 @@ bool CEquationView::SaveTo(bool askName) {
     std::string path = doc->PathText();
     if (askName) {
         const std::string docString = LoadStringId(IDS_DOC_EQUATION);
-        const wxString proposed = W(ProposedSavePath(path));
-        wxString chosen;
-        if (chooseSavePath) {
-            chosen = chooseSavePath(proposed);
-        } else {
-            wxFileName name(proposed);
-            wxFileDialog dlg(list_, "Save As", name.GetPath(), name.GetFullName(), W(EquationSaveFilter(docString)),
-                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-            if (dlg.ShowModal() == wxID_OK) chosen = dlg.GetPath();
-        }
+        const std::string filter = EquationSaveFilter(docString);
+        const wxString chosen = ChooseSaveName(list_, W(ProposedSavePath(path)), filter.c_str(), chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
-        if (!name.HasExt()) name.SetExt(W(EquationSaveExtension(docString)).AfterFirst('.'));
+        if (!name.HasExt()) name.SetExt(W(EquationSaveExtension(docString)));
         path = name.GetFullPath().utf8_string();
     }
     // The document stays modified when the save fails.

@@ -15,9 +15,12 @@
 #include "DocumentTestSupport.h"
 #include "EquationTestSupport.h"
 #include "FrameTestApp.h"
+#include "Sha256.h"
+#include "TransferDialogWait.h"
 #include "document/AuxTransfer.h"
 #include "equations/EquationClip.h"
 #include "equations/EquationEdit.h"
+#include "equations/EquationFile.h"
 #include "equations/ui/CEquationDlg.h"
 #include "equations/ui/CEquationDoc.h"
 #include "equations/ui/CEquationOptionsDlg.h"
@@ -29,7 +32,11 @@
 #include "shell/BusyCounter.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/Startup.h"
+#include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/ClipboardBlock.h"
+#include "sim/Simulator.h"
+#include "transfer/ui/FileTransferRunner.h"
 #include "views/ui/CLinePrintout.h"
 
 using namespace ferrolyn;
@@ -465,6 +472,75 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     EXPECT_EQ(requests[1].direction, 0);
     EXPECT_EQ(requests[1].localPath, path);
     Close(t, doc);
+}
+
+// Push All and Pull All through the program's transfer dialog against the
+// simulated controller's file server.
+TEST(EquationWindow, PushAndPullThroughTheControllersFileServer) {
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    ASSERT_NE(runner, nullptr);
+    constexpr unsigned kFtpPort = 2121;
+    runner->ftpPort = kFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+    sim::SimulatorOptions options;
+    options.address = "127.0.46.1";
+    options.ftp = true;
+    options.ftpPort = kFtpPort;
+    options.loadTemplate = false;
+    sim::Simulator sim(options);
+    sim.Start();
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    config->protocol = true;
+    config->linkState = 4;
+    config->ip = "127.0.46.1";
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+
+    test::ScratchFolder folder;
+    const std::string path = folder.File("pumps.tw4equ");
+    WriteFile(path, StoreEquationSetBytes(PumpsSet()));
+    CEquationDoc* doc = Open(t, path);
+    ASSERT_NE(doc, nullptr);
+    ViewOf(doc)->ChildFrame()->Activate();
+    t.Pump();
+    bool seen = false;
+    test::WhenTransferDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    ASSERT_TRUE(sim.File("equation.cfg"));
+    const std::string sent = *sim.File("equation.cfg");
+    EXPECT_EQ(sent.size(), 351u);
+    EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(sent.begin(), sent.end())),
+              "4e5d4628bcf36c6f51303cb882c9b5b73366e7536107b47d52ac2dfafb87d80c");
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+
+    // The pulled set opens as a new document; this one is not changed.
+    t.messages.Clear();
+    const std::string pulled = folder.File("pulled.tw4equ");
+    ViewOf(doc)->ChildFrame()->Activate();
+    t.Pump();
+    seen = false;
+    test::WhenTransferDialogShown(
+        [&](CFileTransferDlg& dlg) {
+            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
+            dlg.Start();
+        },
+        seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    CEquationDoc* opened = nullptr;
+    for (wxDocument* d : t.Docs().GetDocumentsVector())
+        if (d->GetFilename().utf8_string() == pulled) opened = dynamic_cast<CEquationDoc*>(d);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->Set().Lines().size(), 3u);
+    // The controller keeps ON as the byte 1.
+    EXPECT_EQ(ViewOf(opened)->RowTexts()[2], "DIGOUT7 = 1 IF TEMPBOOL1");
+    EXPECT_EQ(doc->Set().Lines().size(), 4u);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 class EquationDialog : public ::testing::Test {

@@ -1,0 +1,34 @@
+#pragma once
+// Drives the program's modal file-transfer dialog from a window test: the
+// act runs once the dialog's own loop is up, and the dialog is ended if the
+// act left it open, so a fault fails the test instead of hanging it.
+#include <wx/app.h>
+
+#include <functional>
+
+#include "transfer/ui/CFileTransferDlg.h"
+
+namespace ferrolyn::test {
+
+inline CFileTransferDlg* ModalTransferDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<CFileTransferDlg*>(w); dlg && dlg->IsModal()) return dlg;
+    return nullptr;
+}
+
+// Until the dialog is up the call posts itself again, a bounded number of
+// times.
+inline void WhenTransferDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int tries = 2000) {
+    wxTheApp->CallAfter([act, &seen, tries] {
+        CFileTransferDlg* dlg = ModalTransferDialog();
+        if (!dlg) {
+            if (tries > 0) WhenTransferDialogShown(act, seen, tries - 1);
+            return;
+        }
+        seen = true;
+        act(*dlg);
+        if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
+    });
+}
+
+}  // namespace ferrolyn::test
