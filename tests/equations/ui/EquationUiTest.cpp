@@ -384,7 +384,10 @@ TEST(EquationWindow, PreviousGenerationFileSavesUnderANewName) {
         proposed = p;
         return p;
     };
-    ViewOf(doc)->OnFileSave();
+    // Save from the ribbon reaches the view's own Save.
+    ViewOf(doc)->ChildFrame()->Activate();
+    t.Pump();
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_FILE_SAVE));
     EXPECT_EQ(proposed.utf8_string(), folder.File("OLD"));
     EXPECT_EQ(test::FileBytes(path), before);
     EXPECT_FALSE(doc->IsModified());
