@@ -507,7 +507,7 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     }
     if (!services.dictionary) return result;
 
-    CDbSQLite db;
+    CDbSQLite db(ShowStepFailure);
     // The open only reads: the user's file is never changed by opening it.
     if (!db.OpenReadOnly(path)) {
         ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");

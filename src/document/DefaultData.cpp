@@ -18,7 +18,7 @@ bool DefaultData::OpenDefaultDatabase() {
     const std::string path = DataFolderPath + "DefaultTW4.dat";
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!db_) {
-            auto db = std::make_unique<CDbSQLite>();
+            auto db = std::make_unique<CDbSQLite>(ShowStepFailure);
             std::error_code ec;
             // Open would create a missing file: only an existing one will do.
             if (std::filesystem::is_regular_file(path, ec) && db->Open(path)) db_ = std::move(db);

@@ -311,7 +311,7 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command, uns
     TarnProtocol* protocol = held.get();
     if (!protocol) return std::nullopt;
     if (!protocol->Send(command)) {
-        protocol->ReportError({}, errorBox);
+        ShowMessage(protocol->ErrorText(), errorBox, 0);
         return std::nullopt;
     }
     std::string reply;
@@ -322,7 +322,7 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command, uns
         std::snprintf(text, sizeof text, "         NO%02d", protocol->GetErrorNumber());
         return std::string(text);
     }
-    protocol->ReportError({}, errorBox);
+    ShowMessage(protocol->ErrorText(), errorBox, 0);
     return std::nullopt;
 }
 

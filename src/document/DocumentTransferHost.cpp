@@ -49,7 +49,7 @@ void DocumentTransferHost::LinkLost() {
 }
 
 int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType) {
-    if (TarnProtocol* p = Protocol()) return p->ReportError(context, boxType);
+    if (TarnProtocol* p = Protocol()) return ShowMessage(p->ErrorText(context), boxType, 0);
     return ShowMessage(std::string(context), boxType);
 }
 

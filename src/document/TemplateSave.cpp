@@ -21,7 +21,7 @@ bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, cons
     if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
     if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
     {
-        CDbSQLite db;
+        CDbSQLite db(ShowStepFailure);
         if (!db.Open(temp.Path())) {
             ShowMessage("Could not open " + path);
             return false;

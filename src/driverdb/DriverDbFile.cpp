@@ -14,6 +14,7 @@
 #include "model/CDbSQLite.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf16.h"
+#include "shell/Messages.h"
 #include "shell/Startup.h"
 
 namespace ferrolyn {
@@ -131,7 +132,7 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
         error = path + " not found.";
         return false;
     }
-    CDbSQLite db;
+    CDbSQLite db(ShowStepFailure);
     if (!db.OpenReadOnly(path)) {
         error = invalid;
         return false;

@@ -6,7 +6,7 @@
 
 namespace ferrolyn {
 
-int ComStream::ReportError(std::string_view context, unsigned boxType) const {
+std::string ComStream::ErrorText(std::string_view context) const {
     std::string text;
     if (context.empty())
         text = "Communications error on port " + std::to_string(portNumber_);
@@ -14,7 +14,7 @@ int ComStream::ReportError(std::string_view context, unsigned boxType) const {
         text = std::string(context);
     text += " - ";
     text += GetCommErrorText(status_);
-    return ShowMessage(text, boxType, 0);
+    return text;
 }
 
 }  // namespace ferrolyn

@@ -67,9 +67,10 @@ public:
     // Releases the port or connection; the stream stays, disabled.
     virtual void Close() = 0;
 
-    // Shows "<context> - <status text>" (context defaults to
-    // "Communications error on port <n>") and returns the user's answer.
-    int ReportError(std::string_view context = {}, unsigned boxType = MB_OK) const;
+    // "<context> - <status text>", context defaulting to "Communications
+    // error on port <n>": what the caller shows the user about the last
+    // failure.
+    std::string ErrorText(std::string_view context = {}) const;
 
     int GetStatus() const { return status_; }
     void SetStatus(int status) { status_ = status; }

@@ -17,14 +17,14 @@ TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> stream, int mode, int addr
 
 std::string TarnProtocol::GetReplyText() const { return ReplyTextFor(errorNumber_); }
 
-int TarnProtocol::ReportError(std::string_view context, unsigned boxType) const {
+std::string TarnProtocol::ErrorText(std::string_view context) const {
     if (GetStatus() == kCommRejected) {
         std::string text(context.empty() ? std::string_view("Command Rejected - ") : context);
         text += " - ";
         text += GetReplyText();
-        return ShowMessage(text, boxType, 0);
+        return text;
     }
-    return stream_->ReportError({}, boxType);
+    return stream_->ErrorText();
 }
 
 int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply) {

@@ -19,10 +19,11 @@ public:
     int GetErrorNumber() const { return errorNumber_; }
     std::string GetReplyText() const;
 
-    // A refusal (status 8) shows "<context> - <reply text>", context
-    // defaulting to "Command Rejected - "; any other status is reported by the
-    // stream without the context. Returns the user's answer.
-    int ReportError(std::string_view context = {}, unsigned boxType = MB_OK) const;
+    // The text the caller shows about the last failure: for a refusal
+    // (status 8) "<context> - <reply text>", context defaulting to
+    // "Command Rejected - "; for any other status the stream's text, without
+    // the context.
+    std::string ErrorText(std::string_view context = {}) const;
 
     // Writes the header that starts each protocol object's part of the
     // communication log (nothing while logging is off).

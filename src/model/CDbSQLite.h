@@ -14,7 +14,8 @@ namespace ferrolyn {
 
 class CDbSQLite {
 public:
-    CDbSQLite() = default;
+    // report: where failed steps of its statements are told (none: quietly).
+    explicit CDbSQLite(StepFailureReport report = nullptr) : report_(report) {}
     virtual ~CDbSQLite();
     CDbSQLite(const CDbSQLite&) = delete;
     CDbSQLite& operator=(const CDbSQLite&) = delete;
@@ -53,6 +54,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    StepFailureReport report_;
     bool stepFailuresThrow_ = false;
     std::set<CSqlStatement*> statements_;
 };

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "model/CDbSQLite.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 namespace {
@@ -17,20 +16,12 @@ std::string PrepareFailureText(int code) {
     return buf;
 }
 
-// A scripted run has nobody to close a box: there the text is printed.
-void ShowStepMessage(const std::string& text, const std::string& caption = {}) {
-    if (ConsoleMode)
-        ShowMessage(text);
-    else
-        ShowPlainMessage(text, caption);
-}
-
 }  // namespace
 
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
     : std::runtime_error(PrepareFailureText(code)), code_(code), detail_(std::move(detail)) {}
 
-CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db) {
+CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db), report_(db.report_) {
     if (!db.Handle()) throw SqlPrepareError(SQLITE_MISUSE, "database not open");
     int rc = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -85,10 +76,14 @@ void CSqlStatement::Reset() {
     if (stmt_) sqlite3_reset(stmt_);
 }
 
+void CSqlStatement::ReportStep(const std::string& text, const std::string& caption) const {
+    if (report_) report_(text, caption);
+}
+
 bool CSqlStatement::Execute() {
     if (!stmt_) {
         lastStep_ = SQLITE_MISUSE;
-        ShowStepMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
+        ReportStep("SQLITE_MISUSE", "CSqlStatement::Execute");
         return false;
     }
     lastStep_ = sqlite3_step(stmt_);
@@ -98,14 +93,14 @@ bool CSqlStatement::Execute() {
             return true;
         case SQLITE_BUSY:
             sqlite3_reset(stmt_);
-            ShowStepMessage("SQLITE_BUSY", "CSqlStatement::Execute");
+            ReportStep("SQLITE_BUSY", "CSqlStatement::Execute");
             return false;
         case SQLITE_ERROR:
             sqlite3_reset(stmt_);
-            ShowStepMessage("SQLITE_ERROR", "CSqlStatement::Execute");
+            ReportStep("SQLITE_ERROR", "CSqlStatement::Execute");
             return false;
         case SQLITE_MISUSE:
-            ShowStepMessage("SQLITE_MISUSE", "CSqlStatement::Execute");
+            ReportStep("SQLITE_MISUSE", "CSqlStatement::Execute");
             return false;
         default:
             // A row or a constraint failure: the caller decides.
@@ -117,7 +112,7 @@ bool CSqlStatement::Execute() {
 bool CSqlStatement::NextRow() {
     if (!stmt_) {
         lastStep_ = SQLITE_MISUSE;
-        ShowStepMessage("CSqlStatement::NextRow SQLITE_MISUSE");
+        ReportStep("CSqlStatement::NextRow SQLITE_MISUSE");
         return false;
     }
     lastStep_ = sqlite3_step(stmt_);
@@ -135,20 +130,20 @@ bool CSqlStatement::NextRow() {
     }
     switch (primary) {
         case SQLITE_MISUSE:
-            ShowStepMessage("CSqlStatement::NextRow SQLITE_MISUSE");
+            ReportStep("CSqlStatement::NextRow SQLITE_MISUSE");
             return false;
         case SQLITE_BUSY:
             sqlite3_reset(stmt_);
-            ShowStepMessage("CSqlStatement::NextRow SQLITE_BUSY");
+            ReportStep("CSqlStatement::NextRow SQLITE_BUSY");
             return false;
         case SQLITE_ERROR:
             sqlite3_reset(stmt_);
-            ShowStepMessage("CSqlStatement::NextRow SQLITE_ERROR");
+            ReportStep("CSqlStatement::NextRow SQLITE_ERROR");
             return false;
         default:
             sqlite3_reset(stmt_);
             // Never an empty box: SQLite says what went wrong.
-            ShowStepMessage(std::string("CSqlStatement::NextRow ") + sqlite3_errstr(lastStep_));
+            ReportStep(std::string("CSqlStatement::NextRow ") + sqlite3_errstr(lastStep_));
             return false;
     }
 }

@@ -13,6 +13,12 @@ namespace ferrolyn {
 
 class CDbSQLite;
 
+// Where a connection tells the user about a failed step: the text and the
+// caption of the box. The model never shows anything itself; the program
+// passes the shell's ShowStepFailure, and a connection without one returns
+// false quietly (the code stays in LastStepCode).
+using StepFailureReport = void (*)(const std::string& text, const std::string& caption);
+
 // Thrown when a statement cannot be prepared. what() is the text the program
 // has always shown for it; code() is SQLite's result code.
 class SqlPrepareError : public std::runtime_error {
@@ -63,12 +69,14 @@ public:
     void Reset();
 
     // For statements without rows: true when the statement ran to its end.
-    // Busy, error and misuse show a plain box captioned
-    // "CSqlStatement::Execute"; a row or another code returns false quietly.
+    // Busy, error and misuse are reported to the connection's
+    // StepFailureReport captioned "CSqlStatement::Execute"; a row or another
+    // code returns false quietly.
     bool Execute();
-    // True while a row is available; false at the end or on failure (with a
-    // plain box for busy, error, misuse and unexpected codes, printed in
-    // silent mode; or SqlStepError thrown when the connection asks for it).
+    // True while a row is available; false at the end or on failure (busy,
+    // error, misuse and unexpected codes reported to the connection's
+    // StepFailureReport; or SqlStepError thrown when the connection asks for
+    // it).
     bool NextRow();
 
     int GetInt(int column) const;
@@ -92,7 +100,12 @@ private:
     friend class CDbSQLite;
     void Finalize();
 
+    void ReportStep(const std::string& text, const std::string& caption = {}) const;
+
     CDbSQLite* db_;
+    // Kept apart from db_, which a Close clears: a finalised statement still
+    // reports its misuse.
+    StepFailureReport report_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string text_;
     int lastStep_ = 0;

@@ -419,7 +419,7 @@ bool EmulatorSession::SendCommand() {
         lastStatus_ = protocol->GetStatus();
         reply_ = GetCommErrorText(lastStatus_);
         if (lastStatus_ == kCommDropped) LinkFailed();
-        else protocol->ReportError({}, MB_OKCANCEL);
+        else ShowMessage(protocol->ErrorText(), MB_OKCANCEL, 0);
         return false;
     }
     // The whole reply is kept, however long.
@@ -438,7 +438,7 @@ bool EmulatorSession::SendCommand() {
     }
     reply_ = GetCommErrorText(status);
     if (status == kCommTimeout || status == kCommDropped) LinkFailed();
-    else if (macros_.empty()) protocol->ReportError({}, MB_OKCANCEL);
+    else if (macros_.empty()) ShowMessage(protocol->ErrorText(), MB_OKCANCEL, 0);
     return false;
 }
 

@@ -64,4 +64,11 @@ int ShowPlainMessage(const std::string& text, const std::string& caption, unsign
     return Dispatch(MessageRequest{text, caption, type, 0, true});
 }
 
+void ShowStepFailure(const std::string& text, const std::string& caption) {
+    if (ConsoleMode)
+        ShowMessage(text);
+    else
+        ShowPlainMessage(text, caption);
+}
+
 }  // namespace ferrolyn

@@ -99,5 +99,9 @@ int ShowMessage(const std::string& text, unsigned type = MB_OK, unsigned helpId 
 int ShowMessageId(int stringId, unsigned type = MB_OK, unsigned helpId = 0);
 // A box that appears in every mode, with an optional caption.
 int ShowPlainMessage(const std::string& text, const std::string& caption = {}, unsigned type = MB_OK);
+// A failed database step: a plain box, printed instead in silent mode (a
+// scripted run has nobody to close it). The program's databases report
+// through it (a StepFailureReport).
+void ShowStepFailure(const std::string& text, const std::string& caption);
 
 }  // namespace ferrolyn

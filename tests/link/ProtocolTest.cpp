@@ -256,33 +256,22 @@ TEST_F(SerialProtocolTest, CommandsThatCannotBeFramedAreRefused) {
     }
 }
 
-TEST_F(SerialProtocolTest, ReportErrorTexts) {
-    RecordingMessageBackend messages;
-    ScopedMessageBackend scope(&messages);
+TEST_F(SerialProtocolTest, ErrorTexts) {
     auto protocol = Open(Framing::Terminal);
     pty.Write("*01NO03\r\n");
     std::string reply;
     ASSERT_EQ(protocol->Receive(reply), kCommRejected);
     EXPECT_EQ(protocol->GetReplyText(), "Value out of Range");
-    messages.Answer(IDNO);
-    EXPECT_EQ(protocol->ReportError("Push failed", MB_YESNO), IDNO);
-    protocol->ReportError();
+    EXPECT_EQ(protocol->ErrorText("Push failed"), "Push failed - Value out of Range");
+    EXPECT_EQ(protocol->ErrorText(), "Command Rejected -  - Value out of Range");
 
     pty.Write("*01NO200\r\n");
     ASSERT_EQ(protocol->Receive(reply), kCommRejected);
     EXPECT_EQ(protocol->GetReplyText(), "Unknown Error 200");
 
+    // Any other failure is the stream's, whatever the context.
     ASSERT_EQ(protocol->Receive(reply), kCommTimeout);
-    protocol->ReportError("Push failed", MB_OK | MB_ICONERROR);
-
-    const auto& shown = messages.Requests();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0].text, "Push failed - Value out of Range");
-    EXPECT_EQ(shown[0].type, unsigned(MB_YESNO));
-    EXPECT_EQ(shown[1].text, "Command Rejected -  - Value out of Range");
-    EXPECT_EQ(shown[2].text, "Communications error on port 3 - Timeout waiting for response");
-    EXPECT_EQ(shown[2].type, unsigned(MB_OK | MB_ICONERROR));
-    for (const auto& m : shown) EXPECT_EQ(m.helpId, 0u);
+    EXPECT_EQ(protocol->ErrorText("Push failed"), "Communications error on port 3 - Timeout waiting for response");
 }
 
 TEST_F(SerialProtocolTest, ConstructorsAndDescribe) {

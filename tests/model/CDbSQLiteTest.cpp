@@ -31,7 +31,7 @@ protected:
         std::remove(path_.c_str());
     }
     std::string path_;
-    CDbSQLite db_;
+    CDbSQLite db_{ShowStepFailure};
     RecordingMessageBackend rec_;
     ScopedMessageBackend scope_{&rec_};
 };
@@ -107,6 +107,13 @@ TEST_F(DbTest, LockedDatabaseFailsAtOnceWithOneBusyBox) {
     EXPECT_EQ(rec_.Requests()[0].text, "SQLITE_BUSY");
     EXPECT_EQ(rec_.Requests()[0].caption, "CSqlStatement::Execute");
     EXPECT_TRUE(rec_.Requests()[0].plain);
+    // A connection given nowhere to report fails quietly, with the code kept.
+    CDbSQLite quiet;
+    ASSERT_TRUE(quiet.Open(path_));
+    auto insert = quiet.CreateStatement("INSERT INTO t VALUES (11, 'z', 0)");
+    EXPECT_FALSE(insert->Execute());
+    EXPECT_EQ(insert->LastStepCode(), SQLITE_BUSY);
+    EXPECT_EQ(rec_.Requests().size(), 1u);
     EXPECT_TRUE(other.Rollback());
 }
 

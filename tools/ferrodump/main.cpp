@@ -15,6 +15,7 @@
 #include "Dump.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
+#include "shell/Messages.h"
 
 namespace ferrodump {
 
@@ -62,7 +63,7 @@ const ferrolyn::Dictionary& DumpInput::Dictionary() const {
     candidates.emplace_back(FERRODUMP_BUILD_TEMPLATE);
     for (const std::string& candidate : candidates) {
         if (!std::filesystem::exists(candidate)) continue;
-        ferrolyn::CDbSQLite db;
+        ferrolyn::CDbSQLite db(ferrolyn::ShowStepFailure);
         if (!db.OpenReadOnly(candidate)) continue;
         auto built = std::make_unique<ferrolyn::Dictionary>();
         built->BuildTableMaps(db);
