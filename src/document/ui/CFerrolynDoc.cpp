@@ -11,6 +11,7 @@
 #include "document/DocumentTransferHost.h"
 #include "document/TempFile.h"
 #include "link/TarnProtocol.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -23,8 +24,6 @@ namespace ferrolyn {
 wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocBase);
 
 namespace {
-
-std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 // The transfer kinds these commands hand the file-transfer dialog.
 constexpr int kFirmwareKind = 0;
@@ -63,7 +62,7 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     if (context) SetPortTable(&context->Data().Ports());
     auto host = std::make_unique<DocumentTransferHost>(
         session_.Link(), context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
-    host->title = [this] { return Utf8(GetUserReadableName()); };
+    host->title = [this] { return ToUtf8(GetUserReadableName()); };
     host->updateAllViews = [this] { UpdateAllViews(); };
     host->confirmWrites = [context] { return context && context->Options().confirmWrites; };
     host->askYesNo = [](const std::string& text) {
@@ -108,7 +107,7 @@ bool CFerrolynDoc::OnDumpAll() {
     return ferrolyn::OnDumpAll(GetTransferHost());
 }
 
-std::string CFerrolynDoc::PathText() const { return Utf8(GetFilename()); }
+std::string CFerrolynDoc::PathText() const { return ToUtf8(GetFilename()); }
 
 bool CFerrolynDoc::OnNewDocument() {
     if (BusyFlag()) return false;
@@ -121,7 +120,7 @@ bool CFerrolynDoc::OnNewDocument() {
 }
 
 bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
-    OpenResult result = OpenConfigFile(*this, Utf8(path), Services());
+    OpenResult result = OpenConfigFile(*this, ToUtf8(path), Services());
     if (!result.migratedPath.empty()) {
         // The converted copy opens as a document of its own once this open
         // has finished and the framework has discarded this one.
@@ -129,7 +128,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
         if (wxTheApp)
             wxTheApp->CallAfter([migrated] {
                 if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
-                    app->OpenDocumentFile(Utf8(migrated));
+                    app->OpenDocumentFile(ToUtf8(migrated));
                 else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
                     docs->CreateDocument(migrated, wxDOC_SILENT);
             });
@@ -152,7 +151,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
 
 bool CFerrolynDoc::OnSaveDocument(const wxString& path) {
     wxBusyCursor wait;
-    if (!SaveConfigFile(*this, Utf8(path), Services())) return false;
+    if (!SaveConfigFile(*this, ToUtf8(path), Services())) return false;
     SetFilename(path, true);
     SetDocumentSaved(true);
     Modify(false);
@@ -172,7 +171,7 @@ bool CFerrolynDoc::OnCloseDocument() {
 bool CFerrolynDoc::OnSaveModified() {
     if (!IsModified()) return true;
     const std::string path = PathText();
-    std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : Utf8(GetUserReadableName());
+    std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : ToUtf8(GetUserReadableName());
     switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: {
         std::string lower = path;

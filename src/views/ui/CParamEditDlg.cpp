@@ -8,6 +8,7 @@
 
 #include "model/NumberText.h"
 #include "model/Param.h"
+#include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -16,8 +17,6 @@ namespace {
 constexpr int kHelpButton = 1011;
 constexpr int kHelpContextBase = 0x10000;
 
-wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 }  // namespace
 
 CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields, NoValueControls)
@@ -41,7 +40,7 @@ void CParamEditDlg::BuildValueControls(wxBoxSizer* body) {
     // The value box and the enumeration list share one place.
     if (param_.IsEnumerated()) {
         enumChoice_ = new wxChoice(this, 1203);
-        for (const std::string& text : param_.EnumTexts()) enumChoice_->Append(W(text));
+        for (const std::string& text : param_.EnumTexts()) enumChoice_->Append(ToWx(text));
         grid->Add(enumChoice_, 1, wxEXPAND);
     } else {
         newValue_ = new wxTextCtrl(this, 1006, wxString(), wxDefaultPosition, wxSize(260, -1));
@@ -54,13 +53,13 @@ void CParamEditDlg::BuildValueControls(wxBoxSizer* body) {
 
 void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* title = new wxStaticText(this, 1004, W(fields_.title));
+    auto* title = new wxStaticText(this, 1004, ToWx(fields_.title));
     title->SetFont(title->GetFont().Bold());
     top->Add(title, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(body, 0, wxEXPAND);
     if (withRange && !fields_.rangeText.empty())
-        top->Add(new wxStaticText(this, 1009, W(fields_.rangeText)), 0, wxLEFT | wxRIGHT, 10);
-    auto* help = new wxStaticText(this, 1007, W(fields_.helpText));
+        top->Add(new wxStaticText(this, 1009, ToWx(fields_.rangeText)), 0, wxLEFT | wxRIGHT, 10);
+    auto* help = new wxStaticText(this, 1007, ToWx(fields_.helpText));
     help->Wrap(360);
     top->Add(help, 0, wxALL, 10);
 
@@ -68,7 +67,7 @@ void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
     levelRow->Add(new wxStaticText(this, wxID_STATIC, "Security Level:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     level_ = new wxChoice(this, 1010);
     // The hidden sixth level is never offered.
-    for (int n = 0; n < 5; ++n) level_->Append(W(SecurityLevelNames[static_cast<size_t>(n)]));
+    for (int n = 0; n < 5; ++n) level_->Append(ToWx(SecurityLevelNames[static_cast<size_t>(n)]));
     levelRow->Add(level_, 0);
     top->Add(levelRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
@@ -102,11 +101,11 @@ bool CParamEditDlg::TransferDataToWindow() {
     LevelToWindow();
     if (enumChoice_) {
         const int choice = EnumChoiceOfText(param_, fields_.newText);
-        current_->ChangeValue(W(param_.GetEnumText(ParseLeadingInt32(fields_.newText))));
+        current_->ChangeValue(ToWx(param_.GetEnumText(ParseLeadingInt32(fields_.newText))));
         enumChoice_->SetSelection(choice < 0 ? wxNOT_FOUND : choice);
     } else {
-        current_->ChangeValue(W(fields_.currentText));
-        newValue_->ChangeValue(W(fields_.newText));
+        current_->ChangeValue(ToWx(fields_.currentText));
+        newValue_->ChangeValue(ToWx(fields_.newText));
     }
     return true;
 }
@@ -117,7 +116,7 @@ bool CParamEditDlg::TransferDataFromWindow() {
         LevelFromWindow();
         return true;
     }
-    const std::string text = U(newValue_->GetValue());
+    const std::string text = ToUtf8(newValue_->GetValue());
     ValueCheck check = param_.GetDataType() == kTypeText
                            ? CheckTextLength(text, param_.GetMaximum())
                            : CheckNumberText(text, param_.GetMinimum(), param_.GetMaximum());
@@ -174,7 +173,7 @@ bool CParamEditIPDlg::TransferDataFromWindow() {
     std::string dotted;
     for (int i = 0; i < 4; ++i) {
         if (i) dotted += '.';
-        dotted += U(new_[static_cast<size_t>(i)]->GetValue().Strip(wxString::both));
+        dotted += ToUtf8(new_[static_cast<size_t>(i)]->GetValue().Strip(wxString::both));
     }
     auto address = ParseIPv4(dotted);
     if (!address) {

@@ -9,6 +9,7 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -30,7 +31,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CParamListView, wxView);
 
 namespace {
 
-wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
 // The list prints in a small fixed face so that long descriptions fit.
 wxFont PrintFont() { return wxFont(wxFontInfo(8).FaceName("Arial")); }
@@ -118,12 +118,12 @@ bool CParamListView::FillParamList(CSubdirectory* s) {
                            {&ParamCodeCache::Instance(), context ? context->Data().DefaultDatabase() : nullptr});
     for (size_t n = 0; n < rows_.size(); ++n) {
         const ParamListRow& r = rows_[n];
-        const long item = list_->InsertItem(static_cast<long>(n), W(r.code));
-        list_->SetItem(item, kColumnDescription, W(r.description));
+        const long item = list_->InsertItem(static_cast<long>(n), ToWx(r.code));
+        list_->SetItem(item, kColumnDescription, ToWx(r.description));
         if (!r.link) {
-            list_->SetItem(item, kColumnValue, W(r.value));
-            list_->SetItem(item, kColumnComments, W(r.comment));
-            if (showLevels && !r.level.empty()) list_->SetItem(item, kColumnLevel, W(r.level));
+            list_->SetItem(item, kColumnValue, ToWx(r.value));
+            list_->SetItem(item, kColumnComments, ToWx(r.comment));
+            if (showLevels && !r.level.empty()) list_->SetItem(item, kColumnLevel, ToWx(r.level));
         }
         list_->SetItemData(item, static_cast<long>(n));
     }
@@ -163,9 +163,9 @@ void CParamListView::StartEdit(long row, const DialogRunner& run) {
         slot = EditSlotOfRow(currentSub_, currentRow_, static_cast<int>(row));
         p.SetEditSlot(slot);
     }
-    if (EditParam(p, run) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, W(RowValueText(p, slot, true)));
+    if (EditParam(p, run) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, ToWx(RowValueText(p, slot, true)));
     if (list_->GetColumnCount() > kColumnLevel && row < list_->GetItemCount())
-        list_->SetItem(row, kColumnLevel, W(LevelText(p)));
+        list_->SetItem(row, kColumnLevel, ToWx(LevelText(p)));
     if (wxDocument* doc = GetDocument()) {
         doc->Modify(true);
         doc->UpdateAllViews(this);
