@@ -18,6 +18,7 @@
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
 #include "views/DocumentViews.h"
+#include "views/SelectionTransfer.h"
 #include "views/ui/CConfigPrintout.h"
 #include "views/ui/ConfigClipboardUi.h"
 #include "views/ui/ConfigDataOf.h"
@@ -283,13 +284,42 @@ TreeBranch CDirectoryView::BranchAt(const wxTreeItemId& item, int depth) const {
     return branch;
 }
 
-void CDirectoryView::OnEditCopy(wxCommandEvent&) { CopyTreeSelection(*this); }
-void CDirectoryView::OnEditPaste(wxCommandEvent&) { PasteOnTreeSelection(*this); }
-void CDirectoryView::OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(CanCopyTreeSelection(*this)); }
-void CDirectoryView::OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(CanPasteOnTreeSelection(*this)); }
+wxTreeItemId CDirectoryView::SelectedItem() const { return tree_ ? tree_->GetSelection() : wxTreeItemId(); }
 
-void CDirectoryView::PushSelection() { PushTreeSelection(*this); }
-void CDirectoryView::PullSelection() { PullTreeSelection(*this); }
+void CDirectoryView::OnEditCopy(wxCommandEvent&) {
+    const wxTreeItemId item = SelectedItem();
+    if (item.IsOk()) CopyTreeSelection(GetDocument(), BranchAt(item));
+}
+
+void CDirectoryView::OnEditPaste(wxCommandEvent&) {
+    const wxTreeItemId item = SelectedItem();
+    if (item.IsOk()) PasteOnTreeSelection(GetDocument(), BranchAt(item));
+}
+
+void CDirectoryView::OnUpdateEditCopy(wxUpdateUIEvent& event) {
+    const wxTreeItemId item = SelectedItem();
+    event.Enable(item.IsOk() && CanCopy(NodeOf(item)));
+}
+
+void CDirectoryView::OnUpdateEditPaste(wxUpdateUIEvent& event) {
+    const wxTreeItemId item = SelectedItem();
+    event.Enable(item.IsOk() && CanPasteOnTreeSelection(NodeOf(item)));
+}
+
+SelectionContext CDirectoryView::CaptureSelection() const {
+    SelectionContext s;
+    if (frame_) {
+        s.directory = frame_->GetSelectedDirectory();
+        s.subdirectory = frame_->GetSelectedSubdirectory();
+        s.row = frame_->GetSelectedRow();
+    }
+    const wxTreeItemId item = SelectedItem();
+    if (item.IsOk()) s.item = BranchAt(item);
+    return s;
+}
+
+void CDirectoryView::PushSelection() { PushTreeSelection(GetDocument(), CaptureSelection()); }
+void CDirectoryView::PullSelection() { PullTreeSelection(GetDocument(), CaptureSelection()); }
 
 void CDirectoryView::OnUpdateSelectionCommand(wxUpdateUIEvent& event) {
     ConfigSession* session = SessionOf(GetDocument());

@@ -18,6 +18,7 @@ const wxDataFormat& ConfigClipboardFormat();
 
 class CChildFrame;
 class ConfigDocument;
+struct SelectionContext;
 
 class CDirectoryView : public wxView {
 public:
@@ -55,6 +56,9 @@ public:
 
     // An item with the items below it, down to depth levels.
     TreeBranch BranchAt(const wxTreeItemId& item, int depth = 3) const;
+    // The selection as Push and Pull Selected read it, copied now: what the
+    // child frame stored and the tree's selected item.
+    SelectionContext CaptureSelection() const;
     // Push Selected and Pull Selected (views/ui/SelectionTransferUi); the
     // document's commands reach them with this pane made the active one.
     void PushSelection();
@@ -66,6 +70,8 @@ public:
 
 private:
     ConfigDocument* Data() const;
+    // The tree's selected item, or an invalid id.
+    wxTreeItemId SelectedItem() const;
     void Rebuild();
     void ApplySelection(const wxTreeItemId& item);
     void OnSelChanged(wxTreeEvent& event);

@@ -4,7 +4,6 @@
 #include "shell/Messages.h"
 #include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/ClipboardBlock.h"
-#include "views/ui/CDirectoryView.h"
 #include "views/ui/ConfigDataOf.h"
 
 namespace ferrolyn {
@@ -31,24 +30,14 @@ ConfigClipSource& LastConfigClipSource() {
     return source;
 }
 
-bool CanCopyTreeSelection(CDirectoryView& view) {
-    if (!view.Tree()) return false;
-    const wxTreeItemId item = view.Tree()->GetSelection();
-    return item.IsOk() && CanCopy(view.NodeOf(item));
+bool CanPasteOnTreeSelection(const CDirBase* node) {
+    if (!LastConfigClipSource().valid) return false;
+    return ClipboardHasConfigData() && CanPasteOn(LastConfigClipSource(), node);
 }
 
-bool CanPasteOnTreeSelection(CDirectoryView& view) {
-    if (!view.Tree() || !LastConfigClipSource().valid) return false;
-    const wxTreeItemId item = view.Tree()->GetSelection();
-    return item.IsOk() && ClipboardHasConfigData() && CanPasteOn(LastConfigClipSource(), view.NodeOf(item));
-}
-
-void CopyTreeSelection(CDirectoryView& view) {
-    ConfigDocument* data = ConfigDataOf(view.GetDocument());
-    if (!data || !view.Tree()) return;
-    const wxTreeItemId item = view.Tree()->GetSelection();
-    if (!item.IsOk() || !CanCopy(view.NodeOf(item))) return;
-    const TreeBranch branch = view.BranchAt(item);
+void CopyTreeSelection(wxDocument* doc, const TreeBranch& branch) {
+    ConfigDocument* data = ConfigDataOf(doc);
+    if (!data || !CanCopy(branch.node)) return;
     ClipCopyResult copy = CopyConfigData(*data, branch);
     if (!copy.error.empty()) {
         ShowMessage(copy.error, MB_OK, 0);
@@ -56,23 +45,21 @@ void CopyTreeSelection(CDirectoryView& view) {
     }
     if (copy.block.empty()) return;  // nothing written: clipboard and source stay
     if (!PutConfigData(copy.block)) return;
-    LastConfigClipSource() = MakeClipSource(branch.node, DocumentIdentity(view.GetDocument()));
+    LastConfigClipSource() = MakeClipSource(branch.node, DocumentIdentity(doc));
 }
 
-void PasteOnTreeSelection(CDirectoryView& view) {
-    ConfigDocument* data = ConfigDataOf(view.GetDocument());
-    if (!data || !view.Tree()) return;
-    const wxTreeItemId item = view.Tree()->GetSelection();
-    if (!item.IsOk()) return;
+void PasteOnTreeSelection(wxDocument* doc, const TreeBranch& branch) {
+    ConfigDocument* data = ConfigDataOf(doc);
+    if (!data) return;
     const std::vector<uint8_t> block = GetConfigData();
     if (block.empty()) return;
-    ClipPasteResult result = PasteConfigBlock(*data, view.BranchAt(item), block.data(), block.size());
+    ClipPasteResult result = PasteConfigBlock(*data, branch, block.data(), block.size());
     if (!result.applied) {
         if (!result.message.empty()) ShowMessage(result.message, MB_OK, 0);
         return;
     }
-    view.GetDocument()->UpdateAllViews();
-    view.GetDocument()->Modify(true);
+    doc->UpdateAllViews();
+    doc->Modify(true);
     if (!result.message.empty()) ShowMessage(result.message, MB_OK, 0);
 }
 

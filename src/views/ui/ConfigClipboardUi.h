@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "views/ConfigClipboard.h"
+#include "views/TreeBranch.h"
+
+class wxDocument;
 
 namespace ferrolyn {
-
-class CDirectoryView;
 
 // ConfigClipboardFormat() (views/ui/CDirectoryView.h) names the format.
 
@@ -30,10 +31,10 @@ bool CheckClipboardNow();
 // Where the last copy of this program came from.
 ConfigClipSource& LastConfigClipSource();
 
-// The tree's commands.
-bool CanCopyTreeSelection(CDirectoryView& view);
-bool CanPasteOnTreeSelection(CDirectoryView& view);
-void CopyTreeSelection(CDirectoryView& view);
-void PasteOnTreeSelection(CDirectoryView& view);
+// The tree's commands on the branch selected in a configuration document's
+// tree (Copy on its node, then the node's state; Paste asks the clipboard).
+bool CanPasteOnTreeSelection(const CDirBase* node);
+void CopyTreeSelection(wxDocument* doc, const TreeBranch& branch);
+void PasteOnTreeSelection(wxDocument* doc, const TreeBranch& branch);
 
 }  // namespace ferrolyn

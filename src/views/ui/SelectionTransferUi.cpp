@@ -1,15 +1,13 @@
 #include "views/ui/SelectionTransferUi.h"
 
-
+#include <wx/docview.h>
 #include <wx/utils.h>
 
 #include "document/DocumentTransferHost.h"
 #include "shell/Progress.h"
 #include "document/ui/DocumentLinkUi.h"
-#include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocBase.h"
 #include "views/SelectionTransfer.h"
-#include "views/ui/CDirectoryView.h"
 
 namespace ferrolyn {
 
@@ -36,31 +34,17 @@ private:
 };
 
 template <typename Run>
-void RunWithHost(CDirectoryView& view, Run run) {
-    ConfigSession* session = SessionOf(view.GetDocument());
+void RunWithHost(wxDocument* doc, const SelectionContext& selection, Run run) {
+    ConfigSession* session = SessionOf(doc);
     if (!session) return;
     const DocumentLink::Use use(session->Link());
-    run(session->TransferHost(), CaptureSelection(view));
+    run(session->TransferHost(), selection);
 }
 
 }  // namespace
 
-SelectionContext CaptureSelection(CDirectoryView& view) {
-    SelectionContext s;
-    if (CChildFrame* frame = view.Frame()) {
-        s.directory = frame->GetSelectedDirectory();
-        s.subdirectory = frame->GetSelectedSubdirectory();
-        s.row = frame->GetSelectedRow();
-    }
-    if (view.Tree()) {
-        const wxTreeItemId item = view.Tree()->GetSelection();
-        if (item.IsOk()) s.item = view.BranchAt(item);
-    }
-    return s;
-}
-
-void PushTreeSelection(CDirectoryView& view) {
-    RunWithHost(view, [](TransferAllHost& host, const SelectionContext& s) {
+void PushTreeSelection(wxDocument* doc, const SelectionContext& selection) {
+    RunWithHost(doc, selection, [](TransferAllHost& host, const SelectionContext& s) {
         // The wait cursor stays for as long as the progress window does.
         auto* document = dynamic_cast<DocumentTransferHost*>(&host);
         if (!document) {
@@ -79,8 +63,8 @@ void PushTreeSelection(CDirectoryView& view) {
     });
 }
 
-void PullTreeSelection(CDirectoryView& view) {
-    RunWithHost(view, [](TransferAllHost& host, const SelectionContext& s) { PullSelection(host, s); });
+void PullTreeSelection(wxDocument* doc, const SelectionContext& selection) {
+    RunWithHost(doc, selection, [](TransferAllHost& host, const SelectionContext& s) { PullSelection(host, s); });
 }
 
 }  // namespace ferrolyn
