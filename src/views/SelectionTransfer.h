@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/TreeSelection.h"
 #include "views/TreeBranch.h"
 
 namespace ferrolyn {
@@ -18,10 +19,7 @@ class TransferAllHost;
 
 // The selection as the tree's selection change stored it, with the
 // selected item and the items below it.
-struct SelectionContext {
-    CDirectory* directory = nullptr;
-    CSubdirectory* subdirectory = nullptr;  // null: no subdirectory selected
-    int row = 0;
+struct SelectionContext : TreeSelection {
     TreeBranch item;
 };
 

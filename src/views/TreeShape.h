@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/TreeSelection.h"
+
 namespace ferrolyn {
 
 class CDirBase;
@@ -89,13 +91,6 @@ struct TreeShape {
 // Builds the tree of a directory list (head: the first directory) for a
 // layout. Nodes are never owned or freed.
 TreeShape BuildTreeShape(CDirectory* head, const WellKnownDirectories& wellKnown, const ArmLayout& layout);
-
-// What an item selects.
-struct TreeSelection {
-    CDirectory* directory = nullptr;
-    CSubdirectory* subdirectory = nullptr;  // null: the directory itself
-    int row = 0;
-};
 
 // The selection of an item with this node; topLevel tells an item without a
 // parent.

@@ -25,10 +25,7 @@ protected:
         EXPECT_GE(item, 0) << text;
         SelectionContext s;
         if (item < 0) return s;
-        TreeSelection t = ResolveSelection(shape, item);
-        s.directory = t.directory;
-        s.subdirectory = t.subdirectory;
-        s.row = t.row;
+        static_cast<TreeSelection&>(s) = ResolveSelection(shape, item);
         s.item = BranchOf(shape, item);
         return s;
     }

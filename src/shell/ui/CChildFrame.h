@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "shell/TreeSelection.h"
 #include "shell/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {
@@ -30,12 +31,12 @@ public:
     wxView* PaneView(int column) const { return column == 0 ? treeView_ : listView_; }
     wxWindow* PaneWindow(int column) const { return column == 0 ? treeWindow_ : listWindow_; }
 
-    CDirectory* GetSelectedDirectory() const { return selectedDirectory_; }
-    CSubdirectory* GetSelectedSubdirectory() const { return selectedSubdirectory_; }
-    int GetSelectedRow() const { return selectedRow_; }
-    void SetSelectedDirectory(CDirectory* d) { selectedDirectory_ = d; }
-    void SetSelectedSubdirectory(CSubdirectory* s) { selectedSubdirectory_ = s; }
-    void SetSelectedRow(int row) { selectedRow_ = row; }
+    // The tree's selection, which the tree stores and the list reads.
+    const TreeSelection& Selection() const { return selection_; }
+    void SetSelection(const TreeSelection& selection) { selection_ = selection; }
+    CDirectory* GetSelectedDirectory() const { return selection_.directory; }
+    CSubdirectory* GetSelectedSubdirectory() const { return selection_.subdirectory; }
+    int GetSelectedRow() const { return selection_.row; }
 
     // The parameter that help describes: the list's first selected row while
     // the list is the active view, else null. The list view provides it.
@@ -52,9 +53,7 @@ private:
     wxView* listView_ = nullptr;
     wxWindow* treeWindow_ = nullptr;
     wxWindow* listWindow_ = nullptr;
-    CDirectory* selectedDirectory_ = nullptr;
-    CSubdirectory* selectedSubdirectory_ = nullptr;
-    int selectedRow_ = 0;
+    TreeSelection selection_;
     std::function<const CParam*()> helpParamSource_;
 };
 

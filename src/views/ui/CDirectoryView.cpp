@@ -187,8 +187,8 @@ void CDirectoryView::Rebuild() {
         ApplySelection(selected);
         // The first subdirectory of the selected directory, row 0.
         if (frame_ && frame_->GetSelectedDirectory() && frame_->GetSelectedDirectory()->GetSubdirectoryCount() > 0) {
-            frame_->SetSelectedSubdirectory(frame_->GetSelectedDirectory()->GetFirstSubdirectory());
-            frame_->SetSelectedRow(0);
+            CDirectory* directory = frame_->GetSelectedDirectory();
+            frame_->SetSelection({directory, directory->GetFirstSubdirectory(), 0});
         }
     }
 }
@@ -204,10 +204,7 @@ void CDirectoryView::ApplySelection(const wxTreeItemId& item) {
     auto* data = static_cast<NodeData*>(tree_->GetItemData(item));
     if (!data) return;
     const bool topLevel = tree_->GetItemParent(item) == tree_->GetRootItem();
-    const TreeSelection s = ResolveSelection(data->node, topLevel);
-    frame_->SetSelectedSubdirectory(s.subdirectory);
-    frame_->SetSelectedDirectory(s.directory);
-    frame_->SetSelectedRow(s.row);
+    frame_->SetSelection(ResolveSelection(data->node, topLevel));
     if (GetDocument()) GetDocument()->UpdateAllViews(this);
 }
 
@@ -308,11 +305,7 @@ void CDirectoryView::OnUpdateEditPaste(wxUpdateUIEvent& event) {
 
 SelectionContext CDirectoryView::CaptureSelection() const {
     SelectionContext s;
-    if (frame_) {
-        s.directory = frame_->GetSelectedDirectory();
-        s.subdirectory = frame_->GetSelectedSubdirectory();
-        s.row = frame_->GetSelectedRow();
-    }
+    if (frame_) static_cast<TreeSelection&>(s) = frame_->Selection();
     const wxTreeItemId item = SelectedItem();
     if (item.IsOk()) s.item = BranchAt(item);
     return s;
