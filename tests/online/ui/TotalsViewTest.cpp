@@ -119,6 +119,12 @@ TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
     ASSERT_TRUE(view->RecipesList()->GetColumn(4, heading));
     EXPECT_EQ(heading.GetText(), "GSV");
 
+    // The selection of the configuration window is out of sight here: Pull
+    // and Push Selected wait until that window is the active one again.
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READSELECTED));
+    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPSELECTED));
+    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
+
     // The window filled from plant.scn, for a reviewer: build/screenshots/totals_window.png.
     t.Frame().Raise();
     t.Pump();
