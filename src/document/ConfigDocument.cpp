@@ -1,10 +1,10 @@
 #include "document/ConfigDocument.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "link/PortTable.h"
 #include "model/NumberText.h"
+#include "model/ValueCodec.h"
 #include "link/TarnProtocol.h"
 
 namespace ferrolyn {
@@ -61,11 +61,7 @@ int ConfigDocument::ProtocolType(int value) {
 }
 
 void ConfigDocument::FormatIPAddress() {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>((ipAddress_ >> 24) & 0xFF),
-                  static_cast<int>((ipAddress_ >> 16) & 0xFF), static_cast<int>((ipAddress_ >> 8) & 0xFF),
-                  static_cast<int>(ipAddress_ & 0xFF));
-    ipAddressText_ = text;
+    ipAddressText_ = FormatIPv4(ipAddress_);
 }
 
 const std::string& ConfigDocument::LegacyHeaderText(const std::string* text) {

@@ -9,6 +9,7 @@
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
 #include "model/NumberText.h"
+#include "model/ValueCodec.h"
 #include "platform/Cp1252.h"
 #include "shell/CommLog.h"
 #include "shell/ErrorLog.h"
@@ -250,8 +251,7 @@ void Importer::Import(const K3XRecord& rec) {
         // Read whole: a 32-bit address does not survive a float or a signed int.
         const uint32_t n = static_cast<uint32_t>(ParseLeadingUInt64(token));
         if (!(c == cols_.networkPrinter && n == 0))
-            x = Printf("%d.%d.%d.%d", static_cast<int>(n >> 24), static_cast<int>((n >> 16) & 0xFF),
-                       static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF));
+            x = FormatIPv4(n);
     } else if (store && c != 0) {
         for (int i = 0; i < 6; ++i)
             if (cols_.alarm[i] != 0 && c == cols_.alarm[i]) {

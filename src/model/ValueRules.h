@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ValueCodec.h"
+
 namespace ferrolyn {
 
 class CParam;
@@ -31,10 +33,6 @@ ValueCheck CheckTextLength(std::string_view text, float maximum);
 size_t CharacterCount(std::string_view text);
 // "%.*g" of a limit with the float's digits, as the range message shows it.
 std::string FormatLimit(float value);
-
-// Strict dotted IPv4: four decimal numbers 0-255 and nothing else.
-std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text);
-std::string FormatIPv4(const std::array<uint8_t, 4>& address);
 
 // The checks of the edit dialogs for a value of p: no control byte; for a
 // text its width; for an IPv4 address four numbers 0-255; for an
