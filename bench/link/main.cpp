@@ -2,7 +2,7 @@
 // (framing, checks, waits in slices) against a minimal raw client, both
 // driving the same in-process echoing peer in the same run.
 //
-//   bench_link [round trips per pass, default 20000] [passes, default 5]
+//   bench_link [round trips per pass, default 20000] [pairs of passes, default 9]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +20,7 @@
 
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
+#include "support/Paired.h"
 
 using namespace ferrolyn;
 
@@ -125,29 +126,24 @@ double ProtocolPass(unsigned port, int roundTrips) {
 
 int main(int argc, char** argv) {
     const int roundTrips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
     EchoPeer peer;
 
-    // Warm both paths, then alternate passes so drift hits both alike; the
-    // best pass of each stands for what the path can do.
+    // Warm both paths, then run them in turn; each pair's ratio is one
+    // sample and the median of the samples is the figure.
     RawPass(peer.Port(), roundTrips / 10 + 1);
     ProtocolPass(peer.Port(), roundTrips / 10 + 1);
-    std::vector<double> raw, protocol;
-    for (int p = 0; p < passes; ++p) {
-        raw.push_back(RawPass(peer.Port(), roundTrips));
-        protocol.push_back(ProtocolPass(peer.Port(), roundTrips));
-    }
-    const double bestRaw = *std::max_element(raw.begin(), raw.end());
-    const double bestProtocol = *std::max_element(protocol.begin(), protocol.end());
-    std::sort(raw.begin(), raw.end());
-    std::sort(protocol.begin(), protocol.end());
-    const double medianRaw = raw[raw.size() / 2];
-    const double medianProtocol = protocol[protocol.size() / 2];
+    const bench::Paired p = bench::Interleave(
+        passes, [&] { return roundTrips / ProtocolPass(peer.Port(), roundTrips); },
+        [&] { return roundTrips / RawPass(peer.Port(), roundTrips); });
 
-    std::printf("loopback TCP, terminal framing, %d round trips x %d passes\n", roundTrips, passes);
-    std::printf("  raw client        : %9.0f round trips/s best, %9.0f median\n", bestRaw, medianRaw);
-    std::printf("  TerminalProtocol  : %9.0f round trips/s best, %9.0f median\n", bestProtocol, medianProtocol);
-    std::printf("  protocol layer cost: %+.1f%% time per round trip (best), %+.1f%% (median); target under 10%%\n",
-                (bestRaw / bestProtocol - 1.0) * 100.0, (medianRaw / medianProtocol - 1.0) * 100.0);
+    std::printf("loopback TCP, terminal framing, %d round trips x %d pairs of passes\n", roundTrips, passes);
+    std::printf("  raw client        : %9.0f round trips/s median\n", roundTrips / p.Baseline());
+    std::printf("  TerminalProtocol  : %9.0f round trips/s median\n", roundTrips / p.Tool());
+    std::printf("  protocol layer cost: %+.1f%% time per round trip (median of paired ratios); target under 10%%\n",
+                (p.Ratio() - 1.0) * 100.0);
+    bench::Row("link: command round trip, TCP", bench::Fixed(p.Tool() / roundTrips * 1e6, "us"),
+               bench::Fixed(p.Baseline() / roundTrips * 1e6, "us"), p.Ratio(), 1.10);
+    bench::PrintRatio(p.Ratio());
     return 0;
 }

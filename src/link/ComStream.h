@@ -60,6 +60,8 @@ public:
     // to an earlier command is never read as the answer to the next one.
     // Returns how many bytes went (at least 1 when any did).
     virtual std::size_t DiscardInput() = 0;
+    // Bytes already read from the line but not yet delivered.
+    virtual bool HasBufferedInput() const { return false; }
     // How long a reply may take to start arriving.
     virtual int ReplyTimeoutMs() const = 0;
     // The clock the stream's waits run on.

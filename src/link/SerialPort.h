@@ -38,6 +38,7 @@ public:
     int GetDataBits() const override { return state_.ByteSize; }
     void SetReceiveTimeout(int) override {}
     std::size_t DiscardInput() override;
+    bool HasBufferedInput() const override { return inPos_ != inLen_; }
     int ReplyTimeoutMs() const override { return kByteTimeoutMs; }
     Clock& GetClock() const override { return clock_; }
     void Close() override;

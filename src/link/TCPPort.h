@@ -28,6 +28,7 @@ public:
     int GetDataBits() const override { return 8; }
     void SetReceiveTimeout(int seconds) override { socket_.SetReceiveTimeout(seconds); }
     std::size_t DiscardInput() override;
+    bool HasBufferedInput() const override { return inPos_ != inLen_; }
     int ReplyTimeoutMs() const override { return (socket_.GetReceiveTimeout() + 1) * 1000; }
     Clock& GetClock() const override { return clock_; }
     void Close() override;

@@ -72,7 +72,12 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
         Fail(kCommTransmitError);
         return false;
     }
-    stream_->DiscardInput();
+    // Only a frame left without its whole answer (not read, timed out, cut
+    // short, garbled) or bytes beyond the last answer can leave input that a
+    // late reply would pass off as this command's answer; otherwise the
+    // line is known to be clean and the look is saved.
+    if (unanswered_ || stream_->HasBufferedInput()) stream_->DiscardInput();
+    unanswered_ = true;
     stream_->BeginFrame();
     frame_.clear();
     frame_.reserve(kFrameCapacity);
@@ -146,6 +151,7 @@ int TerminalProtocol::Receive(std::string& reply) {
         // Another station's reply on a shared line is not ours to take.
         if (digits.empty() || digits == std::string_view(own, 2)) {
             LogLine("RCVD: ", logText);
+            unanswered_ = false;
             return TakeReplyText(text, reply);
         }
         if (clock.NowMs() >= deadline) return Fail(kCommTimeout);

@@ -64,6 +64,8 @@ protected:
     // Set while an exchange waits; a call from the message pump meanwhile
     // fails at once instead of reading into the same buffer.
     bool busy_ = false;
+    // A frame was sent whose answer has not been read whole.
+    bool unanswered_ = true;
 };
 
 // Holds a protocol busy for one call.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -16,7 +18,12 @@ CommLog& CommLog::Instance() {
 
 CommLog::~CommLog() { Close(); }
 
-bool CommLog::OpenFile() {
+bool CommLog::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return file_ != nullptr;
+}
+
+bool CommLog::OpenFileLocked() {
     // A link planted where the log goes would have the log written over
     // whatever it points at.
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -40,38 +47,84 @@ bool CommLog::OpenFile() {
 
 bool CommLog::Open(const std::string& path) {
     on_ = true;
-    if (file_) return true;
-    path_ = path;
-    if (!OpenFile()) {
+    bool opened = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (file_) return true;
+        path_ = path;
+        opened = OpenFileLocked();
+    }
+    // The message box waits with the log unlocked.
+    if (!opened) {
         ShowMessage("Log file already in use and can't be reopened.");
         return false;
+    }
+    if (!flusher_.joinable()) {
+        stop_ = false;
+        flusher_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (!stop_) {
+                wake_.wait_for(lock, std::chrono::milliseconds(kFlushMs));
+                FlushLocked();
+            }
+        });
     }
     return true;
 }
 
-void CommLog::Rotate() {
-    Close();
-    // rename replaces an older copy, and a link in its place, without following it.
-    ::rename(path_.c_str(), (path_ + ".1").c_str());
-    OpenFile();
+void CommLog::FlushLocked() {
+    if (!file_ || block_.empty()) return;
+    std::fwrite(block_.data(), 1, block_.size(), file_);
+    std::fflush(file_);
+    block_.clear();
 }
 
-void CommLog::Close() {
+void CommLog::CloseFileLocked() {
+    FlushLocked();
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
     }
 }
 
+void CommLog::RotateLocked() {
+    CloseFileLocked();
+    // rename replaces an older copy, and a link in its place, without following it.
+    ::rename(path_.c_str(), (path_ + ".1").c_str());
+    OpenFileLocked();
+}
+
+void CommLog::StopFlusher() {
+    if (!flusher_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    flusher_.join();
+}
+
+void CommLog::Close() {
+    StopFlusher();
+    std::lock_guard lock(mutex_);
+    CloseFileLocked();
+}
+
+void CommLog::Flush() {
+    std::lock_guard lock(mutex_);
+    FlushLocked();
+}
+
 void CommLog::Write(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
     if (!file_) return;
     if (size_ > 0 && size_ + bytes.size() > rotateBytes_) {
-        Rotate();
+        RotateLocked();
         if (!file_) return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::fflush(file_);
+    block_.append(bytes);
     size_ += bytes.size();
+    if (block_.size() >= kBlockBytes) FlushLocked();
 }
 
 void OpenLogFile() { CommLog::Instance().Open("ferrolyn4.log"); }

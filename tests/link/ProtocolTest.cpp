@@ -225,6 +225,37 @@ TEST_F(SerialProtocolTest, LateReplyIsNotTakenForTheNextOne) {
     EXPECT_EQ(reply, "NEW");
 }
 
+// The line is only drained before a command when the last one was left
+// without its whole answer; each way of leaving it so is followed by the
+// rest of that answer arriving late, which must not answer the next command.
+TEST_F(SerialProtocolTest, LateRestOfAnUnfinishedAnswerIsNotTakenForTheNext) {
+    const struct {
+        const char* name;
+        std::string early;  // written before the first Receive
+        std::string late;   // written after it failed
+        int status;
+    } cases[] = {
+        {"no answer in time", "", "*01LATE\r\n", kCommTimeout},
+        {"answer cut short", "*01PAR", "TIAL\r\n", kCommTimeout},
+        {"answer without its address", "*\r\n", "*01LATE\r\n", kCommProtocolError},
+    };
+    for (const auto& c : cases) {
+        auto protocol = Open(Framing::Terminal);
+        ASSERT_TRUE(protocol->Send("HI")) << c.name;
+        pty.Read(7);
+        pty.Write(c.early);
+        std::string reply;
+        EXPECT_EQ(protocol->Receive(reply), c.status) << c.name;
+        pty.Write(c.late);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the late bytes are on the line
+        ASSERT_TRUE(protocol->Send("DV x")) << c.name;
+        pty.Read(9);
+        pty.Write("*01NEW\r\n");
+        EXPECT_EQ(protocol->Receive(reply), kCommOk) << c.name;
+        EXPECT_EQ(reply, "NEW") << c.name;
+    }
+}
+
 TEST_F(SerialProtocolTest, CommandsThatCannotBeFramedAreRefused) {
     const struct {
         const char* name;

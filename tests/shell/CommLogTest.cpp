@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "shell/CommLog.h"
 #include "shell/Messages.h"
@@ -89,5 +90,43 @@ TEST(CommLogTest, OwnerOnlyNeverThroughALinkAndRotated) {
     ASSERT_EQ(::stat((path + ".1").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (const std::string& f : {path, path + ".1", victim}) std::remove(f.c_str());
+    rmdir(dir);
+}
+
+TEST(CommLogTest, LinesReachTheFileInBlocksAndWithinASecond) {
+    char dir[] = "/tmp/ferrolyn-log-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/ferrolyn4.log";
+    auto read = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    CommLog& log = CommLog::Instance();
+    log.Close();
+    ASSERT_TRUE(log.Open(path));
+
+    // A full block goes out at once, whole lines and all.
+    const std::string line = "SEND: DC meter_config k_factor 2 123.400\r\n";
+    std::string expected;
+    while (expected.size() < CommLog::kBlockBytes) {
+        log.Write(line);
+        expected += line;
+    }
+    EXPECT_EQ(read(), expected);
+
+    // A last line with nothing after it is not left in memory: the log's own
+    // thread writes it without another Write, Flush or Close.
+    log.Write("RCVD: OK\r\n");
+    expected += "RCVD: OK\r\n";
+    for (int i = 0; i < 1000 && read() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read(), expected);
+
+    log.Write("SEND: LO\r\n");
+    log.Flush();
+    EXPECT_EQ(read(), expected + "SEND: LO\r\n");
+    log.Write("RCVD: OK\r\n");
+    log.Close();
+    EXPECT_EQ(read(), expected + "SEND: LO\r\nRCVD: OK\r\n");
+    std::remove(path.c_str());
     rmdir(dir);
 }

@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "shell/ui/CMainFrame.h"
 
@@ -63,7 +64,8 @@ private:
 
 }  // namespace
 
-CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smooth) : title_(title) {
+CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smooth, Clock& clock)
+    : title_(title), clock_(clock) {
     if (!parent) parent = CMainFrame::Get();
     if (parent && !parent->GetHandle()) parent = nullptr;
     if (!wxTheApp) return;
@@ -97,6 +99,8 @@ CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smoo
     col->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     window_->SetSizerAndFit(col);
     bar_->Hide();  // shown once a range is set
+    repaintLater_ = std::make_unique<wxTimer>(window_);
+    window_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Repaint(true); }, repaintLater_->GetId());
     window_->Layout();
     window_->CentreOnParent();
     window_->ShowWithoutActivating();
@@ -105,6 +109,7 @@ CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smoo
 
 CProgressWnd::~CProgressWnd() {
     if (window_) {
+        repaintLater_.reset();
         window_->Destroy();
         window_ = nullptr;
     }
@@ -118,6 +123,7 @@ void CProgressWnd::SetRange(int lower, int upper, int step) {
     if (state_.BarVisible()) {
         bar_->SetRange(std::max(1, upper - lower));
         bar_->Show();
+        barDirty_ = true;
     } else {
         bar_->Hide();
     }
@@ -128,21 +134,49 @@ int CProgressWnd::SetPosition(int pos) {
     std::optional<std::string> caption;
     int previous = state_.SetPos(pos, title_, &caption);
     if (!window_) return previous;
+    // The caption changes at most once a percent: cheap enough to show at once.
     if (caption) window_->SetTitle(wxString::FromUTF8(*caption));
-    int range = bar_->GetRange();
-    int value = pos - state_.Lower();
-    bar_->SetValue(value < 0 ? 0 : (value > range ? range : value));
+    barDirty_ = true;
+    Repaint(false);
     return previous;
 }
 
 void CProgressWnd::SetText(const std::string& text) {
+    latestText_ = CutProgressText(text);
     if (!window_) return;
-    text_->SetLabel(wxString::FromUTF8(CutProgressText(text)));
+    textDirty_ = true;
+    Repaint(false);
+}
+
+void CProgressWnd::Repaint(bool force) {
+    if (!window_ || (!textDirty_ && !barDirty_)) return;
+    const int64_t now = clock_.NowMs();
+    if (!force && painted_ && now - lastPaint_ < kRepaintMs) {
+        // Shown later even if no step or pump comes meanwhile (a long wait
+        // for the controller that only the event loop's yields fill).
+        if (!repaintLater_->IsRunning()) repaintLater_->StartOnce(static_cast<int>(kRepaintMs));
+        return;
+    }
+    painted_ = true;
+    lastPaint_ = now;
+    if (textDirty_) text_->SetLabel(wxString::FromUTF8(latestText_));
+    if (barDirty_) {
+        int range = bar_->GetRange();
+        int value = state_.Pos() - state_.Lower();
+        bar_->SetValue(value < 0 ? 0 : (value > range ? range : value));
+    }
+    textDirty_ = barDirty_ = false;
     window_->Update();
 }
 
 void CProgressWnd::PumpMessages(bool cancelOnEscape, bool modal) {
     if (!window_ || !wxTheApp || cancelled_) return;
+    const int64_t now = clock_.NowMs();
+    if (pumped_ && now - lastPump_ < kRepaintMs) return;
+    pumped_ = true;
+    lastPump_ = now;
+    ++yields_;
+    Repaint(true);
     PumpFilter filter(*this, cancelOnEscape, modal);
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (loop) {
@@ -154,8 +188,9 @@ void CProgressWnd::PumpMessages(bool cancelOnEscape, bool modal) {
 }
 
 wxString CProgressWnd::Caption() const { return window_ ? window_->GetTitle() : wxString(); }
-wxString CProgressWnd::Text() const { return text_ ? text_->GetLabel() : wxString(); }
+wxString CProgressWnd::Text() const { return window_ ? wxString::FromUTF8(latestText_) : wxString(); }
 bool CProgressWnd::BarShown() const { return bar_ && bar_->IsShown(); }
+int CProgressWnd::BarValue() const { return bar_ ? bar_->GetValue() : 0; }
 
 void CProgressWnd::InstallFactory() {
     SetProgressFactory([](const std::string& caption) -> std::unique_ptr<IProgress> {

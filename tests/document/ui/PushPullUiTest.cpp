@@ -5,7 +5,10 @@
 #include <wx/app.h>
 
 #include "FrameTestApp.h"
+#include "document/DocumentTransferHost.h"
 #include "document/ui/CFerrolynDoc.h"
+#include "platform/Clock.h"
+#include "shell/ui/CProgressWnd.h"
 #include "resources/CommandIds.h"
 #include "shell/ErrorLog.h"
 #include "shell/ui/CMainFrame.h"
@@ -32,7 +35,94 @@ CDirectory* MeterDirectory(CFerrolynDoc& doc, int row) {
     return nullptr;
 }
 
+// The program's progress window on a test clock that moves 1 ms with every
+// value transferred; at step `clickAt` a Cancel click is queued as the user
+// would make it, and the clock is noted when the window first reports it.
+class PacedWindow : public IProgress {
+public:
+    struct Record {
+        int steps = 0, yields = 0, clickAt = 0;
+        int64_t clickedAt = -1, seenAt = -1;
+        int stepsAfterClick = 0;
+    };
+    PacedWindow(const std::string& caption, FakeClock& clock, Record& record)
+        : window_(nullptr, caption, true, clock), clock_(clock), record_(record) {}
+    ~PacedWindow() override { record_.yields = window_.Yields(); }
+
+    void SetRange(int lower, int upper) override { window_.SetRange(lower, upper); }
+    void SetPos(int pos) override { window_.SetPos(pos); }
+    void OffsetPos(int delta) override { window_.OffsetPos(delta); }
+    void SetStep(int step) override { window_.SetStep(step); }
+    void StepIt() override {
+        window_.StepIt();
+        clock_.Advance(1);
+        if (record_.clickedAt >= 0) ++record_.stepsAfterClick;
+        if (++record_.steps == record_.clickAt) {
+            wxWindow* cancel = window_.Window()->FindWindow(wxID_CANCEL);
+            auto* click = new wxCommandEvent(wxEVT_BUTTON, wxID_CANCEL);
+            click->SetEventObject(cancel);
+            wxQueueEvent(cancel->GetEventHandler(), click);
+            record_.clickedAt = clock_.NowMs();
+        }
+    }
+    void SetText(const std::string& text) override { window_.SetText(text); }
+    void PumpMessages() override { window_.PumpMessages(); }
+    bool IsCancelled() override {
+        const bool cancelled = window_.IsCancelled();
+        if (cancelled && record_.seenAt < 0) record_.seenAt = clock_.NowMs();
+        return cancelled;
+    }
+    int GetUpper() const override { return window_.GetUpper(); }
+    int GetPos() const override { return window_.GetPos(); }
+
+private:
+    CProgressWnd window_;
+    FakeClock& clock_;
+    Record& record_;
+};
+
 }  // namespace
+
+// With the pump paced to a yield every 50 ms, Cancel during Pull All is
+// still answered within 100 ms and the pull stops there.
+TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.0.137";
+    sim::Simulator sim(options);
+    sim.Start();
+
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    RecordingErrorLog errorLog;
+    ErrorLogSink* frameSink = GetErrorLogSink();
+    SetErrorLogSink(&errorLog);
+
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    doc->SetIPAddress(0x7F000089u);
+    doc->FormatIPAddress();
+    ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
+    auto* host = dynamic_cast<DocumentTransferHost*>(&doc->GetTransferHost());
+    ASSERT_NE(host, nullptr);
+    FakeClock clock;
+    PacedWindow::Record record;
+    record.clickAt = 400;
+    host->createProgress = [&](const std::string& caption) -> std::unique_ptr<IProgress> {
+        return std::make_unique<PacedWindow>(caption, clock, record);
+    };
+
+    EXPECT_EQ(doc->PullAll(), 0);
+    host->createProgress = nullptr;
+    ASSERT_GE(record.clickedAt, 0);
+    ASSERT_GE(record.seenAt, 0);
+    EXPECT_LE(record.seenAt - record.clickedAt, 100);
+    EXPECT_LE(record.stepsAfterClick, 100);
+    EXPECT_LT(record.steps, doc->GetTotalParamCount());
+    // About one yield every 50 steps of 1 ms, not one a step.
+    EXPECT_LE(record.yields, record.steps / CProgressWnd::kRepaintMs + 3);
+
+    SetErrorLogSink(frameSink);
+}
 
 TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     sim::SimulatorOptions options;

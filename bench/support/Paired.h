@@ -1,0 +1,79 @@
+#pragma once
+// How every benchmark compares the tool with its baseline on a shared,
+// noisy machine: the two run in turn (tool, baseline, tool, baseline, ...)
+// so a slow spell hits both sides of a pair alike, and the figure is the
+// median of the pairs' ratios, not a best-of or a median of each side.
+//
+// Besides their own report, benchmarks print one "row" line per figure for
+// scripts/bench's table, and end with "ratio X": their headline figure.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Paired {
+    std::vector<double> tool, baseline;
+
+    static double Median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    void Add(double toolFigure, double baselineFigure) {
+        tool.push_back(toolFigure);
+        baseline.push_back(baselineFigure);
+    }
+    // Tool over baseline, pair by pair (figures where more is worse: times).
+    double Ratio() const {
+        std::vector<double> r;
+        for (size_t i = 0; i < tool.size() && i < baseline.size(); ++i)
+            if (baseline[i] > 0) r.push_back(tool[i] / baseline[i]);
+        return Median(r);
+    }
+    double Tool() const { return Median(tool); }
+    double Baseline() const { return Median(baseline); }
+};
+
+// Runs `passes` pairs, each the tool then the baseline; each callable
+// returns its figure (seconds, bytes, ...).
+template <typename ToolPass, typename BaselinePass>
+Paired Interleave(int passes, ToolPass tool, BaselinePass baseline) {
+    Paired p;
+    for (int i = 0; i < passes; ++i) {
+        const double t = tool();
+        const double b = baseline();
+        p.Add(t, b);
+    }
+    return p;
+}
+
+template <typename Work>
+double TimeSeconds(Work work) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One line of scripts/bench's table; target <= 0: none set.
+inline void Row(const std::string& work, const std::string& tool, const std::string& baseline, double ratio,
+                double target) {
+    std::printf("row\t%s\t%s\t%s\t%.3f\t%s\n", work.c_str(), tool.c_str(), baseline.c_str(), ratio,
+                target > 0 ? std::to_string(target).substr(0, 4).c_str() : "-");
+}
+
+inline std::string Fixed(double value, const char* unit, int decimals = 3) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
+    return text;
+}
+
+inline void PrintRatio(double ratio) {
+    std::printf("ratio %.3f\n", ratio);
+    std::fflush(stdout);
+}
+
+}  // namespace bench
