@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Paired.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/DictionarySql.h"
@@ -159,6 +160,11 @@ int main(int argc, char** argv) {
                 params, tables, columns, rows);
     std::printf("build both dictionaries and reference lists: %.2f ms\n", b);
     std::printf("SQLite alone, same statements and rows:      %.2f ms\n", a);
-    std::printf("ratio: %.2fx\n", a > 0 ? b / a : 0.0);
+    bench::Paired p;
+    p.tool = build;
+    p.baseline = alone;
+    std::printf("median of the rounds' ratios: %.2fx\n", p.Ratio());
+    bench::Row("dictionary build", bench::Fixed(b, "ms", 2), bench::Fixed(a, "ms", 2), p.Ratio(), 0);
+    bench::PrintRatio(p.Ratio());
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Paired.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
@@ -179,6 +180,12 @@ int main(int argc, char** argv) {
     std::printf("open:                          %8.1f ms\n", o);
     std::printf("save:                          %8.1f ms\n", s);
     std::printf("sqlite3 alone (copy+updates):  %8.1f ms\n", r);
-    std::printf("save / sqlite3 alone:          %8.2fx\n", s / r);
+    bench::Paired p;
+    p.tool = save;
+    p.baseline = raw;
+    std::printf("save / sqlite3 alone:          %8.2fx  (median of the runs' ratios)\n", p.Ratio());
+    bench::Row("configuration save", bench::Fixed(s, "ms", 1), bench::Fixed(r, "ms", 1), p.Ratio(), 0);
+    bench::Row("configuration open", bench::Fixed(o, "ms", 1), "-", 0, 0);
+    bench::PrintRatio(p.Ratio());
     return 0;
 }

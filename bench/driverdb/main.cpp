@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Paired.h"
 #include "driverdb/DriverDbFile.h"
 #include "shell/Messages.h"
 
@@ -159,10 +160,21 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
 
-    const double o = Best(open), ro = Best(rawOpen), s = Best(save), rs = Best(rawSave);
-    std::printf("driver database: %d cards, best of %d runs\n", kCards, kRuns);
-    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", o, ro, o / ro);
-    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", s, rs, s / rs);
+    bench::Paired opens, saves;
+    opens.tool = open;
+    opens.baseline = rawOpen;
+    saves.tool = save;
+    saves.baseline = rawSave;
+    std::printf("driver database: %d cards, %d runs each paired with sqlite3 alone (medians)\n", kCards, kRuns);
+    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", opens.Tool(),
+                opens.Baseline(), opens.Ratio());
+    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", saves.Tool(),
+                saves.Baseline(), saves.Ratio());
     std::printf("import of a .3DB:     %8.2f ms   (%d lines)\n", Best(import), kCards);
+    bench::Row("driver database open", bench::Fixed(opens.Tool(), "ms", 2), bench::Fixed(opens.Baseline(), "ms", 2),
+               opens.Ratio(), 0);
+    bench::Row("driver database save", bench::Fixed(saves.Tool(), "ms", 2), bench::Fixed(saves.Baseline(), "ms", 2),
+               saves.Ratio(), 0);
+    bench::PrintRatio(std::max(opens.Ratio(), saves.Ratio()));
     return 0;
 }

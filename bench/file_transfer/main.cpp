@@ -17,6 +17,7 @@
 #include <string>
 
 #include "sim/Simulator.h"
+#include "support/Paired.h"
 #include "transfer/FilePull.h"
 #include "transfer/FilePush.h"
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     // Five rounds, alternating worker and raw client; the best of each
     // counts, as the machine is shared and single runs are noisy.
     constexpr int kRounds = 5;
-    double push = 1e9, rawPush = 1e9, pull = 1e9, rawPull = 1e9;
+    bench::Paired pushes, pulls;
     bool pushed = true, rawPushed = true, pulled = true, rawPulled = true;
     simulator.SetProduct("event log", payload);
     simulator.FileStore().SetProductionOptions("event log", sim::ProductionOptions{.changingReads = 0});
@@ -148,8 +149,7 @@ int main(int argc, char** argv) {
         auto t1 = Steady::now();
         rawPushed = raw.Push(source, "newddb.tw4ddb") && rawPushed;
         auto t2 = Steady::now();
-        push = std::min(push, Seconds(t0, t1));
-        rawPush = std::min(rawPush, Seconds(t1, t2));
+        pushes.Add(Seconds(t0, t1), Seconds(t1, t2));
 
         // Pull: from the worker's RETR of the produced file to the file in place.
         fs::remove(pulledPath);
@@ -159,20 +159,24 @@ int main(int argc, char** argv) {
         for (const auto& e : simulator.Controller().Transcript())
             if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text == "RETR event_log.txt")
                 retr = e.timeMs;
-        if (retr >= 0) pull = std::min(pull, double(end - retr) / 1000.0);
         auto t3 = Steady::now();
         rawPulled = raw.Pull("event_log.txt", (dir / "raw.txt").string()) && rawPulled;
-        rawPull = std::min(rawPull, Seconds(t3, Steady::now()));
+        if (retr >= 0) pulls.Add(double(end - retr) / 1000.0, Seconds(t3, Steady::now()));
     }
 
     const bool same = fs::file_size(pulledPath) == payload.size() && fs::file_size(dir / "raw.txt") == payload.size() &&
                       simulator.File("newddb.tw4ddb") == payload;
-    std::printf("file transfer: %zu MiB over %s:%u, 1400-byte pieces, best of 5\n", mib, address.c_str(), port);
-    std::printf("push: FilePush %.3f s, raw libcurl %.3f s, ratio %.2f%s\n", push, rawPush, push / rawPush,
+    const double push = pushes.Tool(), rawPush = pushes.Baseline(), pull = pulls.Tool(), rawPull = pulls.Baseline();
+    std::printf("file transfer: %zu MiB over %s:%u, 1400-byte pieces, %d rounds each paired with raw libcurl (medians)\n",
+                mib, address.c_str(), port, kRounds);
+    std::printf("push: FilePush %.3f s, raw libcurl %.3f s, ratio %.2f%s\n", push, rawPush, pushes.Ratio(),
                 pushed && rawPushed ? "" : " (FAILED)");
     std::printf("pull: FilePull %.3f s (RETR to file in place), raw libcurl %.3f s, ratio %.2f%s\n", pull, rawPull,
-                pull / rawPull, pulled && rawPulled ? "" : " (FAILED)");
+                pulls.Ratio(), pulled && rawPulled ? "" : " (FAILED)");
     std::printf("bytes intact: %s\n", same ? "yes" : "NO");
+    bench::Row("file push, FTP", bench::Fixed(push, "s"), bench::Fixed(rawPush, "s"), pushes.Ratio(), 0);
+    bench::Row("file pull, FTP", bench::Fixed(pull, "s"), bench::Fixed(rawPull, "s"), pulls.Ratio(), 0);
+    bench::PrintRatio(std::max(pushes.Ratio(), pulls.Ratio()));
     std::error_code ec;
     fs::remove_all(dir, ec);
     return pushed && pulled && rawPushed && rawPulled && same ? 0 : 1;

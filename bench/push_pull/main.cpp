@@ -6,8 +6,9 @@
 // same frames over the same line.
 //
 //   bench_push_pull [rounds [tcp|pty [dirs]]]
-//     rounds: default 3, both parts; the best round is printed (TCP only:
-//             a paced Push All takes minutes, so it runs once)
+//     rounds: default 3; over TCP each round runs Push All and Pull All,
+//             each followed by the raw client, and the median of the pairs'
+//             ratios is printed (a paced Push All takes minutes: it runs once)
 //     dirs:   push only the first dirs directories over the pseudo-terminal
 //             (default: all), with the same steps around them as Push All
 #include <arpa/inet.h>
@@ -46,6 +47,7 @@
 #include "sim/Simulator.h"
 #include "support/BenchClients.h"
 #include "support/PacedLine.h"
+#include "support/Paired.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
@@ -160,7 +162,7 @@ bool DumpFirstDirectories(TransferAllHost& host, size_t count) {
 }
 
 struct Figures {
-    double tool = 1e9, raw = 1e9;
+    bench::Paired times;
     size_t frames = 0;
 };
 
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
         dictionary.BuildTableMaps(db);
     }
 
+    double headline = 0;
     if (only != "pty") try {
         const std::string ip = "127.0.0.70";
         Tarnsim sim(ip, {"--template", kTemplate}, 1);
@@ -211,16 +214,18 @@ int main(int argc, char** argv) {
                 const auto t1 = Steady::now();
                 for (const auto& frame : frames) raw.Exchange(frame);
                 const double rawTime = Seconds(Steady::now() - t1);
-                f.tool = std::min(f.tool, tool);
-                f.raw = std::min(f.raw, rawTime);
+                f.times.Add(tool, rawTime);
                 f.frames = frames.size();
             }
         }
-        std::printf("loopback TCP, full template, best of %d rounds\n", rounds);
-        std::printf("  Push All : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f\n", push.tool, push.raw,
-                    push.frames, push.tool / push.raw);
-        std::printf("  Pull All : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f\n", pull.tool, pull.raw,
-                    pull.frames, pull.tool / pull.raw);
+        std::printf("loopback TCP, full template, %d rounds, each run paired with the raw client (medians)\n", rounds);
+        for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
+            std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
+                        f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
+            bench::Row(std::string(work) + ", engine", bench::Fixed(f.times.Tool(), "s"),
+                       bench::Fixed(f.times.Baseline(), "s"), f.times.Ratio(), 1.1);
+        }
+        headline = std::max(push.times.Ratio(), pull.times.Ratio());
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tcp: %s\n", e.what());
@@ -271,10 +276,12 @@ int main(int argc, char** argv) {
         std::printf("  raw client: %8.3f s  raw/wire  %.3f  (same frames, same line%s)\n", rawTime, rawTime / wire,
                     rawBytes.in + rawBytes.out == toolBytes.in + toolBytes.out ? ", same bytes" : ", other byte count");
         std::printf("  tool/raw  : %.3f\n", tool / rawTime);
+        if (only == "pty") headline = tool / rawTime;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pty: %s\n", e.what());
         return 1;
     }
     SetErrorLogSink(nullptr);
+    bench::PrintRatio(headline);
     return 0;
 }

@@ -31,6 +31,7 @@
 #include "sim/Simulator.h"
 #include "support/BenchClients.h"
 #include "support/PacedLine.h"
+#include "support/Paired.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
@@ -141,6 +142,12 @@ int main(int argc, char** argv) {
         std::printf("  wire time : %8.3f s  (every byte exchanged, one direction after the other)\n", wire);
         std::printf("  window    : %8.3f s  ratio %.3f  (target <= 1.1)\n", window, window / wire);
         std::printf("  raw client: %8.3f s  raw/wire %.3f  (same frames, same line)\n", rawTime, rawTime / wire);
+        std::printf("  window/raw: %.3f\n", window / rawTime);
+        bench::Row("terminal window, paced pty, to the wire time", bench::Fixed(window, "s"), bench::Fixed(wire, "s"),
+                   window / wire, 1.1);
+        bench::Row("terminal window, paced pty, to the raw client", bench::Fixed(window, "s"),
+                   bench::Fixed(rawTime, "s"), window / rawTime, 0);
+        bench::PrintRatio(window / rawTime);
         std::fflush(stdout);
         CommLog::Instance().Close();
         t.Stop();

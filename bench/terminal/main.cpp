@@ -3,7 +3,7 @@
 // the same frames to the same simulator; and the terminal's own time per
 // line (everything but the exchange).
 //
-//   bench_terminal [rounds [lines]]     default 3 rounds of 5000 lines; the best round is printed
+//   bench_terminal [rounds [lines]]     default 5 rounds of 5000 lines; medians and the median of the rounds' ratios
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "shell/Messages.h"
 #include "shell/Progress.h"
 #include "support/BenchClients.h"
+#include "support/Paired.h"
 #include "MacroLines.h"
 
 using namespace ferrolyn;
@@ -42,7 +43,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5000;
     RecordingMessageBackend messages;
     ScopedMessageBackend scoped(&messages);
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    double tool = 1e9, raw = 1e9, exchange = 1e9;
+    bench::Paired times;
+    std::vector<double> exchanges;
     for (int round = 0; round < rounds; ++round) {
         Host host(session);
         EmulatorShared shared;
@@ -90,20 +92,22 @@ int main(int argc, char** argv) {
             std::string reply;
             if (protocol->Send(bench::MacroLine(i))) protocol->Receive(reply);
         }
-        exchange = std::min(exchange, bench::Seconds(Steady::now() - t1));
+        exchanges.push_back(bench::Seconds(Steady::now() - t1));
 
         bench::RawClient client(ip);
         const auto t2 = Steady::now();
         for (const auto& frame : frames) client.Exchange(frame);
         const double rawTime = bench::Seconds(Steady::now() - t2);
 
-        tool = std::min(tool, toolTime);
-        raw = std::min(raw, rawTime);
+        times.Add(toolTime, rawTime);
     }
-    std::printf("terminal macro over TCP (%d lines, best of %d)\n", count, rounds);
-    std::printf("  session   : %8.3f s  raw client %8.3f s  ratio %.3f  (target <= 1.2)\n", tool, raw, tool / raw);
+    const double tool = times.Tool(), raw = times.Baseline(), exchange = bench::Paired::Median(exchanges);
+    std::printf("terminal macro over TCP (%d lines, %d rounds each paired with the raw client, medians)\n", count, rounds);
+    std::printf("  session   : %8.3f s  raw client %8.3f s  ratio %.3f  (target <= 1.2)\n", tool, raw, times.Ratio());
     std::printf("  protocol object alone, same lines: %.3f s  ratio to raw %.3f\n", exchange, exchange / raw);
     std::printf("  own time per line: %.4f ms  (session minus the protocol object alone; target <= 1 ms)\n",
                 std::max(0.0, tool - exchange) * 1000.0 / count);
+    bench::Row("terminal macro, TCP", bench::Fixed(tool, "s"), bench::Fixed(raw, "s"), times.Ratio(), 1.2);
+    bench::PrintRatio(times.Ratio());
     return 0;
 }
