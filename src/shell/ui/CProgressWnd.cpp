@@ -99,8 +99,10 @@ CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smoo
     col->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     window_->SetSizerAndFit(col);
     bar_->Hide();  // shown once a range is set
-    repaintLater_ = std::make_unique<wxTimer>(window_);
-    window_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Repaint(true); }, repaintLater_->GetId());
+    // The timer handles its own event, at once when it fires: nothing is
+    // left queued for the window, which outlives this object until idle time.
+    repaintLater_ = std::make_unique<wxTimer>();
+    repaintLater_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Repaint(true); });
     window_->Layout();
     window_->CentreOnParent();
     window_->ShowWithoutActivating();
