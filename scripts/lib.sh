@@ -2,7 +2,7 @@
 # configure and build. Sourced, not run.
 
 FERROLYN_PACKAGES="g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libwxgtk3.2-dev libcurl4-openssl-dev \
-googletest libgtest-dev libgmock-dev xvfb xauth imagemagick iproute2 util-linux netcat-openbsd"
+libgtk-3-dev googletest libgtest-dev libgmock-dev xvfb xauth imagemagick iproute2 util-linux netcat-openbsd"
 
 ferrolyn_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

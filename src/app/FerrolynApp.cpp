@@ -6,6 +6,7 @@
 #include "document/ui/DocCommandLineHost.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
+#include "views/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 
@@ -22,6 +23,8 @@ std::unique_ptr<ITransferRunner> FerrolynApp::MakeTransferRunner(AppContext& con
 
 void FerrolynApp::RegisterTemplates(CMainFrame& frame, wxDocManager& manager) {
     RegisterDocumentTemplates(frame, manager);
+    // Whichever view prints, its print dialog has no dead Preview button.
+    OfferNoPrintPreview();
 }
 
 int FerrolynApp::RunCommandLine(const CommandLineOptions& options) { return RunDocumentCommandLine(*this, options); }

@@ -9,6 +9,7 @@
 #include "shell/AppContext.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
+#include "views/ui/PrintDialogs.h"
 #include "views/DirectoryPrint.h"
 
 namespace ferrolyn {
@@ -67,6 +68,7 @@ void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDir
         if (scope.ShowModal() != wxID_OK) return;
         selectedOnly = scope.SelectedOnly();
     }
+    OfferNoPrintPreview();
     wxPrintDialogData dialogData;
     dialogData.EnableSelection(false);
     dialogData.EnablePageNumbers(false);
