@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,23 +36,43 @@ std::string InvalidFileText(const std::string& path) {
     return path + " does not appear to be a valid Tarnwick data file... aborting.";
 }
 
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) n = 1;
+        else if (b >= 0xE0 && b <= 0xEF) n = 2, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4) n = 3, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+        else return false;
+        if (static_cast<size_t>(end - p) <= n || p[1] < lo || p[1] > hi) return false;
+        for (size_t k = 2; k <= n; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
 // A NULL reads as empty: "(null)" would be written back as a translation by
-// the next save.
+// the next save. Bytes that are not UTF-8 are mended, never passed on.
 std::string ReadText(CSqlStatement& st, int column) {
     const std::string_view text = st.GetTextView(column);
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(text);
-    return ValidUtf8(text);
+    return IsUtf8(text) ? std::string(text) : ValidUtf8(text);
 }
 
 // The row's id when it is a whole number that names a prompt (1..65535).
 // Anything else would land on another prompt if cut to 16 bits; 0 is the
 // template's empty placeholder.
 bool ReadId(CSqlStatement& st, uint16_t& id) {
-    const std::string_view text = st.GetTextView(0);
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535) return false;
+    const int64_t value = st.GetInt64(0);
+    if (value < 1 || value > 65535 || st.GetDouble(0) != static_cast<double>(value)) return false;
     id = static_cast<uint16_t>(value);
     return true;
 }

@@ -229,7 +229,7 @@ TEST_F(TranslationFileTest, HostileFiles) {
         std::string sql;  // run on a copy of the template; empty: see bytes
         std::string bytes;
         std::string message;  // after the path; empty: loads
-        size_t entries;
+        std::string user;     // the translation of prompt 10000 read back
     };
     // The table as an older or foreign writer may have made it: no key, no
     // NOT NULL.
@@ -238,14 +238,16 @@ TEST_F(TranslationFileTest, HostileFiles) {
         "(core_literals_id INTEGER, lit_source TEXT, english TEXT, user TEXT); INSERT INTO core_literals SELECT * "
         "FROM t; DROP TABLE t;";
     const Case cases[] = {
-        {"NULL translation", loose + "UPDATE core_literals SET user = NULL WHERE core_literals_id = 10000", "", "", 0},
+        {"NULL translation", loose + "UPDATE core_literals SET user = NULL WHERE core_literals_id = 10000", "", "", ""},
+        {"bytes that are not UTF-8", "UPDATE core_literals SET user = CAST(X'41C328' AS TEXT) WHERE core_literals_id = 10000",
+         "", "", "A\xEF\xBF\xBD("},
         {"id beyond 16 bits",
          loose + "INSERT INTO core_literals VALUES (70000, 'x', 'Far', 'loin'); INSERT INTO core_literals VALUES "
                  "(4464.5, 'x', 'Half', 'demi'); INSERT INTO core_literals VALUES (-1, 'x', 'Neg', 'neg')",
-         "", "", 0},
-        {"no rows", "DELETE FROM core_literals", "", "", 0},
-        {"no core_literals", "DROP TABLE core_literals", "", invalid, 0},
-        {"not a database", "", std::string(4096, 'z'), invalid, 0},
+         "", "", ""},
+        {"no rows", "DELETE FROM core_literals", "", "", ""},
+        {"no core_literals", "DROP TABLE core_literals", "", invalid, ""},
+        {"not a database", "", std::string(4096, 'z'), invalid, ""},
     };
     TranslationData templ;
     ASSERT_TRUE(Load(templ, test::TemplatePath()).loaded);
@@ -274,7 +276,7 @@ TEST_F(TranslationFileTest, HostileFiles) {
         } else {
             EXPECT_EQ(data.entries.size(), templ.entries.size());
             ASSERT_NE(Entry(data, 10000), nullptr);
-            EXPECT_EQ(Entry(data, 10000)->user, "");
+            EXPECT_EQ(Entry(data, 10000)->user, c.user);
         }
         for (auto& e : data.entries) {
             EXPECT_NE(e.english, "Far");

@@ -1,0 +1,125 @@
+// A translation file pushed through the program's own runner to the
+// simulated controller and pulled back: the link announces the new file
+// with "DC1" before the upload, and the pulled file opens equal.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/Simulator.h"
+#include "transfer/ui/CFileTransferDlg.h"
+#include "transfer/ui/FileTransferRunner.h"
+#include "translations/ui/CTransView.h"
+#include "translations/ui/CTranslation.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+constexpr unsigned kFtpPort = 2121;
+
+CFileTransferDlg* OpenTransferDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<CFileTransferDlg*>(w); dlg && dlg->IsModal()) return dlg;
+    return nullptr;
+}
+
+// Runs act on the modal transfer dialog once it is up and ends the dialog if
+// act left it open, so that a fault fails the test instead of hanging it.
+void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int tries = 2000) {
+    wxTheApp->CallAfter([act, &seen, tries] {
+        CFileTransferDlg* dlg = OpenTransferDialog();
+        if (!dlg) {
+            if (tries > 0) WhenDialogShown(act, seen, tries - 1);
+            return;
+        }
+        seen = true;
+        act(*dlg);
+        if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
+    });
+}
+
+TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.27.1";
+    options.ftp = true;
+    options.ftpPort = kFtpPort;
+    sim::Simulator sim(options);
+    sim.Start();
+
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    ASSERT_NE(runner, nullptr);
+    runner->ftpPort = kFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+
+    auto* config = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(config, nullptr);
+    config->SetIPAddress(0x7F001B01u);
+    config->FormatIPAddress();
+    ASSERT_EQ(config->Connect(false, false), kLinkOnline);
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+
+    t.Frame().DispatchCommand(ID_NEW_TRANSLATION);
+    t.Pump();
+    auto* doc = dynamic_cast<CTranslation*>(t.Docs().GetDocumentsVector().back());
+    ASSERT_NE(doc, nullptr);
+    doc->Entries()[0].user = "Première";
+    doc->Entries()[1].user = "Вторая";
+    doc->Entries().back().user = "最后";
+    test::ScratchFolder folder;
+    const std::string saved = folder.File("site.tw4lang");
+    auto* view = dynamic_cast<CTransView*>(doc->GetFirstView());
+    view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(saved); };
+    view->OnFileSave();
+    ASSERT_FALSE(doc->IsModified());
+
+    view->ChildFrame()->Activate();
+    t.Pump();
+    bool seen = false;
+    WhenDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
+    std::vector<std::string> events;
+    for (const auto& e : sim.Controller().Events())
+        if (e.name == "DC1" || e.name.rfind("FTP_STORED", 0) == 0) events.push_back(e.name + " " + e.detail);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rfind("DC1", 0), 0u);
+    EXPECT_EQ(events[1].rfind("FTP_STORED newtrans.tw4lang", 0), 0u) << events[1];
+
+    t.messages.Clear();
+    const std::string pulled = folder.File("pulled.tw4lang");
+    view->ChildFrame()->Activate();
+    t.Pump();
+    seen = false;
+    WhenDialogShown(
+        [&](CFileTransferDlg& dlg) {
+            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
+            dlg.Start();
+        },
+        seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
+    CTranslation* opened = nullptr;
+    for (wxDocument* d : t.Docs().GetDocumentsVector())
+        if (d->GetFilename().utf8_string() == pulled) opened = dynamic_cast<CTranslation*>(d);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->GetEntryCount(), doc->GetEntryCount());
+    for (size_t i = 0; i < doc->GetEntryCount(); ++i) {
+        EXPECT_EQ(opened->Entries()[i].id, doc->Entries()[i].id);
+        EXPECT_EQ(opened->Entries()[i].user, doc->Entries()[i].user);
+    }
+    config->Modify(false);
+}
+
+}  // namespace
