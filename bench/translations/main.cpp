@@ -16,22 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "support/BenchTiming.h"
 #include "shell/Messages.h"
 #include "translations/LegacyLiteralList.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationFile.h"
 
 using namespace ferrolyn;
-using Clock = std::chrono::steady_clock;
+using namespace ferrolyn::bench;
 
 namespace {
 
 constexpr int kRuns = 15;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The machine is shared: the fastest run is the one least disturbed.
-double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 std::string Text(sqlite3_stmt* st, int c) {
     const auto* t = sqlite3_column_text(st, c);
@@ -83,12 +79,7 @@ bool RawSave(const std::string& templ, const std::string& target, const std::vec
     sqlite3_finalize(st);
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    const int fd = ::open(temp.c_str(), O_RDWR);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    return ok && FlushAndRename(temp, target);
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 // with "DC1" before the upload, and the pulled file opens equal.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "TransferDialogWait.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CFerrolynApp.h"
@@ -19,31 +18,11 @@
 #include "translations/ui/CTranslation.h"
 
 using namespace ferrolyn;
+using ferrolyn::test::WhenTransferDialogShown;
 
 namespace {
 
 constexpr unsigned kFtpPort = 2121;
-
-CFileTransferDlg* OpenTransferDialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* dlg = dynamic_cast<CFileTransferDlg*>(w); dlg && dlg->IsModal()) return dlg;
-    return nullptr;
-}
-
-// Runs act on the modal transfer dialog once it is up and ends the dialog if
-// act left it open, so that a fault fails the test instead of hanging it.
-void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int tries = 2000) {
-    wxTheApp->CallAfter([act, &seen, tries] {
-        CFileTransferDlg* dlg = OpenTransferDialog();
-        if (!dlg) {
-            if (tries > 0) WhenDialogShown(act, seen, tries - 1);
-            return;
-        }
-        seen = true;
-        act(*dlg);
-        if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
-    });
-}
 
 TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     sim::SimulatorOptions options;
@@ -85,7 +64,7 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     view->ChildFrame()->Activate();
     t.Pump();
     bool seen = false;
-    WhenDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
+    WhenTransferDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     ASSERT_TRUE(seen);
     EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
@@ -101,7 +80,7 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     view->ChildFrame()->Activate();
     t.Pump();
     seen = false;
-    WhenDialogShown(
+    WhenTransferDialogShown(
         [&](CFileTransferDlg& dlg) {
             dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
             dlg.Start();
