@@ -18,16 +18,20 @@
 
 #include "support/Paired.h"
 #include "driverdb/DriverDbFile.h"
-#include "support/BenchTiming.h"
 #include "shell/Messages.h"
 
 using namespace ferrolyn;
-using namespace ferrolyn::bench;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kCards = 10000;
 constexpr int kRuns = 15;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The machine is shared: the fastest run is the one least disturbed.
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 std::vector<CardRecord> MakeCards() {
     std::vector<CardRecord> cards;
@@ -89,7 +93,12 @@ bool RawSave(const std::string& templ, const std::string& target, const std::vec
     sqlite3_finalize(st);
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    return ok && FlushAndRename(temp, target);
+    const int fd = ::open(temp.c_str(), O_RDWR);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace

@@ -16,18 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "support/BenchTiming.h"
+#include "support/Paired.h"
 #include "shell/Messages.h"
 #include "translations/LegacyLiteralList.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationFile.h"
 
 using namespace ferrolyn;
-using namespace ferrolyn::bench;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRuns = 15;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::string Text(sqlite3_stmt* st, int c) {
     const auto* t = sqlite3_column_text(st, c);
@@ -79,7 +81,12 @@ bool RawSave(const std::string& templ, const std::string& target, const std::vec
     sqlite3_finalize(st);
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    return ok && FlushAndRename(temp, target);
+    const int fd = ::open(temp.c_str(), O_RDWR);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace
@@ -158,10 +165,24 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
 
-    const double o = Best(open), ro = Best(rawOpen), s = Best(save), rs = Best(rawSave);
-    std::printf("translation file: %zu prompts, every one translated, best of %d runs\n", data.entries.size(), kRuns);
-    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", o, ro, o / ro);
-    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", s, rs, s / rs);
-    std::printf("import of a .LGX:     %8.2f ms   (%d literals)\n", Best(import), kLegacyLiteralCount);
+    bench::Paired opens, saves;
+    opens.tool = open;
+    opens.baseline = rawOpen;
+    saves.tool = save;
+    saves.baseline = rawSave;
+    std::printf("translation file: %zu prompts, every one translated, %d runs each paired with sqlite3 alone "
+                "(medians)\n",
+                data.entries.size(), kRuns);
+    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", opens.Tool(),
+                opens.Baseline(), opens.Ratio());
+    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", saves.Tool(),
+                saves.Baseline(), saves.Ratio());
+    std::printf("import of a .LGX:     %8.2f ms   (%d literals)\n", bench::Paired::Median(import),
+                kLegacyLiteralCount);
+    bench::Row("translation open", bench::Fixed(opens.Tool(), "ms", 2), bench::Fixed(opens.Baseline(), "ms", 2),
+               opens.Ratio(), 1.25);
+    bench::Row("translation save", bench::Fixed(saves.Tool(), "ms", 2), bench::Fixed(saves.Baseline(), "ms", 2),
+               saves.Ratio(), 1.2);
+    bench::PrintRatio(std::max(opens.Ratio(), saves.Ratio()));
     return 0;
 }
