@@ -78,6 +78,9 @@ enum CommandId : int {
     ID_UPGRADEFIRMWARE = 32951,
     ID_UPLOADFILE = 32952,
     ID_DOWNLOADFILE = 32953,
+    ID_REPORT_PROPERTIES = 32957,
+    ID_REPORT_PASTE_HERE = 32958,
+    ID_REPORT_INSERT_HERE = 32959,
     ID_INSERT = 32960,
     ID_EDIT_LINE = 32957,  // "&Properties...": edit the selected line
 
@@ -92,6 +95,7 @@ enum CommandId : int {
     ID_EQUATION_MOVEDOWN = 2101,
     ID_EQUATION_SELECTION_1 = 2102,
     ID_EQUATION_SELECTION_2 = 2103,
+    ID_REPORT_POSITION = 34051,
 };
 
 // Resource ids of the document templates, in their registration order.

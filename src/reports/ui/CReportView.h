@@ -1,14 +1,158 @@
 #pragma once
-// Stands in for the view until its window is built.
+// The window of a report: the page grid, on which every item is a small
+// button at its line and column, with the editing commands (insert, edit,
+// cut, copy, paste, drag and drop between places and reports), the report's
+// options, save and a sample printout. All places are character cells of
+// one cell size, measured from the view's font.
+#include <wx/scrolwin.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/DataItemChoice.h"
 #include "shell/ui/CBasicView.h"
+
+class wxMenu;
 
 namespace ferrolyn {
 
+class CReport;
+class CacheItem;
+class CacheItemWindow;
+class CReportItemDlg;
+class CReportOptionsDlg;
+
+// The grid the item windows live on.
+class ReportGrid : public wxScrolled<wxWindow> {
+public:
+    explicit ReportGrid(wxWindow* parent);
+};
+
 class CReportView : public CBasicView {
 public:
-    // The placeholder's window is a plain tabbed document window.
+    CReportView() = default;
+    ~CReportView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    // A hint that is an item moves and focuses only that item; anything else
+    // makes every item window again.
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    CReport* GetDocument() const;
+    ReportGrid* Grid() const { return grid_; }
+    wxSize CellSize() const { return cell_; }
+    // Tests set a cell size in place of the measured one.
+    void SetCellSize(wxSize cell);
+
+    // Cell geometry at the grid's scroll position.
+    int PixelToColumn(int x) const;
+    int PixelToLine(int y) const;
+    int ColumnToPixel(int column) const;
+    int LineToPixel(int line) const;
+    wxPoint ScrollOffset() const;
+
+    // The window of an item, or null.
+    CacheItemWindow* WindowOf(const CacheItem* item) const;
+    size_t WindowCount() const { return windows_.size(); }
+    // The item the user works on: the one whose window had the focus last.
+    CacheItem* FocusedItem() const { return focused_; }
+    void FocusItem(CacheItem* item);
+    // An item window took the focus.
+    void NoteFocus(CacheItem* item);
+    // A new item the user has not placed yet (Insert before its OK).
+    const CacheItem* PendingItem() const { return pending_.get(); }
+
+    // The commands.
+    void OnInsert();
+    void OnInsertHere();
+    void OnItemProperties();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnPasteHere();
+    void OnOptions();
+    // Deletes the focused item as Cut does, without the clipboard.
+    void DeleteFocused();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // A key from the grid or an item window; true when used.
+    bool HandleKey(int keyCode, bool alt);
+    // TAB from an item: the next item of the report, or the first.
+    void FocusNext(const CacheItem* from);
+    // Menu items stand for the commands by these ids (menus take ids below
+    // 32767 only); the view maps them back.
+    enum MenuItemId : int {
+        kMenuProperties = 20001,
+        kMenuInsertHere = 20002,
+        kMenuPasteHere = 20003,
+        kMenuPosition = 20004,
+    };
+    // A menu command by its menu item id.
+    void RunMenuCommand(int menuId);
+    // The grid's context menu at a client point, or null below or right of
+    // the report.
+    std::unique_ptr<wxMenu> MakeGridMenu(wxPoint point);
+    wxPoint ContextPoint() const { return contextPoint_; }
+
+    // Pastes the clipboard's item or text at a cell; false when nothing was
+    // placed (refusals are shown).
+    bool PasteAt(int line, int column);
+    // The last drop feedback: top-left pixel and width in cells (0: none).
+    wxPoint FeedbackPosition() const { return feedbackAt_; }
+    int FeedbackWidth() const { return feedbackWidth_; }
+
+    // Drag and drop, as the item windows and the drop target call them.
+    // entry: the "FerrolynReportEntry" block, or empty with text.
+    int DragOver(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool copy);
+    bool Drop(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool copy);
+    void ClearFeedback();
+    // Starts the drag of an item's window from a point in it.
+    void StartDrag(CacheItemWindow& window, wxPoint inWindow);
+    // Puts a dragged item back (copy or cancelled drag) or lets it go (move).
+    void FinishDrag(std::unique_ptr<CacheItem> item, bool moved);
+
+    // Tests answer these in place of the modal dialogs and the drag loop.
+    std::function<int(CReportItemDlg&)> runItemDialog;
+    std::function<int(CReportOptionsDlg&)> runOptionsDialog;
+    std::function<wxString(const wxString& proposed)> chooseSavePath;
+    // The drag: returns whether the item was moved elsewhere.
+    std::function<bool(const std::vector<uint8_t>& entry, const std::string& text)> runDrag;
+
+    const DataItemChoice& Choice() const { return choice_; }
 
 private:
+    void OnCommand(wxCommandEvent& event);
+    void UpdateCommand(wxUpdateUIEvent& event);
+    void OnGridPaint(wxPaintEvent& event);
+    void OnGridRightDown(wxMouseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void MakeWindows();
+    CacheItemWindow* MakeWindow(CacheItem& item);
+    void DestroyWindow(const CacheItem* item);
+    CacheItem* NewPendingItem(int line, int column);
+    // Places a new item (pasted or dropped) if it fits; shows the refusal.
+    bool PlaceNew(std::unique_ptr<CacheItem> item, int line, int column, bool showRefusal);
+    void AfterRemoval(const CacheItem* item);
+    bool SaveTo(bool askName);
+    void MeasureCell();
+
+    ReportGrid* grid_ = nullptr;
+    wxFont font_;
+    wxSize cell_{8, 16};
+    std::map<const CacheItem*, CacheItemWindow*> windows_;
+    CacheItem* focused_ = nullptr;
+    std::unique_ptr<CacheItem> pending_;
+    wxPoint contextPoint_;
+    wxPoint feedbackAt_;
+    int feedbackWidth_ = 0;
+    DataItemChoice choice_;
+
     wxDECLARE_DYNAMIC_CLASS(CReportView);
 };
 

@@ -1,0 +1,502 @@
+// The report window: its grid, item windows, commands, clipboard, drag and
+// drop, save and transfers, driven through their handlers under a display.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/dnd.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "RecordingTransferRunner.h"
+#include "ReportSamples.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportItemClipboard.h"
+#include "reports/ui/CReport.h"
+#include "reports/ui/CReportItemDlg.h"
+#include "reports/ui/CReportOptionsDlg.h"
+#include "reports/ui/CReportParamBrowseDlg.h"
+#include "reports/ui/CReportView.h"
+#include "reports/ui/CacheItemWindow.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ClipboardBlock.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+CReport* NewReport(FrameTestApp& t) {
+    const size_t before = t.Docs().GetDocumentsVector().size();
+    t.Frame().DispatchCommand(ID_NEW_REPORT);
+    t.Pump();
+    auto docs = t.Docs().GetDocumentsVector();
+    if (docs.size() != before + 1) return nullptr;
+    return dynamic_cast<CReport*>(docs.back());
+}
+
+CReportView* ViewOf(CReport* doc) { return dynamic_cast<CReportView*>(doc->GetFirstView()); }
+
+void Close(FrameTestApp& t, wxDocument* doc) {
+    doc->Modify(false);
+    t.Docs().CloseDocument(doc, true);
+    t.Pump();
+}
+
+CacheItem* Add(CReport* doc, int line, int column, const std::string& text) {
+    CacheItem* item = doc->InsertItemSorted(test::TextItem(line, column, text));
+    doc->UpdateAllViews();
+    return item;
+}
+
+// Every item of the report as "line,column:caption".
+std::vector<std::string> Items(const CReport* doc) {
+    std::vector<std::string> out;
+    for (const auto& i : doc->Layout().Items())
+        out.push_back(std::to_string(i->line) + "," + std::to_string(i->column) + ":" + i->caption);
+    return out;
+}
+
+// A dialog run that sets the place and presses OK.
+std::function<int(CReportItemDlg&)> PlaceAt(int line, int column, const std::string& text = {}) {
+    return [=](CReportItemDlg& dlg) {
+        dlg.LineCtrl()->ChangeValue(wxString::Format("%d", line));
+        dlg.ColumnCtrl()->ChangeValue(wxString::Format("%d", column));
+        if (!text.empty()) dlg.CaptionCtrl()->ChangeValue(wxString::FromUTF8(text));
+        return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+    };
+}
+
+struct ReportFixture {
+    FrameTestApp t;
+    CReport* doc = nullptr;
+    CReportView* view = nullptr;
+    bool Start() {
+        if (!StartOffline(t)) return false;
+        doc = NewReport(t);
+        view = doc ? ViewOf(doc) : nullptr;
+        if (!view) return false;
+        view->SetCellSize({8, 16});
+        return true;
+    }
+    ~ReportFixture() {
+        if (doc) Close(t, doc);
+    }
+};
+
+TEST(ReportWindow, NewReportAndCellGeometry) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    const ReportLayout& layout = f.doc->Layout();
+    EXPECT_EQ(layout.GetPageSize(), (ReportSize{80, 60}));
+    EXPECT_EQ(layout.GetPages(), 1);
+    EXPECT_TRUE(layout.FormFeed());
+    EXPECT_EQ(layout.GetCharacterSet(), 0);
+    EXPECT_EQ(layout.Title(), f.doc->GetUserReadableName().utf8_string());
+    EXPECT_FALSE(f.doc->IsModified());
+
+    f.view->Grid()->Scroll(0, 0);
+    EXPECT_EQ(f.view->PixelToColumn(17), 2);
+    EXPECT_EQ(f.view->PixelToLine(40), 2);
+    EXPECT_EQ(f.view->ColumnToPixel(2), 16);
+    CacheItem* item = Add(f.doc, 2, 3, "ABCDE");
+    CacheItemWindow* w = f.view->WindowOf(item);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetRect(), wxRect(23, 32, 44, 18));  // x 23-67, y 32-50
+}
+
+TEST(ReportWindow, InsertCancelledLeavesNothingAndOkPlacesOffScreen) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    f.view->runItemDialog = [](CReportItemDlg&) { return wxID_CANCEL; };
+    f.view->OnInsert();
+    f.t.Pump();
+    EXPECT_TRUE(Items(f.doc).empty());
+    EXPECT_EQ(f.view->PendingItem(), nullptr);
+    EXPECT_EQ(f.view->WindowCount(), 0u);
+    EXPECT_FALSE(f.doc->IsModified());
+
+    // Line 150 of a three-page report, far below what the window shows.
+    f.doc->Layout().Pages(3);
+    f.doc->Layout().UpdateExtent();
+    f.doc->UpdateAllViews();
+    f.view->runItemDialog = PlaceAt(151, 5, "Far");
+    f.view->OnInsert();
+    f.t.Pump();
+    EXPECT_EQ(Items(f.doc), std::vector<std::string>{"150,4:Far"});
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_EQ(f.view->WindowCount(), 1u);
+    EXPECT_NE(f.view->WindowOf(f.doc->Layout().Items().front().get()), nullptr);
+}
+
+TEST(ReportWindow, RefusedPlaceKeepsTheItemAsItWas) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    Add(f.doc, 0, 0, "ABCDE");
+    CacheItem* item = Add(f.doc, 1, 0, "XY");
+    f.view->FocusItem(item);
+    // A wider text that would overlap is refused; Cancel then keeps the
+    // item's text and width as they were.
+    f.view->runItemDialog = [&](CReportItemDlg& dlg) {
+        dlg.LineCtrl()->ChangeValue("1");
+        dlg.ColumnCtrl()->ChangeValue("4");
+        dlg.CaptionCtrl()->ChangeValue("LONGER");
+        EXPECT_FALSE(dlg.Accept());
+        return wxID_CANCEL;
+    };
+    f.view->OnItemProperties();
+    EXPECT_EQ(f.t.messages.Texts().back(),
+              "Placing a report item at this position would cause overlap with an existing item. Please choose a "
+              "different line and/or column.");
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,0:ABCDE", "1,0:XY"}));
+    EXPECT_EQ(item->CaptionLength(), 2);
+    EXPECT_FALSE(f.doc->IsModified());
+}
+
+TEST(ReportWindow, KeysAndMenus) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* first = Add(f.doc, 0, 5, "One");
+    CacheItem* last = Add(f.doc, 3, 1, "Two");
+    f.view->FocusNext(last);
+    EXPECT_EQ(f.view->FocusedItem(), first);
+    f.view->FocusNext(first);
+    EXPECT_EQ(f.view->FocusedItem(), last);
+    EXPECT_EQ(f.t.Frame().GetPaneText(2), "Line: 004  Col: 002");
+
+    // Alt+"-": a new item at the top left through its dialog.
+    f.view->runItemDialog = PlaceAt(2, 10, "Alt");
+    EXPECT_TRUE(f.view->HandleKey('-', true));
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,5:One", "1,9:Alt", "3,1:Two"}));
+    // Alt+".": the focused item goes, and the focus moves on.
+    EXPECT_TRUE(f.view->HandleKey('.', true));
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,5:One", "3,1:Two"}));
+    EXPECT_EQ(f.view->FocusedItem(), last);
+    f.t.Pump();
+    EXPECT_EQ(f.view->WindowCount(), 2u);
+
+    // The grid's menu names the cell; none below the last line.
+    f.view->Grid()->Scroll(0, 0);
+    std::unique_ptr<wxMenu> menu = f.view->MakeGridMenu({8 * 2 + 1, 16 * 2 + 1});
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetLabelText(CReportView::kMenuPosition), "{Line 3, Col 3}");
+    EXPECT_FALSE(menu->IsEnabled(CReportView::kMenuPosition));
+    EXPECT_EQ(menu->GetLabel(CReportView::kMenuInsertHere), "&Insert New Here...");
+    EXPECT_EQ(f.view->MakeGridMenu({1, 16 * 60 + 1}), nullptr);
+    EXPECT_EQ(f.view->MakeGridMenu({8 * 80 + 1, 1}), nullptr);
+}
+
+TEST(ReportWindow, PasteRefusalsLeaveNothing) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* item = Add(f.doc, 0, 10, "ABCDEF");
+    f.view->FocusItem(item);
+    f.view->OnEditCopy();
+    f.doc->Modify(false);
+    f.view->Grid()->Scroll(0, 0);
+    struct Case {
+        int column;
+        const char* text;
+    };
+    const Case cases[] = {{12, "Cannot paste over existing item."},
+                          {76, "Cannot paste over edge of report, item exceeds page boundaries."}};
+    for (const Case& c : cases) {
+        f.t.messages.Clear();
+        EXPECT_FALSE(f.view->PasteAt(0, c.column));
+        ASSERT_EQ(f.t.messages.Texts().size(), 1u);
+        EXPECT_EQ(f.t.messages.Texts()[0], c.text);
+        EXPECT_EQ(Items(f.doc), std::vector<std::string>{"0,10:ABCDEF"});
+        EXPECT_FALSE(f.doc->IsModified());
+    }
+    EXPECT_EQ(f.view->WindowCount(), 1u);
+    EXPECT_TRUE(f.view->PasteAt(0, 74));
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,10:ABCDEF", "0,74:ABCDEF"}));
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
+TEST(ReportWindow, ClipboardBetweenReportsAndProgramsAndCut) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    const Dictionary& dict = *f.doc->GetDictionary();
+    auto data = test::DataItem(dict, 4, 4, kReportDataValue, 0x42103002, "%10.1f");
+    data->caption = "1234567.8";
+    CacheItem* item = f.doc->InsertItemSorted(std::move(data));
+    f.doc->UpdateAllViews();
+    f.view->FocusItem(item);
+    f.view->OnEditCopy();
+
+    CReport* other = NewReport(f.t);
+    ASSERT_NE(other, nullptr);
+    CReportView* otherView = ViewOf(other);
+    otherView->SetCellSize({8, 16});
+    EXPECT_TRUE(otherView->PasteAt(7, 2));
+    ASSERT_EQ(other->Layout().ItemCount(), 1u);
+    const CacheItem& pasted = *other->Layout().Items().front();
+    EXPECT_EQ(pasted.line, 7);
+    EXPECT_EQ(pasted.registerId, 0x42103002u);
+    EXPECT_EQ(pasted.format, "%10.1f");
+    EXPECT_EQ(pasted.caption, "1234567.8");
+    EXPECT_EQ(pasted.columnInfo, item->columnInfo);
+
+    // A block as a second running program writes it.
+    ClipboardBlock block(kReportEntryFormatName);
+    CacheItem foreign(0, 0, "Foreign");
+    ASSERT_TRUE(block.Put(EncodeReportEntry(foreign)));
+    EXPECT_TRUE(otherView->PasteAt(9, 0));
+    EXPECT_EQ(Items(other).back(), "9,0:Foreign");
+    // Garbage under the same name is ignored.
+    const size_t count = other->Layout().ItemCount();
+    f.t.messages.Clear();
+    ASSERT_TRUE(block.Put({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                           26, 27, 28, 29, 30, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(otherView->PasteAt(11, 0));
+    EXPECT_EQ(other->Layout().ItemCount(), count);
+    EXPECT_TRUE(f.t.messages.Texts().empty());
+
+    // Cut takes the item out and leaves it on the clipboard.
+    f.view->FocusItem(item);
+    f.view->OnEditCut();
+    f.t.Pump();
+    EXPECT_TRUE(Items(f.doc).empty());
+    EXPECT_EQ(f.view->WindowCount(), 0u);
+    EXPECT_TRUE(f.view->PasteAt(1, 1));
+    EXPECT_EQ(Items(f.doc), std::vector<std::string>{"1,1:1234567.8"});
+    Close(f.t, other);
+}
+
+TEST(ReportWindow, DragMovesAndCtrlDragCopies) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* item = Add(f.doc, 2, 3, "DRAG");
+    f.view->Grid()->Scroll(0, 0);
+    for (bool copy : {true, false}) {
+        CacheItemWindow* w = nullptr;
+        for (const auto& i : f.doc->Layout().Items())
+            if (i->line == 2) w = f.view->WindowOf(i.get());
+        ASSERT_NE(w, nullptr);
+        int feedback = -1;
+        f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
+            // Over an empty cell, grabbed at the item's second character.
+            const wxPoint over(8 * 21 + 2, 16 * (copy ? 5 : 7) + 2);
+            feedback = f.view->DragOver(entry, text, over, copy);
+            EXPECT_EQ(f.view->FeedbackWidth(), 4);
+            EXPECT_EQ(f.view->FeedbackPosition(), wxPoint(8 * 20, 16 * (copy ? 5 : 7)));
+            return f.view->Drop(entry, text, over, copy) && !copy;
+        };
+        f.view->StartDrag(*w, {8 + 3, 4});
+        f.t.Pump();
+        EXPECT_EQ(feedback, copy ? wxDragCopy : wxDragMove);
+        EXPECT_EQ(f.view->FeedbackWidth(), 0);
+    }
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"5,20:DRAG", "7,20:DRAG"}));
+    EXPECT_EQ(f.view->WindowCount(), 2u);
+    (void)item;
+
+    // Onto another item: no feedback, and a drop there places nothing.
+    CacheItemWindow* w = f.view->WindowOf(f.doc->Layout().Items().front().get());
+    f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
+        EXPECT_EQ(f.view->DragOver(entry, text, {8 * 20 + 1, 16 * 7 + 1}, false), wxDragNone);
+        return f.view->Drop(entry, text, {8 * 20 + 1, 16 * 7 + 1}, false);
+    };
+    f.view->StartDrag(*w, {1, 1});
+    f.t.Pump();
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"5,20:DRAG", "7,20:DRAG"}));
+}
+
+TEST(ReportWindow, SaveLeavesAnUnchangedFileAloneAndNeverOverwritesAnOldOne) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    test::ScratchFolder folder;
+    const std::string path = folder.File("daily.tw4rep");
+    ASSERT_TRUE(SaveReportFile(test::DailyLayout(), path));
+    auto* doc = dynamic_cast<CReport*>(f.t.Docs().CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Items(doc), std::vector<std::string>{"1,1:TOTAL"});
+    bool asked = false;
+    ViewOf(doc)->chooseSavePath = [&](const wxString&) {
+        asked = true;
+        return wxString();
+    };
+    const auto stamp = std::filesystem::last_write_time(path);
+    ViewOf(doc)->OnFileSave();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+    Close(f.t, doc);
+
+    for (const char* name : {"OLD.RPX", "OLD.Rpx"}) {
+        const std::string old = folder.File(name);
+        const std::vector<uint8_t> bytes = test::OldReportFile({{0, 0, 2, 0, "%s", "HELLO", 0, 0, 0}});
+        std::ofstream(old, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        auto* converted = dynamic_cast<CReport*>(f.t.Docs().CreateDocument(wxString::FromUTF8(old), wxDOC_SILENT));
+        ASSERT_NE(converted, nullptr) << name;
+        EXPECT_TRUE(converted->IsModified());
+        wxString proposed;
+        ViewOf(converted)->chooseSavePath = [&](const wxString& p) {
+            proposed = p;
+            return p;
+        };
+        ViewOf(converted)->OnFileSave();
+        EXPECT_EQ(proposed.utf8_string(), folder.File("OLD")) << name;
+        EXPECT_EQ(test::FileBytes(old), std::string(bytes.begin(), bytes.end())) << name;
+        EXPECT_FALSE(converted->IsModified());
+        EXPECT_EQ(converted->PathText(), folder.File("OLD.tw4rep"));
+        ReportFileLayout back = OpenReportFile(folder.File("OLD.tw4rep"), *converted->GetDictionary());
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_EQ(back.layout->ItemCount(), 1u);
+        Close(f.t, converted);
+        std::filesystem::remove(folder.File("OLD.tw4rep"));
+    }
+}
+
+TEST(ReportWindow, OptionsDialog) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    ReportLayout& layout = f.doc->Layout();
+    layout.PageSize(132, 60);
+    layout.UpdateExtent();
+    Add(f.doc, 0, 35, "ABCDEFGHIJ");
+    int runs = 0;
+    f.view->runOptionsDialog = [&](CReportOptionsDlg& dlg) {
+        ++runs;
+        EXPECT_EQ(dlg.PageChoice(), 1);
+        EXPECT_TRUE(dlg.PageButton(1)->GetValue());
+        EXPECT_FALSE(dlg.ColumnsCtrl()->IsEnabled());
+        EXPECT_FALSE(dlg.LinesCtrl()->IsEnabled());
+        dlg.ChoosePage(2);
+        EXPECT_TRUE(dlg.ColumnsCtrl()->IsEnabled());
+        dlg.ColumnsCtrl()->ChangeValue("8O");
+        EXPECT_FALSE(dlg.Accept());
+        EXPECT_EQ(dlg.ColumnsCtrl()->GetValue(), "Invalid");
+        dlg.ColumnsCtrl()->ChangeValue("40");
+        EXPECT_FALSE(dlg.Accept());
+        EXPECT_EQ(f.t.messages.Texts().back(), "New page boundaries won't fit the current report items");
+        dlg.ColumnsCtrl()->ChangeValue("100");
+        dlg.PagesCtrl()->ChangeValue("3");
+        dlg.TitleCtrl()->ChangeValue("Shift");
+        dlg.CharacterSetCtrl()->SetSelection(2);
+        EXPECT_TRUE(dlg.Accept());
+        return wxID_OK;
+    };
+    f.view->OnOptions();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(layout.GetPageSize(), (ReportSize{100, 60}));
+    EXPECT_EQ(layout.GetExtent(), (ReportSize{100, 180}));
+    EXPECT_EQ(layout.Title(), "Shift");
+    EXPECT_EQ(layout.GetCharacterSet(), 2);
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_EQ(f.view->WindowCount(), 1u);
+}
+
+TEST(ReportWindow, PullAndPushNameTheSlot) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    RecordingTransferRunner& runner = *f.t.transfers;
+    TestConfigDoc* config = AddTestDoc(f.t.Docs(), f.t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    config->protocol = true;
+    config->linkState = 4;
+    config->ip = "127.0.0.29";
+    f.t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    int slot = 2;
+    f.doc->chooseSlot = [&] { return slot; };
+
+    f.doc->OnReadAll();
+    ASSERT_EQ(runner.requests.size(), 1u);
+    EXPECT_EQ(runner.requests[0].kind, 5);
+    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.29");
+
+    f.doc->Modify(true);
+    f.doc->OnDumpAll();
+    EXPECT_EQ(f.t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
+    EXPECT_EQ(runner.requests.size(), 1u);
+
+    test::ScratchFolder folder;
+    const std::string path = folder.File("slot.tw4rep");
+    ViewOf(f.doc)->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
+    ViewOf(f.doc)->OnFileSave();
+    ASSERT_FALSE(f.doc->IsModified());
+    slot = 4;
+    f.doc->OnDumpAll();
+    ASSERT_EQ(runner.requests.size(), 2u);
+    EXPECT_EQ(runner.requests[1].kind, 7);
+    EXPECT_EQ(runner.requests[1].direction, 0);
+    EXPECT_EQ(runner.requests[1].localPath, path);
+    // Cancel in the slot choice hands nothing over.
+    slot = -1;
+    f.doc->OnDumpAll();
+    EXPECT_EQ(runner.requests.size(), 2u);
+    Close(f.t, config);
+}
+
+void Shoot(FrameTestApp& t, const std::string& name) {
+    for (int i = 0; i < 10; ++i) t.Pump();
+    const wxRect r = t.Frame().GetScreenRect();
+    const std::string out = std::string(FERROLYN_BINARY_DIR) + "/screenshots/" + name;
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+}
+
+TEST(ReportWindow, Screenshot) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CReport* doc = NewReport(t);
+    ASSERT_NE(doc, nullptr);
+    const Dictionary& dict = *doc->GetDictionary();
+    doc->Layout() = test::DailyWithData(dict);
+    doc->Layout().UpdateExtent();
+    for (const auto& i : doc->Layout().Items())
+        if (i->caption == "x") i->caption = i->kind == kReportDescription ? "Batch Gross Vol" : "1234567.8";
+    doc->InsertItemSorted(test::TextItem(0, 30, "SHIFT REPORT"));
+    doc->InsertItemSorted(test::TextItem(12, 4, "Signed: ________"));
+    doc->UpdateAllViews();
+    CMainFrame& f = t.Frame();
+    f.SetSize(0, 0, 1100, 600);
+    ViewOf(doc)->ChildFrame()->Activate();
+    f.SendSizeEvent();
+    ViewOf(doc)->FocusItem(doc->Layout().Items()[1].get());
+    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+    std::filesystem::create_directories(std::string(FERROLYN_BINARY_DIR) + "/screenshots");
+    Shoot(t, "report_window.png");
+    ViewOf(doc)->Grid()->Scroll(2, 3);
+    Shoot(t, "report_window_scrolled.png");
+
+    CReportOptionsDlg options(&f, doc->Layout());
+    options.Show();
+    options.Move(100, 100);
+    Shoot(t, "report_options.png");
+    options.Hide();
+    ReportItemFields fields;
+    fields.kind = kReportDataValue;
+    fields.registerId = 0x42103002;
+    fields.column_ = dict.FindColumnInfo(0x42103002);
+    fields.format = fields.column_ ? fields.column_->printFormat : "";
+    CReportItemDlg item(&f, ViewOf(doc)->Choice(), dict, doc->Layout(), nullptr, fields);
+    item.Show();
+    item.Move(100, 100);
+    Shoot(t, "report_item.png");
+    item.Hide();
+    CReportItemAdvancedDlg advanced(&f, ViewOf(doc)->Choice(), dict, fields);
+    advanced.Show();
+    advanced.Move(100, 100);
+    Shoot(t, "report_item_advanced.png");
+    advanced.Hide();
+    CReportParamBrowseDlg browse(&f, ViewOf(doc)->Choice(), dict, fields.column_, 2, 1, false);
+    browse.Show();
+    browse.Move(100, 100);
+    Shoot(t, "report_data_item.png");
+    browse.Hide();
+    Close(t, doc);
+}
+
+}  // namespace
