@@ -3,7 +3,9 @@
 #include <wx/utils.h>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
+#include "transfer/ui/CReportDestDlg.h"
 #include "reports/ReportFile.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
@@ -120,34 +122,21 @@ bool CReport::DoSaveDocument(const wxString& file) {
     return true;
 }
 
-bool CReport::OnSaveModified() {
-    if (!IsModified()) return true;
-    const std::string path = PathText();
-    const std::string name =
-        GetDocumentSaved() && !path.empty() ? FileNameOf(path) : GetUserReadableName().utf8_string();
-    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: {
-        // The view's Save: a converted document is asked for a new name.
-        wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
-        if (wxView* view = GetFirstView()) view->ProcessEventLocally(save);
-        return !IsModified();
-    }
-    case IDNO:
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
-}
+bool CReport::OnSaveModified() { return AskSaveAuxDocument(*this, PathText()); }
 
 void CReport::OnCommand(wxCommandEvent& event) { Transfer(event.GetId() == ID_DUMPALL); }
 
 void CReport::Transfer(bool push) {
     AuxTransfer transfer = MakeAuxTransfer(this);
+    // The program asks with the report destination dialog.
+    const std::function<int()> ask = chooseSlot ? chooseSlot : [this]() {
+        wxWindow* parent = GetFirstView() ? GetFirstView()->GetFrame() : nullptr;
+        CReportDestDlg dlg(parent, 1);
+        return dlg.ShowModal() == wxID_OK ? dlg.Slot() : -1;
+    };
     std::unique_ptr<SlotRunner> slots;
     if (transfer.runner) {
-        slots = std::make_unique<SlotRunner>(*transfer.runner, chooseSlot);
+        slots = std::make_unique<SlotRunner>(*transfer.runner, ask);
         transfer.runner = slots.get();
     }
     if (push)

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "document/TempFile.h"
+#include "document/ui/AuxDocumentUi.h"
 #include "model/Dictionary.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ReportItemClipboard.h"
@@ -405,14 +406,17 @@ void CReportView::OnItemProperties() {
 void CReportView::OnEditCopy() {
     CReport* doc = GetDocument();
     if (BusyFlag() || !doc || !focused_ || !doc->Contains(focused_)) return;
-    EntryClipboard().Put(EncodeReportEntry(*focused_));
+    const std::vector<uint8_t> entry = EncodeReportEntry(*focused_);
+    if (putEntry) putEntry(entry);
+    else EntryClipboard().Put(entry);
 }
 
 void CReportView::OnEditCut() {
     CReport* doc = GetDocument();
     if (BusyFlag() || !doc || !focused_ || !doc->Contains(focused_)) return;
     // What does not reach the clipboard stays in the report.
-    if (!EntryClipboard().Put(EncodeReportEntry(*focused_))) return;
+    const std::vector<uint8_t> entry = EncodeReportEntry(*focused_);
+    if (!(putEntry ? putEntry(entry) : EntryClipboard().Put(entry))) return;
     DeleteFocused();
 }
 
@@ -456,15 +460,19 @@ bool CReportView::PasteAt(int line, int column) {
     const Dictionary* dictionary = doc->GetDictionary();
     if (!dictionary) return false;
     std::unique_ptr<CacheItem> item;
-    const std::vector<uint8_t> entry = EntryClipboard().Get();
+    const std::vector<uint8_t> entry = getEntry ? getEntry() : EntryClipboard().Get();
     if (!entry.empty()) {
         // A block that is not one item is ignored.
         item = DecodeReportEntry(entry, *dictionary);
         if (!item) return false;
     } else {
-        const std::vector<uint8_t> text = TextClipboard().Get();
-        if (text.empty()) return false;
-        std::string caption(text.begin(), text.end());
+        std::string caption;
+        if (getText) {
+            caption = getText();
+        } else {
+            const std::vector<uint8_t> text = TextClipboard().Get();
+            caption.assign(text.begin(), text.end());
+        }
         if (const size_t nul = caption.find('\0'); nul != std::string::npos) caption.resize(nul);
         caption = ReportTextFromClipboard(caption);
         if (caption.empty()) return false;
@@ -681,15 +689,7 @@ bool CReportView::SaveTo(bool askName) {
         for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (tail == ".rpx") proposed.resize(proposed.size() - 4);
     }
-    wxString chosen;
-    if (chooseSavePath) {
-        chosen = chooseSavePath(wxString::FromUTF8(proposed));
-    } else {
-        wxFileName name(wxString::FromUTF8(proposed));
-        wxFileDialog dlg(grid_, "Save As", name.GetPath(), name.GetFullName(), kSaveFilter,
-                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dlg.ShowModal() == wxID_OK) chosen = dlg.GetPath();
-    }
+    const wxString chosen = ChooseSaveName(grid_, wxString::FromUTF8(proposed), kSaveFilter, chooseSavePath);
     if (chosen.empty()) return false;
     wxFileName name(chosen);
     if (!name.HasExt()) name.SetExt("tw4rep");

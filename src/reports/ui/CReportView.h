@@ -121,6 +121,10 @@ public:
     std::function<int(CReportItemDlg&)> runItemDialog;
     std::function<int(CReportOptionsDlg&)> runOptionsDialog;
     std::function<wxString(const wxString& proposed)> chooseSavePath;
+    // The clipboard (the system's when unset): the item record, and text.
+    std::function<bool(const std::vector<uint8_t>& entry)> putEntry;
+    std::function<std::vector<uint8_t>()> getEntry;
+    std::function<std::string()> getText;
     // The drag: returns whether the item was moved elsewhere.
     std::function<bool(const std::vector<uint8_t>& entry, const std::string& text)> runDrag;
 

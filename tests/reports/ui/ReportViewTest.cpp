@@ -27,7 +27,6 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
-#include "shell/ui/ClipboardBlock.h"
 
 using namespace ferrolyn;
 
@@ -74,7 +73,23 @@ std::function<int(CReportItemDlg&)> PlaceAt(int line, int column, const std::str
     };
 }
 
+// The clipboard the views of a test share: the display server's clipboard is
+// one for every test that runs beside this one.
+struct FakeClipboard {
+    std::vector<uint8_t> entry;
+    std::string text;
+    void Attach(CReportView* view) {
+        view->putEntry = [this](const std::vector<uint8_t>& e) {
+            entry = e;
+            return true;
+        };
+        view->getEntry = [this] { return entry; };
+        view->getText = [this] { return text; };
+    }
+};
+
 struct ReportFixture {
+    FakeClipboard clipboard;
     FrameTestApp t;
     CReport* doc = nullptr;
     CReportView* view = nullptr;
@@ -84,6 +99,7 @@ struct ReportFixture {
         view = doc ? ViewOf(doc) : nullptr;
         if (!view) return false;
         view->SetCellSize({8, 16});
+        clipboard.Attach(view);
         return true;
     }
     ~ReportFixture() {
@@ -236,6 +252,7 @@ TEST(ReportWindow, ClipboardBetweenReportsAndProgramsAndCut) {
     ASSERT_NE(other, nullptr);
     CReportView* otherView = ViewOf(other);
     otherView->SetCellSize({8, 16});
+    f.clipboard.Attach(otherView);
     EXPECT_TRUE(otherView->PasteAt(7, 2));
     ASSERT_EQ(other->Layout().ItemCount(), 1u);
     const CacheItem& pasted = *other->Layout().Items().front();
@@ -246,19 +263,23 @@ TEST(ReportWindow, ClipboardBetweenReportsAndProgramsAndCut) {
     EXPECT_EQ(pasted.columnInfo, item->columnInfo);
 
     // A block as a second running program writes it.
-    ClipboardBlock block(kReportEntryFormatName);
     CacheItem foreign(0, 0, "Foreign");
-    ASSERT_TRUE(block.Put(EncodeReportEntry(foreign)));
+    f.clipboard.entry = EncodeReportEntry(foreign);
     EXPECT_TRUE(otherView->PasteAt(9, 0));
     EXPECT_EQ(Items(other).back(), "9,0:Foreign");
     // Garbage under the same name is ignored.
     const size_t count = other->Layout().ItemCount();
     f.t.messages.Clear();
-    ASSERT_TRUE(block.Put({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                           26, 27, 28, 29, 30, 0xFF, 0xFF, 0xFF}));
+    f.clipboard.entry = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                         26, 27, 28, 29, 30, 0xFF, 0xFF, 0xFF};
     EXPECT_FALSE(otherView->PasteAt(11, 0));
     EXPECT_EQ(other->Layout().ItemCount(), count);
     EXPECT_TRUE(f.t.messages.Texts().empty());
+    // Text from other programs becomes a text item on one line.
+    f.clipboard.entry.clear();
+    f.clipboard.text = "two\r\nlines";
+    EXPECT_TRUE(otherView->PasteAt(12, 0));
+    EXPECT_EQ(Items(other).back(), "12,0:two  lines");
 
     // Cut takes the item out and leaves it on the clipboard.
     f.view->FocusItem(item);
