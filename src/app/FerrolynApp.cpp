@@ -4,6 +4,7 @@
 #include "app/TransferConverters.h"
 #include "document/DefaultData.h"
 #include "document/ui/DocCommandLineHost.h"
+#include "shell/ui/CMainFrame.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
 #include "views/ui/PrintDialogs.h"
@@ -18,7 +19,8 @@ FerrolynApp::FerrolynApp() {
 std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData() { return std::make_unique<DefaultData>(); }
 
 std::unique_ptr<ITransferRunner> FerrolynApp::MakeTransferRunner(AppContext& context) {
-    return std::make_unique<FileTransferRunner>(context, MakeTransferConverters(context.Data()));
+    return std::make_unique<FileTransferRunner>(context, MakeTransferConverters(context.Data()),
+                                                [] { return CMainFrame::Get(); });
 }
 
 void FerrolynApp::RegisterTemplates(CMainFrame& frame, wxDocManager& manager) {

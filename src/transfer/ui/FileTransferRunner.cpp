@@ -25,8 +25,7 @@ TemplateSlot TemplateOfKind(int kind) {
 
 }  // namespace
 
-wxDocument* OpenPulledDocument(int kind, const std::string& path) {
-    CMainFrame* frame = CMainFrame::Get();
+wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& path) {
     const TemplateSlot slot = TemplateOfKind(kind);
     wxDocTemplate* tmpl = frame && slot != TEMPLATE_COUNT ? frame->GetTemplate(slot) : nullptr;
     if (!tmpl) return nullptr;
@@ -53,8 +52,9 @@ bool PushConfigurationFile(const std::string& path) {
     return true;
 }
 
-FileTransferRunner::FileTransferRunner(AppContext& context, std::unique_ptr<ControllerFileConverter> converter)
-    : context_(context), converter_(std::move(converter)) {}
+FileTransferRunner::FileTransferRunner(AppContext& context, std::unique_ptr<ControllerFileConverter> converter,
+                                       std::function<CMainFrame*()> frame)
+    : context_(context), converter_(std::move(converter)), frame_(std::move(frame)) {}
 
 FileTransferRunner::~FileTransferRunner() = default;
 
@@ -64,14 +64,14 @@ TransferServices FileTransferRunner::Services() {
     s.dataFolder = DataFolderPath;
     s.converter = converter_.get();
     s.pushAll = PushConfigurationFile;
-    s.openResult = [](int kind, const std::string& path) { OpenPulledDocument(kind, path); };
+    s.openResult = [this](int kind, const std::string& path) { OpenPulledDocument(frame_(), kind, path); };
     s.ftpPort = ftpPort;
     s.ftpTimeoutSeconds = ftpTimeoutSeconds;
     return s;
 }
 
 void FileTransferRunner::RunTransfer(const TransferRequest& request) {
-    CFileTransferDlg dlg(CMainFrame::Get(), request, Services());
+    CFileTransferDlg dlg(frame_(), request, Services());
     dlg.ShowModal();
     // A firmware update's connection failure is the update command's to tell.
     if (dlg.ErrorCode() >= 0) ShowPlainMessage(GetErrorText(dlg.ErrorCode()));

@@ -298,7 +298,7 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
-    services.openResult = [](int kind, const std::string& path) { OpenPulledDocument(kind, path); };
+    services.openResult = [&t](int kind, const std::string& path) { OpenPulledDocument(&t.Frame(), kind, path); };
     test::ScratchFolder folder;
     const std::string path = folder.File("daily.tw4rep");
     TransferRequest request = Request(4, 1, {}, "127.0.32.7");
