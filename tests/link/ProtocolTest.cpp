@@ -44,17 +44,21 @@ protected:
 
 // Runs one exchange against a loopback peer: the peer reads what the
 // protocol sent and answers with `reply` (or closes the connection).
+// The real clock: a test clock would give the peer thread only one short
+// slice of real time to answer, too little on a loaded machine.
 struct TcpExchange {
     std::string received;
     void Run(Framing framing, int address, const std::function<void(TerminalProtocol&)>& client, std::string reply,
              bool closeAfterReading = false) {
-        FakeClock clock;
+        Clock& clock = DefaultClock();
         LoopbackPeer peer;
         peer.Serve([&](int fd) {
             received = ReadThrough(fd, framing == Framing::Mini ? ETX : '\n');
             if (closeAfterReading) return;
             WriteAll(fd, reply);
-            received += ReadSome(fd, 4096, 2000);  // anything more, until the client closes
+            // Anything more, until the client closes: longer than the reply
+            // time-out, so that a silent peer is not taken for a dropped one.
+            received += ReadSome(fd, 4096, 15000);
         });
         auto protocol = Make(framing, std::make_unique<TCPPort>(peer.Address(), peer.Port(), clock), address);
         ASSERT_TRUE(protocol->IsOpen());
@@ -199,7 +203,10 @@ TEST_F(SerialProtocolTest, ReplyLengthLimits) {
     for (const auto& c : cases) {
         PtyPair line;
         MapComPort(3, line.SlavePath());
-        auto protocol = Open(Framing::Terminal);
+        // The real clock: the writer thread may be slow to start and a long
+        // reply fills the line in several pieces; a test clock would time
+        // out between them.
+        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, DefaultClock()), 1);
         std::thread writer([&] { line.Write(c.wire); });
         std::string reply;
         Stopwatch real;

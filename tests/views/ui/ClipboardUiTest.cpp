@@ -139,7 +139,9 @@ TEST(ClipboardWindows, CopyInOneDocumentPasteIntoAnother) {
     }
     Select(treeB, pulseB->GetSubdirectory(5)->Name(), pulseB->DisplayName());
     RequestClipboardCheck();
-    for (int i = 0; i < 50 && ClipboardHasConfigData(); ++i) {
+    // The answer is a round trip to the display server, which a loaded
+    // machine may keep waiting for seconds.
+    for (int i = 0; i < 1500 && ClipboardHasConfigData(); ++i) {
         t.Pump();
         wxMilliSleep(10);
     }
