@@ -27,10 +27,18 @@ public:
         static int argc = 1;
         static char arg0[] = "reportui";
         static char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        started_ = wxEntryStart(argc, argv);
+        ASSERT_TRUE(started_);
         wxTheApp->CallOnInit();
     }
-    void TearDown() override { wxEntryCleanup(); }
+    // Cleaning up after a start that failed (no display) prints a GTK
+    // critical that hides the real reason.
+    void TearDown() override {
+        if (started_) wxEntryCleanup();
+    }
+
+private:
+    bool started_ = false;
 };
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
