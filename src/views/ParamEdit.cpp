@@ -89,6 +89,16 @@ std::string EnumTextOfChoice(int choice, const std::string& oldText) {
     return choice >= 0 ? std::to_string(choice) : oldText;
 }
 
+bool IsOctetText(std::string_view text) {
+    if (text.empty() || text.size() > 3) return false;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value <= 255;
+}
+
 BitArray ReadBitMask(std::string_view text) {
     const uint64_t value = ParseLeadingUInt64(text);
     BitArray bits{};

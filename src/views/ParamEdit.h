@@ -53,6 +53,9 @@ int ChoiceToLevel(int choice);
 int EnumChoiceOfText(const CParam& p, std::string_view valueText);
 std::string EnumTextOfChoice(int choice, const std::string& oldText);
 
+// One number of a dotted IPv4 address as typed: 1 to 3 digits, 0 to 255.
+bool IsOctetText(std::string_view text);
+
 // Bit masks: bits 0-43 of the text read as an unsigned 64-bit number
 // (leading digits; none gives 0), and their "%lld" text.
 constexpr int kMaskBits = 44;

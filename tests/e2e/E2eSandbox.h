@@ -54,6 +54,8 @@ struct Sandbox {
              "ip link set lo up || exit 90\n"
              "export HOME='" << root.string() << "'\n"
              "export XDG_CONFIG_HOME=\"$HOME/config\" XDG_DATA_HOME=\"$HOME/data\" XDG_DATA_DIRS=\"$HOME/none:/usr/share\"\n"
+             // A run's channel for files handed over stays in the sandbox.
+             "export XDG_RUNTIME_DIR=\"$HOME\"\n"
              "SIM=\n";
         if (!address.empty()) {
             s << "'" << TARNSIM_PATH << "' --bind " << address << " " << simArgs << " --store \"$HOME/sim.store\" --transcript "

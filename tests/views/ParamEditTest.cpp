@@ -78,6 +78,9 @@ TEST(ParamEditTest, IPv4IsStrict) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParseIPv4(bad).has_value());
     }
+    // One octet as typed into its field.
+    for (const char* good : {"0", "7", "255", "010"}) EXPECT_TRUE(IsOctetText(good)) << good;
+    for (const char* bad : {"", "256", "999", "1000", "-1", "1a", " 1"}) EXPECT_FALSE(IsOctetText(bad)) << bad;
 }
 
 TEST(ParamEditTest, BitMasksKeepBitsWithoutBoxes) {

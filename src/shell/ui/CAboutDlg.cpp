@@ -9,21 +9,13 @@
 
 #include "Version.h"
 #include "shell/CommLog.h"
+#include "shell/ui/ThemeArt.h"
 
 namespace ferrolyn {
 namespace {
 
-wxBitmap ProductIcon() {
-    wxBitmap bmp(48, 48);
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(wxBrush(wxColour(0x1F, 0x4E, 0x79)));
-    dc.Clear();
-    dc.SetTextForeground(*wxWHITE);
-    dc.SetFont(wxFontInfo(20).Bold());
-    dc.DrawLabel("F", wxRect(0, 0, 48, 48), wxALIGN_CENTER);
-    dc.SelectObject(wxNullBitmap);
-    return bmp;
-}
+// The program's own icon, as on its window and in the desktop's menu.
+wxBitmap ProductIcon() { return ProgramBitmap(48); }
 
 }  // namespace
 
@@ -43,7 +35,12 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     texts->Add(counterText_, 0, wxBOTTOM, 4);
     row->Add(texts, 1, wxALL, 10);
     top->Add(row, 1, wxEXPAND);
-    top->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 10);
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    buttons->AddButton(ok);
+    buttons->Realize();
+    ok->SetDefault();
+    top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
     ShowCounter();
 }

@@ -6,6 +6,8 @@
 
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
+#include "shell/PaneLayout.h"
+#include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
 
@@ -20,6 +22,37 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* par
     Bind(wxEVT_CHILD_FOCUS, &CChildFrame::OnChildFocus, this);
     Bind(wxEVT_MENU, &CChildFrame::OnNextPane, this, ID_NEXT_PANE);
     Bind(wxEVT_MENU, &CChildFrame::OnNextPane, this, ID_PREV_PANE);
+    splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, &CChildFrame::OnSashMoved, this);
+}
+
+wxWindow* CChildFrame::SplitterChildOf(wxWindow* w) const {
+    while (w && w->GetParent() != splitter_) w = w->GetParent();
+    return w;
+}
+
+namespace {
+Profile* ProfileOf(wxWindow* parent) {
+    auto* main = dynamic_cast<CMainFrame*>(parent);
+    return main ? &main->Context().GetProfile() : nullptr;
+}
+}  // namespace
+
+void CChildFrame::FitTreePane(int needed) {
+    if (!splitter_->IsSplit()) return;
+    const Profile* profile = ProfileOf(GetMDIParentFrame());
+    const int remembered = profile ? ReadTreePaneWidth(*profile) : 0;
+    int available = splitter_->GetClientSize().x;
+    if (available <= 0 && GetMDIParentFrame()) available = GetMDIParentFrame()->GetClientSize().x;
+    splitter_->SetSashPosition(ferrolyn::TreePaneWidth(needed, remembered, available));
+}
+
+int CChildFrame::TreePaneWidth() const { return splitter_->IsSplit() ? splitter_->GetSashPosition() : 0; }
+
+void CChildFrame::OnSashMoved(wxSplitterEvent& event) {
+    // Only a drag by the user reaches here; the width holds for the
+    // windows opened later, and for the next start.
+    if (Profile* profile = ProfileOf(GetMDIParentFrame())) StoreTreePaneWidth(*profile, event.GetSashPosition());
+    event.Skip();
 }
 
 void CChildFrame::SetPanes(wxView* treeView, wxWindow* treeWindow, wxView* listView, wxWindow* listWindow) {
@@ -27,10 +60,12 @@ void CChildFrame::SetPanes(wxView* treeView, wxWindow* treeWindow, wxView* listV
     treeWindow_ = treeWindow;
     listView_ = listView;
     listWindow_ = listWindow;
-    if (treeWindow) treeWindow->SetSize(240, 60);
-    if (listWindow) listWindow->SetSize(400, 80);
-    if (treeWindow && listWindow) splitter_->SplitVertically(treeWindow, listWindow, 240);
-    else if (listWindow) splitter_->Initialize(listWindow);
+    wxWindow* left = SplitterChildOf(treeWindow);
+    wxWindow* right = SplitterChildOf(listWindow);
+    if (left) left->SetSize(240, 60);
+    if (right) right->SetSize(400, 80);
+    if (left && right) splitter_->SplitVertically(left, right, kTreePaneMinimum);
+    else if (right) splitter_->Initialize(right);
     Layout();
     SetActivePane(0, 1);
 }

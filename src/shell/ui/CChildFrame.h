@@ -26,6 +26,11 @@ public:
     // and makes the right pane the active view.
     void SetPanes(wxView* treeView, wxWindow* treeWindow, wxView* listView, wxWindow* listWindow);
 
+    // The tree as wide as `needed` (its longest item), unless the user
+    // dragged the sash once: that width is kept for every window.
+    void FitTreePane(int needed);
+    int TreePaneWidth() const;
+
     // (0, 0) the tree, (0, 1) the list.
     void SetActivePane(int row, int column);
     wxView* PaneView(int column) const { return column == 0 ? treeView_ : listView_; }
@@ -47,6 +52,9 @@ private:
     void OnCloseRequest(wxCloseEvent& event);
     void OnChildFocus(wxChildFocusEvent& event);
     void OnNextPane(wxCommandEvent& event);
+    void OnSashMoved(wxSplitterEvent& event);
+    // The splitter's child that holds w (w itself or a panel around it).
+    wxWindow* SplitterChildOf(wxWindow* w) const;
 
     wxSplitterWindow* splitter_ = nullptr;
     wxView* treeView_ = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Pump.h"
 #include "platform/ui/WxProfile.h"
 #include "shell/CommLog.h"
+#include "shell/InstanceChannel.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/WxMessageBackend.h"
@@ -19,24 +20,35 @@
 
 namespace ferrolyn {
 
-CFerrolynApp::CFerrolynApp() = default;
+CFerrolynApp::CFerrolynApp() { instanceTimer_.SetOwner(this); }
 
 CFerrolynApp::~CFerrolynApp() {
+    instanceTimer_.Stop();
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
 }
 
 bool CFerrolynApp::OnInit() {
     // wxApp::OnInit would parse the command line with wx's own parser and
     // reject the program's switches, so it is not called.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].ToUTF8().data());
+    commandLine_ = ParseOwnCommandLine(args);
+    // Opening a file from the file manager while the program runs shows it
+    // in the running program; this start then ends without a window.
+    if (IsHandOffCommandLine(commandLine_)) {
+        const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
+        if (!folder.empty() && HandOffToRunningInstance(folder, commandLine_.loadPath)) {
+            handedOff_ = true;
+            return true;
+        }
+    }
     if (!Startup()) {
         startupStatus_ = 1;
         return false;
     }
-    // "-silent" is read only now: every start-up message was a box.
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].ToUTF8().data());
-    commandLine_ = ParseOwnCommandLine(args);
+    // "-silent" takes effect only now: every start-up message was a box.
     if (commandLine_.silent) ConsoleMode = true;
+    if (ServesInstances()) StartInstanceServer();
     // The actions need the running main loop (nested waits pump it).
     CallAfter([this] { commandLineStatus_ = RunCommandLine(commandLine_); });
     return true;
@@ -108,6 +120,33 @@ bool CFerrolynApp::Startup() {
     return true;
 }
 
+bool CFerrolynApp::ServesInstances() const { return ServesHandOffs(commandLine_); }
+
+void CFerrolynApp::StartInstanceServer() {
+    const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
+    auto server = std::make_unique<InstanceServer>();
+    // Another program serves already: this one runs on its own.
+    if (folder.empty() || !server->Listen(folder)) return;
+    instanceServer_ = std::move(server);
+    Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_.GetId());
+    instanceTimer_.Start(200);
+}
+
+void CFerrolynApp::OnInstanceTimer(wxTimerEvent&) {
+    if (!instanceServer_) return;
+    for (const std::string& file : instanceServer_->Poll()) {
+        // Opened from the loop, not from inside a wait that the timer
+        // interrupted.
+        CallAfter([this, file] {
+            if (!OpenDocumentFile(file)) return;
+            if (CMainFrame* frame = Frame()) {
+                if (frame->IsIconized()) frame->Iconize(false);
+                frame->Raise();
+            }
+        });
+    }
+}
+
 CMainFrame* CFerrolynApp::Frame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
 
 wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
@@ -119,12 +158,15 @@ wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
 }
 
 int CFerrolynApp::OnRun() {
+    if (handedOff_) return 0;
     const int status = wxApp::OnRun();
     // A script learns from the exit status that a switch's step failed.
     return status != 0 ? status : commandLineStatus_;
 }
 
 int CFerrolynApp::OnExit() {
+    instanceTimer_.Stop();
+    instanceServer_.reset();
     if (docManager_) {
         docManager_->SaveFileHistory(CurrentProfile());
         delete docManager_;

@@ -5,6 +5,7 @@
 // application class (src/app) supplies by overriding the hooks below.
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace ferrolyn {
 
+class InstanceServer;
 class WxMessageBackend;
 class CFerrolynDocManager;
 class CMainFrame;
@@ -67,9 +69,19 @@ public:
     std::string profilePath;
     // Tests answer start-up messages through their own back-end (not owned).
     MessageBackend* messageBackendOverride = nullptr;
+    // The folder of the channel through which a later start hands over the
+    // file it was asked to open (empty: the user's runtime folder).
+    std::string instanceFolder;
+    // True when this start handed its file to the program already running
+    // and ends without a window.
+    bool HandedOff() const { return handedOff_; }
+    // Whether this program receives the files of later starts.
+    bool ServesInstances() const;
 
 private:
     bool Startup();
+    void StartInstanceServer();
+    void OnInstanceTimer(wxTimerEvent& event);
 
     std::unique_ptr<WxMessageBackend> messages_;
     CFerrolynDocManager* docManager_ = nullptr;
@@ -77,6 +89,9 @@ private:
     int startupStatus_ = 0;
     int commandLineStatus_ = 0;
     CommandLineOptions commandLine_;
+    bool handedOff_ = false;
+    std::unique_ptr<InstanceServer> instanceServer_;
+    wxTimer instanceTimer_;
 };
 
 }  // namespace ferrolyn

@@ -15,6 +15,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/DataFolders.h"
@@ -35,6 +36,9 @@
 #include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CStringArrayDialog.h"
+#include "shell/ui/ThemeArt.h"
+#include "shell/CommandIcons.h"
+#include "shell/LookColours.h"
 
 namespace ferrolyn {
 
@@ -51,55 +55,96 @@ static_assert(int(ID_EDIT_SELECT_ALL) == int(wxID_SELECTALL));
 
 namespace {
 
+// Room for the field's border and margins around a pane's text.
+constexpr int kPanePadding = 24;
+
 CMainFrame*& Instance() {
     static CMainFrame* frame = nullptr;
     return frame;
 }
 
-// A ribbon button needs a bitmap: a plain tile with the label's first letter.
-// Drawn here rather than taken from the desktop theme, which a bare system
-// may lack: the ribbon looks the same everywhere.
-wxBitmap ButtonBitmap(const wxString& label, int size) {
-    wxBitmap bmp;
-    wxImage img(size, size);
-    img.InitAlpha();
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) img.SetAlpha(x, y, 0);
-    bmp = wxBitmap(img);
-    wxMemoryDC dc(bmp);
-    dc.SetPen(wxPen(wxColour(0x2B, 0x57, 0x9A)));
-    dc.SetBrush(wxBrush(wxColour(0x4F, 0x81, 0xBD)));
-    dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
-    dc.SetTextForeground(*wxWHITE);
-    dc.SetFont(wxFontInfo(size > 20 ? 13 : 7).Bold());
-    wxString letter = label.empty() ? wxString("?") : wxString(label[0]).Upper();
-    dc.DrawLabel(letter, wxRect(0, 0, size, size), wxALIGN_CENTER);
-    dc.SelectObject(wxNullBitmap);
-    return bmp;
+// Panels shrink to a single dropdown button when the window is too narrow
+// for them; it shows the panel's first command's icon.
+wxRibbonButtonBar* Panel(wxRibbonPage* page, const char* label, int iconCommand) {
+    const wxString text = wxString::FromUTF8(label);
+    auto* panel = new wxRibbonPanel(page, wxID_ANY, text, CommandBitmap(iconCommand, text, 32));
+    return new wxRibbonButtonBar(panel);
 }
 
-struct ButtonSpec {
-    int id;
-    const char* label;
-    wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
+// An art provider that never makes a panel narrower than its label, so
+// that a long panel title stays whole instead of ending in an ellipsis.
+template <class Base>
+class LabelFittingArt : public Base {
+public:
+    wxRibbonArtProvider* Clone() const override {
+        auto* copy = new LabelFittingArt<Base>;
+        this->CloneTo(copy);
+        return copy;
+    }
+    wxSize GetPanelSize(wxDC& dc, const wxRibbonPanel* wnd, wxSize client, wxPoint* offset) override {
+        wxSize size = Base::GetPanelSize(dc, wnd, client, offset);
+        dc.SetFont(this->GetFont(wxRIBBON_ART_PANEL_LABEL_FONT));
+        const int needed = dc.GetTextExtent(wnd->GetLabel()).x + kPanelLabelMargin;
+        if (size.x < needed) size.x = needed;
+        return size;
+    }
+    static constexpr int kPanelLabelMargin = 16;
 };
 
-void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
-    for (const auto& b : buttons) {
-        wxString label = wxString::FromUTF8(b.label);
-        int size = large ? 32 : 16;
-        wxBitmap bmp = ButtonBitmap(label, size);
-        wxBitmap small = large ? ButtonBitmap(label, 16) : bmp;
-        bar->AddButton(b.id, label, bmp, small, wxNullBitmap, wxNullBitmap, b.kind,
-                       wxString::FromUTF8(CommandTooltip(b.id)));
+Rgb ToRgb(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
+wxColour ToColour(Rgb c) { return wxColour(c.r, c.g, c.b); }
+
+// Text drawn on these backgrounds gets the colour that reads on all of them;
+// a background too close to it in brightness is moved away from it.
+void SetReadable(wxRibbonArtProvider& art, int text, std::initializer_list<int> backgrounds) {
+    std::vector<Rgb> colours;
+    for (int b : backgrounds) {
+        const wxColour c = art.GetColour(b);
+        if (c.IsOk()) colours.push_back(ToRgb(c));
+    }
+    if (colours.empty()) return;
+    const Rgb chosen = ReadableTextOnAll(colours.data(), static_cast<int>(colours.size()));
+    art.SetColour(text, ToColour(chosen));
+    const bool lightText = RelativeLuminance(chosen) > 0.5;
+    for (int b : backgrounds) {
+        wxColour c = art.GetColour(b);
+        for (int step = 0; c.IsOk() && step < 20 && ContrastRatio(chosen, ToRgb(c)) < kReadableContrast; ++step)
+            c = c.ChangeLightness(lightText ? 92 : 108);
+        if (c.IsOk()) art.SetColour(b, c);
     }
 }
 
-wxRibbonButtonBar* Panel(wxRibbonPage* page, const char* label) {
-    auto* panel = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(label), wxNullBitmap, wxDefaultPosition,
-                                    wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-    return new wxRibbonButtonBar(panel);
+}  // namespace
+
+void MakeLabelsReadable(wxRibbonArtProvider& art) {
+    // The colour schemes derive their backgrounds from one colour; the
+    // texts must follow, or a dark look draws dark text on dark grey.
+    SetReadable(art, wxRIBBON_ART_TAB_LABEL_COLOUR, {wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR,
+                                                     wxRIBBON_ART_TAB_CTRL_BACKGROUND_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_TAB_ACTIVE_LABEL_COLOUR, {wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_COLOUR,
+                                                            wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_TAB_HOVER_LABEL_COLOUR, {wxRIBBON_ART_TAB_HOVER_BACKGROUND_COLOUR,
+                                                           wxRIBBON_ART_TAB_HOVER_BACKGROUND_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR,
+                {wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR,
+                 wxRIBBON_ART_PAGE_BACKGROUND_TOP_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_TOP_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_PANEL_LABEL_COLOUR, {wxRIBBON_ART_PANEL_LABEL_BACKGROUND_COLOUR,
+                                                       wxRIBBON_ART_PANEL_LABEL_BACKGROUND_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_PANEL_HOVER_LABEL_COLOUR, {wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_COLOUR,
+                                                             wxRIBBON_ART_PANEL_HOVER_LABEL_BACKGROUND_GRADIENT_COLOUR});
+    SetReadable(art, wxRIBBON_ART_PANEL_MINIMISED_LABEL_COLOUR,
+                {wxRIBBON_ART_PAGE_BACKGROUND_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR});
+    // A disabled command stays legible but plainly fainter than the others.
+    const wxColour label = art.GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
+    const wxColour page = art.GetColour(wxRIBBON_ART_PAGE_BACKGROUND_COLOUR);
+    if (label.IsOk() && page.IsOk()) {
+        art.SetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_DISABLED_COLOUR,
+                      wxColour((label.Red() + 2 * page.Red()) / 3, (label.Green() + 2 * page.Green()) / 3,
+                               (label.Blue() + 2 * page.Blue()) / 3));
+    }
 }
+
+namespace {
 
 // A look as a ribbon art provider with a colour scheme.
 wxRibbonArtProvider* ArtForLook(int id) {
@@ -113,15 +158,16 @@ wxRibbonArtProvider* ArtForLook(int id) {
         case ID_VIEW_APPLOOK_VS_2005: s = {true, wxColour(236, 233, 216), wxColour(193, 210, 238), wxColour(0, 0, 0)}; break;
         case ID_VIEW_APPLOOK_VS_2008: s = {false, wxColour(214, 219, 233), wxColour(255, 231, 162), wxColour(0, 0, 0)}; break;
         case ID_VIEW_APPLOOK_OFF_2007_BLUE: s = {false, wxColour(194, 216, 241), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
-        case ID_VIEW_APPLOOK_OFF_2007_BLACK: s = {false, wxColour(83, 83, 83), wxColour(255, 200, 80), wxColour(255, 255, 255)}; break;
+        case ID_VIEW_APPLOOK_OFF_2007_BLACK: s = {false, wxColour(60, 60, 60), wxColour(255, 200, 80), wxColour(255, 255, 255)}; break;
         case ID_VIEW_APPLOOK_OFF_2007_SILVER: s = {false, wxColour(208, 212, 221), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
         case ID_VIEW_APPLOOK_OFF_2007_AQUA: s = {false, wxColour(200, 228, 232), wxColour(255, 223, 114), wxColour(0, 0, 0)}; break;
         case ID_VIEW_APPLOOK_WINDOWS_7: s = {false, wxColour(233, 239, 246), wxColour(177, 211, 243), wxColour(0, 0, 0)}; break;
         default: break;
     }
-    wxRibbonArtProvider* art = s.aui ? static_cast<wxRibbonArtProvider*>(new wxRibbonAUIArtProvider)
-                                     : static_cast<wxRibbonArtProvider*>(new wxRibbonMSWArtProvider);
+    wxRibbonArtProvider* art = s.aui ? static_cast<wxRibbonArtProvider*>(new LabelFittingArt<wxRibbonAUIArtProvider>)
+                                     : static_cast<wxRibbonArtProvider*>(new LabelFittingArt<wxRibbonMSWArtProvider>);
     art->SetColourScheme(s.primary, s.secondary, s.tertiary);
+    MakeLabelsReadable(*art);
     return art;
 }
 
@@ -148,9 +194,6 @@ std::vector<std::string> HelpFolders() {
     folders.push_back(ProgramFolder() + "../Ferrolyn/hlp/");
     return folders;
 }
-
-constexpr int ID_RIBBON_STYLE = 230;
-constexpr int ID_RIBBON_RECENT = 231;
 
 }  // namespace
 
@@ -201,6 +244,7 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
                                wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON);
     }
 
+    SetIcons(ProgramIcons());
     BuildRibbon();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(ribbon_, 0, wxEXPAND);
@@ -263,6 +307,41 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     return true;
 }
 
+struct CMainFrame::ButtonSpec {
+    int id;
+    const char* label;
+    wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
+};
+
+void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
+    for (const auto& b : buttons) {
+        const wxString label = wxString::FromUTF8(b.label);
+        const wxBitmap big = CommandBitmap(b.id, label, large ? 32 : 16);
+        const wxBitmap small = large ? CommandBitmap(b.id, label, 16) : big;
+        const wxString help = wxString::FromUTF8(CommandTooltip(b.id));
+        bar->AddButton(b.id, label, big, small, wxNullBitmap, wxNullBitmap, b.kind, help);
+        ribbonButtons_.push_back({bar, b.id, label, large, static_cast<int>(b.kind), help});
+    }
+}
+
+void CMainFrame::PaintButtonIcons() {
+    if (!ribbon_ || !ribbon_->GetArtProvider()) return;
+    const wxColour tint = ribbon_->GetArtProvider()->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
+    // The bars are filled afresh: the icons follow the look's text colour,
+    // and a bar's layout is made from its buttons' pictures.
+    wxRibbonButtonBar* cleared = nullptr;
+    for (const RibbonButton& b : ribbonButtons_) {
+        if (b.bar != cleared) {
+            b.bar->ClearButtons();
+            cleared = b.bar;
+        }
+        const wxBitmap big = CommandBitmap(b.id, b.label, b.large ? 32 : 16, tint);
+        const wxBitmap small = b.large ? CommandBitmap(b.id, b.label, 16, tint) : big;
+        b.bar->AddButton(b.id, b.label, big, small, wxNullBitmap, wxNullBitmap, static_cast<wxRibbonButtonKind>(b.kind),
+                         b.help);
+    }
+}
+
 void CMainFrame::BuildRibbon() {
     ribbon_ = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
@@ -270,24 +349,24 @@ void CMainFrame::BuildRibbon() {
 
     // 0: the application menu's commands.
     auto* file = new wxRibbonPage(ribbon_, wxID_ANY, "File");
-    auto* bar = Panel(file, "File");
+    auto* bar = Panel(file, "File", ID_FILE_NEW);
     AddButtons(bar, {{ID_FILE_NEW, "New", wxRIBBON_BUTTON_HYBRID},
                      {ID_FILE_OPEN, "Open..."},
                      {ID_FILE_SAVE, "Save"},
                      {ID_FILE_SAVE_AS, "Save As..."},
                      {ID_RIBBON_RECENT, "Recent Files", wxRIBBON_BUTTON_DROPDOWN}},
                true);
-    bar = Panel(file, "Firmware");
+    bar = Panel(file, "Firmware", ID_UPGRADEFIRMWARE);
     AddButtons(bar, {{ID_UPGRADEFIRMWARE, "Firmware Update..."}}, true);
-    bar = Panel(file, "Print");
+    bar = Panel(file, "Print", ID_FILE_PRINT);
     AddButtons(bar, {{ID_FILE_PRINT, "Print"}}, true);
     AddButtons(bar, {{ID_FILE_PRINT_DIRECT, "Quick Print"},
                      {ID_FILE_PRINT_PREVIEW, "Print Preview"},
                      {ID_FILE_PRINT_SETUP, "Print Setup"}},
                false);
-    bar = Panel(file, "Close");
+    bar = Panel(file, "Close", ID_FILE_CLOSE);
     AddButtons(bar, {{ID_FILE_CLOSE, "Close"}}, true);
-    bar = Panel(file, "Application");
+    bar = Panel(file, "Application", ID_APP_ABOUT);
     AddButtons(bar, {{ID_APP_ABOUT, "About Ferrolyn"},
                      {ID_RIBBON_STYLE, "Style", wxRIBBON_BUTTON_DROPDOWN},
                      {ID_APP_EXIT, "Exit"}},
@@ -295,7 +374,7 @@ void CMainFrame::BuildRibbon() {
 
     // 1: Home.
     auto* home = new wxRibbonPage(ribbon_, wxID_ANY, "Home");
-    bar = Panel(home, "Edit Options");
+    bar = Panel(home, "Edit Options", ID_EDIT_PASTE);
     AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
     AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
                      {ID_EDIT_COPY, "Copy"},
@@ -305,17 +384,17 @@ void CMainFrame::BuildRibbon() {
                      {ID_EDIT_MOVEUP, "Move Up"},
                      {ID_EDIT_MOVEDOWN, "Move Down"}},
                false);
-    bar = Panel(home, "Import/Export configurations to/from the Tarnwick");
+    bar = Panel(home, "Import/Export configurations to/from the Tarnwick", ID_READALL);
     AddButtons(bar, {{ID_READALL, "Pull All From Tarnwick"},
                      {ID_DUMPALL, "Push All to Tarnwick"},
                      {ID_READSELECTED, "Pull Selected from Tarnwick"},
                      {ID_DUMPSELECTED, "Push Selected to Tarnwick"}},
                true);
-    bar = Panel(home, "Upload/Download Files");
+    bar = Panel(home, "Upload/Download Files", ID_DOWNLOADFILE);
     AddButtons(bar, {{ID_DOWNLOADFILE, "Download File From Tarnwick"},
                      {ID_UPLOADFILE, "Upload File to Tarnwick"}},
                true);
-    bar = Panel(home, "Tools and Options");
+    bar = Panel(home, "Tools and Options", ID_DOC_OPTIONS);
     AddButtons(bar, {{ID_DOC_OPTIONS, "Document Options"},
                      {ID_GENERAL_OPTS, "General Options"},
                      {ID_RETRY_COMM, "Retry Comm"},
@@ -326,7 +405,7 @@ void CMainFrame::BuildRibbon() {
 
     // 2: the terminal emulator's page, hidden until an emulator shows it.
     auto* emulator = new wxRibbonPage(ribbon_, wxID_ANY, "Terminal Emulator");
-    bar = Panel(emulator, "Clipboard");
+    bar = Panel(emulator, "Clipboard", ID_EDIT_PASTE);
     AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
     AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
                      {ID_EDIT_COPY, "Copy"},
@@ -339,13 +418,13 @@ void CMainFrame::BuildRibbon() {
 
 void CMainFrame::BuildStatusBar() {
     wxStatusBar* bar = CreateStatusBar(3);
-    int linkState = bar->GetTextExtent("** Read Only **").x + 16;
-    int link = bar->GetTextExtent("TCP/IP: 888.888.888.888/8888").x + 16;
-    int widths[] = {-1, linkState, link};
+    paneMinimum_ = {-1, bar->GetTextExtent("** Read Only **").x + kPanePadding,
+                    bar->GetTextExtent("TCP/IP: 888.888.888.888/8888").x + kPanePadding};
+    int widths[] = {-1, paneMinimum_[1], paneMinimum_[2]};
     bar->SetStatusWidths(3, widths);
     SetStatusText(wxString(), 0);
-    CMainFrameBase::SetStatusText("Offline", 1);
-    CMainFrameBase::SetStatusText("No Comm", 2);
+    SetStatusText(wxString("Offline"), 1);
+    SetStatusText(wxString("No Comm"), 2);
     // wx shows command prompts in the first pane while a menu is open.
     SetStatusBarPane(0);
 }
@@ -357,6 +436,18 @@ void CMainFrame::SetStatusText(const wxString& text, int number) {
         return;
     }
     CMainFrameBase::SetStatusText(text, number);
+    if (number > 0) FitStatusPanes();
+}
+
+void CMainFrame::FitStatusPanes() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || bar->GetFieldsCount() < 3) return;
+    int widths[] = {-1, paneMinimum_[1], paneMinimum_[2]};
+    for (int pane : {1, 2}) {
+        const int needed = bar->GetTextExtent(bar->GetStatusText(pane)).x + kPanePadding;
+        widths[pane] = std::max(paneMinimum_[static_cast<size_t>(pane)], needed);
+    }
+    bar->SetStatusWidths(3, widths);
 }
 
 wxString CMainFrame::GetPaneText(int number) const {
@@ -506,7 +597,12 @@ void CMainFrame::OnUpgradeFirmware(wxCommandEvent&) {
     if (CConfigDocBase* doc = ActiveConfigDocument()) doc->UpgradeFirmware();
 }
 
-void CMainFrame::OnLook(wxCommandEvent& event) { SwitchLook(event.GetId(), true); }
+void CMainFrame::OnLook(wxCommandEvent& event) {
+    // The switch refills the ribbon's bars, one of which may be the one whose
+    // button sent this command: it happens once that button is done.
+    const int id = event.GetId();
+    CallAfter([this, id] { SwitchLook(id, true); });
+}
 
 void CMainFrame::OnAbout(wxCommandEvent&) {
     CAboutDlg dlg(this);
@@ -532,7 +628,9 @@ void CMainFrame::SwitchLook(int id, bool store) {
     look_ = id;
     if (ribbon_) {
         ribbon_->SetArtProvider(ArtForLook(id));
+        PaintButtonIcons();
         ribbon_->Realize();
+        ribbon_->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         Layout();
         Refresh(true);
     }

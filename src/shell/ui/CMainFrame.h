@@ -19,7 +19,9 @@
 #include "shell/GeneralOptions.h"
 #include "shell/Help.h"
 
+class wxRibbonArtProvider;
 class wxRibbonBar;
+class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
 class wxDropFilesEvent;
 
@@ -30,6 +32,9 @@ class CConfigDocBase;
 class CErrorLogView;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
+
+// Gives the ribbon's texts colours that read on the look's backgrounds.
+void MakeLabelsReadable(wxRibbonArtProvider& art);
 
 // The templates the frame keeps, in this order.
 enum TemplateSlot : int {
@@ -127,8 +132,23 @@ public:
     wxDocument* ActiveDocument() const;
 
 private:
+    struct RibbonButton {
+        wxRibbonButtonBar* bar;
+        int id;
+        wxString label;
+        bool large;
+        int kind;
+        wxString help;
+    };
+    struct ButtonSpec;
+    void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large);
+    // Icons in the look's text colour, with their greyed forms.
+    void PaintButtonIcons();
     void BuildRibbon();
     void BuildStatusBar();
+    // Panes 1 and 2 as wide as their texts, never narrower than their
+    // width templates.
+    void FitStatusPanes();
     void UpdateLinkPanes();
     void OnRibbonClicked(wxRibbonButtonBarEvent& event);
     void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
@@ -149,6 +169,8 @@ private:
     CErrorLogView* errorLogView_ = nullptr;
     int look_ = 210;
     wxRibbonBar* ribbon_ = nullptr;
+    std::vector<RibbonButton> ribbonButtons_;
+    std::array<int, 3> paneMinimum_{};
     wxString title_;
 };
 

@@ -30,6 +30,7 @@ CBitmapParamEditDlg::CBitmapParamEditDlg(wxWindow* parent, const CParam& param, 
     body->Add(grid, 0, wxALL, 10);
     BuildFrame(body, false);
     TransferDataToWindow();
+    if (!boxes_.empty()) FocusValue(boxes_.front().second);
 }
 
 wxCheckBox* CBitmapParamEditDlg::BitBox(int bit) const {

@@ -7,6 +7,9 @@
 #include <wx/menu.h>
 #include <wx/printdlg.h>
 #include <wx/ribbon/bar.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 #include "document/ConfigDocument.h"
 #include "document/DocumentCommandState.h"
@@ -17,6 +20,7 @@
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/ThemeArt.h"
 #include "views/DocumentViews.h"
 #include "views/SelectionTransfer.h"
 #include "views/ui/CConfigPrintout.h"
@@ -54,16 +58,25 @@ wxBitmap FolderImage(const wxColour& colour) {
     return bitmap;
 }
 
+// The theme's picture of a kind of directory, or a folder in the kind's
+// colour when the theme has none.
+wxBitmap KindImage(const char* iconName, const wxColour& colour) {
+    const wxBitmap themed = ThemeBitmap(iconName, 16);
+    return themed.IsOk() ? themed : FolderImage(colour);
+}
+
 wxImageList* MakeImages() {
     auto* images = new wxImageList(16, 16, true, 20);
-    for (int i = 0; i < 7; ++i) images->Add(FolderImage(wxColour(70, 110, 190)));   // root and I/O
-    for (int i = 0; i < 7; ++i) images->Add(FolderImage(wxColour(110, 150, 90)));   // system
-    images->Add(FolderImage(wxColour(220, 140, 40)));                               // arm
-    images->Add(FolderImage(wxColour(140, 90, 170)));                               // meter
-    images->Add(FolderImage(wxColour(40, 150, 150)));                               // product
-    images->Add(FolderImage(wxColour(160, 110, 70)));                               // recipe
-    images->Add(FolderImage(wxColour(200, 60, 60)));                                // bay A
-    images->Add(FolderImage(wxColour(150, 40, 80)));                                // bay B
+    const wxBitmap folder = KindImage("folder", wxColour(70, 110, 190));
+    const wxBitmap system = KindImage("computer", wxColour(110, 150, 90));
+    for (int i = 0; i < 7; ++i) images->Add(folder);                              // root and I/O
+    for (int i = 0; i < 7; ++i) images->Add(system);                              // system
+    images->Add(KindImage("network-server", wxColour(220, 140, 40)));            // arm
+    images->Add(KindImage("drive-harddisk", wxColour(140, 90, 170)));            // meter
+    images->Add(KindImage("package-x-generic", wxColour(40, 150, 150)));         // product
+    images->Add(KindImage("x-office-document", wxColour(160, 110, 70)));         // recipe
+    images->Add(KindImage("user-home", wxColour(200, 60, 60)));                  // bay A
+    images->Add(KindImage("network-workgroup", wxColour(150, 40, 80)));          // bay B
     return images;
 }
 
@@ -183,6 +196,7 @@ void CDirectoryView::Rebuild() {
     }
     tree_->Thaw();
     rebuilding_ = false;
+    if (frame_) frame_->FitTreePane(WidthForItems());
     if (selected.IsOk()) {
         ApplySelection(selected);
         // The first subdirectory of the selected directory, row 0.
@@ -191,6 +205,26 @@ void CDirectoryView::Rebuild() {
             frame_->SetSelection({directory, directory->GetFirstSubdirectory(), 0});
         }
     }
+}
+
+int CDirectoryView::WidthForItems() const {
+    if (!tree_) return 0;
+    // Every item counts, expanded or not: the tree should not need a wider
+    // pane the moment the user opens a branch.
+    const int indent = static_cast<int>(tree_->GetIndent());
+    const int image = 16 + 6;
+    int widest = 0;
+    auto walk = [&](auto& self, const wxTreeItemId& parent, int depth) -> void {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree_->GetFirstChild(parent, cookie); child.IsOk();
+             child = tree_->GetNextChild(parent, cookie)) {
+            const int width = (depth + 1) * indent + image + tree_->GetTextExtent(tree_->GetItemText(child)).x;
+            widest = std::max(widest, width);
+            self(self, child, depth + 1);
+        }
+    };
+    walk(walk, tree_->GetRootItem(), 0);
+    return widest + 12 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_);
 }
 
 CDirBase* CDirectoryView::NodeOf(const wxTreeItemId& item) const {

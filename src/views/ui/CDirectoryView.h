@@ -44,6 +44,8 @@ public:
     CDirBase* NodeOf(const wxTreeItemId& item) const;
     // Selects an item as the user would.
     void SelectItem(const wxTreeItemId& item);
+    // The pane width that shows every item's whole text.
+    int WidthForItems() const;
     // Number of rebuilds so far (a rebuild happens only on a layout change).
     int RebuildCount() const { return rebuilds_; }
 

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/valtext.h>
 
 #include "model/NumberText.h"
 #include "model/Param.h"
@@ -14,13 +15,15 @@
 namespace ferrolyn {
 
 namespace {
-constexpr int kHelpButton = 1011;
 constexpr int kHelpContextBase = 0x10000;
+constexpr const char* kOctetMessage = "Enter a number from 0 to 255";
 
 }  // namespace
 
 CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields, NoValueControls)
-    : wxDialog(parent, wxID_ANY, "Edit Program Code Data"), param_(param), fields_(std::move(fields)) {}
+    : wxDialog(parent, wxID_ANY, "Edit Program Code Data"), param_(param), fields_(std::move(fields)) {
+    Bind(wxEVT_INIT_DIALOG, &CParamEditDlg::OnInitDialog, this);
+}
 
 CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields fields)
     : CParamEditDlg(parent, param, std::move(fields), NoValueControls{}) {
@@ -28,6 +31,8 @@ CParamEditDlg::CParamEditDlg(wxWindow* parent, const CParam& param, EditFields f
     BuildValueControls(body);
     BuildFrame(body, true);
     TransferDataToWindow();
+    if (enumChoice_) FocusValue(enumChoice_);
+    else FocusValue(newValue_);
 }
 
 void CParamEditDlg::BuildValueControls(wxBoxSizer* body) {
@@ -43,7 +48,8 @@ void CParamEditDlg::BuildValueControls(wxBoxSizer* body) {
         for (const std::string& text : param_.EnumTexts()) enumChoice_->Append(ToWx(text));
         grid->Add(enumChoice_, 1, wxEXPAND);
     } else {
-        newValue_ = new wxTextCtrl(this, 1006, wxString(), wxDefaultPosition, wxSize(260, -1));
+        newValue_ = new wxTextCtrl(this, 1006, wxString(), wxDefaultPosition, wxSize(260, -1), wxTE_PROCESS_ENTER);
+        AcceptOnEnter(newValue_);
         if (param_.GetDataType() == kTypeText && param_.GetMaximum() >= 1.0f && param_.GetMaximum() < 1e6f)
             newValue_->SetMaxLength(static_cast<unsigned long>(param_.GetMaximum()));
         grid->Add(newValue_, 1, wxEXPAND);
@@ -71,16 +77,52 @@ void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
     levelRow->Add(level_, 0);
     top->Add(levelRow, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kHelpButton, "Help"), 0);
+    // The platform decides the order of the buttons; OK is the default, so
+    // Enter accepts, and Escape presses Cancel.
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->AddButton(new wxButton(this, wxID_HELP, "Help"));
+    buttons->Realize();
+    ok->SetDefault();
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
-    Bind(wxEVT_BUTTON, &CParamEditDlg::OnHelp, this, kHelpButton);
+    Bind(wxEVT_BUTTON, &CParamEditDlg::OnHelp, this, wxID_HELP);
     SetHelpText(wxString::Format("%d", fields_.helpId));
     CentreOnParent();
+}
+
+wxButton* CParamEditDlg::OkButton() const { return dynamic_cast<wxButton*>(FindWindow(wxID_OK)); }
+
+void CParamEditDlg::PressOk() {
+    // The same path as a click on the default button: validation first.
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    if (wxButton* ok = OkButton()) {
+        click.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(click);
+    }
+}
+
+void CParamEditDlg::FocusValue(wxWindow* control) {
+    // The user types over the value: the field starts with its text selected.
+    initialFocus_ = control;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
+        text->SetFocus();
+        text->SelectAll();
+    } else if (control) {
+        control->SetFocus();
+    }
+}
+
+void CParamEditDlg::OnInitDialog(wxInitDialogEvent& event) {
+    // Focus moves only once the dialog is shown; the selection goes with it.
+    event.Skip();
+    CallAfter([this] { FocusValue(initialFocus_); });
+}
+
+void CParamEditDlg::AcceptOnEnter(wxTextCtrl* field) {
+    field->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { PressOk(); });
 }
 
 void CParamEditDlg::OnHelp(wxCommandEvent&) {
@@ -141,8 +183,13 @@ CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFiel
         for (int i = 0; i < 4; ++i) {
             if (i) row->Add(new wxStaticText(this, wxID_ANY, "."), 0, wxALIGN_BOTTOM | wxLEFT | wxRIGHT, 2);
             auto* field = new wxTextCtrl(this, i == 0 ? id : wxID_ANY, wxString(), wxDefaultPosition, wxSize(48, -1),
-                                         readOnly ? wxTE_READONLY : 0);
+                                         readOnly ? wxTE_READONLY : wxTE_PROCESS_ENTER);
             field->SetMaxLength(3);
+            if (!readOnly) {
+                // Only digits reach an octet; the range is checked at OK.
+                field->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+                AcceptOnEnter(field);
+            }
             fieldsOut[static_cast<size_t>(i)] = field;
             row->Add(field, 0);
         }
@@ -153,6 +200,7 @@ CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFiel
     body->Add(grid, 0, wxEXPAND | wxALL, 10);
     BuildFrame(body, true);
     TransferDataToWindow();
+    FocusValue(new_[0]);
 }
 
 bool CParamEditIPDlg::TransferDataToWindow() {
@@ -172,8 +220,17 @@ bool CParamEditIPDlg::TransferDataToWindow() {
 bool CParamEditIPDlg::TransferDataFromWindow() {
     std::string dotted;
     for (int i = 0; i < 4; ++i) {
+        wxTextCtrl* field = new_[static_cast<size_t>(i)];
+        const std::string octet = ToUtf8(field->GetValue().Strip(wxString::both));
+        // The message names what is wrong and the field that holds it, so
+        // the user corrects that octet instead of guessing.
+        if (!IsOctetText(octet)) {
+            ShowMessage(kOctetMessage, MB_OK, 0);
+            FocusValue(field);
+            return false;
+        }
         if (i) dotted += '.';
-        dotted += ToUtf8(new_[static_cast<size_t>(i)]->GetValue().Strip(wxString::both));
+        dotted += octet;
     }
     auto address = ParseIPv4(dotted);
     if (!address) {

@@ -9,7 +9,9 @@
 
 #include "views/ParamEdit.h"
 
+class wxButton;
 class wxChoice;
+class wxInitDialogEvent;
 class wxStaticText;
 class wxTextCtrl;
 class wxBoxSizer;
@@ -35,6 +37,13 @@ public:
     wxTextCtrl* NewCtrl() const { return newValue_; }
     wxChoice* EnumCtrl() const { return enumChoice_; }
     wxChoice* LevelCtrl() const { return level_; }
+    // The default button, which Enter presses.
+    wxButton* OkButton() const;
+    // The control that has the focus when the dialog opens (the new value).
+    wxWindow* InitialFocus() const { return initialFocus_; }
+    // OK as a click or Enter gives it: checks the fields, and ends the
+    // dialog only when they pass.
+    void PressOk();
 
 protected:
     // Derived dialogs build their own value part.
@@ -45,6 +54,10 @@ protected:
     // The level list to and from fields_.level.
     void LevelToWindow();
     void LevelFromWindow();
+    // Focus on a value control, its text selected.
+    void FocusValue(wxWindow* control);
+    // Enter in a field presses OK.
+    void AcceptOnEnter(wxTextCtrl* field);
 
     const CParam& param_;
     EditFields fields_;
@@ -52,11 +65,13 @@ protected:
 private:
     void BuildValueControls(wxBoxSizer* body);
     void OnHelp(wxCommandEvent& event);
+    void OnInitDialog(wxInitDialogEvent& event);
 
     wxTextCtrl* current_ = nullptr;
     wxTextCtrl* newValue_ = nullptr;
     wxChoice* enumChoice_ = nullptr;
     wxChoice* level_ = nullptr;
+    wxWindow* initialFocus_ = nullptr;
     int lastHelpContext_ = 0;
 };
 

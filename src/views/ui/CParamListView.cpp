@@ -1,7 +1,10 @@
 #include "views/ui/CParamListView.h"
 
 #include <wx/listctrl.h>
+#include <wx/panel.h>
 #include <wx/printdlg.h>
+#include <wx/sizer.h>
+#include <wx/treectrl.h>
 
 #include <memory>
 
@@ -55,15 +58,25 @@ bool CParamListView::OnCreate(wxDocument* doc, long) {
     CMainFrame* main = FrameOf(doc);
     if (!main || !main->GetHandle()) return false;
     frame_ = new CChildFrame(doc, this, main);
-    // The right pane first, then the tree on the left.
-    list_ = new wxListCtrl(frame_->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(400, 80),
+    // The right pane first, then the tree on the left. The pane holds the
+    // list and, above it, a line for selections without parameters.
+    pane_ = new wxPanel(frame_->Splitter(), wxID_ANY, wxDefaultPosition, wxSize(400, 80), wxTAB_TRAVERSAL | wxBORDER_NONE);
+    hint_ = new wxStaticText(pane_, wxID_ANY, wxString());
+    hint_->Hide();
+    list_ = new wxListCtrl(pane_, wxID_ANY, wxDefaultPosition, wxSize(400, 80),
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_SORT_HEADER | wxBORDER_NONE);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(hint_, 0, wxEXPAND | wxALL, 8);
+    column->Add(list_, 1, wxEXPAND);
+    pane_->SetSizer(column);
     list_->AppendColumn("ID", wxLIST_FORMAT_LEFT, 40);
     list_->AppendColumn("Description", wxLIST_FORMAT_LEFT, 280);
     list_->AppendColumn("Value", wxLIST_FORMAT_LEFT, 220);
     list_->AppendColumn("Comments", wxLIST_FORMAT_LEFT, 140);
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
     list_->Bind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
+    // The rows are drawn by the list's inner window, which gets the mouse.
+    list_->GetTargetWindow()->Bind(wxEVT_MOTION, &CParamListView::OnListMotion, this);
     Bind(wxEVT_MENU, &CParamListView::OnPrintCommand, this, ID_FILE_PRINT);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Print(false); }, ID_FILE_PRINT_DIRECT);
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_FILE_PRINT_DIRECT);
@@ -137,7 +150,61 @@ bool CParamListView::FillParamList(CSubdirectory* s) {
         list_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->Thaw();
     list_->Enable();
+    ShowHint();
     return true;
+}
+
+wxString CParamListView::HintText() const { return hint_ && hint_->IsShown() ? hint_->GetLabel() : wxString(); }
+
+void CParamListView::ShowHint() {
+    if (!hint_ || !pane_) return;
+    // A directory that only groups others would leave an empty pane that
+    // looks broken; a line says where its parameters are.
+    wxString name;
+    if (tree_ && tree_->Tree()) {
+        const wxTreeItemId item = tree_->Tree()->GetSelection();
+        if (item.IsOk()) name = tree_->Tree()->GetItemText(item);
+    }
+    const bool show = rows_.empty() && frame_ && frame_->GetSelectedDirectory() && !name.empty();
+    if (show)
+        hint_->SetLabel(wxString::FromUTF8("\u201C") + name +
+                        wxString::FromUTF8("\u201D has no parameters of its own: select an item below it in the tree."));
+    if (hint_->IsShown() != show || show) {
+        hint_->Show(show);
+        pane_->Layout();
+    }
+}
+
+wxString CParamListView::CutCellText(long row, int column) const {
+    if (!list_ || row < 0 || row >= list_->GetItemCount() || column < 0 || column >= list_->GetColumnCount())
+        return {};
+    const wxString text = list_->GetItemText(row, column);
+    if (text.empty()) return {};
+    // The list leaves a few pixels of margin on each side of a cell's text.
+    constexpr int kCellMargin = 12;
+    return list_->GetTextExtent(text).x + kCellMargin > list_->GetColumnWidth(column) ? text : wxString();
+}
+
+void CParamListView::OnListMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (!list_) return;
+    int flags = 0;
+    const long row = list_->HitTest(event.GetPosition(), flags);
+    // The column under the pointer, in the list's unscrolled coordinates.
+    const int x = list_->CalcUnscrolledPosition(event.GetPosition()).x;
+    int column = -1;
+    for (int c = 0, left = 0; c < list_->GetColumnCount(); ++c) {
+        const int width = list_->GetColumnWidth(c);
+        if (x >= left && x < left + width) column = c;
+        left += width;
+    }
+    if (row == tipRow_ && column == tipColumn_) return;
+    tipRow_ = row;
+    tipColumn_ = column;
+    const wxString whole = row >= 0 ? CutCellText(row, column) : wxString();
+    wxWindow* rows = list_->GetTargetWindow();
+    if (whole.empty()) rows->UnsetToolTip();
+    else rows->SetToolTip(whole);
 }
 
 void CParamListView::OnActivated(wxListEvent& event) { StartEdit(event.GetIndex()); }
@@ -151,6 +218,7 @@ CParamListView::~CParamListView() {
     if (!list_) return;
     list_->Unbind(wxEVT_LIST_ITEM_ACTIVATED, &CParamListView::OnActivated, this);
     list_->Unbind(wxEVT_SET_FOCUS, &CParamListView::OnListFocus, this);
+    list_->GetTargetWindow()->Unbind(wxEVT_MOTION, &CParamListView::OnListMotion, this);
 }
 
 void CParamListView::StartEdit(long row, const DialogRunner& run) {

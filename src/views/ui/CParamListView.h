@@ -6,6 +6,7 @@
 // view creates the window with the directory tree beside it.
 #include <wx/docview.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -32,6 +33,12 @@ public:
     wxPrintout* OnCreatePrintout() override;
 
     wxListCtrl* List() const { return list_; }
+    // The line shown above the list when the selection holds no parameters
+    // of its own (a group or an arm), else empty.
+    wxString HintText() const;
+    // The whole text of a cell whose column is too narrow for it; empty
+    // when the cell shows its text whole.
+    wxString CutCellText(long row, int column) const;
     CChildFrame* ChildFrame() const { return frame_; }
     CDirectoryView* TreeView() const { return tree_; }
 
@@ -67,12 +74,19 @@ private:
     void InitialUpdate();
     void OnActivated(wxListEvent& event);
     void OnListFocus(wxFocusEvent& event);
+    void OnListMotion(wxMouseEvent& event);
+    void ShowHint();
     void OnPrintCommand(wxCommandEvent& event);
 
     CChildFrame* frame_ = nullptr;
     CDirectoryView* tree_ = nullptr;
     // The window may outlive the view; see the destructor.
     wxWeakRef<wxListCtrl> list_;
+    wxWindow* pane_ = nullptr;
+    wxStaticText* hint_ = nullptr;
+    // The cell whose tooltip shows, so moving within it does not flicker.
+    long tipRow_ = -1;
+    int tipColumn_ = -1;
     CDirectory* currentDir_ = nullptr;
     CSubdirectory* currentSub_ = nullptr;
     int currentRow_ = -1;

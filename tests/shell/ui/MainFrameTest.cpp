@@ -91,6 +91,8 @@ TEST(MainFrame, LookSurvivesARestartAndAFreshProfileGives210) {
     EXPECT_EQ(t.Frame().CurrentLook(), 210);
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_VIEW_APPLOOK_OFF_2007_BLACK));
     t.Frame().DispatchCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    // The switch waits until the command's button is done with.
+    t.Pump();
     EXPECT_EQ(t.Frame().CurrentLook(), 216);
     t.Stop();
 

@@ -53,6 +53,9 @@ bool FrameTestApp::Start(const std::string& profilePath) {
     app = realTransferRunner ? new FerrolynApp : new RecordingApp(transfers);
     app->profilePath = profilePath.empty() ? profile : profilePath;
     app->messageBackendOverride = &messages;
+    // Each test serves its own channel for files handed over by later
+    // starts, never the user's.
+    app->instanceFolder = root;
     wxApp::SetInstance(app);
     static int argc = 1;
     static char arg0[] = "ferrolyn";

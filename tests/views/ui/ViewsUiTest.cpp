@@ -1,7 +1,9 @@
 // The configuration window's two panes and the edit dialogs, driven through
 // their handlers under a display.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/splitter.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "FrameTestApp.h"
 #include "document/ui/DocumentLinkUi.h"
@@ -617,5 +620,206 @@ TEST(ConfigWindow, HelpOpensTheSelectedParametersPageOnceThenAgain) {
     const std::string suffix = "/work/hlp/system_config-flow_rate_units.htm";
     EXPECT_EQ(opened[0].substr(opened[0].size() - suffix.size()), suffix);
     EXPECT_EQ(opened[1], opened[0]);
+    Close(t, doc);
+}
+
+namespace {
+
+// Runs the dialog modally with `act` carried out from inside its loop, as
+// the keyboard would act on it; the dialog's answer comes back.
+int RunWith(wxDialog& dlg, std::function<void()> act) {
+    dlg.CallAfter([act] { act(); });
+    return dlg.ShowModal();
+}
+
+void PressEscape(wxDialog& dlg) {
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&dlg);
+    dlg.GetEventHandler()->ProcessEvent(escape);
+}
+
+void PressEnterIn(wxTextCtrl* field) {
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    enter.SetEventObject(field);
+    enter.SetString(field->GetValue());
+    field->GetEventHandler()->ProcessEvent(enter);
+}
+
+}  // namespace
+
+TEST(EditDialogs, KeyboardFirstNewValueSelectedEnterAcceptsEscapeCancels) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto number = MakeParam(kTypeReal, "k_factor");
+    number->decimals = 1;
+    number->width = 6;
+    number->maximum = 999.9f;
+    number->SetValue("12.5", 0);
+
+    {
+        CParamEditDlg dlg(&t.Frame(), *number, MakeEditFields(*number, 0, "Meter 1 : K Factor"));
+        // The user types over the value at once.
+        EXPECT_EQ(dlg.InitialFocus(), dlg.NewCtrl());
+        long from = -1, to = -1;
+        dlg.NewCtrl()->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, static_cast<long>(dlg.NewCtrl()->GetValue().length()));
+        // OK is the default button; the platform orders Help, Cancel, OK.
+        ASSERT_NE(dlg.OkButton(), nullptr);
+        EXPECT_EQ(dlg.GetDefaultItem(), dlg.OkButton());
+        wxWindow* cancel = dlg.FindWindow(wxID_CANCEL);
+        wxWindow* help = dlg.FindWindow(wxID_HELP);
+        ASSERT_TRUE(cancel && help);
+        EXPECT_LT(help->GetPosition().x, cancel->GetPosition().x);
+        EXPECT_LT(cancel->GetPosition().x, dlg.OkButton()->GetPosition().x);
+
+        // Enter in the field applies the value.
+        const int answer = RunWith(dlg, [&dlg] {
+            dlg.NewCtrl()->SetValue("42.5");
+            PressEnterIn(dlg.NewCtrl());
+        });
+        EXPECT_EQ(answer, wxID_OK);
+        EXPECT_EQ(dlg.Fields().newText, "42.5");
+    }
+    {
+        // A refused value keeps the dialog open on Enter; Escape cancels.
+        CParamEditDlg dlg(&t.Frame(), *number, MakeEditFields(*number, 0, "Meter 1 : K Factor"));
+        t.messages.Clear();
+        bool stillOpen = false;
+        const int answer = RunWith(dlg, [&] {
+            dlg.NewCtrl()->SetValue("abc");
+            PressEnterIn(dlg.NewCtrl());
+            stillOpen = dlg.IsModal();
+            PressEscape(dlg);
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(answer, wxID_CANCEL);
+        ASSERT_EQ(t.messages.Requests().size(), 1u);
+        EXPECT_EQ(t.messages.Requests()[0].text, "Value not valid");
+    }
+
+    // The other dialogs start on their value too.
+    auto e = MakeParam(kTypeInteger, "units");
+    e->flags = kParamEnumerated;
+    e->maximum = 2;
+    for (const char* text : {"GPM", "LPM"}) e->AddEnumText(text);
+    CParamEditDlg enumDlg(&t.Frame(), *e, MakeEditFields(*e, 0, "System : Units"));
+    EXPECT_EQ(enumDlg.InitialFocus(), enumDlg.EnumCtrl());
+    EXPECT_EQ(enumDlg.GetDefaultItem(), enumDlg.OkButton());
+    auto alarm = MakeParam(kTypeInteger, "overrun_alarm");
+    CAlarmBitmapDlg bits(&t.Frame(), *alarm, MakeEditFields(*alarm, 0, "System : Overrun"));
+    EXPECT_EQ(bits.InitialFocus(), bits.BitBox(0));
+    EXPECT_EQ(bits.GetDefaultItem(), bits.OkButton());
+}
+
+TEST(EditDialogs, AnOctetAbove255IsRefusedAtItsField) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto ip = MakeParam(kTypeIPv4, "ip_addr");
+    ip->SetValue("192.168.0.1", 0);
+    CParamEditIPDlg dlg(&t.Frame(), *ip, MakeEditFields(*ip, 0, "Communications : IP Address"));
+    EXPECT_EQ(dlg.InitialFocus(), dlg.NewField(0));
+    EXPECT_EQ(dlg.GetDefaultItem(), dlg.OkButton());
+
+    for (const char* bad : {"300", ""}) {
+        SCOPED_TRACE(bad);
+        t.messages.Clear();
+        dlg.NewField(2)->SetValue(bad);
+        EXPECT_FALSE(dlg.TransferDataFromWindow());
+        ASSERT_EQ(t.messages.Requests().size(), 1u);
+        EXPECT_EQ(t.messages.Requests()[0].text, "Enter a number from 0 to 255");
+        // The field that holds the wrong number is the one to correct.
+        EXPECT_EQ(dlg.InitialFocus(), dlg.NewField(2));
+        long from = -1, to = -1;
+        dlg.NewField(2)->GetSelection(&from, &to);
+        EXPECT_EQ(to - from, static_cast<long>(std::string(bad).size()));
+    }
+    dlg.NewField(2)->SetValue("255");
+    ASSERT_TRUE(dlg.TransferDataFromWindow());
+    EXPECT_EQ(dlg.Fields().newText, "192.168.255.1");
+
+    // Enter in an octet accepts the address as OK would.
+    EXPECT_EQ(RunWith(dlg,
+                      [&dlg] {
+                          dlg.NewField(2)->SetValue("7");
+                          dlg.NewField(3)->SetValue("9");
+                          PressEnterIn(dlg.NewField(3));
+                      }),
+              wxID_OK);
+    EXPECT_EQ(dlg.Fields().newText, "192.168.7.9");
+
+    auto products = MakeParam(kTypeInteger, "inj_prods");
+    CProductBitmapDlg productDlg(&t.Frame(), *products, MakeEditFields(*products, 0, "Injector 1 : Products"));
+    Shoot(t, productDlg, "edit_product_bits.png");
+    auto alarm = MakeParam(kTypeInteger, "overrun_alarm");
+    alarm->SetValue("37", 0);
+    CAlarmBitmapDlg alarmDlg(&t.Frame(), *alarm, MakeEditFields(*alarm, 0, "System : Overrun"));
+    Shoot(t, alarmDlg, "edit_alarm_bits.png");
+    auto text = MakeParam(kTypeText, "site_name");
+    text->maximum = 20;
+    text->SetValue("North Gate", 0);
+    CParamEditDlg textDlg(&t.Frame(), *text, MakeEditFields(*text, 0, "System : Site Name"));
+    Shoot(t, textDlg, "edit_text.png");
+}
+
+TEST(ConfigWindow, TreeShowsWholeNamesAndRemembersTheUsersWidth) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    t.Frame().SetSize(0, 0, 1280, 800);
+    t.Pump();
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    wxTreeCtrl* tree = w.tree->Tree();
+    CChildFrame* frame = w.list->ChildFrame();
+    t.Pump();
+    EXPECT_GE(frame->TreePaneWidth(), w.tree->WidthForItems());
+    // With every branch open, each item's text ends inside the pane.
+    tree->ExpandAll();
+    t.Pump();
+    int items = 0;
+    for (wxTreeItemId item = tree->GetFirstVisibleItem(); item.IsOk(); item = tree->GetNextVisible(item)) {
+        wxRect r;
+        if (!tree->GetBoundingRect(item, r, true)) continue;
+        EXPECT_LE(r.GetRight(), frame->TreePaneWidth()) << tree->GetItemText(item);
+        ++items;
+    }
+    EXPECT_GT(items, 10);
+
+    // The user drags the sash: later windows open at that width.
+    wxSplitterWindow* splitter = frame->Splitter();
+    splitter->SetSashPosition(333);
+    wxSplitterEvent moved(wxEVT_SPLITTER_SASH_POS_CHANGED, splitter);
+    moved.SetSashPosition(333);
+    splitter->GetEventHandler()->ProcessEvent(moved);
+    Close(t, doc);
+    Window again = OpenSynthetic(t, doc);
+    ASSERT_NE(again.list, nullptr);
+    t.Pump();
+    EXPECT_EQ(again.list->ChildFrame()->TreePaneWidth(), 333);
+    Close(t, doc);
+}
+
+TEST(ConfigWindow, GroupsShowAHintAndCutCellsTheirWholeText) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    SyntheticDoc* doc = nullptr;
+    Window w = OpenSynthetic(t, doc);
+    ASSERT_NE(w.list, nullptr);
+    Select(w.tree, "Arm 1");
+    EXPECT_EQ(w.list->List()->GetItemCount(), 0);
+    EXPECT_NE(w.list->HintText().Find("Arm 1"), wxNOT_FOUND) << w.list->HintText();
+    Select(w.tree, "User Alarms");
+    EXPECT_TRUE(w.list->HintText().empty());
+
+    wxListCtrl* list = w.list->List();
+    const wxString whole = list->GetItemText(0, CParamListView::kColumnDescription);
+    ASSERT_FALSE(whole.empty());
+    list->SetColumnWidth(CParamListView::kColumnDescription, 30);
+    EXPECT_EQ(w.list->CutCellText(0, CParamListView::kColumnDescription), whole);
+    list->SetColumnWidth(CParamListView::kColumnDescription, 600);
+    EXPECT_TRUE(w.list->CutCellText(0, CParamListView::kColumnDescription).empty());
+    EXPECT_TRUE(w.list->CutCellText(9999, CParamListView::kColumnDescription).empty());
     Close(t, doc);
 }

@@ -1,0 +1,107 @@
+// The program as a user installs it: `cmake --install` into a prefix, the
+// Debian package that cpack makes, the desktop entry and MIME types as the
+// desktop's own tools check them, and a first start from the installed
+// prefix that seeds its data folder and saves a document.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "E2eSandbox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuild = FERROLYN_BINARY_DIR;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
+    if (!e2e::NamespaceAllowed()) GTEST_SKIP() << "no network namespace (needs root)";
+    for (const char* tool : {"cpack", "dpkg-deb", "desktop-file-validate", "xmllint", "update-mime-database"})
+        ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0) << tool;
+    e2e::Sandbox box;
+    const fs::path root = box.root;
+    const fs::path prefix = root / "prefix";
+    fs::create_directories(root / "empty-work");
+    fs::create_directories(root / "datahome");
+    fs::create_directories(root / "config/Pellmor/Ferrolyn");
+    // The template's controller address is not a loopback one.
+    std::ofstream(root / "config/Pellmor/Ferrolyn/settings.ini") << "[General]\nAutoConnect=0\n";
+
+    std::ofstream script(root / "install.sh");
+    script << "set -u\n"
+              "ip link set lo up || exit 90\n"
+              "R='" << root.string() << "'\n"
+              "P='" << prefix.string() << "'\n"
+              "cmake --install '" << kBuild << "' --prefix \"$P\" > \"$R/install.log\" 2>&1 || exit 10\n"
+              "cd \"$R\" && cpack --config '" << kBuild << "/CPackConfig.cmake' -G DEB -B \"$R/pkg\" > \"$R/cpack.log\" 2>&1 || exit 11\n"
+              "deb=$(ls \"$R\"/pkg/*.deb | head -1)\n"
+              "dpkg-deb -c \"$deb\" > \"$R/contents.txt\" || exit 12\n"
+              "dpkg-deb -f \"$deb\" Depends > \"$R/depends.txt\" || exit 13\n"
+              "desktop-file-validate \"$P/share/applications/ferrolyn.desktop\" > \"$R/validate.txt\" 2>&1; echo $? > \"$R/validate.rc\"\n"
+              "xmllint --noout \"$P/share/mime/packages/ferrolyn.xml\" > \"$R/xmllint.txt\" 2>&1; echo $? > \"$R/xmllint.rc\"\n"
+              "mkdir -p \"$R/mime/packages\" && cp \"$P/share/mime/packages/ferrolyn.xml\" \"$R/mime/packages/\"\n"
+              "update-mime-database \"$R/mime\" > \"$R/mime.log\" 2>&1; echo $? > \"$R/mime.rc\"\n"
+              // The installed program, started where no template lies.
+              "cd \"$R/empty-work\"\n"
+              "export HOME=\"$R\" XDG_CONFIG_HOME=\"$R/config\" XDG_DATA_HOME=\"$R/datahome\" XDG_RUNTIME_DIR=\"$R\"\n"
+              "export XDG_DATA_DIRS=\"$P/share:/usr/share\"\n"
+              "timeout 120 xvfb-run -a -f \"$R/Xauthority\" \"$P/bin/ferrolyn\" -silent -save \"$R/saved.TW4\" -close"
+              " > \"$R/stdout.txt\" 2> \"$R/stderr.txt\"\n"
+              "echo $? > \"$R/rc\"\n"
+              "exit 0\n";
+    script.close();
+    const int status = std::system(("unshare -n sh '" + (root / "install.sh").string() + "'").c_str());
+    ASSERT_EQ(status, 0) << e2e::ReadFile(root / "install.log") << e2e::ReadFile(root / "cpack.log");
+
+    // What the install puts in place.
+    const std::string version = "share/Pellmor/Ferrolyn/1.11/";
+    for (const std::string& file :
+         {std::string("bin/ferrolyn"), version + "DefaultTW4.dat", version + "Default_DriverDB.dat",
+          version + "hlp/index.htm", std::string("share/applications/ferrolyn.desktop"),
+          std::string("share/mime/packages/ferrolyn.xml"), std::string("share/icons/hicolor/scalable/apps/ferrolyn.svg"),
+          std::string("share/icons/hicolor/48x48/apps/ferrolyn.png"),
+          std::string("share/icons/hicolor/256x256/apps/ferrolyn.png")})
+        EXPECT_TRUE(fs::exists(prefix / file)) << file;
+
+    // The package: the same files under /usr, and what it needs declared.
+    const std::string contents = e2e::ReadFile(root / "contents.txt");
+    for (const char* file : {"./usr/bin/ferrolyn", "./usr/share/Pellmor/Ferrolyn/1.11/DefaultTW4.dat",
+                             "./usr/share/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat",
+                             "./usr/share/applications/ferrolyn.desktop", "./usr/share/mime/packages/ferrolyn.xml",
+                             "./usr/share/icons/hicolor/48x48/apps/ferrolyn.png",
+                             "./usr/share/icons/hicolor/scalable/apps/ferrolyn.svg"})
+        EXPECT_TRUE(Has(contents, file)) << file << "\n" << contents;
+    EXPECT_FALSE(Has(contents, "tarnsim")) << "test equipment is not shipped";
+    const std::string depends = e2e::ReadFile(root / "depends.txt");
+    for (const char* need : {"libwx_gtk3u_core", "libsqlite3", "hicolor-icon-theme", "adwaita-icon-theme", "shared-mime-info"})
+        EXPECT_TRUE(Has(depends, need)) << need << " in " << depends;
+
+    // The desktop's own checks of the entry and the MIME types.
+    EXPECT_EQ(e2e::ReadFile(root / "validate.rc"), "0\n") << e2e::ReadFile(root / "validate.txt");
+    EXPECT_EQ(e2e::ReadFile(root / "xmllint.rc"), "0\n") << e2e::ReadFile(root / "xmllint.txt");
+    EXPECT_EQ(e2e::ReadFile(root / "mime.rc"), "0\n") << e2e::ReadFile(root / "mime.log");
+    const std::string entry = e2e::ReadFile(prefix / "share/applications/ferrolyn.desktop");
+    EXPECT_TRUE(Has(entry, "\nExec=ferrolyn -load %f\n"));
+    EXPECT_TRUE(Has(entry, "application/x-ferrolyn-config;"));
+    const std::string globs = e2e::ReadFile(root / "mime/globs2");
+    for (const char* ext : {"TW4", "tw4", "tw4rep", "TW4REP", "RPX", "rpx", "tw4equ", "EQX", "eqx", "tw4lang", "LGX",
+                            "tw4ddb", "3DB", "3db", "K3X", "k3x"})
+        EXPECT_TRUE(Has(globs, std::string(":*.") + ext + ":cs")) << ext;
+    EXPECT_TRUE(Has(e2e::ReadFile(root / "mime/magic"), "SQLite format 3"));
+
+    // The installed program seeded its data folder from the prefix and saved.
+    EXPECT_EQ(e2e::ReadFile(root / "rc"), "0\n") << e2e::ReadFile(root / "stdout.txt");
+    const fs::path seeded = root / "datahome/Pellmor/Ferrolyn/1.11";
+    EXPECT_TRUE(fs::exists(seeded / "DefaultTW4.dat"));
+    EXPECT_TRUE(fs::exists(seeded / "Default_DriverDB.dat"));
+    ASSERT_TRUE(fs::exists(root / "saved.TW4"));
+    EXPECT_EQ(e2e::ReadFile(root / "saved.TW4").substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(e2e::ReadFile(root / "stderr.txt"), "");
+}

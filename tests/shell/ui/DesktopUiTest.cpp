@@ -1,0 +1,245 @@
+// The main window as a desktop program: theme icons, a ribbon that fits,
+// readable looks, status panes that fit their text, and a second start
+// that hands its file to the program already running.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/dcclient.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "FrameTestApp.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandIcons.h"
+#include "shell/LookColours.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/ThemeArt.h"
+
+extern char** environ;
+
+using namespace ferrolyn;
+
+namespace {
+
+Rgb ToRgb(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
+
+std::vector<wxRibbonPanel*> PanelsOf(wxRibbonPage* page) {
+    std::vector<wxRibbonPanel*> panels;
+    for (wxWindow* child : page->GetChildren())
+        if (auto* panel = dynamic_cast<wxRibbonPanel*>(child)) panels.push_back(panel);
+    return panels;
+}
+
+std::vector<wxRibbonButtonBar*> BarsOf(wxRibbonBar* ribbon) {
+    std::vector<wxRibbonButtonBar*> bars;
+    for (size_t p = 0; p < ribbon->GetPageCount(); ++p)
+        for (wxRibbonPanel* panel : PanelsOf(ribbon->GetPage(static_cast<int>(p))))
+            for (wxWindow* child : panel->GetChildren())
+                if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child)) bars.push_back(bar);
+    return bars;
+}
+
+// The frame's rectangle of the virtual screen, for a reviewer to look at in
+// build/screenshots/.
+void Shoot(FrameTestApp& t, wxWindow& window, const std::string& name) {
+    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
+    for (int i = 0; i < 10; ++i) t.Pump();
+    window.Raise();
+    window.Update();
+    t.Pump();
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    const wxRect r = window.GetScreenRect();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+void Resize(FrameTestApp& t, CMainFrame& f, int width) {
+    f.SetSize(0, 0, width, 760);
+    f.Layout();
+    for (int i = 0; i < 5; ++i) t.Pump();
+    f.GetRibbonBar()->Realize();
+    f.Layout();
+    t.Pump();
+}
+
+// Every panel of the Home page lies inside the page and shows its label
+// whole, unless it is folded into its dropdown button.
+void ExpectHomePanelsFit(CMainFrame& f) {
+    wxRibbonBar* ribbon = f.GetRibbonBar();
+    wxRibbonPage* home = ribbon->GetPage(RIBBON_PAGE_HOME);
+    wxClientDC dc(home);
+    dc.SetFont(ribbon->GetArtProvider()->GetFont(wxRIBBON_ART_PANEL_LABEL_FONT));
+    for (wxRibbonPanel* panel : PanelsOf(home)) {
+        SCOPED_TRACE(panel->GetLabel().ToStdString());
+        EXPECT_LE(panel->GetRect().GetRight(), home->GetClientSize().x);
+        if (!panel->IsMinimised()) {
+            EXPECT_LE(dc.GetTextExtent(panel->GetLabel()).x, panel->GetSize().x);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Desktop, RibbonCommandsShowTheThemesIconsAndTheProgramItsOwn) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    int buttons = 0;
+    for (wxRibbonButtonBar* bar : BarsOf(f.GetRibbonBar())) {
+        for (size_t i = 0; i < bar->GetButtonCount(); ++i) {
+            const int id = bar->GetItemId(bar->GetItem(i));
+            const char* name = CommandIconName(id);
+            ASSERT_NE(name, nullptr) << "command " << id << " has no icon name";
+            // The declared icon themes draw every one of them.
+            EXPECT_TRUE(ThemeBitmap(name, 32).IsOk()) << name;
+            ++buttons;
+        }
+    }
+    EXPECT_GT(buttons, 20);
+    // The lettered tile is only the last resort.
+    EXPECT_FALSE(ThemeBitmap("no-such-icon-anywhere", 16).IsOk());
+    EXPECT_EQ(CommandBitmap(999999, "Zed", 16).GetWidth(), 16);
+
+    EXPECT_GE(f.GetIcons().GetIconCount(), 4u);
+    const wxBitmap about = ProgramBitmap(48);
+    ASSERT_TRUE(about.IsOk());
+    EXPECT_EQ(about.GetWidth(), 48);
+    EXPECT_FALSE(IsMonochrome(about.ConvertToImage()));
+}
+
+TEST(Desktop, RibbonFitsAt1280And800PixelsWide) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_NE(t.NewConfigDocument(), nullptr);
+    CMainFrame& f = t.Frame();
+    Resize(t, f, 1280);
+    // Wide enough: every panel shows whole, the long one included.
+    for (wxRibbonPanel* panel : PanelsOf(f.GetRibbonBar()->GetPage(RIBBON_PAGE_HOME)))
+        EXPECT_FALSE(panel->IsMinimised()) << panel->GetLabel();
+    ExpectHomePanelsFit(f);
+    Shoot(t, f, "desktop_1280.png");
+
+    Resize(t, f, 800);
+    ExpectHomePanelsFit(f);
+    Shoot(t, f, "desktop_800.png");
+}
+
+TEST(Desktop, EveryLookKeepsItsTextsReadable) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    const int looks[] = {205, 206, 207, 208, 209, 210, 215, 216, 217, 218, 219};
+    struct Pair {
+        wxRibbonArtSetting text, background;
+    } pairs[] = {
+        {wxRIBBON_ART_TAB_LABEL_COLOUR, wxRIBBON_ART_TAB_CTRL_BACKGROUND_COLOUR},
+        {wxRIBBON_ART_TAB_ACTIVE_LABEL_COLOUR, wxRIBBON_ART_TAB_ACTIVE_BACKGROUND_COLOUR},
+        {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_COLOUR},
+        {wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR, wxRIBBON_ART_PAGE_BACKGROUND_GRADIENT_COLOUR},
+        {wxRIBBON_ART_PANEL_LABEL_COLOUR, wxRIBBON_ART_PANEL_LABEL_BACKGROUND_COLOUR},
+    };
+    for (int look : looks) {
+        f.SwitchLook(look, false);
+        wxRibbonArtProvider* art = f.GetRibbonBar()->GetArtProvider();
+        for (const Pair& p : pairs) {
+            const double ratio = ContrastRatio(ToRgb(art->GetColour(p.text)), ToRgb(art->GetColour(p.background)));
+            EXPECT_GE(ratio, kReadableContrast) << "look " << look << " colour " << p.text;
+        }
+    }
+    // The black style: light labels, and the theme's monochrome icons drawn
+    // in the same light colour.
+    f.SwitchLook(ID_VIEW_APPLOOK_OFF_2007_BLACK, false);
+    const wxColour label = f.GetRibbonBar()->GetArtProvider()->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
+    EXPECT_GT(RelativeLuminance(ToRgb(label)), 0.5);
+    const wxImage copy = CommandBitmap(ID_EDIT_COPY, "Copy", 32, label).ConvertToImage();
+    if (IsMonochrome(copy)) {
+        const unsigned char* rgb = copy.GetData();
+        const unsigned char* alpha = copy.GetAlpha();
+        for (int i = 0; i < copy.GetWidth() * copy.GetHeight(); ++i) {
+            if (!alpha || alpha[i] > 128) {
+                ASSERT_EQ(rgb[3 * i], label.Red());
+            }
+        }
+    }
+    ASSERT_NE(t.NewConfigDocument(), nullptr);
+    Resize(t, f, 1280);
+    Shoot(t, f, "desktop_black_look.png");
+}
+
+TEST(Desktop, StatusPanesWidenToTheirText) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    wxStatusBar* bar = f.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    wxRect before;
+    ASSERT_TRUE(bar->GetFieldRect(2, before));
+    const wxString serial = "Com5:38400,N,8,1 Address 1";
+    const wxString longer = "Com256:115200,E,7,2 Address 99 (ttyUSB3)";
+    // Read before the next idle time, which shows the link of the active
+    // document (none here) in the panes again.
+    for (const wxString& text : {serial, longer}) {
+        f.SetStatusText(text, 2);
+        wxRect pane;
+        ASSERT_TRUE(bar->GetFieldRect(2, pane));
+        EXPECT_GE(pane.width, bar->GetTextExtent(text).x + 8) << text;
+    }
+    // A short text keeps the pane's usual width.
+    f.SetStatusText(wxString("No Comm"), 2);
+    wxRect after;
+    ASSERT_TRUE(bar->GetFieldRect(2, after));
+    EXPECT_EQ(after.width, before.width);
+}
+
+TEST(Desktop, ASecondStartHandsItsFileToTheRunningProgram) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_TRUE(t.app->ServesInstances());
+    const std::string file = t.root + "/work/site.TW4";
+    std::filesystem::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", file);
+
+    // The second program: the file by a name relative to its own folder,
+    // the channel in this test's folder.
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", t.root.c_str(), 1), 0);
+    const std::string program = std::string(FERROLYN_BINARY_DIR) + "/ferrolyn";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-load"), const_cast<char*>("site.TW4"),
+                    nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    int status = -1;
+    bool exited = false;
+    bool opened = false;
+    for (int i = 0; i < 3000 && !(exited && opened); ++i) {
+        t.Pump();
+        if (!exited && ::waitpid(child, &status, WNOHANG) == child) exited = true;
+        for (wxDocument* doc : t.Docs().GetDocumentsVector())
+            if (doc->GetFilename() == wxString::FromUTF8(file)) opened = true;
+        if (!(exited && opened)) wxMilliSleep(20);
+    }
+    if (!exited) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(exited) << "the second program did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(opened) << "the running program did not open the file";
+    for (wxDocument* doc : t.Docs().GetDocumentsVector()) doc->Modify(false);
+}
