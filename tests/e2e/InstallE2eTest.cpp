@@ -80,7 +80,7 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
         EXPECT_TRUE(Has(contents, file)) << file << "\n" << contents;
     EXPECT_FALSE(Has(contents, "tarnsim")) << "test equipment is not shipped";
     const std::string depends = e2e::ReadFile(root / "depends.txt");
-    for (const char* need : {"libwx_gtk3u_core", "libsqlite3", "hicolor-icon-theme", "adwaita-icon-theme", "shared-mime-info"})
+    for (const char* need : {"libwxgtk3.2", "libsqlite3", "hicolor-icon-theme", "adwaita-icon-theme", "shared-mime-info"})
         EXPECT_TRUE(Has(depends, need)) << need << " in " << depends;
 
     // The desktop's own checks of the entry and the MIME types.

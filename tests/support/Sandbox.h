@@ -24,6 +24,8 @@ struct Sandbox {
         ::setenv("HOME", root.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        // A program started by a test serves files handed over only here.
+        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
         // The system folder stays last: GTK finds the MIME database there.
         ::setenv("XDG_DATA_DIRS", (root + "/none:/usr/share").c_str(), 1);
         std::filesystem::current_path(root + "/work");

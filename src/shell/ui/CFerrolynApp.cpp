@@ -20,10 +20,9 @@
 
 namespace ferrolyn {
 
-CFerrolynApp::CFerrolynApp() { instanceTimer_.SetOwner(this); }
+CFerrolynApp::CFerrolynApp() = default;
 
 CFerrolynApp::~CFerrolynApp() {
-    instanceTimer_.Stop();
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
 }
 
@@ -128,8 +127,9 @@ void CFerrolynApp::StartInstanceServer() {
     // Another program serves already: this one runs on its own.
     if (folder.empty() || !server->Listen(folder)) return;
     instanceServer_ = std::move(server);
-    Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_.GetId());
-    instanceTimer_.Start(200);
+    instanceTimer_ = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_->GetId());
+    instanceTimer_->Start(200);
 }
 
 void CFerrolynApp::OnInstanceTimer(wxTimerEvent&) {
@@ -165,7 +165,7 @@ int CFerrolynApp::OnRun() {
 }
 
 int CFerrolynApp::OnExit() {
-    instanceTimer_.Stop();
+    instanceTimer_.reset();
     instanceServer_.reset();
     if (docManager_) {
         docManager_->SaveFileHistory(CurrentProfile());

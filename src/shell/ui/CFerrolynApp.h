@@ -91,7 +91,8 @@ private:
     CommandLineOptions commandLine_;
     bool handedOff_ = false;
     std::unique_ptr<InstanceServer> instanceServer_;
-    wxTimer instanceTimer_;
+    // Made once wx runs and ended in OnExit: a timer outlives nothing of wx.
+    std::unique_ptr<wxTimer> instanceTimer_;
 };
 
 }  // namespace ferrolyn
