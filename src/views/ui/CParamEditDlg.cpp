@@ -5,7 +5,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 #include "model/NumberText.h"
 #include "model/Param.h"
@@ -186,8 +185,13 @@ CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFiel
                                          readOnly ? wxTE_READONLY : wxTE_PROCESS_ENTER);
             field->SetMaxLength(3);
             if (!readOnly) {
-                // Only digits reach an octet; the range is checked at OK.
-                field->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+                // Typed characters other than digits never reach an octet;
+                // anything else (a paste) meets the range check at OK.
+                field->Bind(wxEVT_CHAR, [](wxKeyEvent& key) {
+                    const int code = key.GetKeyCode();
+                    if (code >= WXK_SPACE && code < WXK_DELETE && (code < '0' || code > '9')) return;
+                    key.Skip();
+                });
                 AcceptOnEnter(field);
             }
             fieldsOut[static_cast<size_t>(i)] = field;

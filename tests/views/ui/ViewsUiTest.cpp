@@ -722,7 +722,7 @@ TEST(EditDialogs, AnOctetAbove255IsRefusedAtItsField) {
     EXPECT_EQ(dlg.InitialFocus(), dlg.NewField(0));
     EXPECT_EQ(dlg.GetDefaultItem(), dlg.OkButton());
 
-    for (const char* bad : {"300", ""}) {
+    for (const char* bad : {"300", "", "1a"}) {
         SCOPED_TRACE(bad);
         t.messages.Clear();
         dlg.NewField(2)->SetValue(bad);
