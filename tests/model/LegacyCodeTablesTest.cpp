@@ -1,6 +1,7 @@
 // The previous generation's code tables: their shape, the rows other parts
 // rely on, their agreement with the template, and register translation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "BuiltTemplate.h"
 
@@ -319,7 +320,10 @@ TEST_F(LegacyTest, TranslateRegisterCases) {
 
 TEST(LegacyRegisterTranslation, TableMissingFromTheDictionaryGivesNothing) {
     // A template whose dictionary lacks trans_arm_data.
-    const std::string copy = (std::filesystem::temp_directory_path() / "legacy_missing_table.dat").string();
+    // One name per process: builds that run their tests side by side share the temporary folder.
+    const std::string copy =
+        (std::filesystem::temp_directory_path() / ("legacy_missing_table_" + std::to_string(::getpid()) + ".dat"))
+            .string();
     std::filesystem::copy_file(TemplatePath(), copy, std::filesystem::copy_options::overwrite_existing);
     {
         CDbSQLite db;
