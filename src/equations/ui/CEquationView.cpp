@@ -21,6 +21,7 @@
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
 #include "views/ui/CLinePrintout.h"
+#include "views/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 
@@ -87,7 +88,7 @@ bool CEquationView::OnCreate(wxDocument* doc, long flags) {
     });
     for (int id : {ID_INSERT, ID_EQUATION_INSERT, ID_EDIT_LINE, ID_EQUATION_EDIT, ID_EDIT_CLEAR, ID_EDIT_COPY,
                    ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_MOVEUP, ID_EQUATION_MOVEUP, ID_EDIT_MOVEDOWN,
-                   ID_EQUATION_MOVEDOWN, ID_DOC_OPTIONS, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+                   ID_EQUATION_MOVEDOWN, ID_DOC_OPTIONS, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT})
         Bind(wxEVT_MENU, &CEquationView::OnCommand, this, id);
     for (int id : kSelectionCommands) Bind(wxEVT_UPDATE_UI, &CEquationView::UpdateCommand, this, id);
     for (int id : {ID_INSERT, ID_EQUATION_INSERT, ID_EDIT_CLEAR, ID_EDIT_PASTE, ID_DOC_OPTIONS, ID_WINDOW_NEW})
@@ -323,6 +324,12 @@ void CEquationView::OnCommand(wxCommandEvent& event) {
     case ID_DOC_OPTIONS: OnDocOptions(); break;
     case ID_FILE_SAVE: OnFileSave(); break;
     case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
+    case ID_FILE_PRINT: {
+        // The whole set always: the printout has no page range to offer.
+        std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+        if (printout) PrintWithoutPageRange(frame_, *printout, true);
+        break;
+    }
     default: event.Skip();
     }
 }

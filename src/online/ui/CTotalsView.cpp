@@ -20,6 +20,7 @@
 #include "shell/Progress.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
+#include "views/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 
@@ -208,11 +209,7 @@ bool CTotalsView::PrintTotals(bool prompt) {
     if (BusyFlag() || !frame_) return false;
     std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
     if (!printout) return false;
-    wxPrintDialogData data;
-    data.EnablePageNumbers(false);
-    data.EnableSelection(false);
-    wxPrinter printer(&data);
-    printer.Print(frame_, printout.get(), prompt);
+    PrintWithoutPageRange(frame_, *printout, prompt);
     return true;
 }
 

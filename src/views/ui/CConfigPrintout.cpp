@@ -68,14 +68,9 @@ void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDir
         if (scope.ShowModal() != wxID_OK) return;
         selectedOnly = scope.SelectedOnly();
     }
-    OfferNoPrintPreview();
-    wxPrintDialogData dialogData;
-    dialogData.EnableSelection(false);
-    dialogData.EnablePageNumbers(false);
-    wxPrinter printer(&dialogData);
     std::unique_ptr<wxPrintout> printout(
         MakeConfigPrintout(view, doc, [selectedOnly] { return selectedOnly; }, dir, sub, font));
-    printer.Print(parent, printout.get(), prompt);
+    PrintWithoutPageRange(parent, *printout, prompt);
 }
 
 }  // namespace ferrolyn

@@ -1,5 +1,8 @@
 #include "views/ui/PrintDialogs.h"
 
+#include <wx/cmndata.h>
+#include <wx/print.h>
+
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
@@ -38,6 +41,15 @@ void OfferNoPrintPreview() {
     g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
     const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
     if (map) g_signal_add_emission_hook(map, 0, OnMap, nullptr, nullptr);
+}
+
+bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt) {
+    OfferNoPrintPreview();
+    wxPrintDialogData data;
+    data.EnablePageNumbers(false);
+    data.EnableSelection(false);
+    wxPrinter printer(&data);
+    return printer.Print(parent, &printout, prompt);
 }
 
 }  // namespace ferrolyn
