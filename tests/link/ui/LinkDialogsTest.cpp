@@ -19,6 +19,7 @@
 #include "link/ui/CCommSetupDlg.h"
 #include "link/ui/CTarnOptions.h"
 #include "link/ui/TimeOut_Dlg.h"
+#include "ui/WxTestEnvironment.h"
 #include "shell/Messages.h"
 #include "sim/Simulator.h"
 
@@ -27,27 +28,8 @@ using namespace ferrolyn;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wxApp::SetInstance(new wxApp);
-        static int argc = 1;
-        static char arg0[] = "linkui";
-        static char* argv[] = {arg0, nullptr};
-        started_ = wxEntryStart(argc, argv);
-        ASSERT_TRUE(started_);
-        wxTheApp->CallOnInit();
-    }
-    // Cleaning up after a start that failed (no display) prints a GTK
-    // critical that hides the real reason.
-    void TearDown() override {
-        if (started_) wxEntryCleanup();
-    }
-
-private:
-    bool started_ = false;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new ferrolyn::test::WxTestEnvironment);
 
 // A terminal class folder holding ttyS0 and ttyS2 with UARTs: COM1 and COM3.
 struct TtyFolder : ferrolyn::test::TtyFolder {

@@ -13,6 +13,7 @@
 #include "model/Dictionary.h"
 #include "reports/DataItemChoice.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
+#include "ui/WxTestEnvironment.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFindDialog.h"
 
@@ -20,27 +21,8 @@ using namespace ferrolyn;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wxApp::SetInstance(new wxApp);
-        static int argc = 1;
-        static char arg0[] = "reportui";
-        static char* argv[] = {arg0, nullptr};
-        started_ = wxEntryStart(argc, argv);
-        ASSERT_TRUE(started_);
-        wxTheApp->CallOnInit();
-    }
-    // Cleaning up after a start that failed (no display) prints a GTK
-    // critical that hides the real reason.
-    void TearDown() override {
-        if (started_) wxEntryCleanup();
-    }
-
-private:
-    bool started_ = false;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new ferrolyn::test::WxTestEnvironment);
 
 void Pump() {
     for (int i = 0; i < 20; ++i) {
