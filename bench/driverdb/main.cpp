@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const std::string file = folder + "/cards.tw4ddb";
     const std::vector<CardRecord> cards = MakeCards();
 
-    DocumentServices services;
+    FileServices services;
     services.templatePath = templ;
     std::vector<double> save, rawSave, open, rawOpen, import;
     for (int run = 0; run < kRuns; ++run) {

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const std::string folder = pattern.c_str();
     const std::string file = folder + "/site.tw4lang";
 
-    DocumentServices services;
+    FileServices services;
     services.templatePath = templ;
     TranslationData data;
     if (!LoadTranslationFile(data, templ, services).loaded) {

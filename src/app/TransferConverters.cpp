@@ -2,10 +2,10 @@
 
 #include "equations/EquationFile.h"
 #include "equations/EquationSet.h"
+#include "model/TransferKind.h"
 #include "reports/ReportFileConverter.h"
 #include "shell/Messages.h"
 #include "shell/ProgramData.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 

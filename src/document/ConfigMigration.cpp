@@ -7,10 +7,10 @@
 
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
-#include "document/TempFile.h"
 #include "model/CDbSQLite.h"
 #include "model/ParamLoader.h"
 #include "model/Transaction.h"
+#include "platform/TempFile.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
 

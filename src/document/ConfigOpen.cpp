@@ -432,23 +432,9 @@ void SetUpLink(ConfigDocument& doc, const DocumentServices& services) {
 
 std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
 
-RevisionAction ClassifyRevision(int revision) {
-    // Only the three low bytes hold a version; a negative number is damage.
-    if (revision < 0) return RevisionAction::Refuse;
-    const int version = revision & 0xFFFF00;
-    if (version < kOldestReadableRevision) return RevisionAction::Refuse;
-    if (version < kCurrentRevision) return RevisionAction::Migrate;
-    return RevisionAction::Load;
-}
-
 bool IsK3XPath(const std::string& path) {
     if (path.size() < 4) return false;
     return Lower(path).find(".k3x", path.size() - 4) != std::string::npos;
-}
-
-int ReadRevision(CDbSQLite& db) {
-    auto st = db.CreateStatement("SELECT ferrolyn_revision from core_revisions");
-    return st->NextRow() ? st->GetInt(0) : 0;
 }
 
 void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary) {

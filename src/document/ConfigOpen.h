@@ -5,22 +5,13 @@
 #include <string>
 
 #include "document/DocumentServices.h"
+#include "model/FileRevision.h"
 
 namespace ferrolyn {
 
 class CDbSQLite;
 class ConfigDocument;
 class Dictionary;
-
-// Revisions as stored in core_revisions: 0xMMmmpp.
-constexpr int kOldestReadableRevision = 0x000300;  // 0.3.0
-constexpr int kCurrentRevision = 0x010B00;         // 1.11.0
-constexpr int kCurrentMajor = 1;
-constexpr int kCurrentMinor = 11;
-
-enum class RevisionAction { Refuse, Migrate, Load };
-// Only the major and minor numbers count.
-RevisionAction ClassifyRevision(int revision);
 
 struct OpenResult {
     bool loaded = false;
@@ -44,8 +35,6 @@ OpenResult OpenConfigFile(ConfigDocument& document, const std::string& path, con
 void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary);
 // Reads doc_config and applies the defaults.
 void ReadDocConfig(ConfigDocument& document, CDbSQLite& db);
-// The file's ferrolyn_revision (0 without a row).
-int ReadRevision(CDbSQLite& db);
 
 // The link set-up that ends an open: controller model, address text, the
 // serial port's reference and, when asked for, the connection.

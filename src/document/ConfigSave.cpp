@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "document/ConfigDocument.h"
-#include "document/TempFile.h"
-#include "document/TemplateSave.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/ParamLoader.h"
+#include "model/TemplateSave.h"
+#include "platform/TempFile.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 

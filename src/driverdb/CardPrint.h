@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driverdb/CardRecord.h"
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn {
 

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <memory>
 
-#include "document/TempFile.h"
-#include "document/TemplateSave.h"
 #include "model/CDbSQLite.h"
+#include "model/TemplateSave.h"
 #include "platform/Cp1252.h"
+#include "platform/TempFile.h"
 #include "platform/Utf16.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
@@ -164,7 +164,7 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
     return true;
 }
 
-bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const DocumentServices& services) {
+bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const FileServices& services) {
     return SaveIntoTemplateCopy("The driver database", path, services, [&](CDbSQLite& db, std::string& error) {
         try {
             auto insert = db.CreateStatement(

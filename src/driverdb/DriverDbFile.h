@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/DocumentServices.h"
 #include "driverdb/CardRecord.h"
+#include "model/FileServices.h"
 
 namespace ferrolyn {
 
@@ -35,6 +35,6 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
 // it in place in one rename. On failure the user has been told and the file
 // at path is as it was. services.Fails names the steps tests break ("copy",
 // "statement", "commit", "rename").
-bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const DocumentServices& services);
+bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const FileServices& services);
 
 }  // namespace ferrolyn

@@ -7,7 +7,7 @@
 
 #include "equations/EquationParser.h"
 #include "equations/EquationSet.h"
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn {
 

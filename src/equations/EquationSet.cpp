@@ -7,12 +7,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "document/TempFile.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Archive.h"
 #include "platform/CFileHeader.h"
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
+#include "platform/TempFile.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "document/TempFile.h"
 #include "model/ColumnInfo.h"
 #include "model/Dictionary.h"
+#include "model/TransferKind.h"
 #include "platform/FileBytes.h"
+#include "platform/TempFile.h"
 #include "reports/ReportCodePage.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 namespace {

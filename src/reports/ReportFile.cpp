@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/TempFile.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Archive.h"
 #include "platform/CFileHeader.h"
 #include "platform/FileBytes.h"
+#include "platform/TempFile.h"
 #include "reports/ReportCodePage.h"
 
 namespace ferrolyn {

@@ -1,11 +1,11 @@
 #include "reports/ReportFileConverter.h"
 
-#include "document/TempFile.h"
+#include "model/TransferKind.h"
 #include "platform/FileBytes.h"
+#include "platform/TempFile.h"
 #include "reports/ControllerReport.h"
 #include "reports/ReportFile.h"
 #include "shell/Messages.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 

@@ -4,7 +4,7 @@
 // the controller report of a slot before a push. Other kinds are not its own.
 #include <string>
 
-#include "transfer/TransferContext.h"
+#include "model/ControllerFileConverter.h"
 
 namespace ferrolyn {
 

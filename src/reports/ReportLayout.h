@@ -11,7 +11,7 @@
 
 namespace ferrolyn {
 
-// Report slots 0-4; their files are DefaultReportFileNames (transfer/TransferKind.h).
+// Report slots 0-4; their files are DefaultReportFileNames (model/TransferKind.h).
 constexpr int kReportSlotCount = 5;
 
 struct ReportSize {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "model/TransferKind.h"
 #include "transfer/LocalFiles.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 namespace {

@@ -12,8 +12,8 @@
 #include "document/ConfigSession.h"
 #include "link/ComStream.h"
 #include "link/ReplyText.h"
+#include "model/TransferKind.h"
 #include "transfer/LocalFiles.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 namespace {

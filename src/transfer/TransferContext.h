@@ -5,9 +5,11 @@
 // document hooks that the report and equation-set editors provide.
 #include <string>
 
+#include "model/ControllerFileConverter.h"
 #include "platform/Clock.h"
 #include "shell/Messages.h"
 #include "transfer/FtpClient.h"
+#include "transfer/TransferError.h"
 
 namespace ferrolyn {
 
@@ -28,21 +30,6 @@ public:
     virtual int Message(const std::string& text, unsigned type = MB_OK) = 0;
     // The report destination dialog: the chosen slot 0-4, -1 for Cancel.
     virtual int ChooseReportSlot() = 0;
-};
-
-// Conversion between a controller's report or equation file and the
-// editors' documents; the report and equation-set editors provide it.
-class ControllerFileConverter {
-public:
-    virtual ~ControllerFileConverter() = default;
-    // Loads a pulled controller file into a new document of the kind (16 a
-    // report of `slot`, 8 an equation set), saves it to `path` and closes it.
-    // False when it could not (the document it made is closed).
-    virtual bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) = 0;
-    // Builds the controller file of a document for an upload into
-    // `dataFolder`; its remote name, "" when nothing is to be sent.
-    virtual std::string BuildUpload(int kind, int slot, const std::string& documentPath,
-                                    const std::string& dataFolder) = 0;
 };
 
 struct TransferContext {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "document/TempFile.h"
 #include "platform/Cp1252.h"
+#include "platform/TempFile.h"
 #include "translations/LegacyLiteralList.h"
 
 namespace ferrolyn {

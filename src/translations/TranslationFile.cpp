@@ -12,11 +12,11 @@
 #include <iterator>
 #include <memory>
 
-#include "document/ConfigOpen.h"
-#include "document/TempFile.h"
-#include "document/TemplateSave.h"
 #include "model/CDbSQLite.h"
+#include "model/FileRevision.h"
+#include "model/TemplateSave.h"
 #include "model/Transaction.h"
+#include "platform/TempFile.h"
 #include "platform/Utf16.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
@@ -147,7 +147,7 @@ bool TranslationSaveNeedsName(const std::string& path, bool hasFile, bool modifi
     return !hasFile || path.empty() || !IsRegularFile(path) || (modified && HasLgxExtension(path));
 }
 
-TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const DocumentServices& services) {
+TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const FileServices& services) {
     TranslationLoad result;
     if (!IsRegularFile(path)) {
         ShowMessage(path + " not found.");
@@ -205,7 +205,7 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
     return result;
 }
 
-bool SaveTranslationFile(const TranslationData& data, const std::string& path, const DocumentServices& services) {
+bool SaveTranslationFile(const TranslationData& data, const std::string& path, const FileServices& services) {
     return SaveIntoTemplateCopy("The translation", path, services, [&](CDbSQLite& db, std::string& error) {
         try {
             auto update = db.CreateStatement("UPDATE core_literals SET user=?1 WHERE core_literals_id=?2");
@@ -243,7 +243,7 @@ std::string TranslationBackupPath(const std::string& path, int revision) {
     return backup;
 }
 
-TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const DocumentServices& services) {
+TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const FileServices& services) {
     TranslationMigration result;
     ShowPlainMessage(Formatted(
         "This translation file was saved with an old version of Ferrolyn and will be updated to the %d.%d.%d version "

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentServices.h"
+#include "model/FileServices.h"
 #include "translations/TranslationData.h"
 
 namespace ferrolyn {
@@ -31,13 +31,13 @@ struct TranslationLoad {
 // Opens a translation file read-only and reads its entries into data
 // (replacing them only on success). Refusals have been shown when it
 // returns. An old layout is migrated through MigrateTranslationFile.
-TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const DocumentServices& services);
+TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const FileServices& services);
 
 // Writes every entry's translation into a copy of services.templatePath and
 // puts it at path in one rename. On failure the user has been told and the
 // file at path is as it was. services.Fails breaks "copy", "statement",
 // "commit" and "rename".
-bool SaveTranslationFile(const TranslationData& data, const std::string& path, const DocumentServices& services);
+bool SaveTranslationFile(const TranslationData& data, const std::string& path, const FileServices& services);
 
 struct TranslationMigration {
     bool migrated = false;
@@ -54,6 +54,6 @@ std::string TranslationBackupPath(const std::string& path, int revision);
 // on failure the file at path is untouched, nothing is left beside it and
 // the user has been told. services.Fails breaks "copy", "attach",
 // "statement", "commit", "backup" and "rename".
-TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const DocumentServices& services);
+TranslationMigration MigrateTranslationFile(const std::string& path, int revision, const FileServices& services);
 
 }  // namespace ferrolyn

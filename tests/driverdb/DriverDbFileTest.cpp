@@ -42,7 +42,7 @@ protected:
     ScratchFolder folder_;
     RecordingMessageBackend messages_;
     ScopedMessageBackend scope_{&messages_};
-    DocumentServices services_;
+    FileServices services_;
     std::vector<std::string> status_;
 };
 

@@ -86,7 +86,7 @@ TEST(DriverDbFuzzTest, LoaderSurvivesDamagedDatabases) {
     test::ScratchFolder folder;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope(&messages);
-    DocumentServices services;
+    FileServices services;
     services.templatePath = std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat";
     std::vector<CardRecord> cards;
     for (int i = 0; i < 200; ++i) cards.push_back(CardRecord::FromText(std::to_string(i) + ",1,0001,a,b,c"));

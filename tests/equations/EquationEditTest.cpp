@@ -8,7 +8,7 @@
 #include "RecordingPrintSink.h"
 #include "equations/EquationTargetText.h"
 #include "resources/StringTable.h"
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn::test {
 namespace {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/TransferKind.h"
 #include "platform/FileBytes.h"
 #include "reports/ControllerReport.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFileConverter.h"
 #include "shell/Messages.h"
-#include "transfer/TransferKind.h"
 
 namespace ferrolyn {
 namespace {

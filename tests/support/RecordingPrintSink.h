@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn::test {
 

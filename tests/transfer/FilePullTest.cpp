@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "SimFtpFixture.h"
+#include "model/TransferKind.h"
 #include "transfer/FilePull.h"
-#include "transfer/TransferKind.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::sim;

@@ -14,11 +14,11 @@
 #include "document/DocumentTransferHost.h"
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
+#include "model/TransferKind.h"
 #include "shell/ErrorLog.h"
 #include "shell/Messages.h"
 #include "sim/Simulator.h"
 #include "transfer/FilePush.h"
-#include "transfer/TransferKind.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::sim;

@@ -4,7 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
-#include "document/TempFile.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/Messages.h"
 

@@ -2,10 +2,10 @@
 
 #include <wx/utils.h>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "driverdb/DriverDbFile.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -93,7 +93,7 @@ bool CDriverDBDoc::OnOpenDocument(const wxString& file) {
 bool CDriverDBDoc::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
     wxBusyCursor wait;
-    DocumentServices services;
+    FileServices services;
     services.templatePath = templatePath_.empty() ? DriverDbTemplatePath() : templatePath_;
     services.setStatus = [](int pane, const std::string& text) { SetStatusText(text, pane); };
     services.failStep = failStep_;

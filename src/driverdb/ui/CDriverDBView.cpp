@@ -6,7 +6,6 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "driverdb/CardChecks.h"
 #include "driverdb/CardClipboard.h"
@@ -15,6 +14,7 @@
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBEditDlg.h"
 #include "driverdb/ui/CDriverDBPrintout.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"

@@ -3,10 +3,10 @@
 #include <wx/utils.h>
 
 #include "document/AuxTransfer.h"
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "model/Dictionary.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
 #include "shell/BusyCounter.h"

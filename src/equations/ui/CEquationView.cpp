@@ -7,13 +7,13 @@
 
 #include <ctime>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "equations/EquationClip.h"
 #include "equations/EquationEdit.h"
 #include "equations/ui/CEquationDlg.h"
 #include "equations/ui/CEquationDoc.h"
 #include "equations/ui/CEquationOptionsDlg.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "shell/BusyCounter.h"

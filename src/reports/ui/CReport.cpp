@@ -2,16 +2,16 @@
 
 #include <wx/utils.h>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
-#include "transfer/ui/CReportDestDlg.h"
+#include "platform/TempFile.h"
 #include "reports/ReportFile.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
+#include "transfer/ui/CReportDestDlg.h"
 
 namespace ferrolyn {
 

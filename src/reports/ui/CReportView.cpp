@@ -15,9 +15,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "model/Dictionary.h"
+#include "platform/TempFile.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ReportItemClipboard.h"
 #include "reports/ui/CReport.h"

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "transfer/TransferKind.h"
+#include "model/TransferKind.h"
 #include "transfer/ui/CReportDestDlg.h"
 
 namespace ferrolyn {

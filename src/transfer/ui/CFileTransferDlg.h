@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "model/TransferKind.h"
 #include "platform/Clock.h"
 #include "shell/TransferRunner.h"
 #include "transfer/TransferContext.h"
-#include "transfer/TransferKind.h"
 
 class wxButton;
 class wxGauge;

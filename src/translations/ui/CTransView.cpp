@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "document/TempFile.h"
 #include "document/ui/AuxDocumentUi.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"

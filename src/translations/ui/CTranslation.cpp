@@ -3,9 +3,10 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "document/TempFile.h"
+#include "document/DocumentServices.h"
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
+#include "platform/TempFile.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -23,8 +24,8 @@ namespace {
 
 constexpr int kTranslationTransferKind = 9;
 
-DocumentServices ServicesFor(const std::string& templatePath, std::function<bool(const std::string&)> failStep) {
-    DocumentServices services;
+FileServices ServicesFor(const std::string& templatePath, std::function<bool(const std::string&)> failStep) {
+    FileServices services;
     services.templatePath = templatePath;
     services.setStatus = [](int pane, const std::string& text) { SetStatusText(text, pane); };
     services.failStep = std::move(failStep);

@@ -1,4 +1,4 @@
-#include "transfer/TransferKind.h"
+#include "model/TransferKind.h"
 
 namespace ferrolyn {
 namespace {
@@ -42,13 +42,6 @@ const TransferKindInfo* FindTransferKind(int kind) {
     for (const auto& k : kKinds)
         if (int(k.kind) == kind) return &k;
     return nullptr;
-}
-
-std::string GetErrorText(int code, const std::string& errorText) {
-    if (code == fuConnectionFailed)
-        return "File transfer connection failed, please check your settings and try again.";
-    if (code == fuTimedOut) return "File transfer connection timed out, please try again.";
-    return errorText;
 }
 
 }  // namespace ferrolyn

@@ -53,10 +53,4 @@ inline bool IsReportKind(int kind) { return kind >= 3 && kind <= 7; }
 inline constexpr const char* DefaultReportFileNames[5] = {"BAT_RPT1.CFG", "TRANRPT1.CFG", "BAT_RPT2.CFG",
                                                           "TRANRPT2.CFG", "PROVERPT.CFG"};
 
-// The dialog's error codes, thrown by value.
-enum fuError : int { fuConnectionFailed = 0, fuTimedOut = 1 };
-// The text of an error code; other codes give the dialog's error text,
-// which nothing sets.
-std::string GetErrorText(int code, const std::string& errorText = {});
-
 }  // namespace ferrolyn

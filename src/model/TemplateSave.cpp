@@ -1,20 +1,20 @@
-#include "document/TemplateSave.h"
+#include "model/TemplateSave.h"
 
-#include "document/TempFile.h"
 #include "model/CDbSQLite.h"
 #include "model/Transaction.h"
+#include "platform/TempFile.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
 
-bool ReportSaveFailure(const std::string& what, const std::string& path, const DocumentServices& services,
+bool ReportSaveFailure(const std::string& what, const std::string& path, const FileServices& services,
                        const std::string& reason) {
     ShowMessage(what + " was not saved to " + path + ".\n\n" + reason + "\n\nThe file on disk has not been changed.");
     services.Status(0, "Ferrolyn Ready");
     return false;
 }
 
-bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const DocumentServices& services,
+bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const FileServices& services,
                           const TemplateWriter& write) {
     auto fail = [&](const std::string& reason) { return ReportSaveFailure(what, path, services, reason); };
     TempFile temp;

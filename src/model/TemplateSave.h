@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "document/DocumentServices.h"
+#include "model/FileServices.h"
 
 namespace ferrolyn {
 
@@ -17,11 +17,11 @@ class CDbSQLite;
 using TemplateWriter = std::function<bool(CDbSQLite& db, std::string& error)>;
 
 // what: the document's name in the failure message ("The configuration").
-bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const DocumentServices& services,
+bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const FileServices& services,
                           const TemplateWriter& write);
 
 // The failure message of a save, for failures found before the copy.
-bool ReportSaveFailure(const std::string& what, const std::string& path, const DocumentServices& services,
+bool ReportSaveFailure(const std::string& what, const std::string& path, const FileServices& services,
                        const std::string& reason);
 
 }  // namespace ferrolyn
