@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
         auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
         if (!doc) throw std::runtime_error("no document");
         // Terminal framing over TCP, the framing the raw client speaks.
-        doc->PortIndex(0);
-        doc->ProtocolType(0);
-        doc->SetIPAddress(0x7F001165u);  // 127.0.17.101
-        doc->FormatIPAddress();
+        doc->Session().Document().PortIndex(0);
+        doc->Session().Document().ProtocolType(0);
+        doc->Session().Document().SetIPAddress(0x7F001165u);  // 127.0.17.101
+        doc->Session().Document().FormatIPAddress();
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection to " + ip);
         const std::string logPath = t.root + "/ferrolyn4.log";
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                     t.Pump();
                     if (!errorLog.Lines().empty()) throw std::runtime_error("error log: " + errorLog.Lines().front().second);
                     if (!t.messages.Texts().empty()) throw std::runtime_error("message: " + t.messages.Texts().front());
-                    if (doc->GetLinkStateValue() != kLinkOnline) throw std::runtime_error("the link went down");
+                    if (doc->GetLinkState() != kLinkOnline) throw std::runtime_error("the link went down");
                     const auto transcript = simulator.Controller().Transcript();
                     if (frames.empty()) frames = WrittenTcpFrames(transcript);
                     pauses.push_back(BoxPausesSeconds(transcript));

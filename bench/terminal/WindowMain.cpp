@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
         if (!StartOffline(t)) throw std::runtime_error("start-up");
         auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
         if (!doc) throw std::runtime_error("no document");
-        doc->StationAddress(1);
-        for (int arm = 0; arm < 6; ++arm) doc->ArmAddress(arm, arm + 1);
-        doc->SetIPAddress(0x7F001565u);  // 127.0.21.101
-        doc->FormatIPAddress();
+        doc->Session().Document().StationAddress(1);
+        for (int arm = 0; arm < 6; ++arm) doc->Session().Document().ArmAddress(arm, arm + 1);
+        doc->Session().Document().SetIPAddress(0x7F001565u);  // 127.0.21.101
+        doc->Session().Document().FormatIPAddress();
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection to " + ip);
         if (!t.Frame().DispatchCommand(ID_EMULATOR)) throw std::runtime_error("no terminal");
         t.Pump();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         const auto paced = bench::StartPacedLine("127.0.21.102", kBaud);
         sim::Simulator& simulator = *paced;
         doc->Disconnect();
-        doc->SetProtocolSlot(bench::PacedLineProtocol());
+        doc->Session().Document().SetProtocolSlot(bench::PacedLineProtocol());
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection over the pseudo-terminal");
         t.Pump();
 

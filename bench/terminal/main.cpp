@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path& macro = macroFile.path;
     const std::vector<std::string>& frames = macroFile.frames;
 
-    ConfigDocument doc;
+    ConfigSession session;
+    ConfigDocument& doc = session.Document();
     doc.PortIndex(0);
     doc.ProtocolType(0);
     doc.StationAddress(1);
     for (int arm = 0; arm < 6; ++arm) doc.ArmAddress(arm, arm + 1);
     doc.SetIPAddress(0x7F001564u);  // 127.0.21.100
     doc.FormatIPAddress();
-    ConfigSession session(doc);
     if (session.Link().Connect(false, false) != kLinkOnline) {
         std::fprintf(stderr, "no connection to %s\n", ip.c_str());
         return 1;

@@ -32,11 +32,18 @@ bool ValidArm(int arm) { return arm >= 0 && arm < kArmSlots; }
 
 }  // namespace
 
-ConfigDocument::ConfigDocument() { productsPerMeter_[0][0] = 1; }
+ConfigDocument::ConfigDocument(ConfigDocumentObserver* observer) : observer_(observer) {
+    productsPerMeter_[0][0] = 1;
+}
 
 ConfigDocument::~ConfigDocument() {
     ReleaseLink();
     ClearTree();
+}
+
+void ConfigDocument::Modify(bool modified) {
+    modified_ = modified;
+    if (observer_) observer_->DocumentModified(modified);
 }
 
 int ConfigDocument::PortIndex(int value) {

@@ -2,8 +2,9 @@
 // The data of one controller configuration: the parameter tree built from a
 // ".TW4" file, the well-known directories, the link settings the file's
 // doc_config table stores, the live link's state and protocol object, and
-// the arm, meter and bay layout derived from the tree. Display-free: the wx
-// document CFerrolynDoc derives from it and adds the framework's side.
+// the arm, meter and bay layout derived from the tree. Display-free: a
+// ConfigSession owns it; the wx document hears of its changes through a
+// ConfigDocumentObserver.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -49,19 +50,29 @@ constexpr int kControllerModelCurrent = 4;
 constexpr int kControllerModelPrevious = 3;
 constexpr uint32_t kIpAddressNotSet = 0xFFFFFFFFu;
 
-class ConfigDocument {
+// What the owner of a document's windows hears of the data: the wx document
+// mirrors the modified flag into the framework, which marks the titles and
+// asks about unsaved changes.
+class ConfigDocumentObserver {
 public:
-    ConfigDocument();
-    virtual ~ConfigDocument();
+    // Every Modify, also one that leaves the flag as it was.
+    virtual void DocumentModified(bool modified) = 0;
+
+protected:
+    ~ConfigDocumentObserver() = default;
+};
+
+class ConfigDocument final {
+public:
+    // observer: told of every change of the modified flag (not owned; null in
+    // display-free use; it outlives the document).
+    explicit ConfigDocument(ConfigDocumentObserver* observer = nullptr);
+    ~ConfigDocument();
     ConfigDocument(const ConfigDocument&) = delete;
     ConfigDocument& operator=(const ConfigDocument&) = delete;
 
-    // --- the framework's side -------------------------------------------
-    // The wx document this data belongs to (null in display-free use); the
-    // directories of the tree point at it.
-    // The modified flag. The wx document keeps it in the framework.
-    virtual bool IsModified() const { return modified_; }
-    virtual void Modify(bool modified) { modified_ = modified; }
+    bool IsModified() const { return modified_; }
+    void Modify(bool modified);
 
     // --- link settings (doc_config) --------------------------------------
     // -1 not set, 0 network, n >= 1 serial port COMn. A value of -1 only reads.
@@ -80,7 +91,7 @@ public:
     void SetIPAddress(uint32_t address) { ipAddress_ = address; }
     // Rewrites the IP address text from the address, most significant byte first.
     void FormatIPAddress();
-    virtual std::string GetIPAddressText() const { return ipAddressText_; }
+    std::string GetIPAddressText() const { return ipAddressText_; }
     const std::string& SerialSettings() const { return serialSettings_; }
     void SetSerialSettings(std::string text) { serialSettings_ = std::move(text); }
     // A previous-generation file's second header text; handed back unchanged
@@ -94,7 +105,7 @@ public:
     // LinkState value; -1 only reads.
     int LinkState(int value);
     int GetLinkStateValue() const { return linkState_; }
-    virtual std::string GetLinkStateText() const { return LinkStateText(linkState_); }
+    std::string GetLinkStateText() const { return LinkStateText(linkState_); }
     // True while this document counts as a user of its serial port.
     bool IsPortOpen() const { return portRefHeld_; }
     // Stores the flag; false also forgets the protocol object.
@@ -107,7 +118,7 @@ public:
     // for -1 or a closed port), the document's own for the network.
     TarnProtocol* GetProtocol() const;
     // A port, a protocol object and Read Only or better.
-    virtual bool IsOnline() const;
+    bool IsOnline() const;
     // The serial ports shared by all documents (not owned; may be null).
     PortTable* GetPortTable() const { return portTable_; }
     void SetPortTable(PortTable* table) { portTable_ = table; }
@@ -168,6 +179,7 @@ public:
     void SetArmLayoutFromType(int arm, int armType, int n, int r);
 
 private:
+    ConfigDocumentObserver* observer_;
     bool modified_ = false;
 
     std::vector<std::unique_ptr<CDirectory>> directories_;

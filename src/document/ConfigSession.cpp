@@ -5,8 +5,9 @@
 
 namespace ferrolyn {
 
-ConfigSession::ConfigSession(ConfigDocument& document, Clock& clock, OnlineCheckRunner onlineCheck)
-    : document_(document), link_(document, clock, std::move(onlineCheck)) {}
+ConfigSession::ConfigSession(std::unique_ptr<ConfigDocument> document, Clock& clock, OnlineCheckRunner onlineCheck)
+    : document_(document ? std::move(document) : std::make_unique<ConfigDocument>()),
+      link_(*document_, clock, std::move(onlineCheck)) {}
 
 ConfigSession::~ConfigSession() = default;
 

@@ -1,9 +1,10 @@
 #pragma once
-// One configuration document at work: its data, its link to the controller
-// and the one transfer host that Push All, Pull All, the selection's push and
-// pull and the online edit go through. The wx document has one; views,
-// dialogs and every subsystem that talks to a document's controller receive
-// a ConfigSession&. Display-free, so tests drive it without a window.
+// One configuration document at work: it owns the data, the link to the
+// controller and the one transfer host that Push All, Pull All, the
+// selection's push and pull and the online edit go through. The wx document
+// has one; views, dialogs and every subsystem that talks to a document's
+// controller receive a ConfigSession&. Display-free, so tests drive it
+// without a window.
 #include <memory>
 #include <string>
 
@@ -19,15 +20,15 @@ class CParam;
 
 class ConfigSession {
 public:
-    // document: the data the session works on (not owned; it outlives the
-    // session); onlineCheck: how its link shows the online check.
-    explicit ConfigSession(ConfigDocument& document, Clock& clock = DefaultClock(),
+    // document: the data the session owns (an empty one when null);
+    // onlineCheck: how its link shows the online check.
+    explicit ConfigSession(std::unique_ptr<ConfigDocument> document = nullptr, Clock& clock = DefaultClock(),
                            OnlineCheckRunner onlineCheck = {});
     virtual ~ConfigSession();
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;
 
-    ConfigDocument& Document() const { return document_; }
+    ConfigDocument& Document() const { return *document_; }
     DocumentLink& Link() { return link_; }
 
     // The document's transfer host: the one it was given, else a plain one
@@ -43,7 +44,8 @@ public:
                                   const std::string& newText, int& level);
 
 private:
-    ConfigDocument& document_;
+    // First, so that it is there before the link that borrows it and goes after it.
+    std::unique_ptr<ConfigDocument> document_;
     DocumentLink link_;
     std::unique_ptr<TransferAllHost> host_;
 };

@@ -92,14 +92,14 @@ struct SimSession {
         sim = std::make_unique<sim::Simulator>(options);
         sim->Start();
         sim->Controller().SetTranscriptLimit(0);
-        doc = test::TemplateDocument();
+        session = std::make_unique<ConfigSession>(test::TemplateDocument());
+        doc = &session->Document();
         doc->PortIndex(0);
         in_addr a{};
         inet_pton(AF_INET, address.c_str(), &a);
         doc->SetIPAddress(ntohl(a.s_addr));
         doc->FormatIPAddress();
         doc->ProtocolType(0);
-        session = std::make_unique<ConfigSession>(*doc);
         link = &session->Link();
         auto host = std::make_unique<DocumentTransferHost>(*link, &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
@@ -110,12 +110,11 @@ struct SimSession {
         SetErrorLogSink(nullptr);
         link->Disconnect();
         session.reset();
-        doc.reset();
         sim->Stop();
     }
 
     std::unique_ptr<sim::Simulator> sim;
-    std::unique_ptr<ConfigDocument> doc;
+    ConfigDocument* doc = nullptr;
     std::unique_ptr<ConfigSession> session;
     DocumentLink* link = nullptr;
     RecordingErrorLog errorLog;

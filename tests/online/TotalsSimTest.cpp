@@ -43,8 +43,8 @@ struct Plant {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    ConfigDocument doc;
-    ConfigSession session{doc};
+    ConfigSession session;
+    ConfigDocument& doc = session.Document();
     RecordingTotalsHost host{session};
 
     explicit Plant(const std::string& address) : sim([&] {

@@ -42,14 +42,14 @@ protected:
     void Start(int n) {
         StartSim(n, true);
         sim_->Controller().SetVerifyPolls(0);
-        doc_ = test::TemplateDocument();
+        session_ = std::make_unique<ConfigSession>(test::TemplateDocument());
+        doc_ = &session_->Document();
         doc_->PortIndex(0);
         in_addr a{};
         inet_pton(AF_INET, sim_->Address().c_str(), &a);
         doc_->SetIPAddress(ntohl(a.s_addr));
         doc_->FormatIPAddress();
         doc_->ProtocolType(0);
-        session_ = std::make_unique<ConfigSession>(*doc_);
         session_->Link().SetNetworkFactory(QuickProtocol);
         auto host = std::make_unique<DocumentTransferHost>(session_->Link(), &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
@@ -61,7 +61,6 @@ protected:
         SetErrorLogSink(nullptr);
         if (session_) session_->Link().Disconnect();
         session_.reset();
-        doc_.reset();
         if (sim_) sim_->Stop();
     }
     std::string File(const std::string& name, const std::string& bytes) {
@@ -82,7 +81,7 @@ protected:
                 out.push_back(withDetail && !e.detail.empty() ? e.name + " " + e.detail : e.name);
         return out;
     }
-    std::unique_ptr<ConfigDocument> doc_;
+    ConfigDocument* doc_ = nullptr;
     std::unique_ptr<ConfigSession> session_;
     RecordingErrorLog errorLog_;
     RecordingMessageBackend messages_;

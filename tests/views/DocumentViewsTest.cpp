@@ -11,6 +11,19 @@
 namespace ferrolyn {
 namespace {
 
+// A session whose write to the controller the test scripts.
+class ScriptedSession : public ConfigSession {
+public:
+    std::function<bool(CParam& param, int slot, const std::string& currentText)> write;
+    int calls = 0;
+
+    bool WriteParamOnline(CDirectory&, CParam& param, int slot, const std::string& currentText, const std::string&,
+                          int&) override {
+        ++calls;
+        return write(param, slot, currentText);
+    }
+};
+
 class DocumentViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,21 +35,8 @@ protected:
     CParam& SystemParam(int screen) {
         return *doc.GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(screen)->GetFirstParam();
     }
-    ConfigDocument doc;
-};
-
-// A session whose write to the controller the test scripts.
-class ScriptedSession : public ConfigSession {
-public:
-    explicit ScriptedSession(ConfigDocument& doc) : ConfigSession(doc) {}
-    std::function<bool(CParam& param, int slot, const std::string& currentText)> write;
-    int calls = 0;
-
-    bool WriteParamOnline(CDirectory&, CParam& param, int slot, const std::string& currentText, const std::string&,
-                          int&) override {
-        ++calls;
-        return write(param, slot, currentText);
-    }
+    ScriptedSession session;
+    ConfigDocument& doc = session.Document();
 };
 
 TEST_F(DocumentViewsTest, LayoutAndWellKnownDirectoriesComeFromTheDocument) {
@@ -60,7 +60,6 @@ TEST_F(DocumentViewsTest, LayoutAndWellKnownDirectoriesComeFromTheDocument) {
 TEST_F(DocumentViewsTest, EditsOfflineOnlineAndDeclined) {
     CParam& p = SystemParam(1);
     CDirectory& system = *doc.GetFirstDirectory()->GetNext()->GetNext();
-    ScriptedSession session(doc);
     session.write = [](CParam& param, int slot, const std::string& currentText) {
         param.SetValue(currentText, slot);  // refused: the old text stays
         return true;

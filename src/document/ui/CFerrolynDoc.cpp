@@ -59,7 +59,7 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     // The template is known from here on: the link takes the serial ports
     // that every document of the run shares.
     AppContext* context = ContextOf(this);
-    if (context) SetPortTable(&context->Data().Ports());
+    if (context) Data().SetPortTable(&context->Data().Ports());
     auto host = std::make_unique<DocumentTransferHost>(
         session_.Link(), context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
     host->title = [this] { return ToUtf8(GetUserReadableName()); };
@@ -113,14 +113,14 @@ bool CFerrolynDoc::OnNewDocument() {
     if (BusyFlag()) return false;
     if (!wxDocument::OnNewDocument()) return false;
     // The template is read, never adopted as this document's file.
-    if (!NewConfigDocument(*this, Services())) return false;
+    if (!NewConfigDocument(Data(), Services())) return false;
     Modify(true);
     UpdateAllViews();
     return true;
 }
 
 bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
-    OpenResult result = OpenConfigFile(*this, ToUtf8(path), Services());
+    OpenResult result = OpenConfigFile(Data(), ToUtf8(path), Services());
     if (!result.migratedPath.empty()) {
         // The converted copy opens as a document of its own once this open
         // has finished and the framework has discarded this one.
@@ -151,7 +151,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
 
 bool CFerrolynDoc::OnSaveDocument(const wxString& path) {
     wxBusyCursor wait;
-    if (!SaveConfigFile(*this, ToUtf8(path), Services())) return false;
+    if (!SaveConfigFile(Data(), ToUtf8(path), Services())) return false;
     SetFilename(path, true);
     SetDocumentSaved(true);
     Modify(false);
@@ -285,7 +285,7 @@ void CFerrolynDoc::OnDocOptions() {
 }
 
 std::string CFerrolynDoc::GetProtocolDescription() const {
-    TarnProtocol* protocol = GetProtocol();
+    TarnProtocol* protocol = Data().GetProtocol();
     return protocol ? protocol->Describe() : std::string();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The configuration document as the framework sees it: a thin layer over
-// ConfigDocument that runs File New, Open, Save, Save As and Close through
-// the display-free open, save and migration code, with the main frame's
-// status bar, the busy state and the general options.
+// its ConfigSession (which owns the data, the link and the transfer host)
+// that runs File New, Open, Save, Save As and Close through the
+// display-free open, save and migration code, with the main frame's status
+// bar, the busy state and the general options.
 #include <functional>
 #include <memory>
 
@@ -22,7 +23,7 @@ namespace ferrolyn {
 
 class CMainFrame;
 
-class CFerrolynDoc : public CConfigDocBase, public ConfigDocument, public SessionDocument {
+class CFerrolynDoc : public CConfigDocBase, public SessionDocument, public ConfigDocumentObserver {
 public:
     CFerrolynDoc();
     ~CFerrolynDoc() override;
@@ -30,7 +31,7 @@ public:
     // The services the document runs with: the dictionary, the status bar,
     // AutoConnect and its connection.
     DocumentServices Services();
-    // The link, the transfer host and the online edit of this document.
+    // The data, the link, the transfer host and the online edit of this document.
     ConfigSession& Session() override { return session_; }
 
     bool OnCreate(const wxString& path, long flags) override;
@@ -46,8 +47,10 @@ public:
     // under its name without ".K3X" through Save As.
     bool OnSaveModified() override;
 
-    bool IsModified() const override { return wxDocument::IsModified(); }
-    void Modify(bool modified) override { wxDocument::Modify(modified); }
+    // The flag lives in the data, where the display-free code sets it; the
+    // framework's copy follows it (DocumentModified).
+    bool IsModified() const override { return Data().IsModified(); }
+    void Modify(bool modified) override { Data().Modify(modified); }
 
     // Link operations (document/DocumentLink). Connect returns the new LinkState.
     virtual int Connect(bool quickMode, bool onlineCheck);
@@ -96,15 +99,14 @@ public:
     void OnDocOptions();
 
     // What the shell asks of any configuration document.
-    int GetLinkState() const override { return GetLinkStateValue(); }
-    std::string GetLinkStateText() const override { return ConfigDocument::GetLinkStateText(); }
-    bool HasProtocol() const override { return ProtocolSlot() != nullptr; }
+    int GetLinkState() const override { return Data().GetLinkStateValue(); }
+    std::string GetLinkStateText() const override { return Data().GetLinkStateText(); }
+    bool HasProtocol() const override { return Data().ProtocolSlot() != nullptr; }
     std::string GetProtocolDescription() const override;
-    int PortIndex() const override { return GetPortIndex(); }
-    using ConfigDocument::PortIndex;
-    int GetComAddress() const override { return GetStationAddress(); }
-    std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
-    bool IsOnline() const override { return ConfigDocument::IsOnline(); }
+    int PortIndex() const override { return Data().GetPortIndex(); }
+    int GetComAddress() const override { return Data().GetStationAddress(); }
+    std::string GetIPAddressText() const override { return Data().GetIPAddressText(); }
+    bool IsOnline() const override { return Data().IsOnline(); }
 
     // The application's main window: status texts and options.
     CMainFrame* GetMainFrame() const;
@@ -114,11 +116,13 @@ public:
     void SetTotalsView(wxView* view) { totalsView_ = view; }
 
 private:
+    ConfigDocument& Data() const { return session_.Document(); }
     std::string PathText() const;
+    void DocumentModified(bool modified) override { wxDocument::Modify(modified); }
 
     wxView* totalsView_ = nullptr;
 
-    ConfigSession session_{*this, DefaultClock(), ShowOnlineCheckBox};
+    ConfigSession session_{std::make_unique<ConfigDocument>(this), DefaultClock(), ShowOnlineCheckBox};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };

@@ -243,15 +243,16 @@ void CEmulatorView::OnActivateView(bool activate, wxView*, wxView*) {
 void CEmulatorView::FillArmList() {
     arms_->Clear();
     CFerrolynDoc* doc = Document();
-    for (int arm = 1; doc && arm <= 6; ++arm) {
-        if (doc->GetArmAddress(arm - 1) == 0) continue;
+    const ConfigDocument* data = doc ? &doc->Session().Document() : nullptr;
+    for (int arm = 1; data && arm <= 6; ++arm) {
+        if (data->GetArmAddress(arm - 1) == 0) continue;
         // Each entry keeps its arm number: the list may skip arms.
         arms_->Append(wxString::Format("Arm %d", arm), reinterpret_cast<void*>(static_cast<intptr_t>(arm)));
     }
     if (arms_->GetCount() > 0) arms_->SetSelection(0);
     OnArmSelected();
-    session_->SetAddress(session_->SelectedArm() ? doc->GetArmAddress(session_->SelectedArm() - 1)
-                                                 : doc->GetStationAddress());
+    session_->SetAddress(session_->SelectedArm() ? data->GetArmAddress(session_->SelectedArm() - 1)
+                                                 : data->GetStationAddress());
 }
 
 void CEmulatorView::OnArmSelected() {

@@ -4,9 +4,13 @@
 #include <wx/docview.h>
 
 #include "document/ConfigDocument.h"
+#include "document/ui/DocumentLinkUi.h"
 
 namespace ferrolyn {
 
-inline ConfigDocument* ConfigDataOf(wxDocument* doc) { return dynamic_cast<ConfigDocument*>(doc); }
+inline ConfigDocument* ConfigDataOf(wxDocument* doc) {
+    ConfigSession* session = SessionOf(doc);
+    return session ? &session->Document() : nullptr;
+}
 
 }  // namespace ferrolyn

@@ -37,16 +37,16 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
     // AutoConnect is off in the test profile: set up, not in contact.
-    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOffline);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_RETRY_COMM));
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DOC_OPTIONS));
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
 
-    doc->SetIPAddress(0x7F000036u);
-    doc->FormatIPAddress();
+    doc->Session().Document().SetIPAddress(0x7F000036u);
+    doc->Session().Document().FormatIPAddress();
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
     t.Pump();
-    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
     EXPECT_EQ(t.Frame().GetPaneText(1), "ONLINE");
     EXPECT_EQ(t.Frame().GetPaneText(2), "TCP/IP: 127.0.0.54:7734");
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_OFFLINE));
@@ -55,13 +55,13 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     size_t greetings = 0;
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
-    EXPECT_EQ(greetings, 1u + static_cast<size_t>(doc->GetArmCount()));
+    EXPECT_EQ(greetings, 1u + static_cast<size_t>(doc->Session().Document().GetArmCount()));
     const size_t logouts = sim.Controller().CountEvents("LO");
     EXPECT_EQ(logouts, 0u);
 
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
     t.Pump();
-    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOffline);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
     EXPECT_EQ(t.Frame().GetPaneText(2), "Comm Not Enabled");
     EXPECT_EQ(sim.Controller().CountEvents("LO"), logouts + 1);
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
@@ -86,7 +86,7 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     ASSERT_FALSE(t.Frame().Options().autoConnect);
     auto* before = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->GetLinkStateValue(), kLinkOffline);
+    EXPECT_EQ(before->GetLinkState(), kLinkOffline);
 
     CGeneralSettingsDlg dlg(&t.Frame(), t.Frame().Options());
     dlg.AutoConnectBox()->SetValue(true);
@@ -97,7 +97,7 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     ASSERT_NE(after, nullptr);
     t.Pump();
     EXPECT_EQ(after->GetIPAddressText(), "127.0.0.97");
-    EXPECT_EQ(after->GetLinkStateValue(), kLinkOnline);
+    EXPECT_EQ(after->GetLinkState(), kLinkOnline);
     size_t greetings = 0;
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
@@ -133,8 +133,8 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     ASSERT_TRUE(t.Start());
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->SetIPAddress(0x7F0000ACu);
-    doc->FormatIPAddress();
+    doc->Session().Document().SetIPAddress(0x7F0000ACu);
+    doc->Session().Document().FormatIPAddress();
     CMainFrame& f = t.Frame();
     const int gated[] = {ID_GENERAL_OPTS, ID_APP_EXIT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_DIRECT, ID_FILE_NEW};
     const int selection[] = {ID_READSELECTED, ID_DUMPSELECTED};
@@ -181,7 +181,7 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
         EXPECT_FALSE(link.OnRetryComm());
         EXPECT_FALSE(link.ReopenLink());
         RunGoOffline(link);
-        EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+        EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
     });
     poll.Start(50);
     EXPECT_TRUE(doc->OnReadAll());
@@ -212,8 +212,8 @@ std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
 CFerrolynDoc* OnlineDocument(FrameTestApp& t, uint32_t ip) {
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     if (!doc) return nullptr;
-    doc->SetIPAddress(ip);
-    doc->FormatIPAddress();
+    doc->Session().Document().SetIPAddress(ip);
+    doc->Session().Document().FormatIPAddress();
     return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
 }
 

@@ -39,7 +39,7 @@ TEST_F(DocumentUiTest, NewDocumentNeverTakesTheTemplatesName) {
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(doc->GetDocumentSaved());  // Save goes through Save As
     EXPECT_EQ(doc->GetFilename().Find("DefaultTW4"), wxNOT_FOUND);
-    ASSERT_NE(doc->GetConfigDirectory(), nullptr);
+    ASSERT_NE(doc->Session().Document().GetConfigDirectory(), nullptr);
     EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
     EXPECT_EQ(doc->GetIPAddressText(), "192.168.0.1");
     // Named after its template, counted per template.

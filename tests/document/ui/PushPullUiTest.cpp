@@ -30,7 +30,7 @@ CParam* FindIn(CDirectory& d, const std::string& column) {
 }
 
 CDirectory* MeterDirectory(CFerrolynDoc& doc, int row) {
-    for (const auto& d : doc.Directories())
+    for (const auto& d : doc.Session().Document().Directories())
         if (d->TableName() == "meter_config" && d->GetCurrentRow() == row) return d.get();
     return nullptr;
 }
@@ -99,8 +99,8 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->SetIPAddress(0x7F000089u);
-    doc->FormatIPAddress();
+    doc->Session().Document().SetIPAddress(0x7F000089u);
+    doc->Session().Document().FormatIPAddress();
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
     auto* host = dynamic_cast<DocumentTransferHost*>(&doc->GetTransferHost());
     ASSERT_NE(host, nullptr);
@@ -117,7 +117,7 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
     ASSERT_GE(record.seenAt, 0);
     EXPECT_LE(record.seenAt - record.clickedAt, 100);
     EXPECT_LE(record.stepsAfterClick, 100);
-    EXPECT_LT(record.steps, doc->GetTotalParamCount());
+    EXPECT_LT(record.steps, doc->Session().Document().GetTotalParamCount());
     // About one yield every 50 steps of 1 ms, not one a step.
     EXPECT_LE(record.yields, record.steps / CProgressWnd::kRepaintMs + 3);
 
@@ -139,8 +139,8 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->SetIPAddress(0x7F000041u);
-    doc->FormatIPAddress();
+    doc->Session().Document().SetIPAddress(0x7F000041u);
+    doc->Session().Document().FormatIPAddress();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
     // A quick connect may pull but not push everything.
@@ -163,7 +163,7 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     EXPECT_EQ(sim.Controller().Value("meter_config", "k_factor", {2}, 4), "123.400");
     EXPECT_EQ(sim.Controller().CountEvents("LO"), 2u);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
     EXPECT_TRUE(t.messages.Requests().empty());
 
     // The list view's edit on a live link goes to the controller at once.

@@ -58,12 +58,13 @@ CFerrolynDoc* OnlineDocument(FrameTestApp& t, int n) {
     if (!doc) return nullptr;
     // Offline until told where its controller is.
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_RETRIEVE_TOTS));
-    doc->SetIPAddress(0x7F001600u | static_cast<uint32_t>(n));
-    doc->FormatIPAddress();
-    doc->StationAddress(1);
-    for (int arm = 0; arm < 6; ++arm) doc->ArmAddress(arm, arm + 1);
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F001600u | static_cast<uint32_t>(n));
+    data.FormatIPAddress();
+    data.StationAddress(1);
+    for (int arm = 0; arm < 6; ++arm) data.ArmAddress(arm, arm + 1);
     // Two arms, as the plant has: the additives are asked of both.
-    test::SetMeteredArms(*doc, 2, 1);
+    test::SetMeteredArms(data, 2, 1);
     return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
 }
 

@@ -38,17 +38,17 @@ TEST(SelectionWindows, PushAndPullSelectedReachTheTreeFromTheDocument) {
     ASSERT_TRUE(StartOffline(t));
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetRecipeDirectory(), nullptr);
-    doc->PortIndex(0);
-    doc->SetIPAddress(0x7F000053u);
-    doc->FormatIPAddress();
+    ASSERT_NE(doc->Session().Document().GetRecipeDirectory(), nullptr);
+    doc->Session().Document().PortIndex(0);
+    doc->Session().Document().SetIPAddress(0x7F000053u);
+    doc->Session().Document().FormatIPAddress();
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
 
     auto* list = dynamic_cast<CParamListView*>(doc->GetFirstView());
     ASSERT_NE(list, nullptr);
     CDirectoryView* tree = list->TreeView();
     const int r = 2;
-    CSubdirectory* row = doc->GetRecipeDirectory()->GetSubdirectory(r);
+    CSubdirectory* row = doc->Session().Document().GetRecipeDirectory()->GetSubdirectory(r);
     test::ParamIn(row, "recipe_used")->SetValue("1", r);
     wxTreeItemId item = tree->FindItem(wxString::FromUTF8(row->Name().c_str()), tree->FindItem("Recipe Directory"));
     ASSERT_TRUE(item.IsOk());
@@ -65,7 +65,7 @@ TEST(SelectionWindows, PushAndPullSelectedReachTheTreeFromTheDocument) {
     EXPECT_GT(CountIn(sim.Controller(), "DC recipe_config "), 0u);
     EXPECT_GE(CountIn(sim.Controller(), "DC recipe_inj_config "), 44u);
     EXPECT_EQ(c.CountEvents("LO"), 1u);
-    EXPECT_EQ(doc->GetLinkStateValue(), kLinkOnline);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
     EXPECT_EQ(sim.Controller().Value("recipe_config", "recipe_used", {r + 1}), std::optional<std::string>("1"));
 
     // Pull: the controller's value comes back and the document is modified.

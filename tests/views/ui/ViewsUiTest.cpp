@@ -44,25 +44,29 @@ namespace {
 
 // A configuration document over the synthetic tree, for the panes' own
 // behaviour whatever the template holds.
-class SyntheticDoc : public CConfigDocBase, public ConfigDocument, public SessionDocument {
+class SyntheticDoc : public CConfigDocBase, public SessionDocument, public ConfigDocumentObserver {
 public:
     SyntheticDoc() {
         test::SyntheticConfig config;
         const WellKnownDirectories known = config.WellKnown();
-        for (auto& d : config.TakeDirectories()) AppendDirectory(std::move(d));
-        for (int slot = 0; slot < kWellKnownSlotCount; ++slot) SetWellKnown(slot, known[static_cast<size_t>(slot)]);
-        LinkState(1);
+        for (auto& d : config.TakeDirectories()) Data().AppendDirectory(std::move(d));
+        for (int slot = 0; slot < kWellKnownSlotCount; ++slot)
+            Data().SetWellKnown(slot, known[static_cast<size_t>(slot)]);
+        Data().LinkState(1);
     }
     ConfigSession& Session() override { return session_; }
-    bool IsModified() const override { return wxDocument::IsModified(); }
-    void Modify(bool modified) override { wxDocument::Modify(modified); }
-    int GetLinkState() const override { return GetLinkStateValue(); }
-    std::string GetLinkStateText() const override { return ConfigDocument::GetLinkStateText(); }
-    bool IsOnline() const override { return ConfigDocument::IsOnline(); }
-    std::string GetIPAddressText() const override { return ConfigDocument::GetIPAddressText(); }
+    ConfigDocument& Data() const { return session_.Document(); }
+    bool IsModified() const override { return Data().IsModified(); }
+    void Modify(bool modified) override { Data().Modify(modified); }
+    int GetLinkState() const override { return Data().GetLinkStateValue(); }
+    std::string GetLinkStateText() const override { return Data().GetLinkStateText(); }
+    bool IsOnline() const override { return Data().IsOnline(); }
+    std::string GetIPAddressText() const override { return Data().GetIPAddressText(); }
 
 private:
-    ConfigSession session_{*this};
+    void DocumentModified(bool modified) override { wxDocument::Modify(modified); }
+
+    ConfigSession session_{std::make_unique<ConfigDocument>(this)};
 };
 
 struct Window {
@@ -120,7 +124,7 @@ TEST(ConfigWindow, TreeSelectionFillsTheList) {
     // After the build the first child of the root is selected and listed.
     EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "050 - Load Arm Layout");
     CChildFrame* frame = w.list->ChildFrame();
-    EXPECT_EQ(frame->GetSelectedDirectory(), doc->GetLoadArmLayoutDirectory());
+    EXPECT_EQ(frame->GetSelectedDirectory(), doc->Data().GetLoadArmLayoutDirectory());
     EXPECT_EQ(w.list->List()->GetItemCount(), 1);
 
     Select(w.tree, "User Alarms");
@@ -221,7 +225,7 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     EXPECT_EQ(Cell(list, 0, CParamListView::kColumnValue), "12");
     EXPECT_TRUE(doc->IsModified());
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(doc->GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(k)->GetFirstParam()->GetSecurityLevel(), 3);
+        EXPECT_EQ(doc->Data().GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(k)->GetFirstParam()->GetSecurityLevel(), 3);
 
     // A bit mask: the alarm dialog's second box sets bit 1.
     Select(w.tree, "600 - Alarms");
@@ -233,7 +237,7 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
         bits->BitBox(1)->SetValue(true);
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     });
-    EXPECT_EQ(doc->GetAlarmDirectory()->GetFirstSubdirectory()->GetFirstParam()->GetValue(0), "2");
+    EXPECT_EQ(doc->Data().GetAlarmDirectory()->GetFirstSubdirectory()->GetFirstParam()->GetValue(0), "2");
 
     // An address through the IPv4 dialog.
     Select(w.tree, "700 - Communications");
@@ -272,7 +276,7 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     ASSERT_NE(w.list, nullptr);
     wxBitmap bitmap(800, 1000);
     wxMemoryDC dc(bitmap);
-    CConfigPrintout selected("p", *doc, "/tmp/site.TW4", [] { return true; }, doc->GetAlarmDirectory(), nullptr);
+    CConfigPrintout selected("p", doc->Data(), "/tmp/site.TW4", [] { return true; }, doc->Data().GetAlarmDirectory(), nullptr);
     selected.Layout(dc);
     ASSERT_GE(selected.Lines().size(), 3u);
     EXPECT_EQ(selected.Lines()[0].y, 1);
@@ -281,7 +285,7 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     EXPECT_EQ(selected.Lines()[1].text, "***** 600 - Alarms Directory *****");
     EXPECT_EQ(selected.GetPageCount(), 1);
 
-    CConfigPrintout whole("p", *doc, "/tmp/site.TW4", [] { return false; }, doc->GetAlarmDirectory(), nullptr);
+    CConfigPrintout whole("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, doc->Data().GetAlarmDirectory(), nullptr);
     whole.Layout(dc);
     EXPECT_GT(whole.Lines().size(), selected.Lines().size());
     EXPECT_TRUE(whole.HasPage(2));
@@ -292,7 +296,7 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     wxMemoryDC pageDc(page);
     pageDc.SetBackground(*wxWHITE_BRUSH);
     pageDc.Clear();
-    CConfigPrintout printout("p", *doc, "/tmp/site.TW4", [] { return false; }, nullptr, nullptr,
+    CConfigPrintout printout("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, nullptr, nullptr,
                              wxFont(wxFontInfo(8).FaceName("Arial")));
     printout.SetDC(&pageDc);
     printout.OnPreparePrinting();
@@ -564,7 +568,7 @@ TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
     });
     wxBitmap page(850, 1100);
     wxMemoryDC pageDc(page);
-    CConfigPrintout whole("p", *doc, "/tmp/site.TW4", [] { return false; }, nullptr, nullptr);
+    CConfigPrintout whole("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, nullptr, nullptr);
     whole.SetDC(&pageDc);
     whole.OnPreparePrinting();
     ASSERT_GE(whole.GetPageCount(), 3);
