@@ -23,49 +23,15 @@ protected:
 
 }  // namespace
 
-TEST_F(SerialPortTest, ReadsByTerminatorAndByCount) {
-    const struct {
-        const char* name;
-        std::string input;
-        std::size_t maximum;
-        int terminator;
-        std::size_t result;
-        int status;
-        std::string delivered;
-    } cases[] = {
-        {"terminator found", std::string("\x01\n", 2), 4, '\n', 2, kCommOk, std::string("\x01\n", 2)},
-        {"no terminator within the maximum", "\x01\x02\x03\x04", 4, '\n', 0, kCommProtocolError, ""},
-        {"terminator on the last byte", "abc\n", 4, '\n', 4, kCommOk, "abc\n"},
-        {"count", "ab", 2, kNoTerminator, 2, kCommOk, "ab"},
-        {"count, more waiting", "abcd", 3, kNoTerminator, 3, kCommOk, "abc"},
-        {"terminator byte 0", std::string("x\0", 2), 8, 0, 2, kCommOk, std::string("x\0", 2)},
-        {"silence", "", 4, '\n', 0, kCommTimeout, ""},
-        {"silence after a byte", "a", 4, '\n', 0, kCommTimeout, ""},
-        {"count, too few bytes", "a", 2, kNoTerminator, 0, kCommTimeout, ""},
-    };
-    for (const auto& c : cases) {
-        SerialPort port(3, nullptr, clock);
-        ASSERT_TRUE(port.IsEnabled()) << c.name;
-        pty.Write(c.input);
-        char buffer[16] = {};
-        EXPECT_EQ(port.Read(buffer, c.maximum, c.terminator), c.result) << c.name;
-        EXPECT_EQ(port.GetStatus(), c.status) << c.name;
-        EXPECT_EQ(std::string(buffer, c.result), c.delivered) << c.name;
-    }
-}
+// The reads both streams share are in ComStreamReadTest.cpp.
 
-TEST_F(SerialPortTest, EachByteWaitsAtMostItsTimeOut) {
+TEST_F(SerialPortTest, CountedReadTimesOutShortOfTheCount) {
     SerialPort port(3, nullptr, clock);
     ASSERT_TRUE(port.IsEnabled());
-    Stopwatch real;
-    const int64_t start = clock.NowMs();
-    char c;
-    EXPECT_EQ(port.Read(&c, 1, '\n'), 0u);
+    pty.Write("a");
+    char buffer[2] = {};
+    EXPECT_EQ(port.Read(buffer, 2, kNoTerminator), 0u);
     EXPECT_EQ(port.GetStatus(), kCommTimeout);
-    const int64_t waited = clock.NowMs() - start;
-    EXPECT_GE(waited, 4200);
-    EXPECT_LT(waited, 4200 + 60);
-    EXPECT_LT(real.Ms(), 2000);
 }
 
 TEST_F(SerialPortTest, CountedReadWaitsForEveryByte) {
@@ -168,17 +134,6 @@ TEST_F(SerialPortTest, HangUpFailsReadsAndWritesWithStatus6) {
     EXPECT_FALSE(port.Write("*01HI\r\n"));
     EXPECT_EQ(port.GetStatus(), kCommReceiveError) << "a failed write must not read as OK";
     EXPECT_LT(real.Ms(), 1000);
-}
-
-TEST_F(SerialPortTest, DiscardInputDropsWhatArrivedBefore) {
-    SerialPort port(3, nullptr, clock);
-    pty.Write("*01LATE\r\n");
-    char buffer[16];
-    ASSERT_EQ(port.Read(buffer, 1, kNoTerminator), 1u);  // part of it already buffered
-    port.DiscardInput();
-    pty.Write("*01NEW\r\n");
-    const std::size_t n = port.Read(buffer, sizeof buffer, '\n');
-    EXPECT_EQ(std::string(buffer, n), "*01NEW\r\n");
 }
 
 TEST(ComDevicePath, ProfileDeviceElseTtyS) {

@@ -32,45 +32,28 @@ struct Gate {
 
 }  // namespace
 
-TEST(TCPPort, ReadsByTerminatorAndByCount) {
-    const struct {
-        const char* name;
-        std::string input;
-        std::size_t maximum;
-        int terminator;
-        std::size_t result;
-        int status;
-        std::string delivered;
-    } cases[] = {
-        {"terminator found", std::string("\x01\n", 2), 4, '\n', 2, kCommOk, std::string("\x01\n", 2)},
-        {"no terminator within the maximum", "\x01\x02\x03\x04", 4, '\n', 0, kCommProtocolError, ""},
-        {"count gives what one receive gives", "ab", 4, kNoTerminator, 2, kCommOk, "ab"},
-        {"count, more waiting", "abcd", 3, kNoTerminator, 3, kCommOk, "abc"},
-        {"silence", "", 4, '\n', 0, kCommTimeout, ""},
-        {"silence after a byte", "a", 4, '\n', 0, kCommTimeout, ""},
-        {"count, silence", "", 4, kNoTerminator, 0, kCommTimeout, ""},
-    };
-    for (const auto& c : cases) {
-        FakeClock clock;
-        LoopbackPeer peer;
-        Gate done;
-        peer.Serve([&](int fd) {
-            WriteAll(fd, c.input);
-            done.Wait();
-        });
-        TCPPort port(peer.Address(), peer.Port(), clock);
-        ASSERT_TRUE(port.IsEnabled()) << c.name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all input is in
-        char buffer[16] = {};
-        EXPECT_EQ(port.Read(buffer, c.maximum, c.terminator), c.result) << c.name;
-        EXPECT_EQ(port.GetStatus(), c.status) << c.name;
-        EXPECT_EQ(std::string(buffer, c.result), c.delivered) << c.name;
-        EXPECT_TRUE(port.IsEnabled()) << c.name;
-        done.Release();
-    }
+// The reads both streams share are in ComStreamReadTest.cpp.
+
+TEST(TCPPort, CountedReadGivesWhatOneReceiveGives) {
+    FakeClock clock;
+    LoopbackPeer peer;
+    Gate done;
+    peer.Serve([&](int fd) {
+        WriteAll(fd, "ab");
+        done.Wait();
+    });
+    TCPPort port(peer.Address(), peer.Port(), clock);
+    ASSERT_TRUE(port.IsEnabled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all input is in
+    char buffer[16] = {};
+    EXPECT_EQ(port.Read(buffer, 4, kNoTerminator), 2u);
+    EXPECT_EQ(port.GetStatus(), kCommOk);
+    EXPECT_EQ(std::string(buffer, 2), "ab");
+    EXPECT_TRUE(port.IsEnabled());
+    done.Release();
 }
 
-TEST(TCPPort, SilentPeerTimesOutAfterFourSecondsThenAsSet) {
+TEST(TCPPort, SilentPeerTimesOutAsSet) {
     FakeClock clock;
     LoopbackPeer peer;
     Gate done;
@@ -78,15 +61,13 @@ TEST(TCPPort, SilentPeerTimesOutAfterFourSecondsThenAsSet) {
     TCPPort port(peer.Address(), peer.Port(), clock);
     ASSERT_TRUE(port.IsEnabled());
     Stopwatch real;
+    port.SetReceiveTimeout(6);
+    const int64_t start = clock.NowMs();
     char b;
-    for (const auto& [seconds, expected] : {std::pair{-1, 4000}, std::pair{6, 7000}}) {
-        if (seconds >= 0) port.SetReceiveTimeout(seconds);
-        const int64_t start = clock.NowMs();
-        EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
-        EXPECT_EQ(port.GetStatus(), kCommTimeout);
-        EXPECT_GE(clock.NowMs() - start, expected);
-        EXPECT_LT(clock.NowMs() - start, expected + 60);
-    }
+    EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
+    EXPECT_EQ(port.GetStatus(), kCommTimeout);
+    EXPECT_GE(clock.NowMs() - start, 7000);
+    EXPECT_LT(clock.NowMs() - start, 7000 + 60);
     EXPECT_LT(real.Ms(), 3000);
     done.Release();
 }
@@ -247,33 +228,4 @@ TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
     EXPECT_EQ(nestedResult, 0u);
     EXPECT_EQ(nestedStatus, kCommReceiveError);
     done.Release();
-}
-
-TEST(TCPPort, DiscardInputDropsLateBytes) {
-    // The real clock: the new reply must be waited for however slowly a
-    // loaded machine schedules the peer.
-    Clock& clock = DefaultClock();
-    LoopbackPeer peer;
-    Gate late;
-    Gate sent;
-    peer.Serve([&](int fd) {
-        WriteAll(fd, "*01LATE\r\n");
-        late.Release();
-        sent.Wait();
-        WriteAll(fd, "*01NEW\r\n");
-        ReadSome(fd, 1, 2000);
-    });
-    TCPPort port(peer.Address(), peer.Port(), clock);
-    if (!port.IsEnabled()) sent.Release();
-    ASSERT_TRUE(port.IsEnabled());
-    late.Wait();
-    // Loopback hands written bytes to the reader's queue within the write;
-    // the pause covers a scheduler that is slow to finish the hand-over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    port.DiscardInput();
-    sent.Release();
-    char buffer[16];
-    const std::size_t n = port.Read(buffer, sizeof buffer, '\n');
-    EXPECT_EQ(std::string(buffer, n), "*01NEW\r\n");
-    port.Write("x");
 }
