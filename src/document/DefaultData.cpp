@@ -10,7 +10,7 @@
 
 namespace ferrolyn {
 
-DefaultData::DefaultData() = default;
+DefaultData::DefaultData(Clock& clock) : ports_(clock) {}
 
 DefaultData::~DefaultData() = default;
 

@@ -14,7 +14,8 @@ namespace ferrolyn {
 
 class DefaultData : public ProgramData {
 public:
-    DefaultData();
+    // The serial ports wait on `clock`.
+    explicit DefaultData(Clock& clock = DefaultClock());
     ~DefaultData() override;
 
     bool OpenDefaultDatabase() override;

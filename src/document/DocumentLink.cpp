@@ -19,9 +19,9 @@ namespace {
 constexpr const char* kReady = "Ferrolyn Ready";
 constexpr const char* kCommNotEnabled = "Comm Not Enabled";
 
-std::shared_ptr<TarnProtocol> MakeNetworkProtocol(const std::string& host, int protocolChoice) {
-    if (protocolChoice == 0) return std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
-    return std::make_shared<MiniProtocol>(host, kControllerTcpPort, protocolChoice, 1);
+std::shared_ptr<TarnProtocol> MakeNetworkProtocol(const std::string& host, int protocolChoice, Clock& clock) {
+    if (protocolChoice == 0) return std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
+    return std::make_shared<MiniProtocol>(host, kControllerTcpPort, protocolChoice, 1, clock);
 }
 
 // The framework's own box: it appears in silent mode too.
@@ -63,7 +63,12 @@ std::string DocumentLink::BadStationAddressText(int address) {
 }
 
 DocumentLink::DocumentLink(ConfigDocument& document, Clock& clock, OnlineCheckRunner onlineCheck)
-    : document_(document), clock_(clock), factory_(MakeNetworkProtocol), onlineCheck_(std::move(onlineCheck)) {}
+    : document_(document),
+      clock_(clock),
+      factory_([&clock](const std::string& host, int protocolChoice) {
+          return MakeNetworkProtocol(host, protocolChoice, clock);
+      }),
+      onlineCheck_(std::move(onlineCheck)) {}
 
 bool DocumentLink::RunOnlineCheck(bool fullCheck, bool skipLinkCheck) {
     return ferrolyn::RunOnlineCheck(fullCheck, *this, skipLinkCheck, onlineCheck_);

@@ -25,7 +25,8 @@ public:
     // Status-bar panes: 0 activity, 1 link state, 2 port description. Without
     // a sink of its own the texts go to the shell's status bar.
     using StatusSink = std::function<void(int pane, const std::string& text)>;
-    // Makes the protocol object of a network link (TCP port 7734).
+    // Makes the protocol object of a network link (TCP port 7734); by
+    // default one that waits on the link's clock.
     using NetworkFactory = std::function<std::shared_ptr<TarnProtocol>(const std::string& host, int protocolChoice)>;
 
     static constexpr int kLogoutTimeoutSeconds = 6;

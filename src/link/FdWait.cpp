@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/Pump.h"
 
 namespace ferrolyn {
 
@@ -23,7 +22,7 @@ bool SliceWait::Continue(bool pump) {
         stepped_ = true;
         clock_.SleepMs(slice_);
     }
-    if (pump) PumpMessages();
+    if (pump) clock_.Pump();
     return true;
 }
 

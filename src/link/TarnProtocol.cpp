@@ -5,7 +5,6 @@
 
 #include "link/ReplyMatch.h"
 #include "link/ReplyText.h"
-#include "platform/Pump.h"
 #include "shell/CommLog.h"
 
 namespace ferrolyn {
@@ -54,7 +53,7 @@ void TarnProtocol::DrainUntilQuiet() {
         const int64_t now = clock.NowMs();
         if (stream_->DiscardInput() > 0) quietSince = now;
         if (now - quietSince >= kQuietMs || now - start >= kMaxDrainMs) return;
-        PumpMessages();
+        clock.Pump();
         clock.SleepMs(25);
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Time for code that waits. Link deadlines, polls and delays read the clock
 // and sleep through this interface so tests can run long waits instantly.
+// Waits that may last long enough for the window to look hung also call
+// Pump between their slices: the program's clock lets pending window events
+// run there, other clocks do nothing.
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +15,9 @@ public:
     // Monotonic milliseconds.
     virtual int64_t NowMs() = 0;
     virtual void SleepMs(int64_t ms) = 0;
+    // Lets pending window events run. May re-enter the caller's owner: a
+    // command handled here can close the link being waited on.
+    virtual void Pump() {}
 };
 
 class SystemClock : public Clock {
@@ -33,5 +39,19 @@ private:
 
 // The clock the program uses unless a caller hands one in.
 Clock& DefaultClock();
+
+// Stands for a clock that is chosen after the waiting objects were made:
+// a document is built before it knows the program it runs in. Until told,
+// it is DefaultClock().
+class DeferredClock : public Clock {
+public:
+    void Follow(Clock& clock) { target_ = &clock; }
+    int64_t NowMs() override { return target_->NowMs(); }
+    void SleepMs(int64_t ms) override { target_->SleepMs(ms); }
+    void Pump() override { target_->Pump(); }
+
+private:
+    Clock* target_ = &DefaultClock();
+};
 
 }  // namespace ferrolyn

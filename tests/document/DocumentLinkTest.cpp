@@ -14,9 +14,9 @@
 #include "link/TerminalProtocol.h"
 #include "link/MiniProtocol.h"
 #include "platform/Profile.h"
-#include "platform/Pump.h"
 #include "shell/Messages.h"
 #include "sim/Simulator.h"
+#include "PumpingClock.h"
 
 using namespace ferrolyn;
 
@@ -36,12 +36,16 @@ void SetUpNetworkDocument(ConfigDocument& doc, int n, int protocol = 0) {
 }
 
 // Short receive time-outs, so silence costs a second.
-std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int choice) {
+std::shared_ptr<TarnProtocol> QuickProtocolOn(const std::string& host, int choice, Clock& clock) {
     std::shared_ptr<TarnProtocol> p;
-    if (choice == 0) p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
-    else p = std::make_shared<MiniProtocol>(host, kControllerTcpPort, choice, 1);
+    if (choice == 0) p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
+    else p = std::make_shared<MiniProtocol>(host, kControllerTcpPort, choice, 1, clock);
     p->SetTimeout(1);
     return p;
+}
+
+std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int choice) {
+    return QuickProtocolOn(host, choice, DefaultClock());
 }
 
 struct Bench {
@@ -364,18 +368,21 @@ TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
 
 TEST(DocumentLink, ALinkReleasedWhileAWaitPumpsMessagesIsNotUsedAfterwards) {
     Bench b(55);
+    // Real time, as the program waits.
+    test::PumpingClock<SystemClock> clock;
+    b.link.SetNetworkFactory(
+        [&clock](const std::string& host, int choice) { return QuickProtocolOn(host, choice, clock); });
     ASSERT_EQ(b.link.Connect(true, false), kLinkReadOnly);
     // The reply comes late, so the stream pumps messages while it waits;
     // a Go Offline handled meanwhile releases the protocol object.
     b.sim.Controller().AddFault(sim::Fault::Late(300, "HI"));
     bool released = false;
-    SetPumpHook([&] {
+    clock.OnPump([&] {
         if (released) return;
         released = true;
         b.link.Disconnect();
     });
     b.link.Connect(false, false);
-    SetPumpHook(nullptr);
     EXPECT_TRUE(released);
     EXPECT_EQ(b.doc.ProtocolSlot(), nullptr);
 }

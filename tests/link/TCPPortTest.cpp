@@ -9,17 +9,12 @@
 #include "LinkTestSupport.h"
 #include "link/TCPPort.h"
 #include "platform/Clock.h"
-#include "platform/Pump.h"
+#include "PumpingClock.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-struct PumpHookGuard {
-    explicit PumpHookGuard(std::function<void()> hook) { SetPumpHook(std::move(hook)); }
-    ~PumpHookGuard() { SetPumpHook(nullptr); }
-};
 
 // Keeps the connection open until the test says so.
 struct Gate {
@@ -205,17 +200,16 @@ TEST(TCPPort, DescribeAndFixedAnswers) {
 }
 
 TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
-    FakeClock clock;
+    PumpingClock<FakeClock> clock;
     LoopbackPeer peer;
     Gate done;
     peer.Serve([&](int) { done.Wait(); });
     TCPPort port(peer.Address(), peer.Port(), clock);
     ASSERT_TRUE(port.IsEnabled());
-    int pumps = 0;
     std::size_t nestedResult = 99;
     int nestedStatus = -1;
-    PumpHookGuard hook([&] {
-        if (++pumps == 3) {
+    clock.OnPump([&] {
+        if (clock.Pumps() == 3) {
             char b;
             nestedResult = port.Read(&b, 1, '\n');
             nestedStatus = port.GetStatus();
@@ -224,7 +218,7 @@ TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
     char b;
     EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
     EXPECT_EQ(port.GetStatus(), kCommTimeout);
-    EXPECT_GT(pumps, 10);
+    EXPECT_GT(clock.Pumps(), 10);
     EXPECT_EQ(nestedResult, 0u);
     EXPECT_EQ(nestedStatus, kCommReceiveError);
     done.Release();

@@ -56,10 +56,13 @@ CFerrolynDoc::CFerrolynDoc() {
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
 
 bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
-    // The template is known from here on: the link takes the serial ports
-    // that every document of the run shares.
+    // The template is known from here on: the link takes the program's
+    // clock and the serial ports that every document of the run shares.
     AppContext* context = ContextOf(this);
-    if (context) Data().SetPortTable(&context->Data().Ports());
+    if (context) {
+        clock_.Follow(context->GetClock());
+        Data().SetPortTable(&context->Data().Ports());
+    }
     auto host = std::make_unique<DocumentTransferHost>(
         session_.Link(), context ? &context->Data().GetDictionary() : nullptr, ErrorLogKey());
     host->title = [this] { return ToUtf8(GetUserReadableName()); };

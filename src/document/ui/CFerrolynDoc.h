@@ -122,7 +122,9 @@ private:
 
     wxView* totalsView_ = nullptr;
 
-    ConfigSession session_{std::make_unique<ConfigDocument>(this), DefaultClock(), ShowOnlineCheckBox};
+    // The program's clock from OnCreate on; the session's links wait on it.
+    DeferredClock clock_;
+    ConfigSession session_{std::make_unique<ConfigDocument>(this), clock_, ShowOnlineCheckBox};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CFerrolynDoc);
 };

@@ -145,7 +145,8 @@ bool CEmulatorView::OnCreate(wxDocument* doc, long) {
     auto* config = dynamic_cast<CFerrolynDoc*>(doc);
     if (!main || !main->GetHandle() || !config) return false;
     host_ = std::make_unique<Host>(*this, *config);
-    session_ = std::make_unique<EmulatorSession>(*host_);
+    // The program's clock: a macro's waits keep the windows alive.
+    session_ = std::make_unique<EmulatorSession>(*host_, main->Context().GetClock());
 
     frame_ = new CEmulatorFrame(doc, this, main);
     auto* panel = new wxPanel(frame_);

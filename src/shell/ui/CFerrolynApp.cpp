@@ -4,7 +4,6 @@
 #include <wx/ribbon/bar.h>
 
 #include "platform/DataFolders.h"
-#include "platform/Pump.h"
 #include "platform/ui/WxProfile.h"
 #include "shell/CommLog.h"
 #include "shell/InstanceChannel.h"
@@ -69,9 +68,6 @@ bool CFerrolynApp::Startup() {
     // The communication log opens before any window when DEBUG=YES; its
     // failure is a start-up message, so the box back-end comes first.
     if (DebugRequested()) OpenLogFile();
-    SetPumpHook([] {
-        if (wxTheApp) wxTheApp->Yield(true);
-    });
 
     // Sockets, OLE, the named instance mutex and taskbar integration have
     // no counterpart here: sockets need no initialisation on Linux, and
@@ -80,7 +76,7 @@ bool CFerrolynApp::Startup() {
     SetVendorName("Pellmor");
     SetAppName("Ferrolyn");
     SetCurrentProfile(std::make_unique<WxProfile>(profilePath));
-    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData(), DefaultClock(),
+    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData(clock_), clock_,
                                             [this](AppContext& context) { return MakeTransferRunner(context); });
 
     DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
@@ -174,7 +170,6 @@ int CFerrolynApp::OnExit() {
     }
     SetProgressFactory(nullptr);
     CommLog::Instance().Close();
-    SetPumpHook(nullptr);
     return wxApp::OnExit();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/CommandLine.h"
+#include "platform/ui/EventLoopClock.h"
 #include "shell/AppContext.h"
 
 namespace ferrolyn {
@@ -50,8 +51,9 @@ public:
     void SetCommandLineStatus(int status) { commandLineStatus_ = status; }
 
 protected:
-    // The default database, its dictionaries and the serial ports.
-    virtual std::unique_ptr<ProgramData> MakeProgramData() = 0;
+    // The default database, its dictionaries and the serial ports, whose
+    // waits take `clock` (the program's).
+    virtual std::unique_ptr<ProgramData> MakeProgramData(Clock& clock) = 0;
     // The runner of every pull and push the documents ask for, made once
     // with the context; by default none, so transfers do nothing.
     virtual std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext& context);
@@ -84,6 +86,8 @@ private:
     void OnInstanceTimer(wxTimerEvent& event);
 
     std::unique_ptr<WxMessageBackend> messages_;
+    // Every wait of the program keeps the windows alive through it.
+    EventLoopClock clock_;
     CFerrolynDocManager* docManager_ = nullptr;
     std::unique_ptr<AppContext> context_;
     int startupStatus_ = 0;
