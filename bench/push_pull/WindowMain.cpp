@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
         auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
         if (!doc) throw std::runtime_error("no document");
         // Terminal framing over TCP, the framing the raw client speaks.
-        doc->Session().Document().PortIndex(0);
-        doc->Session().Document().ProtocolType(0);
-        doc->Session().Document().SetIPAddress(0x7F001165u);  // 127.0.17.101
-        doc->Session().Document().FormatIPAddress();
+        ConfigDocument& data = doc->Session().Document();
+        data.PortIndex(0);
+        data.ProtocolType(0);
+        data.SetIPAddress(0x7F001165u);  // 127.0.17.101
+        data.FormatIPAddress();
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection to " + ip);
         const std::string logPath = t.root + "/ferrolyn4.log";
 

@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
         if (!StartOffline(t)) throw std::runtime_error("start-up");
         auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
         if (!doc) throw std::runtime_error("no document");
-        doc->Session().Document().StationAddress(1);
-        for (int arm = 0; arm < 6; ++arm) doc->Session().Document().ArmAddress(arm, arm + 1);
-        doc->Session().Document().SetIPAddress(0x7F001565u);  // 127.0.21.101
-        doc->Session().Document().FormatIPAddress();
+        ConfigDocument& data = doc->Session().Document();
+        data.StationAddress(1);
+        for (int arm = 0; arm < 6; ++arm) data.ArmAddress(arm, arm + 1);
+        data.SetIPAddress(0x7F001565u);  // 127.0.21.101
+        data.FormatIPAddress();
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection to " + ip);
         if (!t.Frame().DispatchCommand(ID_EMULATOR)) throw std::runtime_error("no terminal");
         t.Pump();
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
         const auto paced = bench::StartPacedLine("127.0.21.102", kBaud);
         sim::Simulator& simulator = *paced;
         doc->Disconnect();
-        doc->Session().Document().SetProtocolSlot(bench::PacedLineProtocol());
+        data.SetProtocolSlot(bench::PacedLineProtocol());
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection over the pseudo-terminal");
         t.Pump();
 

@@ -42,8 +42,9 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DOC_OPTIONS));
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
 
-    doc->Session().Document().SetIPAddress(0x7F000036u);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F000036u);
+    data.FormatIPAddress();
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
     t.Pump();
     EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
@@ -55,7 +56,7 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     size_t greetings = 0;
     for (const auto& f : sim.Controller().Frames(sim::Direction::In))
         if (f.text == "HI") ++greetings;
-    EXPECT_EQ(greetings, 1u + static_cast<size_t>(doc->Session().Document().GetArmCount()));
+    EXPECT_EQ(greetings, 1u + static_cast<size_t>(data.GetArmCount()));
     const size_t logouts = sim.Controller().CountEvents("LO");
     EXPECT_EQ(logouts, 0u);
 
@@ -133,8 +134,9 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     ASSERT_TRUE(t.Start());
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->Session().Document().SetIPAddress(0x7F0000ACu);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F0000ACu);
+    data.FormatIPAddress();
     CMainFrame& f = t.Frame();
     const int gated[] = {ID_GENERAL_OPTS, ID_APP_EXIT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_DIRECT, ID_FILE_NEW};
     const int selection[] = {ID_READSELECTED, ID_DUMPSELECTED};
@@ -212,8 +214,9 @@ std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
 CFerrolynDoc* OnlineDocument(FrameTestApp& t, uint32_t ip) {
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     if (!doc) return nullptr;
-    doc->Session().Document().SetIPAddress(ip);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(ip);
+    data.FormatIPAddress();
     return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
 }
 

@@ -99,4 +99,22 @@ TEST_F(DocumentUiTest, CloseAndSaveModified) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// The flag lives in the session's data, where pastes, pulls and opens set it;
+// the framework's own copy, which marks the window titles, has to follow it
+// both ways.
+TEST_F(DocumentUiTest, TheFrameworkFollowsTheDataModifiedFlag) {
+    auto* doc = dynamic_cast<CFerrolynDoc*>(sandbox_.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    ConfigDocument& data = doc->Session().Document();
+    EXPECT_TRUE(data.IsModified());
+    EXPECT_TRUE(doc->wxDocument::IsModified());
+    data.Modify(false);
+    EXPECT_FALSE(doc->wxDocument::IsModified());
+    data.Modify(true);
+    EXPECT_TRUE(doc->wxDocument::IsModified());
+    doc->Modify(false);
+    EXPECT_FALSE(data.IsModified());
+    EXPECT_FALSE(doc->wxDocument::IsModified());
+}
+
 }  // namespace

@@ -99,8 +99,9 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->Session().Document().SetIPAddress(0x7F000089u);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F000089u);
+    data.FormatIPAddress();
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
     auto* host = dynamic_cast<DocumentTransferHost*>(&doc->GetTransferHost());
     ASSERT_NE(host, nullptr);
@@ -117,7 +118,7 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
     ASSERT_GE(record.seenAt, 0);
     EXPECT_LE(record.seenAt - record.clickedAt, 100);
     EXPECT_LE(record.stepsAfterClick, 100);
-    EXPECT_LT(record.steps, doc->Session().Document().GetTotalParamCount());
+    EXPECT_LT(record.steps, data.GetTotalParamCount());
     // About one yield every 50 steps of 1 ms, not one a step.
     EXPECT_LE(record.yields, record.steps / CProgressWnd::kRepaintMs + 3);
 
@@ -139,8 +140,9 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->Session().Document().SetIPAddress(0x7F000041u);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F000041u);
+    data.FormatIPAddress();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
     // A quick connect may pull but not push everything.

@@ -59,10 +59,11 @@ TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
     ASSERT_TRUE(StartOffline(t));
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    doc->Session().Document().SetIPAddress(0x7F001528u);  // 127.0.21.40
-    doc->Session().Document().FormatIPAddress();
-    doc->Session().Document().ArmAddress(1, 0);           // arm 2 has no controller address
-    doc->Session().Document().ArmAddress(2, 7);           // arm 3 answers at 7
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F001528u);  // 127.0.21.40
+    data.FormatIPAddress();
+    data.ArmAddress(1, 0);  // arm 2 has no controller address
+    data.ArmAddress(2, 7);  // arm 3 answers at 7
     c.SetAnsweringAddresses({1, 3, 4, 5, 6, 7});
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_EMULATOR));
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);

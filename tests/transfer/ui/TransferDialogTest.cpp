@@ -345,10 +345,11 @@ TEST(FileTransferDialog, AConfigurationFileGoesThroughPushAll) {
     {
         auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
         ASSERT_NE(doc, nullptr);
-        doc->Session().Document().SetIPAddress(0x7F002006u);
-        doc->Session().Document().FormatIPAddress();
+        ConfigDocument& data = doc->Session().Document();
+        data.SetIPAddress(0x7F002006u);
+        data.FormatIPAddress();
         CDirectory* meter = nullptr;
-        for (const auto& d : doc->Session().Document().Directories())
+        for (const auto& d : data.Directories())
             if (d->TableName() == "meter_config" && d->GetCurrentRow() == 19) meter = d.get();
         ASSERT_NE(meter, nullptr);
         CParam* factor = FindParam(*meter, "k_factor");

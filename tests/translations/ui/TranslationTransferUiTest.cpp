@@ -42,8 +42,9 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
 
     auto* config = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(config, nullptr);
-    config->Session().Document().SetIPAddress(0x7F001B01u);
-    config->Session().Document().FormatIPAddress();
+    ConfigDocument& data = config->Session().Document();
+    data.SetIPAddress(0x7F001B01u);
+    data.FormatIPAddress();
     ASSERT_EQ(config->Connect(false, false), kLinkOnline);
     t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
 

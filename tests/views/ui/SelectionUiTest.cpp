@@ -38,17 +38,18 @@ TEST(SelectionWindows, PushAndPullSelectedReachTheTreeFromTheDocument) {
     ASSERT_TRUE(StartOffline(t));
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->Session().Document().GetRecipeDirectory(), nullptr);
-    doc->Session().Document().PortIndex(0);
-    doc->Session().Document().SetIPAddress(0x7F000053u);
-    doc->Session().Document().FormatIPAddress();
+    ConfigDocument& data = doc->Session().Document();
+    ASSERT_NE(data.GetRecipeDirectory(), nullptr);
+    data.PortIndex(0);
+    data.SetIPAddress(0x7F000053u);
+    data.FormatIPAddress();
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
 
     auto* list = dynamic_cast<CParamListView*>(doc->GetFirstView());
     ASSERT_NE(list, nullptr);
     CDirectoryView* tree = list->TreeView();
     const int r = 2;
-    CSubdirectory* row = doc->Session().Document().GetRecipeDirectory()->GetSubdirectory(r);
+    CSubdirectory* row = data.GetRecipeDirectory()->GetSubdirectory(r);
     test::ParamIn(row, "recipe_used")->SetValue("1", r);
     wxTreeItemId item = tree->FindItem(wxString::FromUTF8(row->Name().c_str()), tree->FindItem("Recipe Directory"));
     ASSERT_TRUE(item.IsOk());
