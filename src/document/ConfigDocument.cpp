@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "link/PortTable.h"
-#include "model/NumberText.h"
-#include "model/ValueCodec.h"
 #include "link/TarnProtocol.h"
+#include "model/ValueCodec.h"
 
 namespace ferrolyn {
 

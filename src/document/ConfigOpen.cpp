@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "model/Dictionary.h"
 #include "model/FileBounds.h"
 #include "model/ParamLoader.h"
+#include "platform/NumberParse.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
@@ -52,11 +52,8 @@ std::string FileProblem(const std::string& path) {
 }
 
 int LeadingInt(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    long long value = 0;
-    std::from_chars(text.data() + i, text.data() + text.size(), value);
+    const long long value =
+        ParseLeadingNumber<long long>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true}).value_or(0);
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 

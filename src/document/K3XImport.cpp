@@ -8,7 +8,6 @@
 #include "document/ConfigDocument.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
-#include "model/NumberText.h"
 #include "model/ValueCodec.h"
 #include "platform/Cp1252.h"
 #include "shell/CommLog.h"

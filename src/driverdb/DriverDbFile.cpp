@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "model/CDbSQLite.h"
 #include "model/TemplateSave.h"
 #include "platform/Cp1252.h"
+#include "platform/NumberParse.h"
 #include "platform/TempFile.h"
 #include "platform/Utf16.h"
 #include "shell/Messages.h"
@@ -60,7 +60,7 @@ bool AsInteger(const std::string& text, int64_t& value) {
     if (text.empty() || text.size() > 18) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    value = ParseNumber<int64_t>(text).value_or(0);
     return true;
 }
 

@@ -1,12 +1,11 @@
 #include "equations/EquationEdit.h"
 
-#include <charconv>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "equations/EquationParser.h"
 #include "equations/EquationSet.h"
+#include "platform/NumberParse.h"
 #include "shell/PrintSink.h"
 
 namespace ferrolyn {
@@ -63,14 +62,7 @@ int EquationIndexForTarget(int target) {
 }
 
 int ReadIndexText(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return 0;
-    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) return 0;
-    return value;
+    return ParseNumber<std::int16_t>(text, {.blanks = NumberSyntax::Blanks::Spaces, .plus = true}).value_or(0);
 }
 
 std::string EquationRegisterText(std::uint32_t number) {

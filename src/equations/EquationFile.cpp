@@ -11,6 +11,7 @@
 #include "model/DbInfo.h"
 #include "model/Dictionary.h"
 #include "platform/Archive.h"
+#include "platform/NumberParse.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
@@ -259,9 +260,8 @@ int SlotOfCode(std::uint32_t code) {
 double SingleAsDecimal(float f) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = f;
-    if (r.ec == std::errc()) std::from_chars(buf, r.ptr, d);
-    return d;
+    if (r.ec != std::errc()) return f;
+    return ParseNumber<double>(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf))).value_or(f);
 }
 
 // Target and index of a register tag in a target slot.

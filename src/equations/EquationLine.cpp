@@ -9,6 +9,7 @@
 #include "model/Dictionary.h"
 #include "model/Param.h"
 #include "platform/Archive.h"
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
@@ -65,10 +66,9 @@ std::string ToChars(double v, std::chars_format format, int precision = -1) {
 
 // Whether the parser would read the text back as a real of this value.
 bool ReadsBackAsReal(const std::string& text, double v) {
-    double d = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || d != v) return false;
-    return text.find('.') != std::string::npos || d > 255 || d < 0;
+    const std::optional<double> d = ParseNumber<double>(text);
+    if (!d || *d != v) return false;
+    return text.find('.') != std::string::npos || *d > 255 || *d < 0;
 }
 
 // A real keeps both its value and its kind through its text: the short
@@ -153,9 +153,9 @@ std::string CEquation::GetExpressionText() const {
 
 std::string FormatParameterReference(std::string_view token, const Dictionary& dictionary) {
     if (token.empty() || token[0] != '@') return Upper(token);
-    std::uint32_t id = 0;
-    const auto r = std::from_chars(token.data() + 1, token.data() + token.size(), id);
-    if (r.ec != std::errc() || r.ptr != token.data() + token.size()) return "???";
+    const std::optional<std::uint32_t> number = ParseNumber<std::uint32_t>(token.substr(1));
+    if (!number) return "???";
+    const std::uint32_t id = *number;
     const CParam* param = dictionary.FindParamById(id);
     if (!param) return "???";
     const auto it = dictionary.ColumnNameMap().find(ParamIdColumnKey(id));

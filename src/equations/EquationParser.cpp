@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
 #include "equations/EquationSet.h"
 #include "model/Dictionary.h"
 #include "model/Param.h"
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
@@ -83,8 +82,9 @@ bool ReadNumber(std::string_view token, double& value) {
     if (token.empty()) return false;
     for (char c : token)
         if (!IsDigit(c) && c != '.' && c != '-' && c != '+' && c != 'E') return false;
-    const auto r = std::from_chars(token.data(), token.data() + token.size(), value);
-    return r.ec == std::errc() && r.ptr == token.data() + token.size() && std::isfinite(value);
+    const std::optional<double> number = ParseNumber<double>(token);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 class Parser {
@@ -185,9 +185,9 @@ ParseResult Parser::Token(const std::string& token, int& c) {
         if (digits.empty()) return PARSE_UNRECOGNIZED;
         for (char ch : digits)
             if (!IsDigit(ch)) return PARSE_UNRECOGNIZED;
-        std::uint32_t id = 0;
-        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-        if (r.ec != std::errc()) return PARSE_INVALID_REGISTER;
+        const std::optional<std::uint32_t> number = ParseNumber<std::uint32_t>(digits);
+        if (!number) return PARSE_INVALID_REGISTER;
+        const std::uint32_t id = *number;
         const CParam* param = dictionary_.FindParamById(id);
         if (!param || (param->GetDataType() == 0 && param->EnumTexts().empty())) return PARSE_INVALID_REGISTER;
         c = kClassRegister;

@@ -1,7 +1,8 @@
 #include "link/CommSettings.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
@@ -40,9 +41,8 @@ void ApplyCommChoices(PortState& state, const std::string& baudText, int formatI
     } else if (end - begin > 1 && begin[0] == '0') {
         base = 8;
     }
-    uint32_t rate = 0;
-    auto [next, ec] = std::from_chars(begin, end, rate, base);
-    if (ec == std::errc() && next != begin && rate > 0) state.BaudRate = rate;
+    const uint32_t rate = ParseLeadingNumber<uint32_t>(std::string_view(begin, end), {.base = base}).value_or(0);
+    if (rate > 0) state.BaudRate = rate;
     state.ByteSize = formatIndex > 2 ? 8 : 7;
     if (formatIndex == 2 || formatIndex == 5) state.Parity = EVENPARITY;
     else if (formatIndex == 1 || formatIndex == 4) state.Parity = ODDPARITY;

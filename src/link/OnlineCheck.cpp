@@ -1,8 +1,8 @@
 #include "link/OnlineCheck.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "platform/NumberParse.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -17,12 +17,7 @@ void ShowCheckMessage(const std::string& text) {
 }
 
 int LeadingInt(const std::string& text) {
-    int value = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
-    auto [next, ec] = std::from_chars(p, end, value, 10);
-    return ec == std::errc() ? value : 0;
+    return ParseLeadingNumber<int>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs}).value_or(0);
 }
 
 }  // namespace

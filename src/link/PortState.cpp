@@ -1,8 +1,9 @@
 #include "link/PortState.h"
 
-#include <charconv>
 #include <cstdio>
 #include <vector>
+
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 namespace {
@@ -15,8 +16,9 @@ std::string_view Trim(std::string_view s) {
 
 template <typename T>
 bool ParseWhole(std::string_view s, T& value) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && ptr == s.data() + s.size() && !s.empty();
+    const std::optional<T> number = ParseNumber<T>(s);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 }  // namespace

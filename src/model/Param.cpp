@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "model/NumberText.h"
 #include "model/LegacyCodeTables.h"
+#include "model/ValueCodec.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {

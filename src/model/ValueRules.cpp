@@ -1,7 +1,6 @@
 #include "model/ValueRules.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,23 +18,6 @@ std::string_view Trim(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<double> ParseWholeNumber(std::string_view text) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    // from_chars would also take "nan" and "inf"; a number starts with a
-    // digit, a point or a minus sign before one of those.
-    const char first = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
-    if (!(first == '.' || (first >= '0' && first <= '9'))) return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    // Too large for a double is still a number, only out of range.
-    if (ec == std::errc::result_out_of_range && end == text.data() + text.size())
-        return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 std::string FormatLimit(float value) {
     char text[64];

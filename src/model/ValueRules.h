@@ -21,9 +21,6 @@ struct ValueCheck {
     bool ok = true;
     std::string message;
 };
-// A number must be the whole text (blanks around it allowed), in the C
-// locale: "12abc", "nan", "inf" and "1,5" are not numbers.
-std::optional<double> ParseWholeNumber(std::string_view text);
 // Numbers: "Value not valid", "Value out of range", then the range of the
 // parameter compared as floats.
 ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum);

@@ -1,9 +1,9 @@
 #include "online/TotalsReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
+#include "platform/NumberParse.h"
 #include "shell/Progress.h"
 
 namespace ferrolyn {
@@ -42,10 +42,7 @@ int IntegerFrom(const std::string& reply, size_t index) {
 }
 
 double NumberOf(const std::string& text) {
-    const size_t at = SkipBlanks(text, 0);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    return error == std::errc() ? value : 0.0;
+    return ParseLeadingNumber<double>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .words = true}).value_or(0.0);
 }
 
 bool IsRefusalText(const std::string& reply) {

@@ -1,19 +1,13 @@
 #include "platform/Profile.h"
 
-#include <charconv>
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
 int Profile::GetInt(const std::string& section, const std::string& key, int def) const {
     auto text = ReadString(section, key);
     if (!text) return def;
-    const char* first = text->data();
-    const char* last = first + text->size();
-    while (first < last && (*first == ' ' || *first == '\t')) ++first;
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr == first) return def;
-    return value;
+    return ParseLeadingNumber<int>(*text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs}).value_or(def);
 }
 
 void Profile::WriteInt(const std::string& section, const std::string& key, int value) {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "model/ColumnInfo.h"
-#include "platform/Archive.h"
 #include "model/Dictionary.h"
-#include "model/NumberText.h"
 #include "model/Param.h"
+#include "model/ValueCodec.h"
+#include "platform/Archive.h"
 #include "reports/FormatReportValue.h"
 #include "reports/ReportCodePage.h"
 

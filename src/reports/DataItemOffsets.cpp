@@ -1,10 +1,10 @@
 #include "reports/DataItemOffsets.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "model/ColumnInfo.h"
 #include "model/Dictionary.h"
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 namespace {
@@ -126,9 +126,8 @@ DataItemOffsets::Outcome DataItemOffsets::Accept(const std::array<std::string, 3
         for (char c : text)
             if (c < '0' || c > '9')
                 return refuse(k, "Invalid value entered for " + field.labelWord + " #:\nInvalid character detected.");
-        int value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (!text.empty() && (ec != std::errc() || value > field.maximum))
+        const std::optional<int> value = ParseNumber<int>(text);
+        if (!text.empty() && (!value || *value > field.maximum))
             return refuse(k, "Invalid value entered for " + field.labelWord + " #:\nValue too large.");
     }
     // Then every field in use must hold a number from 1 to its maximum.
@@ -136,13 +135,11 @@ DataItemOffsets::Outcome DataItemOffsets::Accept(const std::array<std::string, 3
         const OffsetField& field = fields_[static_cast<size_t>(k)];
         if (!field.inUse) continue;
         const std::string& text = texts[static_cast<size_t>(k)];
-        int value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-            return refuse(k, "Please enter an integer.");
-        if (value < 1 || value > field.maximum)
+        const std::optional<int> value = ParseNumber<int>(text);
+        if (!value) return refuse(k, "Please enter an integer.");
+        if (*value < 1 || *value > field.maximum)
             return refuse(k, "Please enter an integer between 1 and " + std::to_string(field.maximum) + ".");
-        values[static_cast<size_t>(k)] = value;
+        values[static_cast<size_t>(k)] = *value;
     }
     const bool outer = fields_[kOffset1].inUse;
     const bool inner = fields_[kOffset2].inUse;

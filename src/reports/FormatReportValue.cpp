@@ -8,7 +8,7 @@
 #include <limits>
 #include <locale.h>
 
-#include "model/NumberText.h"
+#include "model/ValueCodec.h"
 
 namespace ferrolyn {
 namespace {

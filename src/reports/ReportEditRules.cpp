@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 
 #include "model/ColumnInfo.h"
+#include "platform/NumberParse.h"
 #include "reports/FormatReportValue.h"
 
 namespace ferrolyn {
@@ -285,8 +285,9 @@ bool ReadCount(std::string_view text, int max, int& n) {
     if (text.empty() || text.size() > 256) return false;
     for (char c : text)
         if (!IsDigit(c)) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    return ec == std::errc() && n >= 1 && n <= max;
+    const std::optional<int> number = ParseNumber<int>(text);
+    if (number) n = *number;
+    return number && n >= 1 && n <= max;
 }
 
 }  // namespace

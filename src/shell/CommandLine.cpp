@@ -1,6 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include <charconv>
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
@@ -37,31 +37,15 @@ namespace {
 constexpr uint32_t kUnreadable = 0xFFFFFFFFu;
 
 uint32_t ParseDotted(const std::string& text) {
-    uint32_t value = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    for (int octet = 0; octet < 4; ++octet) {
-        if (octet > 0) {
-            if (p == end || *p != '.') return kUnreadable;
-            ++p;
-        }
-        if (p == end || *p < '0' || *p > '9') return kUnreadable;
-        unsigned part = 0;
-        auto [next, ec] = std::from_chars(p, end, part, 10);
-        if (ec != std::errc() || part > 255 || next - p > 3) return kUnreadable;
-        p = next;
-        value = (value << 8) | part;
-    }
-    return p == end ? value : kUnreadable;
+    const auto quad = ParseDottedQuad(text);
+    if (!quad) return kUnreadable;
+    return (uint32_t{(*quad)[0]} << 24) | (uint32_t{(*quad)[1]} << 16) | (uint32_t{(*quad)[2]} << 8) | (*quad)[3];
 }
 
 uint32_t ParseHex(std::string text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
     if (text.empty() || text.size() > 8) return kUnreadable;
-    uint32_t value = 0;
-    auto [next, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || next != text.data() + text.size()) return kUnreadable;
-    return value;
+    return ParseNumber<uint32_t>(text, {.base = 16}).value_or(kUnreadable);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "model/NumberText.h"
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
+#include "model/ValueCodec.h"
 
 namespace ferrolyn {
 

@@ -1,12 +1,7 @@
 #include "views/ParamEdit.h"
 
-#include <cfloat>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-
-#include "model/NumberText.h"
 #include "model/Param.h"
+#include "model/ValueCodec.h"
 
 namespace ferrolyn {
 
@@ -97,22 +92,6 @@ bool IsOctetText(std::string_view text) {
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     return value <= 255;
-}
-
-BitArray ReadBitMask(std::string_view text) {
-    const uint64_t value = ParseLeadingUInt64(text);
-    BitArray bits{};
-    for (int i = 0; i < kMaskBits; ++i) bits[static_cast<size_t>(i)] = ((value >> i) & 1u) ? 1 : 0;
-    return bits;
-}
-
-std::string WriteBitMask(const BitArray& bits) {
-    uint64_t value = 0;
-    for (int i = 0; i < kMaskBits; ++i)
-        if (bits[static_cast<size_t>(i)]) value |= uint64_t{1} << i;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    return text;
 }
 
 void SetSecurityLevelForId(CDirectory* head, unsigned id, int level) {

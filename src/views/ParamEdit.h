@@ -1,8 +1,7 @@
 #pragma once
 // The display-free half of editing one parameter: which dialog, its title and
-// fields, the checks of the typed value, IPv4 and bit-mask conversions, and
-// storing the result in the document while offline.
-#include <array>
+// fields, the checks of the typed value, and storing the result in the
+// document while offline.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,13 +54,6 @@ std::string EnumTextOfChoice(int choice, const std::string& oldText);
 
 // One number of a dotted IPv4 address as typed: 1 to 3 digits, 0 to 255.
 bool IsOctetText(std::string_view text);
-
-// Bit masks: bits 0-43 of the text read as an unsigned 64-bit number
-// (leading digits; none gives 0), and their "%lld" text.
-constexpr int kMaskBits = 44;
-using BitArray = std::array<int, kMaskBits>;
-BitArray ReadBitMask(std::string_view text);
-std::string WriteBitMask(const BitArray& bits);
 
 // A chosen level that differs from p's goes to p and to every parameter
 // with p's id in the directory list. Returns true when it changed.

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "model/NumberText.h"
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
+#include "model/ValueCodec.h"
 
 namespace ferrolyn {
 

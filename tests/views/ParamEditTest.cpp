@@ -83,30 +83,6 @@ TEST(ParamEditTest, IPv4IsStrict) {
     for (const char* bad : {"", "256", "999", "1000", "-1", "1a", " 1"}) EXPECT_FALSE(IsOctetText(bad)) << bad;
 }
 
-TEST(ParamEditTest, BitMasksKeepBitsWithoutBoxes) {
-    BitArray alarm = ReadBitMask("37");
-    EXPECT_EQ(alarm[0], 1);
-    EXPECT_EQ(alarm[2], 1);
-    EXPECT_EQ(alarm[5], 1);
-    alarm[0] = 0;
-    EXPECT_EQ(WriteBitMask(alarm), "36");
-
-    BitArray additive{};
-    additive[43] = 1;
-    EXPECT_EQ(WriteBitMask(additive), "8796093022208");
-    EXPECT_EQ(ReadBitMask("8796093022208")[43], 1);
-
-    BitArray meter{};
-    meter[1] = 1;  // Meter 2
-    meter[6] = 1;  // Downstream
-    EXPECT_EQ(WriteBitMask(meter), "66");
-
-    EXPECT_EQ(WriteBitMask(ReadBitMask("")), "0");
-    EXPECT_EQ(WriteBitMask(ReadBitMask("not a number")), "0");
-    // Only bits 0 to 43 are kept.
-    EXPECT_EQ(WriteBitMask(ReadBitMask("1125899906842625")), "1");
-}
-
 TEST(ParamEditTest, DialogChoiceAndTitles) {
     struct Case {
         const char* table;

@@ -9,10 +9,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <charconv>
 #include <cstdio>
 
 #include "link/ui/CCommSetupDlg.h"
+#include "platform/NumberParse.h"
+#include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -21,15 +22,10 @@ namespace {
 
 // A whole decimal number, blanks around it allowed.
 bool ParseInt(const wxString& text, int& value) {
-    std::string s = text.ToStdString();
-    std::size_t b = s.find_first_not_of(" \t");
-    std::size_t e = s.find_last_not_of(" \t");
-    if (b == std::string::npos) return false;
-    s = s.substr(b, e - b + 1);
-    const char* first = s.data();
-    if (*first == '+') ++first;
-    auto [next, ec] = std::from_chars(first, s.data() + s.size(), value, 10);
-    return ec == std::errc() && next == s.data() + s.size();
+    const std::optional<int> number =
+        ParseNumber<int>(ToUtf8(text), {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true});
+    if (number) value = *number;
+    return number.has_value();
 }
 
 bool ParseDottedIp(const wxString& text, uint32_t& value) {

@@ -7,10 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <charconv>
-
 #include "model/ColumnInfo.h"
 #include "model/Dictionary.h"
+#include "platform/NumberParse.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/Messages.h"
 
@@ -26,9 +25,9 @@ void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow
 
 // The framework's range check of an integer field.
 bool ReadRange(const std::string& text, int low, int high, int& value) {
-    value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    const std::optional<int> number = ParseNumber<int>(text);
+    value = number.value_or(0);
+    if (!number) {
         ShowMessage("Please enter an integer.");
         return false;
     }

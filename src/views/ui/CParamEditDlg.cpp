@@ -6,8 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "model/NumberText.h"
 #include "model/Param.h"
+#include "model/ValueCodec.h"
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 
