@@ -225,7 +225,9 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     EXPECT_EQ(Cell(list, 0, CParamListView::kColumnValue), "12");
     EXPECT_TRUE(doc->IsModified());
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(doc->Data().GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(k)->GetFirstParam()->GetSecurityLevel(), 3);
+        EXPECT_EQ(
+            doc->Data().GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(k)->GetFirstParam()->GetSecurityLevel(),
+            3);
 
     // A bit mask: the alarm dialog's second box sets bit 1.
     Select(w.tree, "600 - Alarms");
@@ -274,9 +276,10 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
     ASSERT_NE(w.list, nullptr);
+    ConfigDocument& data = doc->Data();
     wxBitmap bitmap(800, 1000);
     wxMemoryDC dc(bitmap);
-    CConfigPrintout selected("p", doc->Data(), "/tmp/site.TW4", [] { return true; }, doc->Data().GetAlarmDirectory(), nullptr);
+    CConfigPrintout selected("p", data, "/tmp/site.TW4", [] { return true; }, data.GetAlarmDirectory(), nullptr);
     selected.Layout(dc);
     ASSERT_GE(selected.Lines().size(), 3u);
     EXPECT_EQ(selected.Lines()[0].y, 1);
@@ -285,7 +288,7 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     EXPECT_EQ(selected.Lines()[1].text, "***** 600 - Alarms Directory *****");
     EXPECT_EQ(selected.GetPageCount(), 1);
 
-    CConfigPrintout whole("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, doc->Data().GetAlarmDirectory(), nullptr);
+    CConfigPrintout whole("p", data, "/tmp/site.TW4", [] { return false; }, data.GetAlarmDirectory(), nullptr);
     whole.Layout(dc);
     EXPECT_GT(whole.Lines().size(), selected.Lines().size());
     EXPECT_TRUE(whole.HasPage(2));
@@ -296,7 +299,7 @@ TEST(ConfigWindow, PrintoutLaysOutTheSelectionOrTheDocument) {
     wxMemoryDC pageDc(page);
     pageDc.SetBackground(*wxWHITE_BRUSH);
     pageDc.Clear();
-    CConfigPrintout printout("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, nullptr, nullptr,
+    CConfigPrintout printout("p", data, "/tmp/site.TW4", [] { return false; }, nullptr, nullptr,
                              wxFont(wxFontInfo(8).FaceName("Arial")));
     printout.SetDC(&pageDc);
     printout.OnPreparePrinting();
