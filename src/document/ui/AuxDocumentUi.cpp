@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/Messages.h"
 
@@ -13,7 +14,7 @@ namespace ferrolyn {
 bool AskSaveAuxDocument(wxDocument& doc, const std::string& path) {
     if (!doc.IsModified()) return true;
     const std::string name =
-        doc.GetDocumentSaved() && !path.empty() ? FileNameOf(path) : doc.GetUserReadableName().utf8_string();
+        doc.GetDocumentSaved() && !path.empty() ? FileNameOf(path) : ToUtf8(doc.GetUserReadableName());
     switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: {
         wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);

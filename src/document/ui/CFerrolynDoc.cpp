@@ -70,7 +70,7 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     host->confirmWrites = [context] { return context && context->Options().confirmWrites; };
     host->askYesNo = [](const std::string& text) {
         // The framework's box: shown in silent mode too.
-        return wxMessageBox(wxString::FromUTF8(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
+        return wxMessageBox(ToWx(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
                        wxYES
                    ? IDYES
                    : IDNO;
@@ -127,7 +127,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
     if (!result.migratedPath.empty()) {
         // The converted copy opens as a document of its own once this open
         // has finished and the framework has discarded this one.
-        wxString migrated = wxString::FromUTF8(result.migratedPath);
+        wxString migrated = ToWx(result.migratedPath);
         if (wxTheApp)
             wxTheApp->CallAfter([migrated] {
                 if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
@@ -141,7 +141,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
     if (result.imported) {
         // An imported file is not a document file yet: its first save asks
         // for a ".TW4" name.
-        SetTitle(wxString::FromUTF8(result.title));
+        SetTitle(ToWx(result.title));
         SetDocumentSaved(false);
         Modify(true);
     } else {
@@ -183,7 +183,7 @@ bool CFerrolynDoc::OnSaveModified() {
             std::string stripped = path;
             for (const char* ext : {".k3x", ".K3X"})
                 for (size_t at; (at = stripped.find(ext)) != std::string::npos;) stripped.erase(at, 4);
-            SetFilename(wxString::FromUTF8(stripped), false);
+            SetFilename(ToWx(stripped), false);
             return SaveAs();
         }
         // A save that failed or was cancelled keeps the document open.

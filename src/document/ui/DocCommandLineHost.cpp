@@ -5,6 +5,7 @@
 
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
+#include "platform/ui/WxText.h"
 #include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocManager.h"
@@ -16,7 +17,7 @@ bool DocCommandLineHost::OpenDocument(const std::string& path) {
     CFerrolynDocManager* docs = app_.DocManager();
     if (!docs) return false;
     const size_t before = docs->GetDocumentsVector().size();
-    if (wxDocument* doc = docs->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) {
+    if (wxDocument* doc = docs->CreateDocument(ToWx(path), wxDOC_SILENT)) {
         loaded_ = dynamic_cast<CConfigDocBase*>(doc);
         return true;
     }
@@ -69,7 +70,7 @@ wxDocument* DocCommandLineHost::Target() const {
 
 bool DocCommandLineHost::SaveAs(const std::string& path) {
     wxDocument* doc = Target();
-    return doc && doc->OnSaveDocument(wxString::FromUTF8(path));
+    return doc && doc->OnSaveDocument(ToWx(path));
 }
 
 bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) {

@@ -6,6 +6,7 @@
 #include "document/ui/AuxTransferUi.h"
 #include "driverdb/DriverDbFile.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -28,7 +29,7 @@ CDriverDBDoc::CDriverDBDoc() {
     Bind(wxEVT_UPDATE_UI, &CDriverDBDoc::OnUpdateTransfer, this, ID_DUMPALL);
 }
 
-std::string CDriverDBDoc::PathText() const { return GetFilename().utf8_string(); }
+std::string CDriverDBDoc::PathText() const { return ToUtf8(GetFilename()); }
 
 bool CDriverDBDoc::LoadTemplate() {
     std::string error;
@@ -64,7 +65,7 @@ bool CDriverDBDoc::ImportCsv(const std::string& path) {
 
 bool CDriverDBDoc::OnOpenDocument(const wxString& file) {
     if (BusyFlag()) return false;
-    const std::string path = file.utf8_string();
+    const std::string path = ToUtf8(file);
     if (!IsRegularFile(path)) {
         ShowMessage(path + " not found.");
         return false;
@@ -97,7 +98,7 @@ bool CDriverDBDoc::DoSaveDocument(const wxString& file) {
     services.templatePath = templatePath_.empty() ? DriverDbTemplatePath() : templatePath_;
     services.setStatus = [](int pane, const std::string& text) { SetStatusText(text, pane); };
     services.failStep = failStep_;
-    return SaveDriverDb(cards_, file.utf8_string(), services);
+    return SaveDriverDb(cards_, ToUtf8(file), services);
 }
 
 // A ".3DB" document is asked for a ".tw4ddb" name by the view's Save.

@@ -8,6 +8,7 @@
 
 #include "driverdb/CardChecks.h"
 #include "driverdb/ui/CHIDFormatDlg.h"
+#include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kHidFormatButton = 1011;
 
-std::string Text(const wxTextCtrl* ctrl) { return ctrl->GetValue().utf8_string(); }
+std::string Text(const wxTextCtrl* ctrl) { return ToUtf8(ctrl->GetValue()); }
 
 }  // namespace
 
@@ -27,7 +28,7 @@ CDriverDBEditDlg::CDriverDBEditDlg(wxWindow* parent, Fields fields, const wxFont
     grid->AddGrowableCol(1);
     auto add = [&](const char* label, wxTextCtrl*& ctrl, const std::string& value, int width) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        ctrl = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(value), wxDefaultPosition, wxSize(width, -1));
+        ctrl = new wxTextCtrl(this, wxID_ANY, ToWx(value), wxDefaultPosition, wxSize(width, -1));
         grid->Add(ctrl, 1, wxEXPAND);
     };
     add("Raw Card Data:", cardData_, fields_.cardData, 260);
@@ -42,7 +43,7 @@ CDriverDBEditDlg::CDriverDBEditDlg(wxWindow* parent, Fields fields, const wxFont
     fieldsGrid->AddGrowableCol(1);
     auto addField = [&](const char* label, wxTextCtrl*& ctrl, const std::string& value) {
         fieldsGrid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        ctrl = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8(value), wxDefaultPosition,
+        ctrl = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, ToWx(value), wxDefaultPosition,
                               wxSize(300, -1));
         fieldsGrid->Add(ctrl, 1, wxEXPAND);
     };
@@ -89,7 +90,7 @@ void CDriverDBEditDlg::EnterHidFormat() {
     CHIDFormatDlg dlg(this, data, cardData_->GetFont());
     const int answer = runHidDialog ? runHidDialog(dlg) : dlg.ShowModal();
     if (answer != wxID_OK) return;
-    cardData_->ChangeValue(wxString::FromUTF8(dlg.CardData()));
+    cardData_->ChangeValue(ToWx(dlg.CardData()));
 }
 
 }  // namespace ferrolyn

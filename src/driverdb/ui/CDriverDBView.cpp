@@ -15,6 +15,7 @@
 #include "driverdb/ui/CDriverDBEditDlg.h"
 #include "driverdb/ui/CDriverDBPrintout.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -48,7 +49,7 @@ public:
         if (!doc || item < 0 || static_cast<size_t>(item) >= doc->GetCardCount()) return wxString();
         const CardRecord& c = doc->Cards()[static_cast<size_t>(item)];
         const std::string* fields[] = {&c.idNumber, &c.hidNum, &c.pin, &c.field1, &c.field2, &c.field3};
-        return column >= 0 && column < 6 ? wxString::FromUTF8(*fields[column]) : wxString();
+        return column >= 0 && column < 6 ? ToWx(*fields[column]) : wxString();
     }
 
 private:
@@ -314,18 +315,18 @@ bool CDriverDBView::SaveTo(bool askName) {
     if (!doc) return false;
     std::string path = doc->PathText();
     if (askName) {
-        const wxString proposed = wxString::FromUTF8(Without3dbExtension(path));
+        const wxString proposed = ToWx(Without3dbExtension(path));
         const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
         if (!name.HasExt()) name.SetExt("tw4ddb");
-        path = name.GetFullPath().utf8_string();
+        path = ToUtf8(name.GetFullPath());
     }
     // The document keeps its modified state when the save fails.
-    if (!doc->OnSaveDocument(wxString::FromUTF8(path))) return false;
+    if (!doc->OnSaveDocument(ToWx(path))) return false;
     if (askName) {
-        doc->SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(wxString::FromUTF8(path));
+        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
+        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
     }
     return true;
 }

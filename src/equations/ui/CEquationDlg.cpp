@@ -10,6 +10,7 @@
 #include "equations/EquationEdit.h"
 #include "equations/EquationParser.h"
 #include "equations/EquationTargetText.h"
+#include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
@@ -29,11 +30,10 @@ enum ControlId : int {
     kDisableCheck = 2040,
 };
 
-wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 
 // A position in the text as the edit counts it (characters, not bytes).
 long EditPosition(const std::string& text, std::size_t byteOffset) {
-    return static_cast<long>(W(text.substr(0, std::min(byteOffset, text.size()))).length());
+    return static_cast<long>(ToWx(text.substr(0, std::min(byteOffset, text.size()))).length());
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dicti
              wxLEFT | wxRIGHT | wxTOP, 10);
     auto* targetRow = new wxBoxSizer(wxHORIZONTAL);
     target_ = new wxChoice(this, kTargetCombo);
-    for (int t = 0; t < kTargetCount; ++t) target_->Append(W(EquationTargetText(t)));
+    for (int t = 0; t < kTargetCount; ++t) target_->Append(ToWx(EquationTargetText(t)));
     targetRow->Add(target_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     index_ = new wxTextCtrl(this, kIndexEdit, wxString(), wxDefaultPosition, wxSize(60, -1));
     targetRow->Add(index_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
@@ -124,9 +124,9 @@ bool CEquationDlg::ValidateLine() {
 void CEquationDlg::ReadControls() {
     const int target = target_->GetSelection();
     if (target != wxNOT_FOUND) line_.target = target;
-    line_.index = static_cast<std::int16_t>(ReadIndexText(index_->GetValue().utf8_string()));
+    line_.index = static_cast<std::int16_t>(ReadIndexText(ToUtf8(index_->GetValue())));
     line_.disabled = disable_->GetValue() ? 1 : 0;
-    expression_ = expressionCtrl_->GetValue().utf8_string();
+    expression_ = ToUtf8(expressionCtrl_->GetValue());
 }
 
 void CEquationDlg::FillControls() {
@@ -134,9 +134,9 @@ void CEquationDlg::FillControls() {
     index_->ChangeValue(wxString::Format("%d", static_cast<int>(line_.index)));
     index_->Enable(EquationIndexEditable(line_.target));
     disable_->SetValue(line_.disabled != 0);
-    previewCtrl_->SetLabelText(W(preview_));
+    previewCtrl_->SetLabelText(ToWx(preview_));
     // Rewriting an unchanged text would move the caret to its start.
-    if (expressionCtrl_->GetValue() != W(expression_)) expressionCtrl_->ChangeValue(W(expression_));
+    if (expressionCtrl_->GetValue() != ToWx(expression_)) expressionCtrl_->ChangeValue(ToWx(expression_));
 }
 
 bool CEquationDlg::Accept() {
@@ -154,8 +154,8 @@ bool CEquationDlg::Accept() {
     if (!v.valid) {
         // The normalized text, with the token where the parse stopped
         // selected, so the user sees what to mend.
-        previewCtrl_->SetLabelText(W(preview_));
-        expressionCtrl_->ChangeValue(W(typed));
+        previewCtrl_->SetLabelText(ToWx(preview_));
+        expressionCtrl_->ChangeValue(ToWx(typed));
         expressionCtrl_->SetFocus();
         expressionCtrl_->SetSelection(EditPosition(typed, v.outcome.offset),
                                       EditPosition(typed, v.outcome.offset + v.outcome.length));
@@ -191,7 +191,7 @@ void CEquationDlg::PressButton(int id) {
         if (b.id != id) continue;
         expressionCtrl_->WriteText(b.caption);
         const long caret = expressionCtrl_->GetInsertionPoint();
-        expression_ = expressionCtrl_->GetValue().utf8_string();
+        expression_ = ToUtf8(expressionCtrl_->GetValue());
         // Focus selects the whole text here; the next button must add to
         // it, not replace it.
         expressionCtrl_->SetFocus();
@@ -209,7 +209,7 @@ void CEquationDlg::OnRegisterButton() {
 }
 
 void CEquationDlg::InsertRegister(const ColumnInfo& column, int row, int product) {
-    expressionCtrl_->WriteText(W(EquationRegisterText(RegisterOf(column, row, product))));
+    expressionCtrl_->WriteText(ToWx(EquationRegisterText(RegisterOf(column, row, product))));
     ReadControls();
     StoreExpression();
     ValidateLine();

@@ -7,6 +7,7 @@
 #include "document/ui/AuxTransferUi.h"
 #include "model/Dictionary.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
 #include "shell/BusyCounter.h"
@@ -37,7 +38,7 @@ const Dictionary& CEquationDoc::Dict() const {
     return empty;
 }
 
-std::string CEquationDoc::PathText() const { return GetFilename().utf8_string(); }
+std::string CEquationDoc::PathText() const { return ToUtf8(GetFilename()); }
 
 bool CEquationDoc::OnNewDocument() {
     if (BusyFlag()) return false;
@@ -48,7 +49,7 @@ bool CEquationDoc::OnNewDocument() {
 
 bool CEquationDoc::OnOpenDocument(const wxString& file) {
     if (BusyFlag()) return false;
-    const std::string path = file.utf8_string();
+    const std::string path = ToUtf8(file);
     if (!IsRegularFile(path)) {
         ShowMessage(path + " not found.");
         return false;
@@ -77,7 +78,7 @@ bool CEquationDoc::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
     wxBusyCursor wait;
     std::string error;
-    if (!SaveEquationSetFile(file.utf8_string(), set_, &error)) {
+    if (!SaveEquationSetFile(ToUtf8(file), set_, &error)) {
         ShowMessage(error);
         return false;
     }

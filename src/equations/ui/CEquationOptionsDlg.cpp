@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -19,7 +21,7 @@ CEquationOptionsDlg::CEquationOptionsDlg(wxWindow* parent, const std::string& na
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_STATIC, "Equation Set Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    name_ = new wxTextCtrl(this, kNameEdit, wxString::FromUTF8(name), wxDefaultPosition, wxSize(260, -1));
+    name_ = new wxTextCtrl(this, kNameEdit, ToWx(name), wxDefaultPosition, wxSize(260, -1));
     row->Add(name_, 1, wxEXPAND);
     top->Add(row, 0, wxEXPAND | wxALL, 10);
     disableAll_ = new wxCheckBox(this, kDisableAllCheck, "Disable all initially at download");
@@ -31,7 +33,7 @@ CEquationOptionsDlg::CEquationOptionsDlg(wxWindow* parent, const std::string& na
     CentreOnParent();
 }
 
-std::string CEquationOptionsDlg::Name() const { return name_->GetValue().utf8_string(); }
+std::string CEquationOptionsDlg::Name() const { return ToUtf8(name_->GetValue()); }
 
 bool CEquationOptionsDlg::DisableAll() const { return disableAll_->GetValue(); }
 

@@ -14,6 +14,7 @@
 #include "equations/ui/CEquationDoc.h"
 #include "equations/ui/CEquationOptionsDlg.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "shell/BusyCounter.h"
@@ -34,7 +35,6 @@ ClipboardBlock& EquationClipboard() {
     return *block;
 }
 
-wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 
 // The commands that need a selected line (and an idle program).
 constexpr int kSelectionCommands[] = {ID_EDIT_LINE,       ID_EQUATION_EDIT,        ID_EDIT_COPY,
@@ -102,7 +102,7 @@ void CEquationView::OnUpdate(wxView*, wxObject* hint) {
     EquationSet& set = doc->Set();
     if (auto* row = dynamic_cast<EquationRowHint*>(hint); row && row->row < set.Lines().size()) {
         const long item = static_cast<long>(row->row);
-        const wxString text = W(set.Lines()[row->row].displayText);
+        const wxString text = ToWx(set.Lines()[row->row].displayText);
         if (list_->GetItemCount() < static_cast<long>(set.Lines().size())) list_->InsertItem(item, text);
         else list_->SetItemText(item, text);
         return;
@@ -113,14 +113,14 @@ void CEquationView::OnUpdate(wxView*, wxObject* hint) {
     const Dictionary& dictionary = doc->Dict();
     std::vector<CEquation>& lines = set.MutableLines();
     for (size_t i = 0; i < lines.size(); ++i)
-        list_->InsertItem(static_cast<long>(i), W(RefreshLineText(lines[i], set, dictionary)));
+        list_->InsertItem(static_cast<long>(i), ToWx(RefreshLineText(lines[i], set, dictionary)));
     list_->Thaw();
 }
 
 std::vector<std::string> CEquationView::RowTexts() const {
     std::vector<std::string> texts;
     if (!list_) return texts;
-    for (long i = 0; i < list_->GetItemCount(); ++i) texts.push_back(list_->GetItemText(i).utf8_string());
+    for (long i = 0; i < list_->GetItemCount(); ++i) texts.push_back(ToUtf8(list_->GetItemText(i)));
     return texts;
 }
 
@@ -152,7 +152,7 @@ bool CEquationView::EditInDialog(CEquation& line) {
 void CEquationView::AddLine(CEquation line, const std::string& text) {
     CEquationDoc* doc = GetDocument();
     const size_t row = InsertLine(doc->Set(), SelectedRow(), std::move(line));
-    list_->InsertItem(static_cast<long>(row), W(text));
+    list_->InsertItem(static_cast<long>(row), ToWx(text));
     SelectRow(row);
     doc->Modify(true);
 }
@@ -182,7 +182,7 @@ void CEquationView::OnEditLine() {
     CEquation copy = doc->Set().Lines()[*row];
     if (!EditInDialog(copy)) return;
     doc->Set().MutableLines()[*row] = std::move(copy);
-    list_->SetItemText(static_cast<long>(*row), W(doc->Set().Lines()[*row].displayText));
+    list_->SetItemText(static_cast<long>(*row), ToWx(doc->Set().Lines()[*row].displayText));
     doc->Modify(true);
 }
 
@@ -273,17 +273,17 @@ bool CEquationView::SaveTo(bool askName) {
     if (askName) {
         const std::string docString = LoadStringId(IDS_DOC_EQUATION);
         const std::string filter = EquationSaveFilter(docString);
-        const wxString chosen = ChooseSaveName(list_, W(ProposedSavePath(path)), filter.c_str(), chooseSavePath);
+        const wxString chosen = ChooseSaveName(list_, ToWx(ProposedSavePath(path)), filter.c_str(), chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
-        if (!name.HasExt()) name.SetExt(W(EquationSaveExtension(docString)));
-        path = name.GetFullPath().utf8_string();
+        if (!name.HasExt()) name.SetExt(ToWx(EquationSaveExtension(docString)));
+        path = ToUtf8(name.GetFullPath());
     }
     // The document stays modified when the save fails.
-    if (!doc->OnSaveDocument(W(path))) return false;
+    if (!doc->OnSaveDocument(ToWx(path))) return false;
     if (askName) {
-        doc->SetTitle(wxFileName(W(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(W(path));
+        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
+        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "link/CommSettings.h"
+#include "platform/ui/WxText.h"
 
 namespace ferrolyn {
 
@@ -44,7 +45,7 @@ void CCommSetupDlg::ApplySettings() {
     if (format == wxNOT_FOUND) format = format_->GetSelection();
     // A format typed by hand that names no entry keeps the port's format.
     if (format == wxNOT_FOUND) format = FormatIndexFor(state_);
-    ApplyCommChoices(state_, baud_->GetValue().ToStdString(), format);
+    ApplyCommChoices(state_, ToUtf8(baud_->GetValue()), format);
 }
 
 }  // namespace ferrolyn

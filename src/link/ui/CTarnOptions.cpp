@@ -31,7 +31,7 @@ bool ParseInt(const wxString& text, int& value) {
 bool ParseDottedIp(const wxString& text, uint32_t& value) {
     unsigned a, b, c, d;
     char tail;
-    const std::string s = text.ToStdString();
+    const std::string s = ToUtf8(text);
     if (std::sscanf(s.c_str(), "%3u.%3u.%3u.%3u%c", &a, &b, &c, &d, &tail) != 4) return false;
     if (a > 255 || b > 255 || c > 255 || d > 255) return false;
     value = (a << 24) | (b << 16) | (c << 8) | d;
@@ -124,7 +124,7 @@ void CTarnOptions::FillPorts(PortEnumerator& ports) {
     std::string name;
     int number = 0;
     while (ports.Next(name, number)) {
-        const int entry = connectViaBox_->Append(wxString::FromUTF8(name), reinterpret_cast<void*>(static_cast<intptr_t>(number)));
+        const int entry = connectViaBox_->Append(ToWx(name), reinterpret_cast<void*>(static_cast<intptr_t>(number)));
         if (number == options_.portIndex) {
             connectVia_ = entry;
             found = true;

@@ -18,6 +18,7 @@
 
 #include "document/ui/CFerrolynDoc.h"
 #include "online/SessionEmulatorHost.h"
+#include "platform/ui/WxText.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "online/ui/CEmulatorFrame.h"
 #include "resources/CommandButtons.h"
@@ -42,7 +43,6 @@ int& OpenViews() {
     return count;
 }
 
-std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 // The transcript control shows the text without its carriage returns.
 wxString Displayed(const std::string& text) {
@@ -50,7 +50,7 @@ wxString Displayed(const std::string& text) {
     shown.reserve(text.size());
     for (char c : text)
         if (c != '\r') shown += c;
-    return wxString::FromUTF8(shown);
+    return ToWx(shown);
 }
 
 wxBitmap BlankBitmap() {
@@ -73,7 +73,7 @@ public:
         wxFileDialog dialog(view_.frame_, wxEmptyString, wxEmptyString, wxEmptyString,
                             "Macro Files (.MAC)|*.mac;*.MAC|All Files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK) return {};
-        return Utf8(dialog.GetPath());
+        return ToUtf8(dialog.GetPath());
     }
     std::unique_ptr<IProgress> CreateProgress(const std::string& text) override { return ferrolyn::CreateProgress(text); }
     void SetStatusText(const std::string& text) override { ferrolyn::SetStatusText(text, 0); }
@@ -272,9 +272,9 @@ void CEmulatorView::SelectArmEntry(int arm) {
 void CEmulatorView::OnChangeCommand() {
     // A line still running lets events through; typing then waits its turn.
     if (!session_ || IsRunning()) return;
-    const CommandLineEdit edit = session_->CommandChanged(Utf8(command_->GetValue()));
+    const CommandLineEdit edit = session_->CommandChanged(ToUtf8(command_->GetValue()));
     if (edit.rewrite && command_) {
-        command_->ChangeValue(wxString::FromUTF8(edit.text));
+        command_->ChangeValue(ToWx(edit.text));
         command_->SetInsertionPoint(static_cast<long>(edit.caret));
     }
     if (edit.rewrite && edit.text.empty()) helpContext_ = kHelpContext;
@@ -283,11 +283,11 @@ void CEmulatorView::OnChangeCommand() {
 
 void CEmulatorView::OnCommandButton(int id) {
     if (!command_) return;
-    const wxString text = wxString::FromUTF8(LoadStringId(id + kCommandTextOffset));
+    const wxString text = ToWx(LoadStringId(id + kCommandTextOffset));
     if (text.empty()) return;
     command_->ChangeValue(text);
     command_->SetFocus();
-    command_->SetInsertionPoint(std::min<long>(static_cast<long>(wxString::FromUTF8(session_->LastLine()).length()),
+    command_->SetInsertionPoint(std::min<long>(static_cast<long>(ToWx(session_->LastLine()).length()),
                                                command_->GetLastPosition()));
     OnChangeCommand();
     helpContext_ = id - 10000;
@@ -300,9 +300,9 @@ void CEmulatorView::ExecuteLine() {
 bool CEmulatorView::OnHistoryKey(int keyCode) {
     if (keyCode != WXK_UP && keyCode != WXK_DOWN) return false;
     const std::string line = keyCode == WXK_UP ? session_->HistoryUp() : session_->HistoryDown();
-    command_->ChangeValue(wxString::FromUTF8(line));
+    command_->ChangeValue(ToWx(line));
     command_->SetFocus();
-    command_->SetInsertionPoint(std::min<long>(static_cast<long>(wxString::FromUTF8(session_->LastLine()).length()),
+    command_->SetInsertionPoint(std::min<long>(static_cast<long>(ToWx(session_->LastLine()).length()),
                                                command_->GetLastPosition()));
     return true;
 }
@@ -333,7 +333,7 @@ void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {
             const CommandButton& b = p.buttons[i];
             // The ribbon lays the captions out small, in rows, as they fit.
             bar->AddButton(b.id, b.caption, blank, blank, wxNullBitmap, wxNullBitmap, wxRIBBON_BUTTON_NORMAL,
-                           wxString::FromUTF8(b.title));
+                           ToWx(b.title));
         }
     }
     ribbon->Realize();

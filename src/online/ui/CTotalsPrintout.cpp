@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "online/TotalsPrint.h"
+#include "platform/ui/WxText.h"
 
 namespace ferrolyn {
 
@@ -10,7 +11,7 @@ CTotalsPrintout::CTotalsPrintout(const std::string& title, const TotalsTable& pr
                                  const TotalsTable& recipes)
     // Fixed-width columns line up only in a fixed-width font; a little room
     // below the last line for the printer's edge.
-    : CLinePrintout(wxString::FromUTF8(title), kTotalsPageLines + 4,
+    : CLinePrintout(ToWx(title), kTotalsPageLines + 4,
                     wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE))),
       title_(title),
       products_(products),

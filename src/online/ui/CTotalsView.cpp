@@ -15,6 +15,7 @@
 #include "online/SessionTotalsHost.h"
 #include "online/ui/CTotalsFrame.h"
 #include "online/ui/CTotalsPrintout.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Progress.h"
@@ -31,14 +32,13 @@ namespace {
 constexpr int kNameWidth = 70;
 constexpr int kTotalWidth = 72;
 
-std::string Utf8(const wxString& text) { return text.ToStdString(wxConvUTF8); }
 
 void AddColumns(wxListCtrl* list, const TotalsTable& table) {
     // The name column holds at least the longest row title ("Arm 6 Total:"),
     // whatever the desktop's font.
     const int nameWidth = std::max(list->FromDIP(kNameWidth), list->GetTextExtent("Arm 6 Total: ").x + list->FromDIP(12));
     for (size_t c = 0; c < table.columns.size(); ++c)
-        list->AppendColumn(wxString::FromUTF8(table.columns[c]), c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
+        list->AppendColumn(ToWx(table.columns[c]), c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
                            c == 0 ? nameWidth : list->FromDIP(kTotalWidth));
 }
 
@@ -47,9 +47,9 @@ void Fill(wxListCtrl* list, const TotalsTable& table) {
     list->DeleteAllItems();
     for (size_t r = 0; r < table.rows.size(); ++r) {
         const auto& row = table.rows[r];
-        const long item = list->InsertItem(static_cast<long>(r), row.empty() ? wxString() : wxString::FromUTF8(row[0]));
+        const long item = list->InsertItem(static_cast<long>(r), row.empty() ? wxString() : ToWx(row[0]));
         for (size_t c = 1; c < row.size() && c < static_cast<size_t>(list->GetColumnCount()); ++c)
-            list->SetItem(item, static_cast<int>(c), wxString::FromUTF8(row[c]));
+            list->SetItem(item, static_cast<int>(c), ToWx(row[c]));
     }
     list->Thaw();
 }
@@ -186,11 +186,11 @@ void CTotalsView::ReadTotals() {
 
 void CTotalsView::SetStatus(const std::string& text) {
     if (!status_) return;
-    status_->SetLabel(wxString::FromUTF8(text));
+    status_->SetLabel(ToWx(text));
     status_->GetParent()->Layout();
 }
 
-std::string CTotalsView::StatusText() const { return status_ ? Utf8(status_->GetLabel()) : std::string(); }
+std::string CTotalsView::StatusText() const { return status_ ? ToUtf8(status_->GetLabel()) : std::string(); }
 
 void CTotalsView::ShowTables() {
     if (!reader_ || !products_) return;
@@ -201,7 +201,7 @@ void CTotalsView::ShowTables() {
 
 wxPrintout* CTotalsView::OnCreatePrintout() {
     if (!reader_ || !GetDocument()) return nullptr;
-    return new CTotalsPrintout(Utf8(GetDocument()->GetUserReadableName()), reader_->Products(), reader_->Additives(),
+    return new CTotalsPrintout(ToUtf8(GetDocument()->GetUserReadableName()), reader_->Products(), reader_->Additives(),
                                reader_->Recipes());
 }
 

@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 
 #include "platform/DataFolders.h"
+#include "platform/ui/WxText.h"
 
 namespace ferrolyn {
 
@@ -15,8 +16,8 @@ std::string WxProfile::DefaultPath() {
 
 WxProfile::WxProfile(const std::string& path) {
     const std::string file = path.empty() ? DefaultPath() : path;
-    wxFileName::Mkdir(wxFileName(wxString::FromUTF8(file)).GetPath(), 0755, wxPATH_MKDIR_FULL);
-    config_ = std::make_unique<wxFileConfig>("Ferrolyn", "Pellmor", wxString::FromUTF8(file), wxEmptyString,
+    wxFileName::Mkdir(wxFileName(ToWx(file)).GetPath(), 0755, wxPATH_MKDIR_FULL);
+    config_ = std::make_unique<wxFileConfig>("Ferrolyn", "Pellmor", ToWx(file), wxEmptyString,
                                              wxCONFIG_USE_LOCAL_FILE);
 }
 
@@ -26,12 +27,12 @@ WxProfile::~WxProfile() {
 
 std::optional<std::string> WxProfile::ReadString(const std::string& section, const std::string& key) const {
     wxString value;
-    if (!config_->Read("/" + wxString::FromUTF8(section) + "/" + wxString::FromUTF8(key), &value)) return std::nullopt;
-    return std::string(value.utf8_str());
+    if (!config_->Read("/" + ToWx(section) + "/" + ToWx(key), &value)) return std::nullopt;
+    return ToUtf8(value);
 }
 
 void WxProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    config_->Write("/" + wxString::FromUTF8(section) + "/" + wxString::FromUTF8(key), wxString::FromUTF8(value));
+    config_->Write("/" + ToWx(section) + "/" + ToWx(key), ToWx(value));
     config_->Flush();
 }
 

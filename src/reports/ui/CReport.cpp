@@ -5,6 +5,7 @@
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "reports/ReportFile.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
@@ -49,7 +50,7 @@ CReport::CReport() {
     Bind(wxEVT_UPDATE_UI, &CReport::OnUpdateTransfer, this, ID_DUMPALL);
 }
 
-std::string CReport::PathText() const { return GetFilename().utf8_string(); }
+std::string CReport::PathText() const { return ToUtf8(GetFilename()); }
 
 const Dictionary* CReport::GetDictionary() const {
     AppContext* context = ContextOf(this);
@@ -80,7 +81,7 @@ bool CReport::OnNewDocument() {
     if (BusyFlag()) return false;
     if (!wxDocument::OnNewDocument()) return false;
     layout_ = ReportLayout();
-    layout_.SetTitle(GetUserReadableName().utf8_string());
+    layout_.SetTitle(ToUtf8(GetUserReadableName()));
     layout_.CharacterSet(0);
     layout_.SetFormFeed(true);
     layout_.UpdateExtent();
@@ -91,7 +92,7 @@ bool CReport::OnNewDocument() {
 
 bool CReport::OnOpenDocument(const wxString& file) {
     if (BusyFlag()) return false;
-    const std::string path = file.utf8_string();
+    const std::string path = ToUtf8(file);
     const Dictionary* dictionary = GetDictionary();
     if (!dictionary) return false;
     ReportFileLayout loaded = OpenReportFile(path, *dictionary);
@@ -114,8 +115,8 @@ bool CReport::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
     wxBusyCursor wait;
     std::string error;
-    if (!SaveReportFile(layout_, file.utf8_string(), &error)) {
-        ShowMessage("Unable to save " + file.utf8_string() + ": " + error);
+    if (!SaveReportFile(layout_, ToUtf8(file), &error)) {
+        ShowMessage("Unable to save " + ToUtf8(file) + ": " + error);
         return false;
     }
     converted_ = false;

@@ -10,13 +10,14 @@
 #include "model/ColumnInfo.h"
 #include "model/Dictionary.h"
 #include "platform/NumberParse.h"
+#include "platform/ui/WxText.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
 namespace {
 
-std::string Text(const wxTextCtrl* ctrl) { return ctrl->GetValue().utf8_string(); }
+std::string Text(const wxTextCtrl* ctrl) { return ToUtf8(ctrl->GetValue()); }
 
 void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* control) {
     grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -78,10 +79,10 @@ CReportItemAdvancedDlg::CReportItemAdvancedDlg(wxWindow* parent, const DataItemC
     condition_ = new wxChoice(this, 1031);
     for (const std::string& name : PrintConditionNames) {
         if (name.empty()) break;
-        condition_->Append(wxString::FromUTF8(name));
+        condition_->Append(ToWx(name));
     }
     AddRow(this, grid, "Restrictions:", condition_);
-    format_ = new wxTextCtrl(this, 1014, wxString::FromUTF8(fields_.alternateFormat), wxDefaultPosition, wxSize(120, -1));
+    format_ = new wxTextCtrl(this, 1014, ToWx(fields_.alternateFormat), wxDefaultPosition, wxSize(120, -1));
     format_->SetMaxLength(kElementTextSize - 1);
     AddRow(this, grid, "Alternate Format:", format_);
     top->Add(grid, 0, wxEXPAND | wxALL, 10);
@@ -110,7 +111,7 @@ void CReportItemAdvancedDlg::ShowReference() {
     }
     std::string name = ref->displayName;
     if (ref->maxRows != 0) name += "(" + std::to_string(fields_.reference & 0xFF) + ")";
-    referenceName_->ChangeValue(wxString::FromUTF8(name));
+    referenceName_->ChangeValue(ToWx(name));
     const bool allowed = OffsetAllowed(fields_.column_, ref);
     offset_->Enable(allowed);
     if (!allowed) offset_->SetValue(false);
@@ -149,7 +150,7 @@ CReportItemDlg::CReportItemDlg(wxWindow* parent, const DataItemChoice& choice, c
     kind_ = new wxChoice(this, 1020);
     for (const std::string& name : ReportDataKindNames) {
         if (name.empty()) break;
-        kind_->Append(wxString::FromUTF8(name));
+        kind_->Append(ToWx(name));
     }
     AddRow(this, grid, "Item Type:", kind_);
     auto* regRow = new wxBoxSizer(wxHORIZONTAL);
@@ -211,9 +212,9 @@ void CReportItemDlg::EnableForKind() {
 }
 
 void CReportItemDlg::Fill() {
-    caption_->ChangeValue(wxString::FromUTF8(preview_.caption));
-    format_->ChangeValue(wxString::FromUTF8(preview_.format));
-    registerName_->ChangeValue(wxString::FromUTF8(preview_.registerName));
+    caption_->ChangeValue(ToWx(preview_.caption));
+    format_->ChangeValue(ToWx(preview_.format));
+    registerName_->ChangeValue(ToWx(preview_.registerName));
 }
 
 void CReportItemDlg::ChooseKind(int kind) {

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "shell/Messages.h"
 
@@ -26,7 +27,7 @@ CReportOptionsDlg::CReportOptionsDlg(wxWindow* parent, const ReportLayout& layou
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
     titleRow->Add(new wxStaticText(this, wxID_ANY, "Report Title:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    title_ctrl_ = new wxTextCtrl(this, 1005, wxString::FromUTF8(title_), wxDefaultPosition, wxSize(300, -1));
+    title_ctrl_ = new wxTextCtrl(this, 1005, ToWx(title_), wxDefaultPosition, wxSize(300, -1));
     titleRow->Add(title_ctrl_, 1, wxEXPAND);
     top->Add(titleRow, 0, wxEXPAND | wxALL, 10);
 
@@ -57,7 +58,7 @@ CReportOptionsDlg::CReportOptionsDlg(wxWindow* parent, const ReportLayout& layou
     grid->Add(formFeedBox_);
     grid->Add(new wxStaticText(this, wxID_ANY, "Character Set:"), 0, wxALIGN_CENTER_VERTICAL);
     charset_ = new wxChoice(this, 1095);
-    for (const std::string& name : ReportCharacterSetNames) charset_->Append(wxString::FromUTF8(name));
+    for (const std::string& name : ReportCharacterSetNames) charset_->Append(ToWx(name));
     charset_->SetSelection(characterSet_ >= 0 && characterSet_ < static_cast<int>(ReportCharacterSetNames.size())
                                ? characterSet_
                                : 0);
@@ -97,8 +98,8 @@ void CReportOptionsDlg::ChoosePage(int choice) {
 
 bool CReportOptionsDlg::Accept() {
     const ReportOptionsCheck check =
-        CheckReportOptions(layout_, columns_->GetValue().utf8_string(), lines_->GetValue().utf8_string(),
-                           pagesCtrl_->GetValue().utf8_string());
+        CheckReportOptions(layout_, ToUtf8(columns_->GetValue()), ToUtf8(lines_->GetValue()),
+                           ToUtf8(pagesCtrl_->GetValue()));
     if (check.invalidField != ReportOptionsCheck::kNone) {
         wxTextCtrl* field = check.invalidField == ReportOptionsCheck::kColumns ? columns_
                             : check.invalidField == ReportOptionsCheck::kLines ? lines_
@@ -110,7 +111,7 @@ bool CReportOptionsDlg::Accept() {
         ShowMessage(check.message);
         return false;
     }
-    title_ = title_ctrl_->GetValue().utf8_string();
+    title_ = ToUtf8(title_ctrl_->GetValue());
     pageSize_ = check.pageSize;
     pages_ = check.pages;
     formFeed_ = formFeedBox_->GetValue();

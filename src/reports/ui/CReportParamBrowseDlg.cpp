@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFindDialog.h"
@@ -62,10 +63,10 @@ CReportParamBrowseDlg::CReportParamBrowseDlg(wxWindow* parent, const DataItemCho
     const wxTreeItemId root = tree_->AddRoot(wxString());
     wxTreeItemId start;
     for (size_t t = 0; t < choice_.tables.size() && t < choice_.columns.size(); ++t) {
-        const wxTreeItemId tableItem = tree_->AppendItem(root, wxString::FromUTF8(choice_.tables[t]->label));
+        const wxTreeItemId tableItem = tree_->AppendItem(root, ToWx(choice_.tables[t]->label));
         for (const ColumnInfo* column : choice_.columns[t]) {
             const wxTreeItemId item =
-                tree_->AppendItem(tableItem, wxString::FromUTF8(column->displayName), -1, -1, new ColumnData(column));
+                tree_->AppendItem(tableItem, ToWx(column->displayName), -1, -1, new ColumnData(column));
             if (select && column->columnName == select->columnName && column->tableName == select->tableName)
                 start = item;
         }
@@ -107,10 +108,10 @@ void CReportParamBrowseDlg::ShowFields() {
     const auto& fields = offsets_.Fields();
     for (size_t k = 0; k < 3; ++k) {
         const OffsetField& field = fields[k];
-        edits_[k]->ChangeValue(wxString::FromUTF8(field.text));
+        edits_[k]->ChangeValue(ToWx(field.text));
         edits_[k]->SetMaxLength(field.maxLength);
         edits_[k]->Enable(field.inUse);
-        if (!field.label.empty()) labels_[k]->SetLabel(wxString::FromUTF8(field.label));
+        if (!field.label.empty()) labels_[k]->SetLabel(ToWx(field.label));
         labels_[k]->Show(field.shown);
         edits_[k]->Show(field.shown);
     }
@@ -119,7 +120,7 @@ void CReportParamBrowseDlg::ShowFields() {
 
 bool CReportParamBrowseDlg::Accept() {
     std::array<std::string, 3> texts;
-    for (size_t k = 0; k < 3; ++k) texts[k] = edits_[k]->GetValue().utf8_string();
+    for (size_t k = 0; k < 3; ++k) texts[k] = ToUtf8(edits_[k]->GetValue());
     const DataItemOffsets::Outcome out = offsets_.Accept(texts);
     if (!out.message.empty()) {
         ShowMessage(out.message);
@@ -168,7 +169,7 @@ void CReportParamBrowseDlg::OnFindRequest(FindRequestEvent& event) {
     else
         at = lastFound_;
     for (; at.IsOk(); at = NextInTree(at)) {
-        if (dialog->MatchText(tree_->GetItemText(at).utf8_string())) {
+        if (dialog->MatchText(ToUtf8(tree_->GetItemText(at)))) {
             tree_->EnsureVisible(at);
             tree_->SelectItem(at);
             lastFound_ = at;

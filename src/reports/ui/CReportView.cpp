@@ -18,6 +18,7 @@
 #include "document/ui/AuxDocumentUi.h"
 #include "model/Dictionary.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ReportItemClipboard.h"
 #include "reports/ui/CReport.h"
@@ -86,7 +87,7 @@ public:
         const auto* data = static_cast<const uint8_t*>(entry_->GetData());
         return data ? std::vector<uint8_t>(data, data + entry_->GetSize()) : std::vector<uint8_t>{};
     }
-    std::string Text() const { return text_->GetText().utf8_string(); }
+    std::string Text() const { return ToUtf8(text_->GetText()); }
 
 private:
     wxCustomDataObject* entry_;
@@ -497,7 +498,7 @@ void CReportView::OnOptions() {
     layout.SetTitle(dlg.Title());
     layout.SetFormFeed(dlg.FormFeed());
     layout.UpdateExtent();
-    doc->SetTitle(wxString::FromUTF8(dlg.Title()));
+    doc->SetTitle(ToWx(dlg.Title()));
     if (dlg.CharacterSet() != layout.GetCharacterSet()) {
         layout.CharacterSet(dlg.CharacterSet());
         // A face that holds the character set's letters.
@@ -647,7 +648,7 @@ void CReportView::StartDrag(CacheItemWindow& window, wxPoint inWindow) {
         auto* entryObject = new wxCustomDataObject(wxDataFormat(kReportEntryFormatName));
         entryObject->SetData(drag.entry.size(), drag.entry.data());
         composite->Add(entryObject, true);
-        composite->Add(new wxTextDataObject(wxString::FromUTF8(drag.text)));
+        composite->Add(new wxTextDataObject(ToWx(drag.text)));
         wxDropSource source(*composite, &window);
         moved = source.DoDragDrop(wxDrag_AllowMove) == wxDragMove;
         delete composite;
@@ -681,7 +682,7 @@ bool CReportView::SaveTo(bool askName) {
     if (path.empty() || !IsRegularFile(path) || doc->IsConverted()) askName = true;
     if (!askName) {
         if (!doc->IsModified()) return true;
-        return doc->OnSaveDocument(wxString::FromUTF8(path));
+        return doc->OnSaveDocument(ToWx(path));
     }
     std::string proposed = path;
     if (proposed.size() >= 4) {
@@ -689,7 +690,7 @@ bool CReportView::SaveTo(bool askName) {
         for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (tail == ".rpx") proposed.resize(proposed.size() - 4);
     }
-    const wxString chosen = ChooseSaveName(grid_, wxString::FromUTF8(proposed), kSaveFilter, chooseSavePath);
+    const wxString chosen = ChooseSaveName(grid_, ToWx(proposed), kSaveFilter, chooseSavePath);
     if (chosen.empty()) return false;
     wxFileName name(chosen);
     if (!name.HasExt()) name.SetExt("tw4rep");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/WxText.h"
 #include "reports/CacheItem.h"
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
@@ -67,7 +68,7 @@ void CacheItemWindow::OnPaint(wxPaintEvent&) {
         dc.DrawLine(l, b - 1, r - 1, b - 1);
         dc.DrawLine(r - 1, b - 1, r - 1, t - 1);
     }
-    const wxString text = wxString::FromUTF8(item_->caption);
+    const wxString text = ToWx(item_->caption);
     if (!text.empty()) {
         dc.SetFont(GetFont());
         dc.SetTextForeground(wxSystemSettings::GetColour(pressed_ ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT));

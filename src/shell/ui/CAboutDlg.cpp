@@ -8,6 +8,7 @@
 #include <wx/button.h>
 
 #include "Version.h"
+#include "platform/ui/WxText.h"
 #include "shell/CommLog.h"
 #include "shell/ui/ThemeArt.h"
 
@@ -20,7 +21,7 @@ wxBitmap ProductIcon() { return ProgramBitmap(48); }
 }  // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("About Ferrolyn for Tarnwick\u00AE IV")),
+    : wxDialog(parent, wxID_ANY, ToWx("About Ferrolyn for Tarnwick\u00AE IV")),
       counter_(CommLog::Instance().LoggingOn(), [] { OpenLogFile(); }) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -28,7 +29,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     icon->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { OnIconClick(); });
     row->Add(icon, 0, wxALL, 10);
     auto* texts = new wxBoxSizer(wxVERTICAL);
-    texts->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("Ferrolyn for Tarnwick\u00AE IV")), 0, wxBOTTOM, 4);
+    texts->Add(new wxStaticText(this, wxID_ANY, ToWx("Ferrolyn for Tarnwick\u00AE IV")), 0, wxBOTTOM, 4);
     texts->Add(new wxStaticText(this, wxID_ANY, "Version " FERROLYN_VERSION_TEXT), 0, wxBOTTOM, 4);
     counterText_ = new wxStaticText(this, 1024, "0");
     counterText_->Hide();
@@ -47,7 +48,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
 
 void CAboutDlg::ShowCounter() {
     if (counter_.Visible()) {
-        counterText_->SetLabel(wxString::FromUTF8(counter_.Text()));
+        counterText_->SetLabel(ToWx(counter_.Text()));
         counterText_->Show();
         Layout();
         GetSizer()->Fit(this);

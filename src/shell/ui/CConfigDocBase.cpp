@@ -1,5 +1,7 @@
 #include "shell/ui/CConfigDocBase.h"
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 wxIMPLEMENT_ABSTRACT_CLASS(CConfigDocBase, wxDocument);
@@ -10,6 +12,6 @@ std::string CConfigDocBase::GetLinkStateText() const {
     return s >= 0 && s <= 4 ? names[s] : std::string();
 }
 
-std::string CConfigDocBase::GetTitleText() const { return GetUserReadableName().ToStdString(wxConvUTF8); }
+std::string CConfigDocBase::GetTitleText() const { return ToUtf8(GetUserReadableName()); }
 
 }  // namespace ferrolyn

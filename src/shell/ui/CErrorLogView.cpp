@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
@@ -83,7 +84,7 @@ void CErrorLogView::CloseLogWindow() {
 
 void CErrorLogView::AppendLine(const std::string& text) {
     if (!list_) return;
-    list_->InsertItem(list_->GetItemCount(), wxString::FromUTF8(text));
+    list_->InsertItem(list_->GetItemCount(), ToWx(text));
 }
 
 void CErrorLogView::ClearLines() {
@@ -94,7 +95,7 @@ int CErrorLogView::LineCount() const { return list_ ? list_->GetItemCount() : 0;
 
 std::string CErrorLogView::Line(int index) const {
     if (!list_ || index < 0 || index >= list_->GetItemCount()) return {};
-    return list_->GetItemText(index).ToStdString(wxConvUTF8);
+    return ToUtf8(list_->GetItemText(index));
 }
 
 void CErrorLogView::SelectAllLines() {
@@ -109,7 +110,7 @@ std::string CErrorLogView::CopyText() const {
     if (!list_) return out;
     for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
          i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-        out += list_->GetItemText(i).ToStdString(wxConvUTF8);
+        out += ToUtf8(list_->GetItemText(i));
         out += "\r\n";
     }
     return out;
@@ -119,7 +120,7 @@ void CErrorLogView::CopySelection() {
     std::string text = CopyText();
     if (text.empty()) return;
     if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        wxTheClipboard->SetData(new wxTextDataObject(ToWx(text)));
         wxTheClipboard->Close();
     }
 }

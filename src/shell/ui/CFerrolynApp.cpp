@@ -5,6 +5,7 @@
 
 #include "platform/DataFolders.h"
 #include "platform/ui/WxProfile.h"
+#include "platform/ui/WxText.h"
 #include "shell/CommLog.h"
 #include "shell/InstanceChannel.h"
 #include "shell/Messages.h"
@@ -29,7 +30,7 @@ bool CFerrolynApp::OnInit() {
     // wxApp::OnInit would parse the command line with wx's own parser and
     // reject the program's switches, so it is not called.
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].ToUTF8().data());
+    for (int i = 1; i < argc; ++i) args.emplace_back(ToUtf8(argv[i]));
     commandLine_ = ParseOwnCommandLine(args);
     // Opening a file from the file manager while the program runs shows it
     // in the running program; this start then ends without a window.
@@ -150,7 +151,7 @@ wxDocument* CFerrolynApp::OpenDocumentFile(const std::string& path) {
         ShowPlainMessage("Unable to open file at this time.");
         return nullptr;
     }
-    return docManager_ ? docManager_->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) : nullptr;
+    return docManager_ ? docManager_->CreateDocument(ToWx(path), wxDOC_SILENT) : nullptr;
 }
 
 int CFerrolynApp::OnRun() {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/ui/WxText.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
@@ -119,7 +120,7 @@ void CFerrolynDocManager::LoadFileHistory(const Profile& profile) {
     // Added oldest first so the newest ends up on top.
     for (int i = 4; i >= 1; --i) {
         auto path = profile.ReadString("Recent File List", "File" + std::to_string(i));
-        if (path && !path->empty()) history->AddFileToHistory(wxString::FromUTF8(*path));
+        if (path && !path->empty()) history->AddFileToHistory(ToWx(*path));
     }
 }
 
@@ -127,7 +128,7 @@ void CFerrolynDocManager::SaveFileHistory(Profile& profile) {
     wxFileHistory* history = GetFileHistory();
     if (!history) return;
     for (size_t i = 0; i < 4; ++i) {
-        std::string value = i < history->GetCount() ? history->GetHistoryFile(i).ToStdString(wxConvUTF8) : std::string();
+        std::string value = i < history->GetCount() ? ToUtf8(history->GetHistoryFile(i)) : std::string();
         profile.WriteString("Recent File List", "File" + std::to_string(i + 1), value);
     }
     profile.Flush();

@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include "platform/ui/WxText.h"
 #include "resources/StringTable.h"
 #include "shell/ui/CMainFrame.h"
 
@@ -25,9 +26,9 @@ TemplateText Describe(int resourceId) {
     }
     auto f = CFerrolynDocTemplate::SplitDocString(text);
     t.visible = true;
-    t.docType = wxString::FromUTF8(f[1].empty() ? "Document" : f[1]);
+    t.docType = ToWx(f[1].empty() ? "Document" : f[1]);
     t.newFileName = f[2];
-    t.description = wxString::FromUTF8(f[3]);
+    t.description = ToWx(f[3]);
     // ".K3X;.TW4" -> K3X, TW4 (each once)
     std::string exts = f[4];
     size_t pos = 0;
@@ -37,14 +38,14 @@ TemplateText Describe(int resourceId) {
         std::string e = exts.substr(pos, end - pos);
         if (!e.empty() && e[0] == '.') e.erase(0, 1);
         bool known = false;
-        for (const auto& k : t.extensions) known = known || wxString::FromUTF8(k).IsSameAs(wxString::FromUTF8(e), false);
+        for (const auto& k : t.extensions) known = known || ToWx(k).IsSameAs(ToWx(e), false);
         if (!e.empty() && !known) t.extensions.push_back(e);
         pos = end + 1;
     }
-    if (!t.extensions.empty()) t.ext = wxString::FromUTF8(t.extensions[0]);
+    if (!t.extensions.empty()) t.ext = ToWx(t.extensions[0]);
     // Both spellings in the file dialog's pattern: its matching is exact.
     for (const auto& e : t.extensions) {
-        wxString ext = wxString::FromUTF8(e);
+        wxString ext = ToWx(e);
         for (const wxString& spelling : {ext, ext.Upper(), ext.Lower()}) {
             wxString pattern = "*." + spelling;
             if (t.filter.Find(pattern) != wxNOT_FOUND) continue;
@@ -100,7 +101,7 @@ bool CFerrolynDocTemplate::FileMatchesTemplate(const wxString& path) {
     wxString ext = wxFileName(path).GetExt();
     if (ext.empty()) return false;
     for (const auto& e : extensions_) {
-        if (ext.IsSameAs(wxString::FromUTF8(e), false)) return true;
+        if (ext.IsSameAs(ToWx(e), false)) return true;
     }
     return false;
 }

@@ -7,6 +7,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 wxDEFINE_EVENT(FERROLYN_EVT_FIND_REQUEST, FindRequestEvent);
@@ -33,7 +35,7 @@ void CSearchBox::OnKeyDown(wxKeyEvent& event) {
 
 void CSearchBox::EnterText() {
     wxString text = GetValue();
-    history_.Add(text.ToStdString(wxConvUTF8));
+    history_.Add(ToUtf8(text));
     Insert(text, 0);
     while (GetCount() > SearchHistory::kMaxEntries) Delete(GetCount() - 1);
     SetSelection(0);
@@ -98,7 +100,7 @@ CFindDialog::CFindDialog(wxWindow* owner) : owner_(owner) {
 }
 
 void CFindDialog::TakeControls() {
-    options_.SetSearchText(search_->GetValue().ToStdString(wxConvUTF8));
+    options_.SetSearchText(ToUtf8(search_->GetValue()));
     options_.ignoreCase = ignoreCase_->GetValue();
     options_.fromCursor = fromCursor_->GetValue();
     options_.direction = backward_->GetValue() ? FIND_BACKWARD : FIND_FORWARD;

@@ -20,6 +20,7 @@
 
 #include "platform/DataFolders.h"
 #include "platform/Profile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "shell/AppLook.h"
@@ -66,7 +67,7 @@ CMainFrame*& Instance() {
 // Panels shrink to a single dropdown button when the window is too narrow
 // for them; it shows the panel's first command's icon.
 wxRibbonButtonBar* Panel(wxRibbonPage* page, const char* label, int iconCommand) {
-    const wxString text = wxString::FromUTF8(label);
+    const wxString text = ToWx(label);
     auto* panel = new wxRibbonPanel(page, wxID_ANY, text, CommandBitmap(iconCommand, text, 32));
     return new wxRibbonButtonBar(panel);
 }
@@ -202,11 +203,11 @@ CMainFrame::CMainFrame(AppContext& context)
       help_(HelpFolders(), [](const std::string& page) {
           // One message of our own when no browser shows it, never the launcher's.
           wxLogNull quiet;
-          return wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(page));
+          return wxLaunchDefaultBrowser("file://" + ToWx(page));
       }) {
     Instance() = this;
     look_ = ReadAppLook(CurrentProfile());
-    title_ = wxString::FromUTF8(LoadStringId(IDS_MAINFRAME_TITLE));
+    title_ = ToWx(LoadStringId(IDS_MAINFRAME_TITLE));
 }
 
 CMainFrame::~CMainFrame() {
@@ -315,10 +316,10 @@ struct CMainFrame::ButtonSpec {
 
 void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
     for (const auto& b : buttons) {
-        const wxString label = wxString::FromUTF8(b.label);
+        const wxString label = ToWx(b.label);
         const wxBitmap big = CommandBitmap(b.id, label, large ? 32 : 16);
         const wxBitmap small = large ? CommandBitmap(b.id, label, 16) : big;
-        const wxString help = wxString::FromUTF8(CommandTooltip(b.id));
+        const wxString help = ToWx(CommandTooltip(b.id));
         bar->AddButton(b.id, label, big, small, wxNullBitmap, wxNullBitmap, b.kind, help);
         ribbonButtons_.push_back({bar, b.id, label, large, static_cast<int>(b.kind), help});
     }
@@ -486,9 +487,9 @@ void CMainFrame::UpdateLinkPanes() {
         if (info.hasProtocol) info.protocolDescription = config->GetProtocolDescription();
     }
     LinkPaneTexts panes = ComputeLinkPanes(info);
-    if (panes.linkState && GetPaneText(1) != wxString::FromUTF8(*panes.linkState))
+    if (panes.linkState && GetPaneText(1) != ToWx(*panes.linkState))
         SetStatusText(*panes.linkState, 1);
-    if (panes.link && GetPaneText(2) != wxString::FromUTF8(*panes.link)) SetStatusText(*panes.link, 2);
+    if (panes.link && GetPaneText(2) != ToWx(*panes.link)) SetStatusText(*panes.link, 2);
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
@@ -536,7 +537,7 @@ void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
             break;
         case ID_RIBBON_STYLE:
             for (const auto& look : kLooks)
-                if (IsStyleButtonLook(look.id)) menu.AppendRadioItem(look.id, wxString::FromUTF8(look.label));
+                if (IsStyleButtonLook(look.id)) menu.AppendRadioItem(look.id, ToWx(look.label));
             break;
         case ID_RIBBON_RECENT:
             if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)

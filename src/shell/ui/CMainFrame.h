@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/WxText.h"
 #include "shell/AppContext.h"
 #include "shell/ConfigChooser.h"
 #include "shell/ErrorLog.h"
@@ -80,7 +81,7 @@ public:
     // Index 0 the information text ("Ferrolyn Ready" when empty), 1 the link
     // state pane, 2 the link pane. Only the named pane changes.
     void SetStatusText(const wxString& text, int number = 0) override;
-    void SetStatusText(const std::string& text, int number) { SetStatusText(wxString::FromUTF8(text), number); }
+    void SetStatusText(const std::string& text, int number) { SetStatusText(ToWx(text), number); }
     wxString GetPaneText(int number) const;
 
     // "Busy now": a progress window exists.

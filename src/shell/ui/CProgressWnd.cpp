@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "platform/ui/WxText.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
@@ -71,7 +72,7 @@ CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smoo
     if (!wxTheApp) return;
     // Failing to create the window leaves a silent object that still holds
     // the busy state until it is destroyed.
-    window_ = new wxDialog(parent, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    window_ = new wxDialog(parent, wxID_ANY, ToWx(title), wxDefaultPosition, wxDefaultSize, wxCAPTION);
     window_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     window_->SetCursor(wxCursor(wxCURSOR_ARROWWAIT));
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
@@ -137,7 +138,7 @@ int CProgressWnd::SetPosition(int pos) {
     int previous = state_.SetPos(pos, title_, &caption);
     if (!window_) return previous;
     // The caption changes at most once a percent: cheap enough to show at once.
-    if (caption) window_->SetTitle(wxString::FromUTF8(*caption));
+    if (caption) window_->SetTitle(ToWx(*caption));
     barDirty_ = true;
     Repaint(false);
     return previous;
@@ -161,7 +162,7 @@ void CProgressWnd::Repaint(bool force) {
     }
     painted_ = true;
     lastPaint_ = now;
-    if (textDirty_) text_->SetLabel(wxString::FromUTF8(latestText_));
+    if (textDirty_) text_->SetLabel(ToWx(latestText_));
     if (barDirty_) {
         int range = bar_->GetRange();
         int value = state_.Pos() - state_.Lower();
@@ -190,7 +191,7 @@ void CProgressWnd::PumpMessages(bool cancelOnEscape, bool modal) {
 }
 
 wxString CProgressWnd::Caption() const { return window_ ? window_->GetTitle() : wxString(); }
-wxString CProgressWnd::Text() const { return window_ ? wxString::FromUTF8(latestText_) : wxString(); }
+wxString CProgressWnd::Text() const { return window_ ? ToWx(latestText_) : wxString(); }
 bool CProgressWnd::BarShown() const { return bar_ && bar_->IsShown(); }
 int CProgressWnd::BarValue() const { return bar_ ? bar_->GetValue() : 0; }
 

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 CStringArrayDialog::CStringArrayDialog(wxWindow* parent, const std::vector<std::string>& lines)
@@ -12,7 +14,7 @@ CStringArrayDialog::CStringArrayDialog(wxWindow* parent, const std::vector<std::
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, "Select an entry from the list:"), 0, wxALL, 10);
     list_ = new wxListBox(this, 1024, wxDefaultPosition, wxSize(320, 160), 0, nullptr, wxLB_SINGLE);
-    for (const auto& line : lines) list_->Append(wxString::FromUTF8(line));
+    for (const auto& line : lines) list_->Append(ToWx(line));
     if (!lines.empty()) list_->SetSelection(0);
     sizer->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);

@@ -5,13 +5,15 @@
 #include <wx/richmsgdlg.h>
 #include <wx/window.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 int WxMessageBackend::Show(const MessageRequest& request) {
     long style = 0;
     int answer = IDOK;
     const unsigned buttons = request.type & MB_TYPEMASK;
-    wxString caption = request.caption.empty() ? wxString("Ferrolyn") : wxString::FromUTF8(request.caption);
+    wxString caption = request.caption.empty() ? wxString("Ferrolyn") : ToWx(request.caption);
     switch (request.type & MB_ICONMASK) {
         case MB_ICONERROR: style |= wxICON_ERROR; break;
         case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
@@ -20,7 +22,7 @@ int WxMessageBackend::Show(const MessageRequest& request) {
         default: break;
     }
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    const wxString text = wxString::FromUTF8(request.text);
+    const wxString text = ToWx(request.text);
     switch (buttons) {
         case MB_OKCANCEL: {
             wxMessageDialog dlg(parent, text, caption, style | wxOK | wxCANCEL | ((request.type & MB_DEFBUTTON2) ? wxCANCEL_DEFAULT : 0));

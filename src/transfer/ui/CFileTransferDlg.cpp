@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 #include "transfer/FilePull.h"
 #include "transfer/FilePush.h"
@@ -24,9 +25,7 @@ namespace {
 
 constexpr int kPumpEveryMs = 20;
 
-wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
 
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 std::string Cased(std::string text, int (*to)(int)) {
     std::transform(text.begin(), text.end(), text.begin(), [to](unsigned char c) { return char(to(c)); });
@@ -60,7 +59,7 @@ wxString BothCaseFilter(const std::string& filter) {
         if (!out.empty()) out += "|";
         out += parts[i] + "|" + patterns;
     }
-    return Wx(out);
+    return ToWx(out);
 }
 
 CFileTransferDlg::CFileTransferDlg(wxWindow* parent, const TransferRequest& request, TransferServices services)
@@ -77,7 +76,7 @@ CFileTransferDlg::CFileTransferDlg(wxWindow* parent, const TransferRequest& requ
     const bool ownFile =
         push && request_.kind != int(TransferKind::Firmware) && request_.kind != int(TransferKind::UserFile);
     if (ownFile) {
-        path_->ChangeValue(Wx(request_.localPath));
+        path_->ChangeValue(ToWx(request_.localPath));
         path_->Enable(false);
         browse_->Enable(false);
         start_->Enable(true);
@@ -102,7 +101,7 @@ void CFileTransferDlg::BuildFilter() {
         for (int k : {2, 3, 8, 9, 1}) filter += FindTransferKind(k)->filter;
     } else if (const TransferKindInfo* info = FindTransferKind(kind); info && kind != int(TransferKind::Report)) {
         filter = info->filter;
-        defaultExtension_ = Wx(info->extension);
+        defaultExtension_ = ToWx(info->extension);
     }
     filter_ = BothCaseFilter(filter);
     filter_ += filter_.empty() ? "All Files (*.*)|*" : "|All Files (*.*)|*";
@@ -156,7 +155,7 @@ void CFileTransferDlg::OnBrowse(wxCommandEvent&) {
     path_->ChangeValue(chosen);
     if (!pull) {
         struct stat st {};
-        if (stat(Utf8(chosen).c_str(), &st) != 0) {
+        if (stat(ToUtf8(chosen).c_str(), &st) != 0) {
             Message("Invalid File Path");
             start_->Enable(false);
             return;
@@ -181,7 +180,7 @@ bool CFileTransferDlg::PathIsValid(const std::string& path) const {
 void CFileTransferDlg::OnStartButton(wxCommandEvent&) { Start(); }
 
 void CFileTransferDlg::Start() {
-    const std::string chosen = Utf8(path_->GetValue());
+    const std::string chosen = ToUtf8(path_->GetValue());
     if (running_) {
         cancel_ = true;
         running_ = false;
@@ -264,7 +263,7 @@ void CFileTransferDlg::OnCharHook(wxKeyEvent& event) {
 }
 
 void CFileTransferDlg::SetStatus(const std::string& text) {
-    status_->SetLabel(Wx(text));
+    status_->SetLabel(ToWx(text));
     status_->Refresh();
 }
 
@@ -290,7 +289,7 @@ void CFileTransferDlg::EnableControls(bool enable) {
 
 void CFileTransferDlg::EnableStart(bool enable) { start_->Enable(enable); }
 
-void CFileTransferDlg::SetPath(const std::string& path) { path_->ChangeValue(Wx(path)); }
+void CFileTransferDlg::SetPath(const std::string& path) { path_->ChangeValue(ToWx(path)); }
 
 int CFileTransferDlg::Message(const std::string& text, unsigned type) { return ShowPlainMessage(text, {}, type); }
 

@@ -3,6 +3,7 @@
 #include <wx/docview.h>
 
 #include "document/ui/CFerrolynDoc.h"
+#include "platform/ui/WxText.h"
 #include "shell/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
@@ -29,7 +30,7 @@ wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& p
     const TemplateSlot slot = TemplateOfKind(kind);
     wxDocTemplate* tmpl = frame && slot != TEMPLATE_COUNT ? frame->GetTemplate(slot) : nullptr;
     if (!tmpl) return nullptr;
-    const wxString wxPath = wxString::FromUTF8(path);
+    const wxString wxPath = ToWx(path);
     wxDocument* doc = tmpl->CreateDocument(wxPath, wxDOC_SILENT);
     if (!doc) return nullptr;
     if (!doc->OnOpenDocument(wxPath)) {
@@ -43,7 +44,7 @@ wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& p
 
 bool PushConfigurationFile(const std::string& path) {
     wxDocManager* manager = wxDocManager::GetDocumentManager();
-    wxDocument* opened = manager ? manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) : nullptr;
+    wxDocument* opened = manager ? manager->CreateDocument(ToWx(path), wxDOC_SILENT) : nullptr;
     auto* doc = dynamic_cast<CFerrolynDoc*>(opened);
     if (!doc) return false;
     doc->ReopenLink();

@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 CTextEditDlg::CTextEditDlg(wxWindow* parent, const std::string& original, const std::string& newText,
@@ -12,11 +14,11 @@ CTextEditDlg::CTextEditDlg(wxWindow* parent, const std::string& original, const 
     : wxDialog(parent, wxID_ANY, "Edit Text"), newText_(newText) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, "Original Text:"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    original_ = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(original), wxDefaultPosition, wxSize(420, -1),
+    original_ = new wxTextCtrl(this, wxID_ANY, ToWx(original), wxDefaultPosition, wxSize(420, -1),
                                wxTE_READONLY);
     top->Add(original_, 0, wxEXPAND | wxALL, 10);
     top->Add(new wxStaticText(this, wxID_ANY, "New Text:"), 0, wxLEFT | wxRIGHT, 10);
-    newTextCtrl_ = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(newText), wxDefaultPosition, wxSize(420, -1));
+    newTextCtrl_ = new wxTextCtrl(this, wxID_ANY, ToWx(newText), wxDefaultPosition, wxSize(420, -1));
     top->Add(newTextCtrl_, 0, wxEXPAND | wxALL, 10);
     if (font.IsOk()) {
         original_->SetFont(font);
@@ -30,7 +32,7 @@ CTextEditDlg::CTextEditDlg(wxWindow* parent, const std::string& original, const 
 }
 
 bool CTextEditDlg::Accept() {
-    newText_ = newTextCtrl_->GetValue().utf8_string();
+    newText_ = ToUtf8(newTextCtrl_->GetValue());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/WxText.h"
 #include "translations/TranslationData.h"
 
 namespace ferrolyn {
@@ -15,7 +16,7 @@ CTransOptions::CTransOptions(wxWindow* parent, const std::string& name, int char
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, "Translation Name:"), 0, wxALIGN_CENTER_VERTICAL);
-    nameCtrl_ = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(name_), wxDefaultPosition, wxSize(280, -1));
+    nameCtrl_ = new wxTextCtrl(this, wxID_ANY, ToWx(name_), wxDefaultPosition, wxSize(280, -1));
     grid->Add(nameCtrl_, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "Character Set:"), 0, wxALIGN_CENTER_VERTICAL);
     characterSetCtrl_ = new wxChoice(this, wxID_ANY);
@@ -34,7 +35,7 @@ CTransOptions::CTransOptions(wxWindow* parent, const std::string& name, int char
 }
 
 bool CTransOptions::Accept() {
-    name_ = nameCtrl_->GetValue().utf8_string();
+    name_ = ToUtf8(nameCtrl_->GetValue());
     const int selection = characterSetCtrl_->GetSelection();
     if (selection != wxNOT_FOUND) characterSet_ = selection;
     return true;

@@ -7,6 +7,7 @@
 
 #include "document/ui/AuxDocumentUi.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -36,7 +37,7 @@ public:
         CTranslation* doc = view_.GetDocument();
         if (!doc || item < 0 || static_cast<size_t>(item) >= doc->GetEntryCount()) return wxString();
         const TranslationEntry& e = doc->Entries()[static_cast<size_t>(item)];
-        return wxString::FromUTF8(column == 0 ? e.english : column == 1 ? e.user : std::string());
+        return ToWx(column == 0 ? e.english : column == 1 ? e.user : std::string());
     }
 
 private:
@@ -165,19 +166,19 @@ bool CTransView::SaveTo(bool askName) {
     std::string path = doc->PathText();
     if (askName) {
         const wxString proposed = path.empty() ? doc->GetUserReadableName() + ".tw4lang"
-                                               : wxString::FromUTF8(ProposedTranslationPath(path));
+                                               : ToWx(ProposedTranslationPath(path));
         const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
         if (chosen.empty()) return false;
         wxFileName name(chosen);
         if (!name.HasExt()) name.SetExt("tw4lang");
         // A database under a ".lgx" name would be read as an old file.
-        path = ProposedTranslationPath(name.GetFullPath().utf8_string());
+        path = ProposedTranslationPath(ToUtf8(name.GetFullPath()));
     }
     // The document keeps its modified state and its file when the save fails.
-    if (!doc->OnSaveDocument(wxString::FromUTF8(path))) return false;
+    if (!doc->OnSaveDocument(ToWx(path))) return false;
     if (askName) {
-        doc->SetTitle(wxFileName(wxString::FromUTF8(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(wxString::FromUTF8(path));
+        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
+        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
     }
     return true;
 }

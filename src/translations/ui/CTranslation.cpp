@@ -7,6 +7,7 @@
 #include "document/ui/AuxDocumentUi.h"
 #include "document/ui/AuxTransferUi.h"
 #include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -44,7 +45,7 @@ CTranslation::CTranslation() {
 }
 
 // A new document has only the framework's made-up name, not a file.
-std::string CTranslation::PathText() const { return GetDocumentSaved() ? GetFilename().utf8_string() : std::string(); }
+std::string CTranslation::PathText() const { return GetDocumentSaved() ? ToUtf8(GetFilename()) : std::string(); }
 
 std::string CTranslation::TemplatePath() const {
     return templatePath_.empty() ? DefaultTemplatePath() : templatePath_;
@@ -98,7 +99,7 @@ bool CTranslation::ImportLgxFile(const std::string& path) {
 
 bool CTranslation::OnOpenDocument(const wxString& file) {
     if (BusyFlag()) return false;
-    const std::string path = file.utf8_string();
+    const std::string path = ToUtf8(file);
     if (!IsRegularFile(path)) {
         ShowMessage(path + " not found.");
         return false;
@@ -113,11 +114,11 @@ bool CTranslation::OnOpenDocument(const wxString& file) {
         if (!result.migratedPath.empty()) {
             // The migrated file opens as a document of its own once the
             // framework has discarded this one.
-            const wxString migrated = wxString::FromUTF8(result.migratedPath);
+            const wxString migrated = ToWx(result.migratedPath);
             if (wxTheApp)
                 wxTheApp->CallAfter([migrated] {
                     if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
-                        app->OpenDocumentFile(migrated.utf8_string());
+                        app->OpenDocumentFile(ToUtf8(migrated));
                     else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
                         docs->CreateDocument(migrated, wxDOC_SILENT);
                 });
@@ -135,7 +136,7 @@ bool CTranslation::OnOpenDocument(const wxString& file) {
 bool CTranslation::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
     wxBusyCursor wait;
-    return SaveTranslationFile(data_, file.utf8_string(), ServicesFor(TemplatePath(), failStep_));
+    return SaveTranslationFile(data_, ToUtf8(file), ServicesFor(TemplatePath(), failStep_));
 }
 
 // This document's own view saves it, whichever view is active: an imported

@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -17,13 +19,13 @@ CBitmapParamEditDlg::CBitmapParamEditDlg(wxWindow* parent, const CParam& param, 
     : CParamEditDlg(parent, param, std::move(fields), NoValueControls{}) {
     auto* body = new wxBoxSizer(wxVERTICAL);
     if (!note.empty()) {
-        auto* text = new wxStaticText(this, wxID_STATIC, wxString::FromUTF8(note.c_str()));
+        auto* text = new wxStaticText(this, wxID_STATIC, ToWx(note));
         text->Wrap(360);
         body->Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 10);
     }
     auto* grid = new wxGridSizer(columns, wxSize(12, 4));
     for (const Box& b : boxes) {
-        auto* box = new wxCheckBox(this, b.id, wxString::FromUTF8(b.label.c_str()));
+        auto* box = new wxCheckBox(this, b.id, ToWx(b.label));
         boxes_.emplace_back(b.bit, box);
         grid->Add(box, 0);
     }

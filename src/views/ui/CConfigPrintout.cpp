@@ -6,6 +6,7 @@
 #include "document/ConfigDocument.h"
 #include "model/ParamCodeCache.h"
 #include "model/CDbSQLite.h"
+#include "platform/ui/WxText.h"
 #include "shell/AppContext.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
@@ -54,7 +55,7 @@ wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<
         codes.db = context->Data().DefaultDatabase();
     }
     wxDocument* document = view.GetDocument();
-    return new CConfigPrintout(document->GetUserReadableName(), doc, std::string(document->GetFilename().utf8_str()),
+    return new CConfigPrintout(document->GetUserReadableName(), doc, ToUtf8(document->GetFilename()),
                                std::move(selection), dir, sub, font, options, codes);
 }
 

@@ -13,6 +13,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/DocumentCommandState.h"
+#include "platform/ui/WxText.h"
 #include "shell/BusyCounter.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
@@ -181,7 +182,7 @@ void CDirectoryView::Rebuild() {
     std::vector<wxTreeItemId> ids(shape.items.size());
     auto add = [&](auto& self, wxTreeItemId parent, int index) -> void {
         const TreeItem& item = shape.items[static_cast<size_t>(index)];
-        ids[static_cast<size_t>(index)] = tree_->AppendItem(parent, wxString::FromUTF8(item.text.c_str()), item.image,
+        ids[static_cast<size_t>(index)] = tree_->AppendItem(parent, ToWx(item.text), item.image,
                                                             -1, new NodeData(item.node));
         for (int child : item.children) self(self, ids[static_cast<size_t>(index)], child);
     };

@@ -2,6 +2,8 @@
 
 #include <wx/dc.h>
 
+#include "platform/ui/WxText.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -73,7 +75,7 @@ bool CLinePrintout::OnPrintPage(int page) {
     // A small margin so the first column is not cut by the printer's edge.
     dc->SetDeviceOrigin(dc->GetSize().x / 40, dc->GetSize().y / 60);
     for (const Line& l : lines_)
-        if (l.page == page) dc->DrawText(wxString::FromUTF8(l.text.c_str()), l.x, l.y);
+        if (l.page == page) dc->DrawText(ToWx(l.text), l.x, l.y);
     return true;
 }
 

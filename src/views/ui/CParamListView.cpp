@@ -167,8 +167,8 @@ void CParamListView::ShowHint() {
     }
     const bool show = rows_.empty() && frame_ && frame_->GetSelectedDirectory() && !name.empty();
     if (show)
-        hint_->SetLabel(wxString::FromUTF8("\u201C") + name +
-                        wxString::FromUTF8("\u201D has no parameters of its own: select an item below it in the tree."));
+        hint_->SetLabel(ToWx("\u201C") + name +
+                        ToWx("\u201D has no parameters of its own: select an item below it in the tree."));
     if (hint_->IsShown() != show || show) {
         hint_->Show(show);
         pane_->Layout();
