@@ -199,6 +199,19 @@ int main(int argc, char** argv) {
                 RecordingHost& host = *linked->host;
                 host.record = round == 0;
                 host.frames.clear();
+                Figures& f = isPush ? push : pull;
+                static std::vector<std::string> pushFrames, pullFrames;
+                std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
+                const auto runRaw = [&] {
+                    RawClient raw(ip);
+                    const auto t1 = Steady::now();
+                    for (const auto& frame : frames) raw.Exchange(frame);
+                    return Seconds(Steady::now() - t1);
+                };
+                // The first round records the frames the raw client sends;
+                // after it every other round runs the raw client first.
+                const bool rawFirst = round % 2 == 1;
+                double rawTime = rawFirst ? runRaw() : 0;
                 const auto t0 = Steady::now();
                 if (isPush) OnDumpAll(host); else OnReadAll(host);
                 const double tool = Seconds(Steady::now() - t0);
@@ -206,14 +219,8 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
                     return 1;
                 }
-                Figures& f = isPush ? push : pull;
-                static std::vector<std::string> pushFrames, pullFrames;
-                std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
                 if (round == 0) frames = Around(linked->doc, isPush, host.frames);
-                RawClient raw(ip);
-                const auto t1 = Steady::now();
-                for (const auto& frame : frames) raw.Exchange(frame);
-                const double rawTime = Seconds(Steady::now() - t1);
+                if (!rawFirst) rawTime = runRaw();
                 f.times.Add(tool, rawTime);
                 f.frames = frames.size();
             }

@@ -38,14 +38,22 @@ struct Paired {
     double Baseline() const { return Median(baseline); }
 };
 
-// Runs `passes` pairs, each the tool then the baseline; each callable
-// returns its figure (seconds, bytes, ...).
+// Runs `passes` pairs; each callable returns its figure (seconds, bytes,
+// ...). Every other pair runs the baseline first, so that whatever the
+// first of two runs pays (a cold cache, a peer still settling) or the
+// second gains falls on both sides alike.
 template <typename ToolPass, typename BaselinePass>
 Paired Interleave(int passes, ToolPass tool, BaselinePass baseline) {
     Paired p;
     for (int i = 0; i < passes; ++i) {
-        const double t = tool();
-        const double b = baseline();
+        double t = 0, b = 0;
+        if (i % 2 == 0) {
+            t = tool();
+            b = baseline();
+        } else {
+            b = baseline();
+            t = tool();
+        }
         p.Add(t, b);
     }
     return p;

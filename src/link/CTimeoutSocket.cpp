@@ -122,7 +122,8 @@ long CTimeoutSocket::Receive(void* buffer, std::size_t length) {
     }
     // The socket blocks in recv for one slice at a time (SO_RCVTIMEO): a
     // reply costs one call, as it would for the plainest client.
-    SliceWait wait(clock_, clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000);
+    receiveStartMs_ = clock_.NowMs();
+    SliceWait wait(clock_, receiveStartMs_ + (int64_t(receiveTimeout_) + 1) * 1000, receiveStartMs_);
     for (;;) {
         if (fd_ < 0) {
             lastError_ = ENOTCONN;
@@ -167,12 +168,14 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
     }
     const auto* p = static_cast<const char*>(bytes);
     std::size_t done = 0;
-    int64_t deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;
+    // The deadline counts from the last progress; it is only read when the
+    // socket is full, so a send that goes at once never looks at the clock.
+    int64_t deadline = -1;
     while (done < length) {
         const ssize_t n = ::send(fd_, p + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;
+            deadline = -1;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -181,6 +184,7 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
             if (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN) closed_ = true;
             return false;
         }
+        if (deadline < 0) deadline = clock_.NowMs() + (int64_t(receiveTimeout_) + 1) * 1000;
         switch (WaitForFd(fd_, POLLOUT, deadline, clock_, true)) {
             case WaitResult::Timeout: lastError_ = ETIMEDOUT; return false;
             case WaitResult::Failed: lastError_ = fd_ < 0 ? ENOTCONN : errno; return false;

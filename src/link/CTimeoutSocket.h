@@ -30,6 +30,8 @@ public:
     // -1 on failure: LastError() is ETIMEDOUT for the deadline, EINPROGRESS
     // for a call made while another one waits, else the socket's error.
     long Receive(void* buffer, std::size_t length);
+    // When the last Receive began waiting: no later than its data came.
+    int64_t LastReceiveStartMs() const { return receiveStartMs_; }
 
     // Sends every byte, waiting (and pumping) while the socket is full, up to
     // the receive time-out plus one second. Returns false on failure.
@@ -61,6 +63,7 @@ private:
     bool closed_ = true;
     bool busy_ = false;
     int lastError_ = 0;
+    int64_t receiveStartMs_ = 0;
     int sliceTimeoutMs_ = -1;
 };
 

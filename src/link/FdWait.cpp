@@ -9,7 +9,8 @@
 namespace ferrolyn {
 
 int SliceWait::Begin() {
-    sliceStart_ = clock_.NowMs();
+    sliceStart_ = firstStartMs_ >= 0 ? firstStartMs_ : clock_.NowMs();
+    firstStartMs_ = -1;
     const int64_t remaining = deadline_ - sliceStart_;
     expired_ = remaining <= 0;
     slice_ = static_cast<int>(std::clamp<int64_t>(remaining, 0, kPollSliceMs));

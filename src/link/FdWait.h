@@ -22,7 +22,10 @@ enum class WaitResult {
 // in a few milliseconds.
 class SliceWait {
 public:
-    SliceWait(Clock& clock, int64_t deadlineMs) : clock_(clock), deadline_(deadlineMs) {}
+    // nowMs: the clock's reading just taken, if the caller has one, which
+    // the first slice then starts from.
+    SliceWait(Clock& clock, int64_t deadlineMs, int64_t nowMs = -1)
+        : clock_(clock), deadline_(deadlineMs), firstStartMs_(nowMs) {}
     // Starts a slice; returns the real milliseconds to block (0 once the
     // deadline has passed: take one last look without blocking).
     int Begin();
@@ -37,6 +40,7 @@ private:
     int slice_ = 0;
     bool stepped_ = false;
     bool expired_ = false;
+    int64_t firstStartMs_;
 };
 
 // fd is read again after every slice: a pump that closes the stream ends the

@@ -34,9 +34,12 @@ void TCPPort::Close() {
 bool TCPPort::Write(std::string_view bytes) {
     if (!IsEnabled()) return false;
     // Right after DiscardInput the socket has just been read to the end, which
-    // shows a close as well as a look would.
-    if (!justDrained_) socket_.CheckPeerClosed();
+    // shows a close as well as a look would. Between quick exchanges the look
+    // is a system call per command for a close the next read finds anyway.
+    const bool freshReply = replySinceWrite_ && clock_.NowMs() - lastReplyMs_ < kFreshReplyMs;
+    if (!justDrained_ && !freshReply) socket_.CheckPeerClosed();
     justDrained_ = false;
+    replySinceWrite_ = false;
     if (!socket_.IsConnected()) {
         Dropped();
         return false;
@@ -55,6 +58,8 @@ bool TCPPort::Fill() {
     justDrained_ = false;
     const long n = socket_.Receive(in_, sizeof in_);
     if (n > 0) {
+        lastReplyMs_ = socket_.LastReceiveStartMs();
+        replySinceWrite_ = true;
         inPos_ = 0;
         inLen_ = static_cast<std::size_t>(n);
         return true;
@@ -80,12 +85,17 @@ std::size_t TCPPort::Read(char* buffer, std::size_t maximum, int terminator) {
     }
     std::size_t n = 0;
     while (n < maximum) {
-        // Each byte gets its own deadline: a slow reply is fine as long as
+        // Each refill gets its own deadline: a slow reply is fine as long as
         // bytes keep coming.
         if (inPos_ == inLen_ && !Fill()) return 0;
-        const char c = in_[inPos_++];
-        buffer[n++] = c;
-        if (static_cast<unsigned char>(c) == terminator) return n;
+        const std::size_t span = std::min(maximum - n, inLen_ - inPos_);
+        const char* from = in_ + inPos_;
+        const void* end = std::memchr(from, terminator, span);
+        const std::size_t take = end ? static_cast<const char*>(end) - from + 1 : span;
+        std::memcpy(buffer + n, from, take);
+        inPos_ += take;
+        n += take;
+        if (end) return n;
     }
     status_ = kCommProtocolError;
     return 0;

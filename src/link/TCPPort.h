@@ -3,6 +3,7 @@
 // commands; the transfer dialog also probes port 21 with it). It connects
 // once, in its constructor, and never reconnects: after the peer closes the
 // connection the stream reports status 10 and stays disabled.
+#include <cstdint>
 #include <string>
 
 #include "link/CTimeoutSocket.h"
@@ -15,6 +16,10 @@ constexpr unsigned kControllerTcpPort = 7734;
 class TCPPort : public ComStream {
 public:
     static constexpr int kReceiveTimeoutAfterConnect = 3;
+    // A peer that answered this recently is taken to be there still: the
+    // write skips its look for a close, and a close in that moment shows at
+    // the next read instead (the same status, one step later).
+    static constexpr int64_t kFreshReplyMs = 100;
 
     // Connects within 11 seconds; test IsEnabled() afterwards (status 1 and
     // disabled on failure).
@@ -48,6 +53,8 @@ private:
     std::size_t inPos_ = 0;
     std::size_t inLen_ = 0;
     bool justDrained_ = false;
+    int64_t lastReplyMs_ = 0;
+    bool replySinceWrite_ = false;
 };
 
 }  // namespace ferrolyn

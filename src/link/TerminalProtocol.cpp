@@ -61,7 +61,10 @@ int TerminalProtocol::TakeReplyText(std::string_view text, std::string& reply) {
         errorNumber_ = RefusalNumber(text.substr(2));
         return Fail(kCommRejected);
     }
-    reply = Cp1252ToUtf8(text);
+    if (IsAscii(text))
+        reply.assign(text);
+    else
+        reply = Cp1252ToUtf8(text);
     return Fail(kCommOk);
 }
 
@@ -100,6 +103,7 @@ bool TerminalProtocol::Send(std::string_view command) {
         Fail(kCommTransmitError);
         return false;
     }
+    if (IsAscii(command)) return SendFrame(command);
     return SendFrame(Utf8ToCp1252(command));
 }
 

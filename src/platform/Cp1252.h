@@ -12,4 +12,12 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters without a Windows-1252 byte become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Plain ASCII reads the same in both, so most commands and replies need no
+// conversion at all.
+inline bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace ferrolyn

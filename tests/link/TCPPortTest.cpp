@@ -223,3 +223,47 @@ TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
     EXPECT_EQ(nestedStatus, kCommReceiveError);
     done.Release();
 }
+
+TEST(TCPPort, PeerGoneRightAfterAReplyIsFoundByTheNextReadAndAfterAPauseByTheWrite) {
+    const struct {
+        const char* name;
+        bool reset;
+        int64_t pauseMs;
+    } cases[] = {
+        {"orderly close at once", false, 0},
+        {"reset at once", true, 0},
+        {"orderly close after a pause", false, TCPPort::kFreshReplyMs},
+        {"reset after a pause", true, TCPPort::kFreshReplyMs},
+    };
+    for (const auto& c : cases) {
+        FakeClock clock;
+        LoopbackPeer peer;
+        Gate replyRead;
+        peer.Serve([&](int fd) {
+            ReadThrough(fd, '\n');
+            WriteAll(fd, "HI\r\n");
+            replyRead.Wait();
+            if (c.reset) {
+                linger l{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            }
+        });
+        TCPPort port(peer.Address(), peer.Port(), clock);
+        if (!port.IsEnabled()) replyRead.Release();
+        ASSERT_TRUE(port.IsEnabled()) << c.name;
+        ASSERT_TRUE(port.Write("*01HI\r\n")) << c.name;
+        char buffer[16];
+        ASSERT_EQ(port.Read(buffer, sizeof buffer, '\n'), 4u) << c.name;
+        replyRead.Release();
+        peer.Join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the FIN or RST is in
+        clock.Advance(c.pauseMs);
+        if (port.Write("*01HI\r\n")) {
+            // Only a peer that answered a moment ago is spared the look.
+            EXPECT_EQ(c.pauseMs, 0) << c.name;
+            EXPECT_EQ(port.Read(buffer, sizeof buffer, '\n'), 0u) << c.name;
+        }
+        EXPECT_EQ(port.GetStatus(), kCommDropped) << c.name;
+        EXPECT_FALSE(port.IsEnabled()) << c.name;
+    }
+}
