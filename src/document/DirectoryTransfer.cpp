@@ -363,14 +363,14 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             }
             const std::string_view body = ReplyBody(reply);
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
-            const std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
+            std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
             // A value no edit dialog would take stays out of the document.
             if (const ValueCheck check = CheckParamValue(*p, value); !check.ok) {
                 host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(), check.message.c_str()));
                 break;
             }
-            p->SetValue(value, n);
+            p->SetValue(std::move(value), n);
             if (progress) {
                 text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
                 text.append("\n    Response: DV ").append(body);

@@ -99,11 +99,16 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
 
 bool TerminalProtocol::Send(std::string_view command) {
     // A control byte would end the frame early and start another command.
-    if (HasControlByte(command)) {
-        Fail(kCommTransmitError);
-        return false;
+    bool ascii = true;
+    for (const char c : command) {
+        const auto b = static_cast<unsigned char>(c);
+        if (IsControlByte(b)) {
+            Fail(kCommTransmitError);
+            return false;
+        }
+        ascii = ascii && b < 0x80;
     }
-    if (IsAscii(command)) return SendFrame(command);
+    if (ascii) return SendFrame(command);
     return SendFrame(Utf8ToCp1252(command));
 }
 

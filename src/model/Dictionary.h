@@ -61,7 +61,7 @@ public:
     const std::unordered_map<std::string, int>& TableIdMap() const { return tableIdMap_; }
     // table -> id << 16; column path -> table id * 65536 + var_columns id.
     const std::unordered_map<std::string, int>& ColumnIdMap() const { return columnIdMap_; }
-    const std::map<int, std::string>& ColumnNameMap() const { return columnNameMap_; }
+    const std::unordered_map<int, std::string>& ColumnNameMap() const { return columnNameMap_; }
     const std::unordered_map<std::string, int>& ColumnKeyMap() const { return columnKeyMap_; }
     const std::map<std::string, tarn4_table_info>& TableInfoMap() const { return tableInfoMap_; }
     // The tables with editable columns, by id, as met while numbering columns.
@@ -108,7 +108,8 @@ private:
     bool built_ = false;
     std::unordered_map<std::string, int> tableIdMap_;
     std::unordered_map<std::string, int> columnIdMap_;
-    std::map<int, std::string> columnNameMap_;
+    // Looked up for every command of a transfer; never walked in order.
+    std::unordered_map<int, std::string> columnNameMap_;
     std::unordered_map<std::string, int> columnKeyMap_;
     std::map<std::string, tarn4_table_info> tableInfoMap_;
     std::vector<int> editableTableIds_;
