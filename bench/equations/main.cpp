@@ -159,9 +159,9 @@ int main(int argc, char** argv) {
             SaveEquationSetFile(file, set, nullptr);
             EquationSet loaded;
             LoadEquationSetFile(file, dictionary, loaded);
-            if (WriteControllerFile(loaded, dictionary, folder.string()).empty()) std::exit(1);
+            if (WriteControllerFile(loaded, dictionary, folder.string(), {}).empty()) std::exit(1);
             EquationSet read;
-            if (!ReadControllerFile(folder.string(), dictionary, read)) std::exit(1);
+            if (!ReadControllerFile(folder.string(), dictionary, read, {})) std::exit(1);
         });
         bestMs = std::min(bestMs, s * 1000);
     }

@@ -19,7 +19,8 @@ FerrolynApp::FerrolynApp() {
 std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData(Clock& clock) { return std::make_unique<DefaultData>(clock); }
 
 std::unique_ptr<ITransferRunner> FerrolynApp::MakeTransferRunner(AppContext& context) {
-    return std::make_unique<FileTransferRunner>(context, MakeTransferConverters(context.Data()),
+    return std::make_unique<FileTransferRunner>(context,
+                                                MakeTransferConverters(context.Data(), context.ProgressWindows()),
                                                 [] { return CMainFrame::Get(); });
 }
 

@@ -18,14 +18,16 @@ std::string FolderOf(const std::string& path) {
 
 class TransferConverters : public ControllerFileConverter {
 public:
-    explicit TransferConverters(const ProgramData& data) : data_(data) {}
+    TransferConverters(const ProgramData& data, ProgressFactory progress)
+        : data_(data), progress_(std::move(progress)) {}
 
     bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) override {
         if (kind != int(TransferKind::EquationSet))
-            return ReportFileConverter(data_.GetDictionary()).SavePulled(kind, slot, controllerFile, path);
+            return ReportFileConverter(data_.GetDictionary(), progress_)
+                .SavePulled(kind, slot, controllerFile, path);
         // The equation file's reader takes the fixed name in its folder.
         EquationSet set;
-        if (!ReadControllerFile(FolderOf(controllerFile), data_.GetDictionary(), set)) return false;
+        if (!ReadControllerFile(FolderOf(controllerFile), data_.GetDictionary(), set, progress_)) return false;
         std::string error;
         if (!SaveEquationSetFile(path, set, &error)) {
             ShowPlainMessage(error);
@@ -37,7 +39,8 @@ public:
     std::string BuildUpload(int kind, int slot, const std::string& documentPath,
                             const std::string& dataFolder) override {
         if (kind != int(TransferKind::EquationSet))
-            return ReportFileConverter(data_.GetDictionary()).BuildUpload(kind, slot, documentPath, dataFolder);
+            return ReportFileConverter(data_.GetDictionary(), progress_)
+                .BuildUpload(kind, slot, documentPath, dataFolder);
         // Only what is saved is sent: the file, not an open window's edits.
         EquationSet set;
         EquationLoadResult loaded = LoadEquationSetFile(documentPath, data_.GetDictionary(), set);
@@ -45,17 +48,18 @@ public:
             ShowPlainMessage(loaded.error);
             return {};
         }
-        return WriteControllerFile(set, data_.GetDictionary(), dataFolder);
+        return WriteControllerFile(set, data_.GetDictionary(), dataFolder, progress_);
     }
 
 private:
     const ProgramData& data_;
+    ProgressFactory progress_;
 };
 
 }  // namespace
 
-std::unique_ptr<ControllerFileConverter> MakeTransferConverters(const ProgramData& data) {
-    return std::make_unique<TransferConverters>(data);
+std::unique_ptr<ControllerFileConverter> MakeTransferConverters(const ProgramData& data, ProgressFactory progress) {
+    return std::make_unique<TransferConverters>(data, std::move(progress));
 }
 
 }  // namespace ferrolyn

@@ -5,6 +5,7 @@
 // controller form. One place, since neither editor knows the other.
 #include <memory>
 
+#include "shell/Progress.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {
@@ -12,7 +13,8 @@ namespace ferrolyn {
 class ProgramData;
 
 // data: whose dictionary the files are read with (not owned; its
-// dictionaries are built after the converter is made).
-std::unique_ptr<ControllerFileConverter> MakeTransferConverters(const ProgramData& data);
+// dictionaries are built after the converter is made). progress: makes
+// the progress windows of the conversions.
+std::unique_ptr<ControllerFileConverter> MakeTransferConverters(const ProgramData& data, ProgressFactory progress);
 
 }  // namespace ferrolyn

@@ -265,7 +265,8 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
     try {
         bool completed = false;
         {
-            std::unique_ptr<IProgress> progress = CreateProgress("Migrating Ferrolyn Configuration...");
+            std::unique_ptr<IProgress> progress =
+                MakeProgress(services.progress, "Migrating Ferrolyn Configuration...");
             int screens = 0;
             {
                 auto st = oldDb.CreateStatement(

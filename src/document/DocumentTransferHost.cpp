@@ -65,7 +65,7 @@ std::string DocumentTransferHost::Title() { return title ? title() : std::string
 bool DocumentTransferHost::RunOnlineCheck(bool fullCheck) { return link_.RunOnlineCheck(fullCheck, false); }
 
 std::unique_ptr<IProgress> DocumentTransferHost::CreateProgress(const std::string& caption) {
-    return createProgress ? createProgress(caption) : ferrolyn::CreateProgress(caption);
+    return MakeProgress(createProgress, caption);
 }
 
 void DocumentTransferHost::ClearErrorLog() { ferrolyn::ClearErrorLog(); }

@@ -26,7 +26,7 @@ public:
     std::function<bool()> confirmWrites;
     // Unset: the question goes through ShowMessage.
     std::function<int(const std::string&)> askYesNo;
-    // Unset: CreateProgress of the shell.
+    // Unset: a RecordingProgress (see MakeProgress).
     std::function<std::unique_ptr<IProgress>(const std::string&)> createProgress;
 
     ConfigDocument& Document() override;

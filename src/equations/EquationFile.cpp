@@ -609,14 +609,15 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
     return result;
 }
 
-std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictionary, const std::string& folder) {
+std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictionary, const std::string& folder,
+                                const ProgressFactory& progressWindows) {
     if (BusyFlag()) return "";
     const CompileResult compiled = CompileEquationSet(set, dictionary);
     if (!compiled.ok) {
         ShowMessage(compiled.message);
         return "";
     }
-    std::unique_ptr<IProgress> progress = CreateProgress("Uploading Equation...");
+    std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Uploading Equation...");
     progress->SetText("Sending...");
     progress->SetRange(0, compiled.sizeEstimate);
     progress->SetStep(1);
@@ -628,7 +629,8 @@ std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictio
     return kControllerEquationFile;
 }
 
-bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set) {
+bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set,
+                        const ProgressFactory& progressWindows) {
     if (BusyFlag()) return false;
     const std::string path = (std::filesystem::path(folder) / kControllerEquationFile).string();
     std::vector<std::uint8_t> bytes;
@@ -637,7 +639,7 @@ bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary,
         ShowMessage(error);
         return false;
     }
-    std::unique_ptr<IProgress> progress = CreateProgress("Reading Report...");
+    std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Reading Report...");
     progress->SetPos(static_cast<int>(bytes.size()));
     progress->PumpMessages();
     if (progress->IsCancelled()) return false;

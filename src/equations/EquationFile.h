@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "equations/EquationLine.h"
+#include "shell/Progress.h"
 
 namespace ferrolyn {
 
@@ -80,9 +81,13 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
 
 // For the transfer code: compiles the set into "equation.cfg" in folder.
 // Returns "equation.cfg", or "" after telling the user why (busy: silently).
-std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictionary, const std::string& folder);
+// The progress window comes from `progress`.
+std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictionary, const std::string& folder,
+                                const ProgressFactory& progress);
 // Reads "equation.cfg" from folder and appends its lines to set; false when
-// busy, cancelled or the file is refused (after a message).
-bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set);
+// busy, cancelled in the window `progress` makes, or the file is refused
+// (after a message).
+bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set,
+                        const ProgressFactory& progress);
 
 }  // namespace ferrolyn

@@ -354,7 +354,8 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
     return result;
 }
 
-std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& folder, const Dictionary& dictionary) {
+std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& folder, const Dictionary& dictionary,
+                            const ProgressFactory& progressWindows) {
     if (BusyFlag()) return {};
     if (layout.ItemCount() == 0) {
         ShowMessage("No Entries Defined. Nothing to upload.");
@@ -367,7 +368,7 @@ std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& f
         return {};
     }
 
-    std::unique_ptr<IProgress> progress = CreateProgress("Downloading Report...");
+    std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Downloading Report...");
     progress->SetText("Sending...");
     const std::string name = DefaultReportFileNames[slot];
     TempFile temp;

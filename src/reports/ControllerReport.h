@@ -11,6 +11,7 @@
 
 #include "model/DbInfo.h"
 #include "reports/ReportLayout.h"
+#include "shell/Progress.h"
 
 namespace ferrolyn {
 
@@ -49,8 +50,10 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
 
 // For the file transfer. Writes the slot's file into folder (replaced only
 // when complete) and returns its name, or "" after telling the user why
-// (nothing while the program is busy).
-std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& folder, const Dictionary& dictionary);
+// (nothing while the program is busy). The progress window comes from
+// `progress`.
+std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& folder, const Dictionary& dictionary,
+                            const ProgressFactory& progress);
 // Reads the slot's file from folder; the layout, or the reason it was
 // refused ("" reason while the program is busy or the file cannot be read).
 ControllerReportLayout LoadControllerReport(int slot, const std::string& folder, const Dictionary& dictionary);

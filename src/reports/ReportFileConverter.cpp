@@ -32,7 +32,7 @@ std::string ReportFileConverter::BuildUpload(int kind, int slot, const std::stri
         ShowPlainMessage(FileNameOf(documentPath) + ": " + report.error);
         return {};
     }
-    return BuildUploadFile(*report.layout, slot, dataFolder, dictionary_);
+    return BuildUploadFile(*report.layout, slot, dataFolder, dictionary_, progress_);
 }
 
 }  // namespace ferrolyn

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/ControllerFileConverter.h"
+#include "shell/Progress.h"
 
 namespace ferrolyn {
 
@@ -12,7 +13,9 @@ class Dictionary;
 
 class ReportFileConverter : public ControllerFileConverter {
 public:
-    explicit ReportFileConverter(const Dictionary& dictionary) : dictionary_(dictionary) {}
+    // progress: makes the window of a build before a push.
+    ReportFileConverter(const Dictionary& dictionary, ProgressFactory progress)
+        : dictionary_(dictionary), progress_(std::move(progress)) {}
 
     // Kind 16 or 3-7: reads the controller file and saves the layout to path,
     // titled after the file's name. False when the file is refused, after the
@@ -25,6 +28,7 @@ public:
 
 private:
     const Dictionary& dictionary_;
+    ProgressFactory progress_;
 };
 
 }  // namespace ferrolyn

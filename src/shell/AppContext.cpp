@@ -5,8 +5,12 @@
 namespace ferrolyn {
 
 AppContext::AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock,
-                       const TransferRunnerFactory& makeTransferRunner)
-    : profile_(profile), data_(std::move(data)), clock_(clock), options_(ReadGeneralOptions(profile)) {
+                       const TransferRunnerFactory& makeTransferRunner, ProgressFactory progressWindows)
+    : profile_(profile),
+      data_(std::move(data)),
+      clock_(clock),
+      progressWindows_(std::move(progressWindows)),
+      options_(ReadGeneralOptions(profile)) {
     if (makeTransferRunner) transferRunner_ = makeTransferRunner(*this);
 }
 

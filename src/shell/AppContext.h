@@ -2,8 +2,9 @@
 // Everything that lives as long as the program and that documents, views and
 // dialogs work with: the profile, the one copy of the general options, the
 // default database with its dictionaries and the serial ports (through
-// ProgramData), the clock that waits take and the runner of file exchanges
-// with a controller. src/app builds it once; the
+// ProgramData), the clock that waits take, the maker of progress windows
+// and the runner of file exchanges with a controller. src/app builds it
+// once; the
 // main frame, the document templates and through them every document and
 // view receive it. Display-free, so tests build one without a window.
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "shell/GeneralOptions.h"
+#include "shell/Progress.h"
 #include "shell/ProgramData.h"
 #include "shell/TransferRunner.h"
 
@@ -25,9 +27,10 @@ public:
     using TransferRunnerFactory = std::function<std::unique_ptr<ITransferRunner>(AppContext&)>;
 
     // Reads the general options from `profile` (not owned). Without a
-    // factory no transfer can run.
+    // runner factory no transfer can run; without a progress factory
+    // operations report to a RecordingProgress.
     AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock = DefaultClock(),
-               const TransferRunnerFactory& makeTransferRunner = {});
+               const TransferRunnerFactory& makeTransferRunner = {}, ProgressFactory progressWindows = {});
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -42,6 +45,8 @@ public:
 
     ProgramData& Data() const { return *data_; }
     Clock& GetClock() const { return clock_; }
+    // Makes the progress window of a long operation (see MakeProgress).
+    const ProgressFactory& ProgressWindows() const { return progressWindows_; }
     // The runner every document hands its pulls and pushes to; null when
     // the program was built without one.
     ITransferRunner* TransferRunner() const { return transferRunner_.get(); }
@@ -50,6 +55,7 @@ private:
     Profile& profile_;
     std::unique_ptr<ProgramData> data_;
     Clock& clock_;
+    ProgressFactory progressWindows_;
     GeneralOptions options_;
     std::unique_ptr<ITransferRunner> transferRunner_;
 };

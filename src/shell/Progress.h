@@ -77,11 +77,13 @@ private:
     RecordingProgress& target_;
 };
 
-// Creates the progress window for an operation. The program installs a
-// factory that makes the real window (and holds the busy state for its
-// lifetime); by default a RecordingProgress is made.
+// Creates the progress window for an operation. The program's factory
+// (AppContext::ProgressWindows) makes the real window, which holds the busy
+// state for its lifetime; operations receive it from whoever starts them.
 using ProgressFactory = std::function<std::unique_ptr<IProgress>(const std::string& caption)>;
-void SetProgressFactory(ProgressFactory factory);
-std::unique_ptr<IProgress> CreateProgress(const std::string& caption);
+
+// The factory's window, or a RecordingProgress when there is no factory or
+// it made none: an operation started without a window still runs.
+std::unique_ptr<IProgress> MakeProgress(const ProgressFactory& factory, const std::string& caption);
 
 }  // namespace ferrolyn

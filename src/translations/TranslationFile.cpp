@@ -260,7 +260,7 @@ TranslationMigration MigrateTranslationFile(const std::string& path, int revisio
         return fail(temp.Error().empty() ? "Could not create the new file." : temp.Error());
     try {
         // The progress window holds the busy state; it goes on every path.
-        std::unique_ptr<IProgress> progress = CreateProgress("Migrating Ferrolyn Translations...");
+        std::unique_ptr<IProgress> progress = MakeProgress(services.progress, "Migrating Ferrolyn Translations...");
         progress->SetText("Starting translation migration.");
         CDbSQLite db;
         if (!db.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());

@@ -65,7 +65,6 @@ protected:
         gmtId_ = test::TemplateDictionary().GetColumnId("system_config", "gmt_offset");
         ASSERT_GT(gmtId_, 0);
     }
-    void TearDown() override { SetProgressFactory(nullptr); }
 
     // A configuration saved by 1.10.5, made from the current template with
     // values a user may have set.
@@ -91,7 +90,9 @@ protected:
 
     OpenResult Open(const std::string& path) {
         ConfigDocument doc;
-        OpenResult result = OpenConfigFile(doc, path, test::TestServices());
+        DocumentServices services = test::TestServices();
+        services.progress = progress_;
+        OpenResult result = OpenConfigFile(doc, path, services);
         EXPECT_FALSE(result.loaded);
         EXPECT_EQ(doc.GetFirstDirectory(), nullptr);
         return result;
@@ -99,6 +100,8 @@ protected:
 
     ScratchFolder folder_;
     RecordingMessageBackend messages_;
+    // The migration's progress windows; unset: RecordingProgress.
+    ProgressFactory progress_;
     ScopedMessageBackend scope_{&messages_};
     int gmtId_ = 0;
 };
@@ -162,11 +165,11 @@ TEST_F(ConfigMigrationTest, ProgressShowsEachScreenAndCancelKeepsEverything) {
     record.CancelAfterSteps(3);
     RecordingProgress* shown = &record;
     int windows = 0;
-    SetProgressFactory([&](const std::string& caption) -> std::unique_ptr<IProgress> {
+    progress_ = [&](const std::string& caption) -> std::unique_ptr<IProgress> {
         EXPECT_EQ(caption, "Migrating Ferrolyn Configuration...");
         ++windows;
         return std::make_unique<ForwardingProgress>(record);
-    });
+    };
     // An earlier migrated file stays as it was.
     const std::string earlier = folder_.File("depot-1_11.TW4");
     test::CopyFile(test::TemplatePath(), earlier);

@@ -322,47 +322,46 @@ protected:
 };
 
 TEST_F(ControllerFileTest, WriteThenReadThroughTheFolder) {
-    ASSERT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "equation.cfg");
+    ASSERT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string(), {}), "equation.cfg");
     EXPECT_EQ(std::filesystem::file_size(folder_ / "equation.cfg"), 351u);
     EquationSet read;
-    ASSERT_TRUE(ReadControllerFile(folder_.string(), Dict(), read));
+    ASSERT_TRUE(ReadControllerFile(folder_.string(), Dict(), read, {}));
     EXPECT_EQ(read.Lines().size(), 3u);
     EXPECT_TRUE(messages_.Texts().empty());
 }
 
 TEST_F(ControllerFileTest, RefusalsShowTheirMessageAndLeaveNoFile) {
-    EXPECT_EQ(WriteControllerFile(EquationSet{}, Dict(), folder_.string()), "");
+    EXPECT_EQ(WriteControllerFile(EquationSet{}, Dict(), folder_.string(), {}), "");
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"No Entries Defined. Nothing to upload."});
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
 
     messages_.Clear();
-    EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), (folder_ / "missing").string()), "");
+    EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), (folder_ / "missing").string(), {}), "");
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Unable to create output file."});
 }
 
 TEST_F(ControllerFileTest, BusyAndCancelReadNothing) {
-    ASSERT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "equation.cfg");
+    ASSERT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string(), {}), "equation.cfg");
     std::vector<std::string> captions;
     bool cancel = false;
-    SetProgressFactory([&](const std::string& caption) {
+    const ProgressFactory windows = [&](const std::string& caption) -> std::unique_ptr<IProgress> {
         captions.push_back(caption);
         auto p = std::make_unique<RecordingProgress>();
         if (cancel) p->Cancel();
         return p;
-    });
+    };
     {
         BusyGuard busy;
-        EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "");
+        EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string(), windows), "");
         EquationSet read;
-        EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read));
+        EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read, windows));
     }
     EXPECT_TRUE(captions.empty());
-    EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string()), "equation.cfg");
+    EXPECT_EQ(WriteControllerFile(PumpsSet(), Dict(), folder_.string(), windows), "equation.cfg");
     cancel = true;
     EquationSet read;
-    EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read));
+    EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read, windows));
     EXPECT_TRUE(read.Lines().empty());
-    SetProgressFactory(nullptr);
     EXPECT_EQ(captions, (std::vector<std::string>{"Uploading Equation...", "Reading Report..."}));
     EXPECT_TRUE(messages_.Texts().empty());
 }
@@ -370,7 +369,7 @@ TEST_F(ControllerFileTest, BusyAndCancelReadNothing) {
 TEST_F(ControllerFileTest, ReadRefusesABadFileAndChangesNothing) {
     { std::ofstream(folder_ / "equation.cfg") << "EQUATIONS"; }
     EquationSet read;
-    EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read));
+    EXPECT_FALSE(ReadControllerFile(folder_.string(), Dict(), read, {}));
     EXPECT_TRUE(read.Lines().empty());
     ASSERT_EQ(messages_.Texts().size(), 1u);
     EXPECT_NE(messages_.Texts()[0].find("at offset"), std::string::npos);

@@ -287,7 +287,7 @@ TEST_F(ControllerReportTest, UploadFileIsWrittenIntoTheFolderAndReadBack) {
     ScopedMessageBackend scoped(&messages);
 
     ReportLayout layout = test::DailyWithData(dict);
-    EXPECT_EQ(BuildUploadFile(layout, 2, folder, dict), "BAT_RPT2.CFG");
+    EXPECT_EQ(BuildUploadFile(layout, 2, folder, dict, {}), "BAT_RPT2.CFG");
     std::vector<uint8_t> bytes;
     ASSERT_EQ(ReadFileBytes(folder + "BAT_RPT2.CFG", 1 << 20, bytes), FileRead::kOk);
     EXPECT_EQ(test::Sha256Hex(bytes), "f79443e3ef7db0fe26e72ab86e917ec34320a31c7c7b110b98d1f172db6e0930");
@@ -303,10 +303,10 @@ TEST_F(ControllerReportTest, UploadFileIsWrittenIntoTheFolderAndReadBack) {
 
     // An empty report and one of 500 items are refused with their messages.
     ReportLayout empty;
-    EXPECT_EQ(BuildUploadFile(empty, 0, folder, dict), "");
+    EXPECT_EQ(BuildUploadFile(empty, 0, folder, dict, {}), "");
     ReportLayout big;
     for (int i = 0; i < 500; ++i) big.InsertItemSorted(test::TextItem(i / 10, i % 10 * 8, "x"));
-    EXPECT_EQ(BuildUploadFile(big, 0, folder, dict), "");
+    EXPECT_EQ(BuildUploadFile(big, 0, folder, dict, {}), "");
     ASSERT_EQ(messages.Texts().size(), 2u);
     EXPECT_EQ(messages.Texts()[0], "No Entries Defined. Nothing to upload.");
     EXPECT_EQ(messages.Texts()[1],
@@ -316,7 +316,7 @@ TEST_F(ControllerReportTest, UploadFileIsWrittenIntoTheFolderAndReadBack) {
     // While busy nothing is written or read, silently.
     {
         BusyGuard busy;
-        EXPECT_EQ(BuildUploadFile(layout, 0, folder, dict), "");
+        EXPECT_EQ(BuildUploadFile(layout, 0, folder, dict, {}), "");
         EXPECT_FALSE(LoadControllerReport(2, folder, dict).ok());
     }
     EXPECT_EQ(messages.Texts().size(), 2u);
@@ -326,10 +326,10 @@ TEST_F(ControllerReportTest, UploadFileIsWrittenIntoTheFolderAndReadBack) {
         const std::string locked = sandbox.root + "/locked/";
         std::filesystem::create_directories(locked);
         ::chmod(locked.c_str(), 0500);
-        EXPECT_EQ(BuildUploadFile(layout, 0, locked, dict), "");
+        EXPECT_EQ(BuildUploadFile(layout, 0, locked, dict, {}), "");
         EXPECT_EQ(messages.Texts().back(), "Unable to create output file.");
     }
-    EXPECT_EQ(BuildUploadFile(layout, 0, sandbox.root + "/missing/", dict), "");
+    EXPECT_EQ(BuildUploadFile(layout, 0, sandbox.root + "/missing/", dict, {}), "");
     EXPECT_EQ(messages.Texts().back(), "Unable to create output file.");
 }
 

@@ -30,7 +30,7 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     const std::string folder = sandbox.root + "/work/";
     RecordingMessageBackend messages;
     ScopedMessageBackend scoped(&messages);
-    ReportFileConverter converter(dict);
+    ReportFileConverter converter(dict, {});
 
     ReportLayout layout = test::DailyWithData(dict);
     const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;

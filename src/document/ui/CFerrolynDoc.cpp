@@ -68,6 +68,7 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     host->title = [this] { return ToUtf8(GetUserReadableName()); };
     host->updateAllViews = [this] { UpdateAllViews(); };
     host->confirmWrites = [context] { return context && context->Options().confirmWrites; };
+    if (context) host->createProgress = context->ProgressWindows();
     host->askYesNo = [](const std::string& text) {
         // The framework's box: shown in silent mode too.
         return wxMessageBox(ToWx(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
@@ -85,6 +86,7 @@ DocumentServices CFerrolynDoc::Services() {
     if (AppContext* context = ContextOf(this)) {
         services.dictionary = &context->Data().GetDictionary();
         services.autoConnect = context->Options().autoConnect;
+        services.progress = context->ProgressWindows();
         services.setStatus = [this](int pane, const std::string& text) {
             if (CMainFrame* f = FrameOf(this)) f->SetStatusText(text, pane);
         };

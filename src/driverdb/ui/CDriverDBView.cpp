@@ -18,9 +18,11 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
+#include "shell/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
 #include "shell/ui/CFindDialog.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
 
@@ -346,7 +348,9 @@ void CDriverDBView::OnFileSaveAs() { SaveTo(true); }
 wxPrintout* CDriverDBView::OnCreatePrintout() {
     CDriverDBDoc* doc = GetDocument();
     if (!doc) return nullptr;
-    return new CDriverDBPrintout(doc->GetUserReadableName(), doc->Cards(), doc->PathText());
+    auto* printout = new CDriverDBPrintout(doc->GetUserReadableName(), doc->Cards(), doc->PathText());
+    if (AppContext* context = ContextOf(this)) printout->SetProgressWindows(context->ProgressWindows());
+    return printout;
 }
 
 }  // namespace ferrolyn

@@ -18,7 +18,9 @@
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "shell/BusyCounter.h"
+#include "shell/AppContext.h"
 #include "shell/Messages.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
 #include "views/ui/CLinePrintout.h"
@@ -304,7 +306,9 @@ void CEquationView::OnFileSaveAs() { SaveTo(true); }
 wxPrintout* CEquationView::OnCreatePrintout() {
     CEquationDoc* doc = GetDocument();
     if (!doc) return nullptr;
-    return new CEquationPrintout(doc->GetUserReadableName(), RowTexts(), doc->PathText());
+    auto* printout = new CEquationPrintout(doc->GetUserReadableName(), RowTexts(), doc->PathText());
+    if (AppContext* context = ContextOf(this)) printout->SetProgressWindows(context->ProgressWindows());
+    return printout;
 }
 
 void CEquationView::OnCommand(wxCommandEvent& event) {

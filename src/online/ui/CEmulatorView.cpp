@@ -66,7 +66,8 @@ wxBitmap BlankBitmap() {
 // The session's host: the document half from the link, the window half here.
 class CEmulatorView::Host : public SessionEmulatorHost {
 public:
-    Host(CEmulatorView& view, CFerrolynDoc& doc) : SessionEmulatorHost(doc.Session()), view_(view), doc_(doc) {}
+    Host(CEmulatorView& view, CFerrolynDoc& doc, ProgressFactory progress)
+        : SessionEmulatorHost(doc.Session()), view_(view), doc_(doc), progress_(std::move(progress)) {}
 
     void GoOffline() override { doc_.OnOffline(); }
     std::string ChooseMacroFile() override {
@@ -75,7 +76,9 @@ public:
         if (dialog.ShowModal() != wxID_OK) return {};
         return ToUtf8(dialog.GetPath());
     }
-    std::unique_ptr<IProgress> CreateProgress(const std::string& text) override { return ferrolyn::CreateProgress(text); }
+    std::unique_ptr<IProgress> CreateProgress(const std::string& text) override {
+        return MakeProgress(progress_, text);
+    }
     void SetStatusText(const std::string& text) override { ferrolyn::SetStatusText(text, 0); }
     void PostNextStep() override {
         view_.Later([v = &view_] { v->ExecuteLine(); });
@@ -110,6 +113,7 @@ public:
 private:
     CEmulatorView& view_;
     CFerrolynDoc& doc_;
+    ProgressFactory progress_;
 };
 
 CEmulatorView::CEmulatorView() {
@@ -144,7 +148,7 @@ bool CEmulatorView::OnCreate(wxDocument* doc, long) {
     mainFrame_ = main;
     auto* config = dynamic_cast<CFerrolynDoc*>(doc);
     if (!main || !main->GetHandle() || !config) return false;
-    host_ = std::make_unique<Host>(*this, *config);
+    host_ = std::make_unique<Host>(*this, *config, main->Context().ProgressWindows());
     // The program's clock: a macro's waits keep the windows alive.
     session_ = std::make_unique<EmulatorSession>(*host_, main->Context().GetClock());
 

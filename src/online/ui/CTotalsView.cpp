@@ -59,10 +59,11 @@ void Fill(wxListCtrl* list, const TotalsTable& table) {
 // The reading's host: the document half from the session, the window half here.
 class CTotalsView::Host : public SessionTotalsHost {
 public:
-    Host(CTotalsView& view, ConfigSession& session) : SessionTotalsHost(session), view_(view) {}
+    Host(CTotalsView& view, ConfigSession& session, ProgressFactory progress)
+        : SessionTotalsHost(session), view_(view), progress_(std::move(progress)) {}
 
     std::unique_ptr<IProgress> CreateProgress(const std::string& caption) override {
-        return ferrolyn::CreateProgress(caption);
+        return MakeProgress(progress_, caption);
     }
     void SetStatus(const std::string& text) override {
         view_.SetStatus(text);
@@ -72,6 +73,7 @@ public:
 
 private:
     CTotalsView& view_;
+    ProgressFactory progress_;
 };
 
 CTotalsView::CTotalsView() = default;
@@ -87,7 +89,7 @@ bool CTotalsView::OnCreate(wxDocument* doc, long) {
     CMainFrame* main = FrameOf(doc);
     auto* config = dynamic_cast<CFerrolynDoc*>(doc);
     if (!main || !main->GetHandle() || !config) return false;
-    host_ = std::make_unique<Host>(*this, config->Session());
+    host_ = std::make_unique<Host>(*this, config->Session(), main->Context().ProgressWindows());
     reader_ = std::make_unique<TotalsReader>(*host_);
 
     frame_ = new CTotalsFrame(doc, this, main);
@@ -201,8 +203,10 @@ void CTotalsView::ShowTables() {
 
 wxPrintout* CTotalsView::OnCreatePrintout() {
     if (!reader_ || !GetDocument()) return nullptr;
-    return new CTotalsPrintout(ToUtf8(GetDocument()->GetUserReadableName()), reader_->Products(), reader_->Additives(),
-                               reader_->Recipes());
+    auto* printout = new CTotalsPrintout(ToUtf8(GetDocument()->GetUserReadableName()), reader_->Products(),
+                                         reader_->Additives(), reader_->Recipes());
+    if (AppContext* context = ContextOf(this)) printout->SetProgressWindows(context->ProgressWindows());
+    return printout;
 }
 
 bool CTotalsView::PrintTotals(bool prompt) {

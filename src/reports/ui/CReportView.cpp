@@ -703,7 +703,10 @@ bool CReportView::SaveTo(bool askName) {
 
 wxPrintout* CReportView::OnCreatePrintout() {
     CReport* doc = GetDocument();
-    return new CReportPrintout(doc ? doc->GetUserReadableName() : wxString(), doc ? doc->PathText() : std::string());
+    auto* printout =
+        new CReportPrintout(doc ? doc->GetUserReadableName() : wxString(), doc ? doc->PathText() : std::string());
+    if (AppContext* context = ContextOf(this)) printout->SetProgressWindows(context->ProgressWindows());
+    return printout;
 }
 
 void CReportView::UpdateCommand(wxUpdateUIEvent& event) {

@@ -78,7 +78,8 @@ bool CFerrolynApp::Startup() {
     SetAppName("Ferrolyn");
     SetCurrentProfile(std::make_unique<WxProfile>(profilePath));
     context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData(clock_), clock_,
-                                            [this](AppContext& context) { return MakeTransferRunner(context); });
+                                            [this](AppContext& context) { return MakeTransferRunner(context); },
+                                            CProgressWnd::Factory());
 
     DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
     if (!folder.ok) {
@@ -107,7 +108,6 @@ bool CFerrolynApp::Startup() {
         return false;
     }
     SetTopWindow(frame);
-    CProgressWnd::InstallFactory();
     docManager_->LoadFileHistory(CurrentProfile());
     // The shell command line opens nothing: a bare file name is not opened.
     // The terminal emulator's page stays hidden until an emulator shows it.
@@ -169,7 +169,6 @@ int CFerrolynApp::OnExit() {
         delete docManager_;
         docManager_ = nullptr;
     }
-    SetProgressFactory(nullptr);
     CommLog::Instance().Close();
     return wxApp::OnExit();
 }

@@ -67,9 +67,9 @@ public:
     // The bar's value as last painted.
     int BarValue() const;
 
-    // Installs the factory through which display-free operations create
-    // their progress window.
-    static void InstallFactory();
+    // The program's progress windows: what the application context hands
+    // display-free operations.
+    static ProgressFactory Factory();
 
 private:
     // Shows the latest text and position when kRepaintMs have passed since

@@ -13,6 +13,7 @@
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
 #include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationFile.h"
 #include "translations/ui/CTransOptions.h"
@@ -25,8 +26,10 @@ namespace {
 
 constexpr int kTranslationTransferKind = 9;
 
-FileServices ServicesFor(const std::string& templatePath, std::function<bool(const std::string&)> failStep) {
+FileServices ServicesFor(const wxDocument& document, const std::string& templatePath,
+                         std::function<bool(const std::string&)> failStep) {
     FileServices services;
+    if (AppContext* context = ContextOf(&document)) services.progress = context->ProgressWindows();
     services.templatePath = templatePath;
     services.setStatus = [](int pane, const std::string& text) { SetStatusText(text, pane); };
     services.failStep = std::move(failStep);
@@ -69,7 +72,7 @@ int CTranslation::MakeAllUpper() {
 
 bool CTranslation::LoadTemplate() {
     TranslationData loaded;
-    const TranslationLoad result = LoadTranslationFile(loaded, TemplatePath(), ServicesFor(TemplatePath(), {}));
+    const TranslationLoad result = LoadTranslationFile(loaded, TemplatePath(), ServicesFor(*this, TemplatePath(), {}));
     if (!result.loaded) return false;
     data_.entries = std::move(loaded.entries);
     return true;
@@ -110,7 +113,7 @@ bool CTranslation::OnOpenDocument(const wxString& file) {
         modified = true;
     } else {
         TranslationData loaded;
-        const TranslationLoad result = LoadTranslationFile(loaded, path, ServicesFor(TemplatePath(), failStep_));
+        const TranslationLoad result = LoadTranslationFile(loaded, path, ServicesFor(*this, TemplatePath(), failStep_));
         if (!result.migratedPath.empty()) {
             // The migrated file opens as a document of its own once the
             // framework has discarded this one.
@@ -136,7 +139,7 @@ bool CTranslation::OnOpenDocument(const wxString& file) {
 bool CTranslation::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
     wxBusyCursor wait;
-    return SaveTranslationFile(data_, ToUtf8(file), ServicesFor(TemplatePath(), failStep_));
+    return SaveTranslationFile(data_, ToUtf8(file), ServicesFor(*this, TemplatePath(), failStep_));
 }
 
 // This document's own view saves it, whichever view is active: an imported

@@ -47,7 +47,8 @@ wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<
                                CSubdirectory* sub, const wxFont& font) {
     PrintOptions options;
     CodeSource codes{&ParamCodeCache::Instance(), nullptr};
-    if (AppContext* context = ContextOf(&view)) {
+    AppContext* context = ContextOf(&view);
+    if (context) {
         const GeneralOptions& o = context->Options();
         options.suppressUnused = o.suppressUnused;
         options.printSecLvl = o.printSecLvl;
@@ -55,8 +56,10 @@ wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<
         codes.db = context->Data().DefaultDatabase();
     }
     wxDocument* document = view.GetDocument();
-    return new CConfigPrintout(document->GetUserReadableName(), doc, ToUtf8(document->GetFilename()),
-                               std::move(selection), dir, sub, font, options, codes);
+    auto* printout = new CConfigPrintout(document->GetUserReadableName(), doc, ToUtf8(document->GetFilename()),
+                                         std::move(selection), dir, sub, font, options, codes);
+    if (context) printout->SetProgressWindows(context->ProgressWindows());
+    return printout;
 }
 
 void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,

@@ -52,7 +52,7 @@ void CLinePrintout::OnBeginPrinting() {
     wxPrintout::OnBeginPrinting();
     // A preview draws pages on demand; only a print job runs through them all.
     if (IsPreview() || pages_ < 2) return;
-    progress_ = CreateProgress("Printing...");
+    progress_ = MakeProgress(progressWindows_, "Printing...");
     progress_->SetRange(0, pages_);
 }
 

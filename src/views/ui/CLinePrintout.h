@@ -37,6 +37,10 @@ public:
     bool HasPage(int page) override { return page >= 1 && page <= pages_; }
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
 
+    // Where a print job's progress window comes from: the view's context
+    // (unset: a RecordingProgress, nothing shown).
+    void SetProgressWindows(ProgressFactory factory) { progressWindows_ = std::move(factory); }
+
     const std::vector<Line>& Lines() const { return lines_; }
     int GetPageCount() const { return pages_; }
     // Lays the lines out for a device context.
@@ -52,6 +56,7 @@ private:
     std::vector<Line> lines_;
     int pages_ = 1;
     double scale_ = 1.0;
+    ProgressFactory progressWindows_;
     std::unique_ptr<IProgress> progress_;
 };
 

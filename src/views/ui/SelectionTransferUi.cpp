@@ -57,7 +57,7 @@ void PushTreeSelection(wxDocument* doc, const SelectionContext& selection) {
             ~Restore() { host.createProgress = std::move(previous); }
         } restore{*document, document->createProgress};
         document->createProgress = [&restore](const std::string& caption) -> std::unique_ptr<IProgress> {
-            return std::make_unique<BusyProgress>(restore.previous ? restore.previous(caption) : CreateProgress(caption));
+            return std::make_unique<BusyProgress>(MakeProgress(restore.previous, caption));
         };
         PushSelection(host, s);
     });

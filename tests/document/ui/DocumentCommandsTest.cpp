@@ -17,6 +17,7 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/BusyCounter.h"
 #include "shell/Progress.h"
+#include "shell/ui/CFerrolynApp.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamListView.h"
 #include "resources/CommandIds.h"
@@ -249,7 +250,7 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
 
     for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;
     {
-        const std::unique_ptr<IProgress> progress = CreateProgress("Working");
+        const std::unique_ptr<IProgress> progress = MakeProgress(t.app->Context().ProgressWindows(), "Working");
         for (int id : kCommands) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
     }
     for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;

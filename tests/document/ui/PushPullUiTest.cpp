@@ -159,8 +159,20 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     factor->SetValue("123.4", 19);
     doc->Modify(false);
 
+    // Push All reports in the program's progress window.
+    auto* host = dynamic_cast<DocumentTransferHost*>(&doc->GetTransferHost());
+    ASSERT_NE(host, nullptr);
+    const ProgressFactory programWindows = host->createProgress;
+    std::vector<std::string> windows;
+    host->createProgress = [&](const std::string& caption) {
+        std::unique_ptr<IProgress> progress = MakeProgress(programWindows, caption);
+        if (dynamic_cast<CProgressWnd*>(progress.get())) windows.push_back(caption);
+        return progress;
+    };
     doc->OnDumpAll();
+    host->createProgress = programWindows;
     t.Pump();
+    EXPECT_EQ(windows, std::vector<std::string>{"Writing data in " + host->Title() + " to TW4-1000"});
     EXPECT_TRUE(errorLog.Lines().empty()) << errorLog.Lines().front().second;
     EXPECT_EQ(sim.Controller().Value("meter_config", "k_factor", {2}, 4), "123.400");
     EXPECT_EQ(sim.Controller().CountEvents("LO"), 2u);

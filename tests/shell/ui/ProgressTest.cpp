@@ -10,6 +10,7 @@
 
 #include "FrameTestApp.h"
 #include "shell/Progress.h"
+#include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressWnd.h"
 
@@ -150,7 +151,7 @@ TEST(ProgressWnd, ModalPumpDropsCloseRequestsForOtherWindows) {
 TEST(ProgressWnd, DisplayFreeOperationsGetTheWindowThroughTheFactory) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
-    auto p = CreateProgress("Reading totals");
+    auto p = MakeProgress(t.app->Context().ProgressWindows(), "Reading totals");
     auto* wnd = dynamic_cast<CProgressWnd*>(p.get());
     ASSERT_NE(wnd, nullptr);
     EXPECT_TRUE(t.Frame().BusyFlag());

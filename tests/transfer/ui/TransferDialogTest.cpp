@@ -252,7 +252,8 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
     const std::string source = folder.File("pumps.tw4equ");
     std::string error;
     ASSERT_TRUE(SaveEquationSetFile(source, test::PumpsSet(), &error)) << error;
-    std::unique_ptr<ControllerFileConverter> converter = MakeTransferConverters(t.app->Context().Data());
+    std::unique_ptr<ControllerFileConverter> converter =
+        MakeTransferConverters(t.app->Context().Data(), t.app->Context().ProgressWindows());
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
@@ -294,7 +295,8 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     ReportLayout layout = test::DailyWithData(dict);
     const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;
     sim->SetProduct("report trans 1", std::string(controller.begin(), controller.end()));
-    std::unique_ptr<ControllerFileConverter> converter = MakeTransferConverters(t.app->Context().Data());
+    std::unique_ptr<ControllerFileConverter> converter =
+        MakeTransferConverters(t.app->Context().Data(), t.app->Context().ProgressWindows());
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();

@@ -28,7 +28,6 @@
 #include "views/ui/CBitmapParamEditDlg.h"
 #include "views/ui/CConfigPrintout.h"
 #include "shell/Progress.h"
-#include "shell/ui/CProgressWnd.h"
 #include <wx/radiobut.h>
 
 #include "views/ui/CPrintScopeDlg.h"
@@ -564,14 +563,14 @@ TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
 
     // Every page of a print job steps the progress; Cancel ends the job.
     RecordingProgress* shown = nullptr;
-    SetProgressFactory([&shown](const std::string&) -> std::unique_ptr<IProgress> {
+    wxBitmap page(850, 1100);
+    wxMemoryDC pageDc(page);
+    CConfigPrintout whole("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, nullptr, nullptr);
+    whole.SetProgressWindows([&shown](const std::string&) -> std::unique_ptr<IProgress> {
         auto p = std::make_unique<RecordingProgress>();
         shown = p.get();
         return p;
     });
-    wxBitmap page(850, 1100);
-    wxMemoryDC pageDc(page);
-    CConfigPrintout whole("p", doc->Data(), "/tmp/site.TW4", [] { return false; }, nullptr, nullptr);
     whole.SetDC(&pageDc);
     whole.OnPreparePrinting();
     ASSERT_GE(whole.GetPageCount(), 3);
@@ -585,7 +584,6 @@ TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
     EXPECT_FALSE(whole.OnPrintPage(3));
     whole.OnEndPrinting();
     whole.SetDC(nullptr);
-    CProgressWnd::InstallFactory();
     Close(t, doc);
 }
 
