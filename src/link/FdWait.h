@@ -1,7 +1,7 @@
 #pragma once
 // The one wait that the streams use: poll a descriptor in short slices until
-// it is ready or the clock passes a deadline, optionally pumping the window
-// messages between slices.
+// it is ready or the clock passes a deadline, optionally letting the clock
+// pump the window messages between slices.
 #include <cstdint>
 
 #include "platform/Clock.h"
@@ -30,7 +30,8 @@ public:
     // deadline has passed: take one last look without blocking).
     int Begin();
     // After a slice in which nothing came: false when the deadline has
-    // passed, else steps a test clock and pumps the window messages if asked.
+    // passed, else steps a test clock and, if asked, lets the clock pump the
+    // window messages.
     bool Continue(bool pump);
 
 private:

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/CommandLine.h"
 #include "platform/ui/EventLoopClock.h"
 #include "shell/AppContext.h"
+#include "shell/CommandLine.h"
 
 namespace ferrolyn {
 
