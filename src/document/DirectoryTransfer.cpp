@@ -283,15 +283,17 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
         const std::string value = p->FormatValue(n);
         if (!value.empty() && !p->IsReadOnly() && value != "(null)") {
             if (SkippedByProgramCodes(p->ColumnName())) return true;
-            int code = 0;
-            std::string directoryCode;
-            if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return false;
+            const ProgramCodeLookup lookup = CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n);
+            if (!lookup.Found()) {
+                ShowMessage(lookup.error, MB_OK, 0);
+                return false;
+            }
             if (HasControlByte(value)) {
                 host.LogError(Format("Unable to Program %s %s : the value holds a control character",
                                      d.DisplayName().c_str(), p->GetDisplayName().c_str()));
                 return Step(progress);
             }
-            command = Format("PC %s %03d %s", directoryCode.c_str(), code, value.c_str());
+            command = Format("PC %s %03d %s", lookup.directoryCode.c_str(), lookup.code, value.c_str());
             const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, true, [&] {
                 return Format("Unable to Program %s %s to %s", d.DisplayName().c_str(),
                               p->GetDisplayName().c_str(), value.c_str());
@@ -416,10 +418,12 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
 int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress) {
     std::string command, reply;
     return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int) {
-        int code = 0;
-        std::string directoryCode;
-        if (!CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n, code, directoryCode)) return false;
-        command = Format("PV %s %03d %s", directoryCode.c_str(), code, p->FormatValue(n).c_str());
+        const ProgramCodeLookup lookup = CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n);
+        if (!lookup.Found()) {
+            ShowMessage(lookup.error, MB_OK, 0);
+            return false;
+        }
+        command = Format("PV %s %03d %s", lookup.directoryCode.c_str(), lookup.code, p->FormatValue(n).c_str());
         const CodeExchange result = ExchangeProgramCode(host, d, *p, command, reply, progress, false, [&] {
             return Format("Unable to read %s %s ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
         });

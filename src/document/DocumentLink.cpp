@@ -98,7 +98,10 @@ std::shared_ptr<TarnProtocol> DocumentLink::HoldProtocol() const {
 
 bool DocumentLink::OpenPort(int n, const PortState& state) {
     PortTable* table = document_.GetPortTable();
-    return table && table->OpenComPort(n, document_.GetProtocolType(), &state);
+    if (!table) return false;
+    const PortOpening opening = table->OpenComPort(n, document_.GetProtocolType(), &state);
+    if (!opening.message.empty()) ShowMessage(opening.message, 0, 0);
+    return opening.opened;
 }
 
 int DocumentLink::Connect(bool quick, bool checkOnline) {

@@ -7,7 +7,6 @@
 #include "link/MiniProtocol.h"
 #include "link/SerialPort.h"
 #include "link/TerminalProtocol.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -17,19 +16,19 @@ PortTable::~PortTable() {
     for (int n = 1; n <= kMaxPort; ++n) ClosePort(n);
 }
 
-bool PortTable::OpenComPort(int n, int protocolChoice, const PortState* settings) {
-    if (!Valid(n)) return false;
+PortOpening PortTable::OpenComPort(int n, int protocolChoice, const PortState* settings) {
+    if (!Valid(n)) return {};
     ClosePort(n);
 
     PortState state;
     if (settings) {
         state = *settings;
     } else {
-        if (::access(ComDevicePath(n).c_str(), F_OK) != 0) return false;
+        if (::access(ComDevicePath(n).c_str(), F_OK) != 0) return {};
         const std::string text =
             CurrentProfile().GetString("COM" + std::to_string(n), "Settings", std::string(kDefaultCommSettings));
         auto parsed = ParseCommSettings(text);
-        if (!parsed) return false;
+        if (!parsed) return {};
         state = *parsed;
     }
 
@@ -38,10 +37,9 @@ bool PortTable::OpenComPort(int n, int protocolChoice, const PortState* settings
     else
         protocol_[n] = std::make_shared<TerminalProtocol>(n, &state, 0, clock_);
 
-    if (protocol_[n]->IsOpen()) return true;
+    if (protocol_[n]->IsOpen()) return {true, {}};
     ClosePort(n);
-    ShowMessage("Unable to open Com" + std::to_string(n) + " - Not found or in use", 0, 0);
-    return false;
+    return {false, "Unable to open Com" + std::to_string(n) + " - Not found or in use"};
 }
 
 bool PortTable::AddPortRef(int n) {

@@ -6,6 +6,7 @@
 // protocol object belongs to the document.
 #include <array>
 #include <memory>
+#include <string>
 
 #include "link/PortState.h"
 #include "link/TarnProtocol.h"
@@ -13,6 +14,14 @@
 #include "platform/Profile.h"
 
 namespace ferrolyn {
+
+// Whether a port opened, and what the user is told when it did not (empty
+// when there is nothing to tell).
+struct PortOpening {
+    bool opened = false;
+    std::string message;
+    explicit operator bool() const { return opened; }
+};
 
 class PortTable {
 public:
@@ -27,10 +36,11 @@ public:
     // for a non-zero protocol choice, else a TerminalProtocol (mode 0). Without
     // settings the port's profile section "COMn", value "Settings" (default
     // "38400,N,8,1") is used; a device that does not exist or a settings text
-    // that does not parse gives false without a message. A port that cannot
-    // be opened shows "Unable to open Com<n> - Not found or in use" and stays
-    // closed. Reference counts are left as they are.
-    bool OpenComPort(int n, int protocolChoice, const PortState* settings);
+    // that does not parse is not opened, without a message. A port that
+    // cannot be opened stays closed with the message "Unable to open Com<n> -
+    // Not found or in use" for the caller to show. Reference counts are left
+    // as they are.
+    PortOpening OpenComPort(int n, int protocolChoice, const PortState* settings);
     // True and one more reference when COM n has a protocol object.
     bool AddPortRef(int n);
     // Gives back one reference; true when that was the last one and the port

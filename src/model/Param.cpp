@@ -6,7 +6,6 @@
 
 #include "model/LegacyCodeTables.h"
 #include "model/ValueCodec.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -151,10 +150,9 @@ int CSubdirectory::CountVisibleParams(int suppressBelowLvl) const {
     return count;
 }
 
-bool CSubdirectory::LookupProgramCode(const std::string& table, const std::string& column, int index, int& code,
-                                      std::string& directoryCode) {
-    code = -1;
-    directoryCode.clear();
+ProgramCodeLookup CSubdirectory::LookupProgramCode(const std::string& table, const std::string& column, int index) {
+    ProgramCodeLookup out;
+    std::string& directoryCode = out.directoryCode;
     LegacySection section;
     char buf[64];
     if (table == "inj_sys_config") {
@@ -187,22 +185,20 @@ bool CSubdirectory::LookupProgramCode(const std::string& table, const std::strin
         std::snprintf(buf, sizeof buf, "%.2d", index + 1);  // two digits, as "%02.2d" gives
         directoryCode = buf;
     } else {
-        ShowMessage("Error: the table name " + table + " could not be identified...", MB_OK, 0);
-        return false;
+        out.error = "Error: the table name " + table + " could not be identified...";
+        return out;
     }
     auto found = FindProgramCode(section, column, index);
     // Meter, product and recipe codes are the same for every instance: the
     // directory code above already names the instance.
     if (!found && (section == kLegacyMeter || section == kLegacyProduct || section == kLegacyRecipe))
         found = FindProgramCode(section, column, 0);
-    if (found) {
-        code = *found;
-        return true;
-    }
-    ShowMessage("Error: the parameter could not be identified:\r\n" + table + ", " + column + ", " +
-                    std::to_string(index),
-                MB_OK, 0);
-    return false;
+    if (found)
+        out.code = *found;
+    else
+        out.error = "Error: the parameter could not be identified:\r\n" + table + ", " + column + ", " +
+                    std::to_string(index);
+    return out;
 }
 
 // ---------------------------------------------------------------- CDirectory

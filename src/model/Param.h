@@ -197,6 +197,15 @@ private:
     std::vector<std::unique_ptr<CParam>> items_;
 };
 
+// The previous generation's program code of a column and the directory code
+// it is sent under; error holds what the user is told when there is none.
+struct ProgramCodeLookup {
+    int code = -1;
+    std::string directoryCode;
+    std::string error;
+    bool Found() const { return error.empty(); }
+};
+
 class CSubdirectory : public CDirBase {
 public:
     CSubdirectory() : CDirBase(kSubdirectory) {}
@@ -224,11 +233,9 @@ public:
     // general option SuppressBelowLvl (0 = off).
     int CountVisibleParams(int suppressBelowLvl) const;
 
-    // The previous generation's program code of a column and the directory
-    // code it is sent under. False after telling the user when the table or
-    // column has none.
-    static bool LookupProgramCode(const std::string& table, const std::string& column, int index,
-                                  int& code, std::string& directoryCode);
+    // The program code of a column of table for instance index. The caller
+    // shows the error of a table or column that has none.
+    static ProgramCodeLookup LookupProgramCode(const std::string& table, const std::string& column, int index);
 
 private:
     friend class CDirectory;

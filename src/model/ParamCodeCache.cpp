@@ -4,7 +4,6 @@
 
 #include "model/CDbSQLite.h"
 #include "model/CSqlStatement.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -60,10 +59,11 @@ void ParamCodeCache::Clear() {
     index_ = 0;
 }
 
-void ParamCodeCache::Load(CDbSQLite& db, std::string_view tableList, int index, bool reload) {
+std::string ParamCodeCache::Load(CDbSQLite& db, std::string_view tableList, int index, bool reload) {
     const std::string quoted = QuoteTableList(tableList);
     if (!codes_.empty() && (quoted != tableList_ || (reload && index != index_))) codes_.clear();
-    if (!codes_.empty()) return;
+    if (!codes_.empty()) return {};
+    std::string error;
 
     // The names are bound, so a table name read from a file cannot change
     // the statement.
@@ -86,18 +86,17 @@ void ParamCodeCache::Load(CDbSQLite& db, std::string_view tableList, int index, 
                 std::snprintf(code, sizeof code, "%03d", statement.GetInt(2));
                 codes_[column] = code;
             }
-        } catch (const SqlPrepareError& error) {
+        } catch (const SqlPrepareError& failure) {
             codes_.clear();
-            // Every refill asks again; one message per process is enough.
-            static bool shown = false;
-            if (!shown) {
-                shown = true;
-                ShowMessage(error.what(), MB_OK | MB_ICONERROR, 0);
+            if (!errorReported_) {
+                errorReported_ = true;
+                error = failure.what();
             }
         }
     }
     tableList_ = quoted;
     index_ = index;
+    return error;
 }
 
 std::string ParamCodeCache::Get(const std::string& columnName) const {

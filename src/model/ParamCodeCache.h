@@ -21,8 +21,10 @@ public:
     // table name, or a list of single-quoted names separated by commas) for
     // instance index. The cache is emptied when the list differs, or when
     // reload is set and the index differs; an empty cache is then filled from
-    // db. A failed query leaves it empty (the codes read as empty texts).
-    void Load(CDbSQLite& db, std::string_view tableList, int index, bool reload);
+    // db. A failed query leaves it empty (the codes read as empty texts) and
+    // returns its error for the caller to show, the first time only: every
+    // refill asks again, and one message is enough. Else returns "".
+    std::string Load(CDbSQLite& db, std::string_view tableList, int index, bool reload);
     // "%03d" of the column's code, or "" when the cache has none.
     std::string Get(const std::string& columnName) const;
 
@@ -42,6 +44,7 @@ private:
     std::map<std::string, std::string> codes_;
     std::string tableList_;
     int index_ = 0;
+    bool errorReported_ = false;
 };
 
 }  // namespace ferrolyn

@@ -5,6 +5,7 @@
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
 #include "model/ValueCodec.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -21,7 +22,9 @@ void BreakIfPast(PrintJob& job, int h, int& y) {
 }
 
 void LoadCodes(PrintJob& job, const std::string& tables, int index, bool reload) {
-    if (job.codes.cache && job.codes.db) job.codes.cache->Load(*job.codes.db, tables, index, reload);
+    if (!job.codes.cache || !job.codes.db) return;
+    const std::string error = job.codes.cache->Load(*job.codes.db, tables, index, reload);
+    if (!error.empty()) ShowMessage(error, MB_OK | MB_ICONERROR, 0);
 }
 
 std::string Code(const PrintJob& job, const std::string& column) {

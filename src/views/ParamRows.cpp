@@ -5,6 +5,7 @@
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
 #include "model/ValueCodec.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -29,7 +30,9 @@ int InstanceCount(const std::string& table) {
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 void LoadCodes(const CodeSource& codes, const std::string& tables, int index) {
-    if (codes.cache && codes.db) codes.cache->Load(*codes.db, tables, index, true);
+    if (!codes.cache || !codes.db) return;
+    const std::string error = codes.cache->Load(*codes.db, tables, index, true);
+    if (!error.empty()) ShowMessage(error, MB_OK | MB_ICONERROR, 0);
 }
 
 std::string Code(const CodeSource& codes, const std::string& column) {

@@ -5,6 +5,7 @@
 #include "document/DirectoryTransfer.h"
 #include "link/ReplyText.h"
 #include "model/ParamCommand.h"
+#include "shell/Messages.h"
 
 #include <algorithm>
 
@@ -460,6 +461,32 @@ TEST_F(PushPullTest, ProgramCodePushAndPull) {
     EXPECT_EQ(UploadProgramCodes(*host_, s, &progress_), 0);
     ASSERT_EQ(host_->reported.size(), 1u);
     EXPECT_EQ(host_->reported[0], "Error in transmission of " + arms->GetDisplayName());
+}
+
+TEST_F(PushPullTest, AColumnWithoutProgramCodeStopsWithOneBox) {
+    doc_->SetControllerModel(kControllerModelPrevious);
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope(&messages);
+    CDirectory* bay = doc_->GetBayADirectory();
+    ASSERT_TRUE(bay);
+    const std::string text = "Error: the table name " + bay->TableName() + " could not be identified...";
+    struct Case {
+        const char* name;
+        int (*walk)(TransferHost&, CSubdirectory&, IProgress*);
+    };
+    for (const Case& c : {Case{"push", DownloadProgramCodes}, Case{"pull", UploadProgramCodes}}) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        host_->sent.clear();
+        for (CParam& p : bay->GetFirstSubdirectory()->Params())
+            if (p.GetValue(0).empty()) p.SetValue("1", 0);
+        EXPECT_EQ(c.walk(*host_, *bay->GetFirstSubdirectory(), &progress_), 0);
+        EXPECT_TRUE(host_->sent.empty());
+        ASSERT_EQ(messages.Requests().size(), 1u);
+        EXPECT_EQ(messages.Requests()[0].text, text);
+        EXPECT_EQ(messages.Requests()[0].type, static_cast<unsigned>(MB_OK));
+        EXPECT_FALSE(messages.Requests()[0].plain);
+    }
 }
 
 }  // namespace

@@ -341,6 +341,21 @@ TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
     EXPECT_TRUE(b.messages.Requests().empty());
 }
 
+TEST(DocumentLink, APortThatCannotOpenIsNamedInOneBox) {
+    SerialBench b(54);
+    CurrentProfile().WriteString("COM9", "Device", "/nonexistent/tty9");
+    ConfigDocument doc;
+    b.SetUp(doc, 1, 1);
+    doc.PortIndex(9);
+    DocumentLink link(doc);
+    EXPECT_EQ(link.Connect(false, false), kLinkNone);
+    ASSERT_EQ(b.messages.Requests().size(), 1u);
+    EXPECT_EQ(b.messages.Requests()[0].text, "Unable to open Com9 - Not found or in use");
+    EXPECT_EQ(b.messages.Requests()[0].type, 0u);
+    EXPECT_FALSE(b.messages.Requests()[0].plain);
+    EXPECT_EQ(b.table.GetPortProtocol(9), nullptr);
+}
+
 TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
     SerialBench b(53);
     ConfigDocument mini, terminal;

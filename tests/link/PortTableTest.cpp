@@ -85,11 +85,12 @@ TEST_F(PortTableTest, ReopenReplacesTheObjectWithoutPullingItFromItsHolder) {
     held.reset();
 
     MapComPort(4, "/nonexistent/tty4");
-    EXPECT_FALSE(table.OpenComPort(4, 0, &settings));
+    const PortOpening gone = table.OpenComPort(4, 0, &settings);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(gone.message, "Unable to open Com4 - Not found or in use");
     EXPECT_FALSE(table.GetPortProtocol(4));
     EXPECT_EQ(table.GetRefCount(4), 1);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unable to open Com4 - Not found or in use"});
-    EXPECT_EQ(messages.Requests().at(0).type, 0u);
+    EXPECT_TRUE(messages.Requests().empty()) << "the caller shows the message";
 }
 
 TEST_F(PortTableTest, SettingsComeFromTheProfile) {
@@ -107,7 +108,9 @@ TEST_F(PortTableTest, SettingsComeFromTheProfile) {
         UseProfile();
         MapComPort(3, com3.SlavePath());
         if (c.settings) CurrentProfile().WriteString("COM3", "Settings", c.settings);
-        EXPECT_EQ(table.OpenComPort(3, 0, nullptr), c.opens) << c.name;
+        const PortOpening opening = table.OpenComPort(3, 0, nullptr);
+        EXPECT_EQ(opening.opened, c.opens) << c.name;
+        EXPECT_EQ(opening.message, "") << c.name << ": refused quietly";
         if (c.opens) {
             auto protocol = table.GetPortProtocol(3);
             ASSERT_TRUE(protocol) << c.name;
@@ -126,22 +129,26 @@ TEST_F(PortTableTest, SettingsComeFromTheProfile) {
 
 TEST_F(PortTableTest, UnknownOrBusyPorts) {
     MapComPort(6, "/nonexistent/tty6");
-    EXPECT_FALSE(table.OpenComPort(6, 0, nullptr)) << "a device that does not exist";
-    EXPECT_TRUE(messages.Requests().empty());
+    const PortOpening missing = table.OpenComPort(6, 0, nullptr);
+    EXPECT_FALSE(missing) << "a device that does not exist";
+    EXPECT_EQ(missing.message, "");
 
     SerialPort elsewhere(3, nullptr, clock);
     ASSERT_TRUE(elsewhere.IsEnabled());
-    EXPECT_FALSE(table.OpenComPort(3, 1, nullptr));
+    const PortOpening busy = table.OpenComPort(3, 1, nullptr);
+    EXPECT_FALSE(busy);
+    EXPECT_EQ(busy.message, "Unable to open Com3 - Not found or in use");
     EXPECT_FALSE(table.GetPortProtocol(3));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Unable to open Com3 - Not found or in use"});
 
     for (int n : {0, -1, 257, 300}) {
-        EXPECT_FALSE(table.OpenComPort(n, 0, nullptr)) << n;
+        const PortOpening invalid = table.OpenComPort(n, 0, nullptr);
+        EXPECT_FALSE(invalid) << n;
+        EXPECT_EQ(invalid.message, "") << n;
         EXPECT_FALSE(table.AddPortRef(n)) << n;
         EXPECT_FALSE(table.ReleasePort(n)) << n;
         EXPECT_FALSE(table.GetPortProtocol(n)) << n;
         EXPECT_EQ(table.GetRefCount(n), 0) << n;
         table.ClosePort(n);
     }
-    EXPECT_EQ(messages.Requests().size(), 1u);
+    EXPECT_TRUE(messages.Requests().empty()) << "the table reports; its caller shows";
 }

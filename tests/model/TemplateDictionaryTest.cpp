@@ -226,21 +226,15 @@ TEST_F(TemplateDictionary, ProgramCodeLookup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        // The lookup only reports; the transfer that asked shows the error.
         RecordingMessageBackend recorder;
         ScopedMessageBackend scope(&recorder);
-        int code = 12345;
-        std::string directory = "x";
-        EXPECT_EQ(CSubdirectory::LookupProgramCode(c.table, c.column, c.index, code, directory), c.found);
-        EXPECT_EQ(code, c.code);
-        EXPECT_EQ(directory, c.directory);
-        if (c.message) {
-            ASSERT_EQ(recorder.Requests().size(), 1u);
-            EXPECT_EQ(recorder.Requests()[0].text, c.message);
-            EXPECT_EQ(recorder.Requests()[0].type, MB_OK);
-            EXPECT_FALSE(recorder.Requests()[0].plain);
-        } else {
-            EXPECT_TRUE(recorder.Requests().empty());
-        }
+        const ProgramCodeLookup lookup = CSubdirectory::LookupProgramCode(c.table, c.column, c.index);
+        EXPECT_EQ(lookup.Found(), c.found);
+        EXPECT_EQ(lookup.code, c.code);
+        EXPECT_EQ(lookup.directoryCode, c.directory);
+        EXPECT_EQ(lookup.error, c.message ? c.message : "");
+        EXPECT_TRUE(recorder.Requests().empty());
     }
 }
 

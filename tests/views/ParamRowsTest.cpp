@@ -3,6 +3,7 @@
 #include "SyntheticConfig.h"
 #include "model/CDbSQLite.h"
 #include "model/ParamCodeCache.h"
+#include "shell/Messages.h"
 #include "views/ParamRows.h"
 
 namespace ferrolyn {
@@ -164,6 +165,31 @@ TEST(ParamCodeCacheTest, QuotesBindsAndReloads) {
     cache.Load(db, "it's", 1, true);
     EXPECT_EQ(cache.Get("q"), "009");
     cache.Load(db, "x') OR 1=1 --", 1, true);
+    EXPECT_TRUE(cache.Empty());
+}
+
+TEST(ParamCodeCacheTest, AFailedQueryIsShownOnceByTheList) {
+    test::SyntheticConfig config;
+    CDbSQLite db;
+    ASSERT_TRUE(db.Open(":memory:"));  // no var_param_codes table
+    ParamCodeCache cache;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope(&messages);
+
+    // Ten user alarm blocks refill the cache ten times: one box.
+    CSubdirectory* first = config.WellKnown()[kSlotUserAlarm]->GetFirstSubdirectory();
+    const std::vector<ParamListRow> rows = BuildParamRows(first, 0, false, {&cache, &db});
+    ASSERT_FALSE(rows.empty());
+    for (const ParamListRow& row : rows) EXPECT_EQ(row.code, "");
+    ASSERT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(messages.Requests()[0].text,
+              "Failed to create statement object - error 1 returned from sqlite3_prepare().");
+    EXPECT_EQ(messages.Requests()[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(messages.Requests()[0].plain);
+
+    BuildParamRows(first, 0, false, {&cache, &db});
+    EXPECT_EQ(messages.Requests().size(), 1u);
+    EXPECT_EQ(cache.Load(db, "arm_config", 1, true), "") << "reported once";
     EXPECT_TRUE(cache.Empty());
 }
 
