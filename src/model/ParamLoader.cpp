@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
@@ -66,6 +68,72 @@ bool IsDropped(const std::string& displayName, const std::string& table, const s
     return false;
 }
 
+// A parameter whose values are still to be read.
+struct PendingValues {
+    CParam* param;
+    std::string table;
+    std::string column;
+    std::string where;
+};
+
+// A value that would end the command it is pushed in and start another.
+void RequireNoControlByte(const std::string& value, const std::string& where, int row) {
+    if (HasControlByte(value))
+        throw FileDataError("The value of " + where + " in row " + std::to_string(row + 1) +
+                            " holds a control character.");
+}
+
+// Rows beyond the slots are ignored. NULL is an empty value, not the text
+// "(null)" that would otherwise be shown and sent.
+void TakeValue(CSqlStatement& rows, int column, const PendingValues& p, int row) {
+    if (row >= p.param->GetSlotCount()) return;
+    const std::string value = rows.IsNull(column) ? std::string() : rows.GetText(column);
+    RequireNoControlByte(value, p.where, row);
+    p.param->SetValue(value, row);
+}
+
+// One parameter's column read on its own. Names come from the file: quoted,
+// never pasted bare. Rows in the order they were stored, whatever index the
+// query planner picks.
+void ReadColumn(CDbSQLite& db, const PendingValues& p) {
+    std::unique_ptr<CSqlStatement> values;
+    try {
+        values = db.CreateStatement(sql::ValuesOf(QuoteIdentifier(p.column), QuoteIdentifier(p.table)));
+    } catch (const SqlPrepareError&) {
+        // A table without rowid keeps the order the database gives.
+        values = db.CreateStatement("SELECT " + QuoteIdentifier(p.column) + " FROM " + QuoteIdentifier(p.table));
+    }
+    for (int k = 0; k < p.param->GetSlotCount() && values->NextRow(); ++k) TakeValue(*values, 0, p, k);
+}
+
+// The values of every listed parameter, one statement per table: a statement
+// prepared per parameter cost more than reading the values. A table that
+// cannot be read so (no rowid, a column missing) is read column by column,
+// which reports what is wrong with it.
+void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending) {
+    std::map<std::string, std::vector<const PendingValues*>> byTable;
+    for (const PendingValues& p : pending) byTable[p.table].push_back(&p);
+    for (const auto& [table, params] : byTable) {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (i) sql += ", ";
+            sql += QuoteIdentifier(params[i]->column);
+        }
+        sql += " FROM " + QuoteIdentifier(table) + " ORDER BY rowid";
+        std::unique_ptr<CSqlStatement> rows;
+        try {
+            rows = db.CreateStatement(sql);
+        } catch (const SqlPrepareError&) {
+            for (const PendingValues* p : params) ReadColumn(db, *p);
+            continue;
+        }
+        int slots = 0;
+        for (const PendingValues* p : params) slots = std::max(slots, p->param->GetSlotCount());
+        for (int k = 0; k < slots && rows->NextRow(); ++k)
+            for (size_t i = 0; i < params.size(); ++i) TakeValue(*rows, static_cast<int>(i), *params[i], k);
+    }
+}
+
 }  // namespace
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -85,6 +153,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
     // Prepared once per list and re-run per parameter.
     std::unique_ptr<CSqlStatement> enumQuery;
     std::unique_ptr<CSqlStatement> helpQuery;
+    std::vector<PendingValues> pending;
 
     while (query->NextRow()) {
         const bool synthetic = directory && directory->GetId() == 999;
@@ -183,31 +252,14 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
             helpQuery->Reset();
         }
 
-        // Names come from the file: quoted, never pasted bare. Rows in the
-        // order they were stored, whatever index the query planner picks.
-        std::unique_ptr<CSqlStatement> values;
-        try {
-            values = db.CreateStatement(sql::ValuesOf(QuoteIdentifier(columnName), QuoteIdentifier(tableName)));
-        } catch (const SqlPrepareError&) {
-            // A table without rowid keeps the order the database gives.
-            values = db.CreateStatement("SELECT " + QuoteIdentifier(columnName) + " FROM " + QuoteIdentifier(tableName));
-        }
-        // Rows beyond the slots are ignored. NULL is an empty value, not the
-        // text "(null)" that would otherwise be shown and sent.
-        for (int k = 0; k < param->GetSlotCount() && values->NextRow(); ++k) {
-            const std::string value = values->IsNull(0) ? std::string() : values->GetText(0);
-            // It would end the command it is pushed in and start another.
-            if (HasControlByte(value))
-                throw FileDataError("The value of " + where + " in row " + std::to_string(k + 1) +
-                                    " holds a control character.");
-            param->SetValue(value, k);
-        }
+        pending.push_back({param.get(), tableName, columnName, where});
 
         if (param->GetSecurityLevel() == 5 || columnName == "date_entry" || columnName == "clock_entry")
             param->flags |= kParamReadOnly;
 
         list.Append(std::move(param));
     }
+    ReadValues(db, pending);
     return list;
 }
 

@@ -252,7 +252,9 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     sizer->Add(GetClientWindow(), 1, wxEXPAND);
     SetSizer(sizer);
     BuildStatusBar();
-    SwitchLook(look_, false);
+    // The ribbon was built in the stored look: only the commands' states
+    // remain to be shown.
+    ribbon_->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 
     wxAcceleratorEntry keys[] = {
         {wxACCEL_CTRL, 'N', ID_FILE_NEW},
@@ -314,11 +316,18 @@ struct CMainFrame::ButtonSpec {
     wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
 };
 
+wxColour CMainFrame::ButtonTint() const {
+    if (!ribbon_ || !ribbon_->GetArtProvider()) return wxNullColour;
+    return ribbon_->GetArtProvider()->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
+}
+
 void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
+    // Drawn in the look's text colour at once, as a change of look redraws them.
+    const wxColour tint = ButtonTint();
     for (const auto& b : buttons) {
         const wxString label = ToWx(b.label);
-        const wxBitmap big = CommandBitmap(b.id, label, large ? 32 : 16);
-        const wxBitmap small = large ? CommandBitmap(b.id, label, 16) : big;
+        const wxBitmap big = CommandBitmap(b.id, label, large ? 32 : 16, tint);
+        const wxBitmap small = large ? CommandBitmap(b.id, label, 16, tint) : big;
         const wxString help = ToWx(CommandTooltip(b.id));
         bar->AddButton(b.id, label, big, small, wxNullBitmap, wxNullBitmap, b.kind, help);
         ribbonButtons_.push_back({bar, b.id, label, large, static_cast<int>(b.kind), help});
@@ -327,7 +336,7 @@ void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<Button
 
 void CMainFrame::PaintButtonIcons() {
     if (!ribbon_ || !ribbon_->GetArtProvider()) return;
-    const wxColour tint = ribbon_->GetArtProvider()->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
+    const wxColour tint = ButtonTint();
     // The bars are filled afresh: the icons follow the look's text colour,
     // and a bar's layout is made from its buttons' pictures.
     wxRibbonButtonBar* cleared = nullptr;
@@ -347,6 +356,9 @@ void CMainFrame::BuildRibbon() {
     ribbon_ = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                                   wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
+    // The stored look from the start: building the ribbon twice, once per
+    // look, doubled the time to the first window.
+    if (IsAppLookId(look_)) ribbon_->SetArtProvider(ArtForLook(look_));
 
     // 0: the application menu's commands.
     auto* file = new wxRibbonPage(ribbon_, wxID_ANY, "File");

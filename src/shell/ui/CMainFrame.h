@@ -145,6 +145,8 @@ private:
     void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large);
     // Icons in the look's text colour, with their greyed forms.
     void PaintButtonIcons();
+    // The colour the command icons are drawn in: the look's label colour.
+    wxColour ButtonTint() const;
     void BuildRibbon();
     void BuildStatusBar();
     // Panes 1 and 2 as wide as their texts, never narrower than their
