@@ -64,8 +64,8 @@ protected:
 
 class ConfigDocument final {
 public:
-    // observer: told of every change of the modified flag (not owned; null in
-    // display-free use; it outlives the document).
+    // observer: told of every Modify (not owned; null in display-free use;
+    // it outlives the document).
     explicit ConfigDocument(ConfigDocumentObserver* observer = nullptr);
     ~ConfigDocument();
     ConfigDocument(const ConfigDocument&) = delete;
