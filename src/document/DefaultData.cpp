@@ -40,7 +40,10 @@ bool DefaultData::BuildDictionaries() {
     if (!db_) return false;
     // A dictionary statement that cannot be prepared is shown and ends the
     // start-up: nothing can be edited without the dictionary.
-    return BuildStartupDictionary(dictionary_, *db_);
+    const std::string error = BuildStartupDictionary(dictionary_, *db_);
+    if (error.empty()) return true;
+    ShowPlainMessage(error);
+    return false;
 }
 
 std::string DefaultData::HelpTopicOf(const CParam* param) const {

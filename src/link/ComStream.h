@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/Clock.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 

@@ -6,7 +6,6 @@
 #include "model/DictionarySql.h"
 #include "model/LegacyCodeTables.h"
 #include "model/ParamLoader.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 namespace {
@@ -344,15 +343,14 @@ const ColumnInfo* Dictionary::FindColumnInfo(uint32_t paramId) const {
     return nullptr;
 }
 
-bool BuildStartupDictionary(Dictionary& dictionary, CDbSQLite& db) {
+std::string BuildStartupDictionary(Dictionary& dictionary, CDbSQLite& db) {
     try {
         dictionary.BuildTableMaps(db);
     } catch (const std::exception& e) {
-        ShowPlainMessage(e.what());
-        return false;
+        return e.what();
     }
     dictionary.BuildColumnDictionary(db);
-    return true;
+    return {};
 }
 
 }  // namespace ferrolyn

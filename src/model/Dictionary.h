@@ -118,9 +118,9 @@ private:
     std::vector<std::vector<ColumnInfo>> tableColumns_;
 };
 
-// Start-up: builds both dictionaries from the default database. A dictionary
-// statement that cannot be prepared is shown in a plain box with its text
-// and gives false.
-bool BuildStartupDictionary(Dictionary& dictionary, CDbSQLite& db);
+// Start-up: builds both dictionaries from the default database. Returns ""
+// when built, else the text of the dictionary statement that could not be
+// prepared, which the caller shows in a plain box.
+std::string BuildStartupDictionary(Dictionary& dictionary, CDbSQLite& db);
 
 }  // namespace ferrolyn
