@@ -12,10 +12,25 @@ namespace ferrolyn {
 
 DefaultData::DefaultData(Clock& clock) : ports_(clock) {}
 
-DefaultData::~DefaultData() = default;
+DefaultData::~DefaultData() {
+    // A start-up that ended early still lets the build finish before the
+    // database goes.
+    if (pending_.valid()) pending_.wait();
+}
+
+namespace {
+
+thread_local std::vector<std::pair<std::string, std::string>>* stepFailures = nullptr;
+
+void KeepStepFailure(const std::string& text, const std::string& caption) {
+    if (stepFailures) stepFailures->emplace_back(text, caption);
+}
+
+}  // namespace
 
 bool DefaultData::OpenDefaultDatabase() {
     const std::string path = DataFolderPath + "DefaultTW4.dat";
+    path_ = path;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!db_) {
             auto db = std::make_unique<CDbSQLite>(ShowStepFailure);
@@ -36,11 +51,43 @@ bool DefaultData::OpenDefaultDatabase() {
     return false;
 }
 
+DefaultData::DictionaryBuild DefaultData::BuildAside(const std::string& path) {
+    DictionaryBuild build;
+    stepFailures = &build.stepFailures;
+    {
+        CDbSQLite db(KeepStepFailure);
+        if (db.OpenReadOnly(path)) {
+            build.opened = true;
+            build.error = BuildStartupDictionary(build.dictionary, db);
+        }
+    }
+    stepFailures = nullptr;
+    return build;
+}
+
+void DefaultData::StartDictionaries() {
+    // Reading the dictionaries takes about as long as building the main
+    // window, so the two run side by side.
+    if (db_ && !pending_.valid()) pending_ = std::async(std::launch::async, BuildAside, path_);
+}
+
 bool DefaultData::BuildDictionaries() {
     if (!db_) return false;
+    if (pending_.valid()) {
+        DictionaryBuild build = pending_.get();
+        for (const auto& [text, caption] : build.stepFailures) ShowStepFailure(text, caption);
+        if (build.opened) {
+            if (build.error.empty()) dictionary_ = std::move(build.dictionary);
+            return Take(std::move(build.error));
+        }
+        // The file would not open a second time: build on the open one.
+    }
+    return Take(BuildStartupDictionary(dictionary_, *db_));
+}
+
+bool DefaultData::Take(std::string error) {
     // A dictionary statement that cannot be prepared is shown and ends the
     // start-up: nothing can be edited without the dictionary.
-    const std::string error = BuildStartupDictionary(dictionary_, *db_);
     if (error.empty()) return true;
     ShowPlainMessage(error);
     return false;

@@ -2,8 +2,11 @@
 // The program's default database (the data folder's template), its data
 // and column dictionaries and the serial ports that every configuration
 // document of the run shares.
+#include <future>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "link/PortTable.h"
 #include "model/CDbSQLite.h"
@@ -19,6 +22,7 @@ public:
     ~DefaultData() override;
 
     bool OpenDefaultDatabase() override;
+    void StartDictionaries() override;
     bool BuildDictionaries() override;
     CDbSQLite* DefaultDatabase() override { return db_.get(); }
     const Dictionary& GetDictionary() const override { return dictionary_; }
@@ -26,6 +30,19 @@ public:
     std::string HelpTopicOf(const CParam* param) const override;
 
 private:
+    // A dictionary built on a connection of its own; its step failures are
+    // kept for the caller's thread to show.
+    struct DictionaryBuild {
+        bool opened = false;
+        Dictionary dictionary;
+        std::string error;
+        std::vector<std::pair<std::string, std::string>> stepFailures;
+    };
+    static DictionaryBuild BuildAside(const std::string& path);
+    bool Take(std::string error);
+
+    std::string path_;
+    std::future<DictionaryBuild> pending_;
     std::unique_ptr<CDbSQLite> db_;
     Dictionary dictionary_;
     PortTable ports_;

@@ -47,6 +47,8 @@ public:
     Dictionary() = default;
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
+    Dictionary(Dictionary&&) = default;
+    Dictionary& operator=(Dictionary&&) = default;
 
     // Reads the data dictionary and the reference parameter lists from db.
     // Throws SqlPrepareError when a dictionary statement cannot be prepared;

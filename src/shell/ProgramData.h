@@ -19,8 +19,13 @@ public:
     // Opens DataFolderPath + "DefaultTW4.dat" (five attempts); on failure
     // shows the shutdown message and gives false.
     virtual bool OpenDefaultDatabase() = 0;
-    // Builds the data and column dictionaries from the default database;
-    // false (after its message) when they cannot be read.
+    // Begins building the dictionaries beside the caller, which may build
+    // windows meanwhile but must not read the dictionary until
+    // BuildDictionaries has returned.
+    virtual void StartDictionaries() {}
+    // Builds the data and column dictionaries from the default database, or
+    // waits for the build StartDictionaries began; false (after its message)
+    // when they cannot be read.
     virtual bool BuildDictionaries() = 0;
 
     // Null until OpenDefaultDatabase succeeded.

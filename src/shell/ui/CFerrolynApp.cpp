@@ -96,14 +96,13 @@ bool CFerrolynApp::Startup() {
         delete frame;
         return false;
     }
+    // The data and column dictionaries, from the default database, are read
+    // while the window is built; nothing reads them before they are done.
+    context_->Data().StartDictionaries();
     // The thirteen templates, in their registration order.
     RegisterTemplates(*frame, *docManager_);
-    // The data and column dictionaries, from the default database.
-    if (!context_->Data().BuildDictionaries()) {
-        delete frame;
-        return false;
-    }
-    if (!frame->LoadFrame(docManager_)) {
+    const bool loaded = frame->LoadFrame(docManager_);
+    if (!context_->Data().BuildDictionaries() || !loaded) {
         delete frame;
         return false;
     }

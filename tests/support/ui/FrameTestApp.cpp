@@ -60,7 +60,13 @@ bool FrameTestApp::Start(const std::string& profilePath) {
     static int argc = 1;
     static char arg0[] = "ferrolyn";
     static char* argv[] = {arg0, nullptr};
-    if (!wxEntryStart(argc, argv)) return false;
+    if (!wxEntryStart(argc, argv)) {
+        // A start that fails (no display, say) has deleted the application
+        // object already: nothing is left for Stop to close.
+        app = nullptr;
+        transfers = nullptr;
+        return false;
+    }
     if (!app->CallOnInit()) return false;
     Pump();
     return true;
