@@ -29,12 +29,11 @@ std::string TarnProtocol::ErrorText(std::string_view context) const {
 int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply) {
     Clock& clock = stream_->GetClock();
     const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
-    std::string text;
     for (;;) {
-        const int status = Receive(text);
+        const int status = ReceiveUntil(answer_, deadline);
         if (status != kCommOk) return status;
-        switch (MatchReply(command, text)) {
-        case ReplyFit::kAnswer: reply = std::move(text); return kCommOk;
+        switch (MatchReply(command, answer_)) {
+        case ReplyFit::kAnswer: reply.swap(answer_); return kCommOk;
         case ReplyFit::kWrong: stream_->SetStatus(kCommProtocolError); return kCommProtocolError;
         case ReplyFit::kStale: break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's command protocol: what both framings share, the refusal
 // number of the last "NO" reply and the communication log header.
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ public:
 protected:
     TarnProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
 
+    // Receive with the wait's deadline already taken, so that an exchange
+    // reads the clock once. A framing that skips no replies of its own
+    // needs no deadline.
+    virtual int ReceiveUntil(std::string& reply, int64_t /*deadlineMs*/) { return Receive(reply); }
+
     int errorNumber_ = 0;
     int mode_;
 
@@ -63,6 +69,8 @@ private:
     void DrainUntilQuiet();
 
     bool silent_ = false;
+    // Kept between exchanges: a reply then needs no allocation.
+    std::string answer_;
 };
 
 // The date line of the log header, "%A %B %d, %Y - %H:%M:%S" in local time

@@ -149,10 +149,13 @@ int TerminalProtocol::ReadReply(std::string_view& digits, std::string_view& text
 }
 
 int TerminalProtocol::Receive(std::string& reply) {
+    return ReceiveUntil(reply, stream_->GetClock().NowMs() + stream_->ReplyTimeoutMs());
+}
+
+int TerminalProtocol::ReceiveUntil(std::string& reply, int64_t deadline) {
     ProtocolCall call(busy_);
     if (call.Refused()) return kCommReceiveError;
     Clock& clock = stream_->GetClock();
-    const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
     const char own[2] = {static_cast<char>('0' + address_ / 10 % 10), static_cast<char>('0' + address_ % 10)};
     for (;;) {
         std::string_view digits, text, logText;

@@ -28,6 +28,7 @@ public:
 
     bool Send(std::string_view command) override;
     int Receive(std::string& reply) override;
+    int ReceiveUntil(std::string& reply, int64_t deadlineMs) override;
 
 protected:
     TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address, std::string start,
