@@ -74,6 +74,13 @@ bool DocumentLink::RunOnlineCheck(bool fullCheck, bool skipLinkCheck) {
     return ferrolyn::RunOnlineCheck(fullCheck, *this, skipLinkCheck, onlineCheck_);
 }
 
+void DocumentLink::ShowCheckMessage(const std::string& text) {
+    // The framework's box, not ShowMessage: it appears in silent mode too.
+    MessageRequest request{text, {}, MB_OK, OnlineCheck::kHelpContext, true};
+    if (MessageBackend* backend = GetMessageBackend()) backend->Show(request);
+    else ShowPlainMessage(text);
+}
+
 void DocumentLink::Status(int pane, const std::string& text) {
     if (status_) status_(pane, text);
     else SetStatusText(text, pane);

@@ -116,6 +116,7 @@ public:
     int StationAddress() override { return document_.StationAddress(-1); }
     ComProtocol* GetProtocol() override { return document_.GetProtocol(); }
     std::optional<std::string> NumPhysicalArmsText() override;
+    void ShowCheckMessage(const std::string& text) override;
 
     ConfigDocument& Document() { return document_; }
     // The protocol object in use, kept alive for one operation: the waits

@@ -3,18 +3,10 @@
 #include <cstdio>
 
 #include "platform/NumberParse.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 
 namespace {
-
-void ShowCheckMessage(const std::string& text) {
-    // The framework's box, not ShowMessage: it appears in silent mode too.
-    MessageRequest request{text, {}, MB_OK, OnlineCheck::kHelpContext, true};
-    if (MessageBackend* backend = GetMessageBackend()) backend->Show(request);
-    else ShowPlainMessage(text);
-}
 
 int LeadingInt(const std::string& text) {
     return ParseLeadingNumber<int>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs}).value_or(0);
@@ -55,7 +47,7 @@ void OnlineCheck::CheckCommLink() {
     }
     if (linkWarning_) {
         message_ = kLinkWarning;
-        ShowCheckMessage(message_);
+        document_.ShowCheckMessage(message_);
     }
 }
 
@@ -109,7 +101,7 @@ void OnlineCheck::ProbeArms() {
     }
     if (!message_.empty()) {
         message_ += "Please verify arm address settings in Document Options and try again.";
-        ShowCheckMessage(message_);
+        document_.ShowCheckMessage(message_);
     }
     busy_ = false;
 }

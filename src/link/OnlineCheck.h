@@ -28,6 +28,8 @@ public:
     // The text of load_arm_layout num_physical_arms; nothing when the
     // document lacks the parameter.
     virtual std::optional<std::string> NumPhysicalArmsText() = 0;
+    // Tells the user why the check fails, while the check runs.
+    virtual void ShowCheckMessage(const std::string& text) = 0;
 };
 
 class OnlineCheck {

@@ -136,6 +136,9 @@ TEST(DocumentLink, ConnectWithTheOnlineCheckAndTheMiniFraming) {
     EXPECT_FALSE(b.doc.IsOnline());
     ASSERT_EQ(b.messages.Texts().size(), 1u);
     EXPECT_NE(b.messages.Texts()[0].find("address 3 as defined"), std::string::npos);
+    // The framework's box with the check's help context, shown in silent mode too.
+    EXPECT_TRUE(b.messages.Requests()[0].plain);
+    EXPECT_EQ(b.messages.Requests()[0].helpId, 2u);
 }
 
 TEST(DocumentLink, EnsureOnlineAndGoOffline) {

@@ -22,6 +22,7 @@ struct FakeDocument : OnlineCheckDocument {
     std::optional<std::string> numArms = std::string("6");
     std::unique_ptr<TerminalProtocol> protocol;
     int offlineCalls = 0;
+    std::vector<std::string> shown;
 
     explicit FakeDocument(const std::string& host) {
         protocol = std::make_unique<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
@@ -33,6 +34,7 @@ struct FakeDocument : OnlineCheckDocument {
     ComProtocol* GetProtocol() override { return protocol.get(); }
     void OnOffline() override { ++offlineCalls; }
     std::optional<std::string> NumPhysicalArmsText() override { return numArms; }
+    void ShowCheckMessage(const std::string& text) override { shown.push_back(text); }
 };
 
 sim::SimulatorOptions Options(const std::string& address) {
@@ -66,7 +68,7 @@ TEST(OnlineCheck, EveryAddressAnswers) {
     EXPECT_TRUE(RunOnlineCheck(true, doc, false));
     EXPECT_EQ(bench.Commands(), (Commands{{1, "DV comm_config com_lnk_prog"}, {1, "HI"}, {2, "HI"}, {3, "HI"},
                                           {4, "HI"}, {5, "HI"}, {6, "HI"}}));
-    EXPECT_TRUE(bench.messages.Requests().empty());
+    EXPECT_TRUE(doc.shown.empty());
     EXPECT_EQ(doc.offlineCalls, 0);
 }
 
@@ -82,13 +84,11 @@ TEST(OnlineCheck, SilentArmStopsTheProbeAndTakesTheDocumentOffline) {
     EXPECT_EQ(doc.offlineCalls, 1);
     // Not a full check: no link-level read, and arm 3 is never asked.
     EXPECT_EQ(bench.Commands(), (Commands{{1, "HI"}, {2, "HI"}}));
-    ASSERT_EQ(bench.messages.Requests().size(), 1u);
-    const MessageRequest& box = bench.messages.Requests()[0];
-    EXPECT_EQ(box.text,
-              "Ferrolyn was not able to communicate with address 2 as defined in Document Options.\n\n"
-              "Please verify arm address settings in Document Options and try again.");
-    EXPECT_TRUE(box.plain);
-    EXPECT_EQ(box.helpId, 2u);
+    EXPECT_EQ(doc.shown, std::vector<std::string>{
+                             "Ferrolyn was not able to communicate with address 2 as defined in Document Options.\n\n"
+                             "Please verify arm address settings in Document Options and try again."});
+    // The document shows the text; the check never opens a box itself.
+    EXPECT_TRUE(bench.messages.Requests().empty());
 }
 
 TEST(OnlineCheck, ArmsInUseWithoutAnAddress) {
@@ -117,14 +117,12 @@ TEST(OnlineCheck, ArmsInUseWithoutAnAddress) {
          "Please verify arm address settings in Document Options and try again."},
     };
     for (const Case& c : cases) {
-        bench.messages.Clear();
         bench.sim.Controller().ClearTranscript();
         FakeDocument doc("127.0.0.42");
         doc.arms = c.arms;
         doc.numArms = c.numArms;
         EXPECT_EQ(RunOnlineCheck(c.full, doc, true), c.passes) << c.text;
-        const auto texts = bench.messages.Texts();
-        EXPECT_EQ(texts.empty() ? std::string() : texts[0], c.text);
+        EXPECT_EQ(doc.shown.empty() ? std::string() : doc.shown[0], c.text);
         // Addresses 0 are never sent to.
         for (const auto& [address, text] : bench.Commands()) EXPECT_NE(address, 0);
     }
@@ -144,8 +142,7 @@ TEST(OnlineCheck, CommLinkProgrammingZeroWarnsAndSendsNoHi) {
     EXPECT_EQ(check.FailedCount(), 1);
     EXPECT_FALSE(check.Passed(true));
     EXPECT_EQ(bench.Commands(), (Commands{{7, "DV comm_config com_lnk_prog"}}));
-    ASSERT_EQ(bench.messages.Texts().size(), 1u);
-    EXPECT_EQ(bench.messages.Texts()[0], OnlineCheck::kLinkWarning);
+    EXPECT_EQ(doc.shown, std::vector<std::string>{OnlineCheck::kLinkWarning});
     // Still busy: the box ends on the third tick.
     EXPECT_FALSE(check.Tick());
     EXPECT_FALSE(check.Tick());
@@ -153,7 +150,7 @@ TEST(OnlineCheck, CommLinkProgrammingZeroWarnsAndSendsNoHi) {
 
     // The skip flag leaves the level unread even in a full check.
     bench.sim.Controller().ClearTranscript();
-    bench.messages.Clear();
+    doc.shown.clear();
     EXPECT_TRUE(RunOnlineCheck(true, doc, true));
     EXPECT_EQ(bench.Commands().front(), (std::pair<int, std::string>{1, "HI"}));
 }
@@ -166,7 +163,7 @@ TEST(OnlineCheck, ShortOrRefusedLevelRepliesAreNoWarning) {
     EXPECT_TRUE(RunOnlineCheck(true, doc, false));
     bench.sim.Controller().AddFault(sim::Fault::Refuse(5, "DV comm_config*"));
     EXPECT_TRUE(RunOnlineCheck(true, doc, false));
-    EXPECT_TRUE(bench.messages.Requests().empty());
+    EXPECT_TRUE(doc.shown.empty());
 }
 
 TEST(OnlineCheck, BoxEndsAtTheFirstTickAfterTheCheck) {
@@ -177,6 +174,7 @@ TEST(OnlineCheck, BoxEndsAtTheFirstTickAfterTheCheck) {
         ComProtocol* GetProtocol() override { return nullptr; }
         void OnOffline() override {}
         std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
+        void ShowCheckMessage(const std::string&) override {}
     } doc;
     OnlineCheck check(doc, false, false);
     // Ended before the probe ran: failed.

@@ -217,6 +217,8 @@ struct NoArms : OnlineCheckDocument {
     ComProtocol* GetProtocol() override { return nullptr; }
     void OnOffline() override {}
     std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
+    void ShowCheckMessage(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
 };
 
 }  // namespace
@@ -263,6 +265,7 @@ TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 2900);
     EXPECT_LT(ms, 5000);
-    EXPECT_EQ(messages.Texts(), Texts{OnlineCheck::kLinkWarning});
+    EXPECT_EQ(doc.shown, Texts{OnlineCheck::kLinkWarning});
+    EXPECT_TRUE(messages.Requests().empty());
     for (const auto& f : sim.Controller().Frames(sim::Direction::In)) EXPECT_NE(f.text, "HI");
 }
