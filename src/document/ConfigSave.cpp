@@ -204,13 +204,15 @@ bool SaveConfigFile(ConfigDocument& document, const std::string& path, const Doc
         ShowMessage(" File should be saved with .tw4 extension.");
         return false;
     }
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
     if (!services.dictionary)
-        return ReportSaveFailure("The configuration", path, services, "The data dictionary is not loaded.");
-    const bool saved = SaveIntoTemplateCopy("The configuration", path, services, [&](CDbSQLite& db, std::string& error) {
-        RequireKnownIdentifiers(db);
-        return WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
-               WriteDocConfig(document, db, error);
-    });
+        return ReportSaveFailure("The configuration", path, services, shown, "The data dictionary is not loaded.");
+    const bool saved =
+        SaveIntoTemplateCopy("The configuration", path, services, shown, [&](CDbSQLite& db, std::string& error) {
+            RequireKnownIdentifiers(db);
+            return WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
+                   WriteDocConfig(document, db, error);
+        });
     if (!saved) return false;
     document.Modify(false);
     return true;

@@ -165,7 +165,8 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
 }
 
 bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const FileServices& services) {
-    return SaveIntoTemplateCopy("The driver database", path, services, [&](CDbSQLite& db, std::string& error) {
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
+    return SaveIntoTemplateCopy("The driver database", path, services, shown, [&](CDbSQLite& db, std::string& error) {
         try {
             auto insert = db.CreateStatement(
                 "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "

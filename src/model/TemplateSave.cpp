@@ -3,27 +3,35 @@
 #include "model/CDbSQLite.h"
 #include "model/Transaction.h"
 #include "platform/TempFile.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn {
 
+namespace {
+
+void Show(const SaveMessages& messages, const std::string& text) {
+    if (messages.show) messages.show(text);
+}
+
+}  // namespace
+
 bool ReportSaveFailure(const std::string& what, const std::string& path, const FileServices& services,
-                       const std::string& reason) {
-    ShowMessage(what + " was not saved to " + path + ".\n\n" + reason + "\n\nThe file on disk has not been changed.");
+                       const SaveMessages& messages, const std::string& reason) {
+    Show(messages,
+         what + " was not saved to " + path + ".\n\n" + reason + "\n\nThe file on disk has not been changed.");
     services.Status(0, "Ferrolyn Ready");
     return false;
 }
 
 bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const FileServices& services,
-                          const TemplateWriter& write) {
-    auto fail = [&](const std::string& reason) { return ReportSaveFailure(what, path, services, reason); };
+                          const SaveMessages& messages, const TemplateWriter& write) {
+    auto fail = [&](const std::string& reason) { return ReportSaveFailure(what, path, services, messages, reason); };
     TempFile temp;
     if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
     if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
     {
-        CDbSQLite db(ShowStepFailure);
+        CDbSQLite db(messages.stepFailure);
         if (!db.Open(temp.Path())) {
-            ShowMessage("Could not open " + path);
+            Show(messages, "Could not open " + path);
             return false;
         }
         services.Status(0, "Saving document...");

@@ -206,7 +206,8 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
 }
 
 bool SaveTranslationFile(const TranslationData& data, const std::string& path, const FileServices& services) {
-    return SaveIntoTemplateCopy("The translation", path, services, [&](CDbSQLite& db, std::string& error) {
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
+    return SaveIntoTemplateCopy("The translation", path, services, shown, [&](CDbSQLite& db, std::string& error) {
         try {
             auto update = db.CreateStatement("UPDATE core_literals SET user=?1 WHERE core_literals_id=?2");
             for (const TranslationEntry& e : data.entries) {
