@@ -78,14 +78,14 @@ bool DefaultData::BuildDictionaries() {
         for (const auto& [text, caption] : build.stepFailures) ShowStepFailure(text, caption);
         if (build.opened) {
             if (build.error.empty()) dictionary_ = std::move(build.dictionary);
-            return Take(std::move(build.error));
+            return EndBuild(std::move(build.error));
         }
         // The file would not open a second time: build on the open one.
     }
-    return Take(BuildStartupDictionary(dictionary_, *db_));
+    return EndBuild(BuildStartupDictionary(dictionary_, *db_));
 }
 
-bool DefaultData::Take(std::string error) {
+bool DefaultData::EndBuild(std::string error) {
     // A dictionary statement that cannot be prepared is shown and ends the
     // start-up: nothing can be edited without the dictionary.
     if (error.empty()) return true;

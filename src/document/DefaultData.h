@@ -39,7 +39,7 @@ private:
         std::vector<std::pair<std::string, std::string>> stepFailures;
     };
     static DictionaryBuild BuildAside(const std::string& path);
-    bool Take(std::string error);
+    bool EndBuild(std::string error);
 
     std::string path_;
     std::future<DictionaryBuild> pending_;

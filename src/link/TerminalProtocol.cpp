@@ -99,16 +99,11 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
 
 bool TerminalProtocol::Send(std::string_view command) {
     // A control byte would end the frame early and start another command.
-    bool ascii = true;
-    for (const char c : command) {
-        const auto b = static_cast<unsigned char>(c);
-        if (IsControlByte(b)) {
-            Fail(kCommTransmitError);
-            return false;
-        }
-        ascii = ascii && b < 0x80;
+    if (HasControlByte(command)) {
+        Fail(kCommTransmitError);
+        return false;
     }
-    if (ascii) return SendFrame(command);
+    if (IsAscii(command)) return SendFrame(command);
     return SendFrame(Utf8ToCp1252(command));
 }
 

@@ -4,7 +4,7 @@ namespace ferrolyn {
 
 bool HasControlByte(std::string_view text) {
     for (unsigned char c : text)
-        if (IsControlByte(c)) return true;
+        if (c < 0x20 || c == 0x7F) return true;
     return false;
 }
 

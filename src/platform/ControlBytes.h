@@ -8,8 +8,6 @@
 namespace ferrolyn {
 
 // A byte below 0x20 (the framing bytes among them) or DEL.
-constexpr bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 bool HasControlByte(std::string_view text);
 
 }  // namespace ferrolyn

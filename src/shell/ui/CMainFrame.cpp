@@ -325,13 +325,16 @@ void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<Button
     // Drawn in the look's text colour at once, as a change of look redraws them.
     const wxColour tint = ButtonTint();
     for (const auto& b : buttons) {
-        const wxString label = ToWx(b.label);
-        const wxBitmap big = CommandBitmap(b.id, label, large ? 32 : 16, tint);
-        const wxBitmap small = large ? CommandBitmap(b.id, label, 16, tint) : big;
-        const wxString help = ToWx(CommandTooltip(b.id));
-        bar->AddButton(b.id, label, big, small, wxNullBitmap, wxNullBitmap, b.kind, help);
-        ribbonButtons_.push_back({bar, b.id, label, large, static_cast<int>(b.kind), help});
+        ribbonButtons_.push_back({bar, b.id, ToWx(b.label), large, static_cast<int>(b.kind), ToWx(CommandTooltip(b.id))});
+        AddRibbonButton(ribbonButtons_.back(), tint);
     }
+}
+
+void CMainFrame::AddRibbonButton(const RibbonButton& b, const wxColour& tint) {
+    const wxBitmap big = CommandBitmap(b.id, b.label, b.large ? 32 : 16, tint);
+    const wxBitmap small = b.large ? CommandBitmap(b.id, b.label, 16, tint) : big;
+    b.bar->AddButton(b.id, b.label, big, small, wxNullBitmap, wxNullBitmap, static_cast<wxRibbonButtonKind>(b.kind),
+                     b.help);
 }
 
 void CMainFrame::PaintButtonIcons() {
@@ -345,10 +348,7 @@ void CMainFrame::PaintButtonIcons() {
             b.bar->ClearButtons();
             cleared = b.bar;
         }
-        const wxBitmap big = CommandBitmap(b.id, b.label, b.large ? 32 : 16, tint);
-        const wxBitmap small = b.large ? CommandBitmap(b.id, b.label, 16, tint) : big;
-        b.bar->AddButton(b.id, b.label, big, small, wxNullBitmap, wxNullBitmap, static_cast<wxRibbonButtonKind>(b.kind),
-                         b.help);
+        AddRibbonButton(b, tint);
     }
 }
 

@@ -142,6 +142,7 @@ private:
         wxString help;
     };
     struct ButtonSpec;
+    static void AddRibbonButton(const RibbonButton& button, const wxColour& tint);
     void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large);
     // Icons in the look's text colour, with their greyed forms.
     void PaintButtonIcons();
