@@ -21,6 +21,7 @@
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "support/Paired.h"
+#include "support/Pinning.h"
 
 using namespace ferrolyn;
 
@@ -29,7 +30,7 @@ namespace {
 // Sends back every byte it receives, on one connection after another.
 class EchoPeer {
 public:
-    EchoPeer() {
+    explicit EchoPeer(int cpu) : cpu_(cpu) {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -41,7 +42,10 @@ public:
         socklen_t len = sizeof addr;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            bench::PinThisThread(cpu_);
+            Run();
+        });
     }
     ~EchoPeer() {
         ::shutdown(listen_, SHUT_RDWR);
@@ -65,6 +69,7 @@ private:
         }
     }
 
+    int cpu_;
     int listen_ = -1;
     unsigned port_ = 0;
     std::thread thread_;
@@ -122,28 +127,54 @@ double ProtocolPass(unsigned port, int roundTrips) {
     return roundTrips / Seconds(start);
 }
 
+// Runs the pairs with the client on `client` and the peer on `peer` (-1:
+// wherever the scheduler puts them).
+bench::Paired Measure(int client, int peer, int roundTrips, int passes) {
+    const bench::ThreadPin pin(client);
+    EchoPeer echo(peer);
+    // Warm both paths, then run them in turn; each pair's ratio is one
+    // sample and the median of the samples is the figure.
+    RawPass(echo.Port(), roundTrips / 10 + 1);
+    ProtocolPass(echo.Port(), roundTrips / 10 + 1);
+    return bench::Interleave(
+        passes, [&] { return roundTrips / ProtocolPass(echo.Port(), roundTrips); },
+        [&] { return roundTrips / RawPass(echo.Port(), roundTrips); });
+}
+
+void Report(const char* label, const bench::Paired& p, int roundTrips, const std::string& row, double target) {
+    std::printf("  %s\n", label);
+    std::printf("    raw client        : %9.0f round trips/s median\n", roundTrips / p.Baseline());
+    std::printf("    TerminalProtocol  : %9.0f round trips/s median\n", roundTrips / p.Tool());
+    std::printf("    protocol layer cost: %+.1f%% time per round trip (median of paired ratios)\n",
+                (p.Ratio() - 1.0) * 100.0);
+    bench::Row(row, bench::Fixed(p.Tool() / roundTrips * 1e6, "us"), bench::Fixed(p.Baseline() / roundTrips * 1e6, "us"),
+               p.Ratio(), target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int roundTrips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    EchoPeer peer;
-
-    // Warm both paths, then run them in turn; each pair's ratio is one
-    // sample and the median of the samples is the figure.
-    RawPass(peer.Port(), roundTrips / 10 + 1);
-    ProtocolPass(peer.Port(), roundTrips / 10 + 1);
-    const bench::Paired p = bench::Interleave(
-        passes, [&] { return roundTrips / ProtocolPass(peer.Port(), roundTrips); },
-        [&] { return roundTrips / RawPass(peer.Port(), roundTrips); });
-
+    // Many short passes: a pass's speed depends on how the idle processors
+    // happen to wake during it, and many pairs give a steady median.
+    const int roundTrips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 101;
     std::printf("loopback TCP, terminal framing, %d round trips x %d pairs of passes\n", roundTrips, passes);
-    std::printf("  raw client        : %9.0f round trips/s median\n", roundTrips / p.Baseline());
-    std::printf("  TerminalProtocol  : %9.0f round trips/s median\n", roundTrips / p.Tool());
-    std::printf("  protocol layer cost: %+.1f%% time per round trip (median of paired ratios); target under 10%%\n",
-                (p.Ratio() - 1.0) * 100.0);
-    bench::Row("link: command round trip, TCP", bench::Fixed(p.Tool() / roundTrips * 1e6, "us"),
-               bench::Fixed(p.Baseline() / roundTrips * 1e6, "us"), p.Ratio(), 1.10);
-    bench::PrintRatio(p.Ratio());
+
+    // As a controller is met: the peer answers from elsewhere and the
+    // client sleeps until it does.
+    const bench::Ends ends = bench::PickEnds();
+    const bench::Paired apart = Measure(ends.client, ends.peer, roundTrips, passes);
+    Report(ends.Pinned() ? "client and peer each on a processor of its own" : "client and peer where the scheduler puts them",
+           apart, roundTrips, "link: command round trip, TCP", 1.10);
+
+    // Both ends on one processor: no processor ever sleeps, so the round
+    // trip is nothing but work and the protocol's own share shows at its
+    // largest.
+    if (ends.Pinned()) {
+        const bench::Paired together = Measure(ends.peer, ends.peer, roundTrips, passes);
+        Report("client and peer on one processor", together, roundTrips,
+               "link: command round trip, TCP, one processor", 0);
+    }
+    bench::PrintRatio(apart.Ratio());
     return 0;
 }

@@ -48,6 +48,7 @@
 #include "support/BenchClients.h"
 #include "support/PacedLine.h"
 #include "support/Paired.h"
+#include "support/Pinning.h"
 
 using namespace ferrolyn;
 using Steady = std::chrono::steady_clock;
@@ -189,7 +190,9 @@ int main(int argc, char** argv) {
     double headline = 0;
     if (only != "pty") try {
         const std::string ip = "127.0.0.70";
-        Tarnsim sim(ip, {"--template", kTemplate}, 1);
+        const bench::Ends ends = bench::PickEnds();
+        const bench::ThreadPin pin(ends.client);
+        Tarnsim sim(ip, {"--template", kTemplate}, 1, ends.peer);
         auto linked = OpenLinked(dictionary, ip);
         Figures push, pull;
 

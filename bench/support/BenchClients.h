@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -27,14 +28,21 @@ inline double Seconds(std::chrono::steady_clock::duration d) { return std::chron
 // tarnsim as a child process; its first output lines name its links.
 class Tarnsim {
 public:
-    // extra: further tarnsim arguments; lines: the start-up lines to wait for.
-    Tarnsim(const std::string& address, const std::vector<std::string>& extra, int lines) {
+    // extra: further tarnsim arguments; lines: the start-up lines to wait for;
+    // cpu: the processor it is held on (-1: any).
+    Tarnsim(const std::string& address, const std::vector<std::string>& extra, int lines, int cpu = -1) {
         dir_ = std::filesystem::temp_directory_path() / ("bench-" + std::to_string(::getpid()) + "-" + address);
         std::filesystem::create_directories(dir_);
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            }
             ::dup2(out[1], 1);
             ::close(out[0]);
             std::vector<std::string> args{TARNSIM_PATH, "--bind", address,
