@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     t.Docs().CloseDocument(doc, true);
     t.Pump();
     std::vector<double> opens;
-    for (int i = 0; i < std::max(3, pairs / 3); ++i) {
+    // As many opens as pairs: one slow spell of the machine must not decide
+    // an absolute figure.
+    for (int i = 0; i < std::max(3, pairs); ++i) {
         bool painted = false;
         wxDocument* opened = nullptr;
         const double seconds = bench::TimeSeconds([&] {
