@@ -1,8 +1,13 @@
 #include "transfer/FtpClient.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 #include "link/TCPPort.h"
 
@@ -12,12 +17,20 @@ namespace {
 constexpr int kSliceMs = 50;
 constexpr const char* kUser = "ftpuser:5093Brenta";
 
+// What this library writes into the error buffer for every data connection
+// the server opens to us: it cannot print the accepted socket's address. It
+// is a note, not a failure, and not why a transfer failed.
+constexpr const char* kAcceptNote = "sa_addr inet_ntop()";
+
 }  // namespace
 
 struct FtpClient::Handle {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+    // The socket the library opened last: during a transfer, the one it
+    // listens on for the server's data connection.
+    int opened = -1;
     ~Handle() {
         // The multi handle holds the connection cache: cleaning it up ends
         // the session with QUIT.
@@ -56,6 +69,10 @@ bool FtpClient::Connect() {
         }
         probe.Close();
     }
+    return LogIn();
+}
+
+bool FtpClient::LogIn() {
     handle_ = std::make_unique<Handle>();
     handle_->easy = curl_easy_init();
     handle_->multi = curl_multi_init();
@@ -72,6 +89,26 @@ bool FtpClient::Connect() {
     return true;
 }
 
+void FtpClient::AwaitDataConnection() {
+    const int fd = handle_ ? handle_->opened : -1;
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) return;
+    // The server dials its data connection after its 150 reply. This
+    // library, when it looks for the connection at the 150 and finds none
+    // yet, can now and then end the transfer at once, empty and without
+    // error, and take the server's closing reply as the answer to the next
+    // command. Holding the reply back until the connection is waiting
+    // keeps it on the path where it accepts the connection at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kSliceMs) != 0) return;  // waiting, or an error the library will meet
+        if (pump_) pump_();
+        if (std::chrono::steady_clock::now() >= deadline) return;
+    }
+}
+
 void FtpClient::Disconnect() { handle_.reset(); }
 
 bool FtpClient::Perform(const std::string& path, const std::function<void(void*)>& setup) {
@@ -81,6 +118,7 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     }
     CURL* e = handle_->easy;
     handle_->error[0] = 0;
+    handle_->opened = -1;
     curl_easy_setopt(e, CURLOPT_URL, Url(path).c_str());
     curl_easy_setopt(e, CURLOPT_USERPWD, kUser);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -101,10 +139,25 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
+        auto* c = static_cast<FtpClient*>(self);
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (!line.empty()) static_cast<FtpClient*>(self)->lastResponse_ = line;
+        if (!line.empty()) c->lastResponse_ = line;
+        if (line.rfind("150", 0) == 0 || line.rfind("125", 0) == 0) c->AwaitDataConnection();
         return size * n;
+    });
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, handle_.get());
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION,
+                     +[](void* h, curlsocktype, curl_sockaddr* address) -> curl_socket_t {
+                         const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+                         static_cast<Handle*>(h)->opened = fd;
+                         return fd < 0 ? CURL_SOCKET_BAD : fd;
+                     });
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, handle_.get());
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, +[](void* h, curl_socket_t fd) -> int {
+        auto* handle = static_cast<Handle*>(h);
+        if (handle->opened == fd) handle->opened = -1;
+        return ::close(fd);
     });
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
@@ -141,8 +194,22 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_multi_remove_handle(handle_->multi, e);
     sink_ = nullptr;
     source_ = nullptr;
+    long code = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+    if (result == CURLE_OK && code >= 100 && code < 200) {
+        // The transfer ended with the server's closing reply still to come:
+        // what arrived may be short, and the reply would be taken as the
+        // answer to the next command. A fresh session starts clean.
+        const std::string response = lastResponse_;
+        handle_.reset();
+        LogIn();
+        lastError_ = "The transfer ended before the server confirmed it";
+        lastResponse_ = response;
+        return false;
+    }
     if (result == CURLE_OK) return true;
-    lastError_ = handle_->error[0] ? handle_->error : curl_easy_strerror(result);
+    const bool note = std::strncmp(handle_->error, kAcceptNote, std::strlen(kAcceptNote)) == 0;
+    lastError_ = handle_->error[0] && !note ? handle_->error : curl_easy_strerror(result);
     return false;
 }
 

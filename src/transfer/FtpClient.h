@@ -56,6 +56,8 @@ public:
 
 private:
     struct Handle;
+    bool LogIn();
+    void AwaitDataConnection();
     bool Perform(const std::string& path, const std::function<void(void*)>& setup);
     std::string Url(const std::string& path) const;
 

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace ferrolyn::sim {
@@ -309,6 +310,7 @@ bool SimFileServer::Transfer(Conn& conn, Session& s, const std::string& verb, co
                           : verb == "RETR" ? "150 Opening BINARY mode data connection."
                                            : "150 Ok to send data.";
     if (!Reply(conn, opening)) return false;
+    if (const int delay = files_.DataDelayMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     int fd = Dial(*to);
     if (fd < 0) return Reply(conn, "425 Failed to establish connection.");
     bool ok = true;

@@ -121,6 +121,16 @@ void SimFileStore::SetIgnoreClear(bool ignore) {
     ignoreClear_ = ignore;
 }
 
+void SimFileStore::SetDataDelayMs(int ms) {
+    std::lock_guard lock(mu_);
+    dataDelayMs_ = ms;
+}
+
+int SimFileStore::DataDelayMs() const {
+    std::lock_guard lock(mu_);
+    return dataDelayMs_;
+}
+
 void SimFileStore::SetSampleDatabases(std::string configTemplate, std::string driverTemplate) {
     std::lock_guard lock(mu_);
     configTemplate_ = std::move(configTemplate);

@@ -68,6 +68,10 @@ public:
     void SetProductionOptions(std::string_view keyword, const ProductionOptions& options);
     // A directory that leaves its files in place on "clear directory".
     void SetIgnoreClear(bool ignore);
+    // A server that dials its data connection this long after its 150 reply,
+    // as one across a network does (0: at once).
+    void SetDataDelayMs(int ms);
+    int DataDelayMs() const;
     // Where the samples of "translation" and "card" are copied from.
     void SetSampleDatabases(std::string configTemplate, std::string driverTemplate);
 
@@ -124,6 +128,7 @@ private:
     std::map<std::string, Job, std::less<>> jobs_;  // by mark name
     std::vector<Fault> faults_;
     bool ignoreClear_ = false;
+    int dataDelayMs_ = 0;
     std::string configTemplate_;
     std::string driverTemplate_;
     std::set<std::string> loaded_;  // names read from a folder
