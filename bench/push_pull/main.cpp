@@ -232,6 +232,10 @@ int main(int argc, char** argv) {
         for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
             std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
                         f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
+            std::printf("    pairs (tool / raw client, s):");
+            for (size_t i = 0; i < f.times.tool.size(); ++i)
+                std::printf(" %.3f/%.3f", f.times.tool[i], f.times.baseline[i]);
+            std::printf("\n");
             bench::Row(std::string(work) + ", engine", bench::Fixed(f.times.Tool(), "s"),
                        bench::Fixed(f.times.Baseline(), "s"), f.times.Ratio(), 1.1);
         }
