@@ -82,7 +82,10 @@ bool FtpClient::LogIn() {
         return false;
     }
     // The login check: USER, PASS, PWD and nothing else.
-    if (!Perform("", [](void* e) { curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_NOBODY, 1L); })) {
+    loggingIn_ = true;
+    const bool ok = Perform("", [](void* e) { curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_NOBODY, 1L); });
+    loggingIn_ = false;
+    if (!ok) {
         handle_.reset();
         return false;
     }
@@ -199,10 +202,12 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     if (result == CURLE_OK && code >= 100 && code < 200) {
         // The transfer ended with the server's closing reply still to come:
         // what arrived may be short, and the reply would be taken as the
-        // answer to the next command. A fresh session starts clean.
+        // answer to the next command. A fresh session starts clean (not
+        // from within a login, which a server answering so would repeat).
         const std::string response = lastResponse_;
+        const bool relogin = !loggingIn_;
         handle_.reset();
-        LogIn();
+        if (relogin) LogIn();
         lastError_ = "The transfer ended before the server confirmed it";
         lastResponse_ = response;
         return false;

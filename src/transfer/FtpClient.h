@@ -66,6 +66,7 @@ private:
     std::function<void()> pump_;
     int timeoutSeconds_ = 20;
     std::unique_ptr<Handle> handle_;
+    bool loggingIn_ = false;
     std::string lastResponse_;
     std::string lastError_;
     // Per transfer.
