@@ -1,10 +1,14 @@
 #include "app/DocumentTemplates.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "document/ui/CFerrolynDoc.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBView.h"
 #include "equations/ui/CEquationDoc.h"
 #include "equations/ui/CEquationView.h"
+#include "model/DocumentTypes.h"
 #include "online/ui/CEmulatorView.h"
 #include "online/ui/CTotalsView.h"
 #include "reports/ui/CReport.h"
@@ -19,31 +23,58 @@
 
 namespace ferrolyn {
 
+namespace {
+
+// The classes of each document type (model/DocumentTypes).
+struct DocumentClasses {
+    DocumentKind kind;
+    wxClassInfo* doc;
+    wxClassInfo* view;
+};
+
+const DocumentClasses kClasses[] = {
+    {DocumentKind::Configuration, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CParamListView)},
+    {DocumentKind::Report, wxCLASSINFO(CReport), wxCLASSINFO(CReportView)},
+    {DocumentKind::EquationSet, wxCLASSINFO(CEquationDoc), wxCLASSINFO(CEquationView)},
+    {DocumentKind::Translation, wxCLASSINFO(CTranslation), wxCLASSINFO(CTransView)},
+    {DocumentKind::DriverDatabase, wxCLASSINFO(CDriverDBDoc), wxCLASSINFO(CDriverDBView)},
+};
+
+const DocumentClasses& ClassesOf(DocumentKind kind) {
+    for (const DocumentClasses& c : kClasses)
+        if (c.kind == kind) return c;
+    return kClasses[0];
+}
+
+}  // namespace
+
 void RegisterDocumentTemplates(CMainFrame& frame, wxDocManager& manager) {
-    struct Entry {
-        TemplateSlot slot;
-        int resourceId;
-        wxClassInfo* doc;
-        wxClassInfo* view;
-    };
-    const Entry entries[] = {
-        {TEMPLATE_TW4, IDR_TW4_CONFIG, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CParamListView)},
-        {TEMPLATE_K3X, IDR_K3X_CONFIG, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CParamListView)},
-        {TEMPLATE_EMULATOR, IDR_EMULATOR, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CEmulatorView)},
-        {TEMPLATE_ERRORLOG, IDR_ERRORLOG, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CErrorLogView)},
-        {TEMPLATE_TOTALS, IDR_TOTALS, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CTotalsView)},
-        {TEMPLATE_REPORT, IDR_REPORT, wxCLASSINFO(CReport), wxCLASSINFO(CReportView)},
-        {TEMPLATE_REPORT_RPX, IDR_REPORT_RPX, wxCLASSINFO(CReport), wxCLASSINFO(CReportView)},
-        {TEMPLATE_EQUATION, IDR_EQUATION, wxCLASSINFO(CEquationDoc), wxCLASSINFO(CEquationView)},
-        {TEMPLATE_EQUATION_EQX, IDR_EQUATION_EQX, wxCLASSINFO(CEquationDoc), wxCLASSINFO(CEquationView)},
-        {TEMPLATE_TRANSLATION, IDR_TRANSLATION, wxCLASSINFO(CTranslation), wxCLASSINFO(CTransView)},
-        {TEMPLATE_TRANSLATION_LGX, IDR_TRANSLATION_LGX, wxCLASSINFO(CTranslation), wxCLASSINFO(CTransView)},
-        {TEMPLATE_DRIVERDB, IDR_DRIVERDB, wxCLASSINFO(CDriverDBDoc), wxCLASSINFO(CDriverDBView)},
-        {TEMPLATE_DRIVERDB_3DB, IDR_DRIVERDB_3DB, wxCLASSINFO(CDriverDBDoc), wxCLASSINFO(CDriverDBView)},
-    };
     // A template registers itself with the manager when it is made, so the
-    // order here is the registration order.
-    for (const Entry& e : entries) frame.SetTemplate(e.slot, new CFerrolynDocTemplate(&manager, frame, e.resourceId, e.doc, e.view));
+    // order here is the registration order, which the Open dialog's filters
+    // follow: the configuration's two formats, the configuration's further
+    // windows, then each auxiliary type's current and older format.
+    auto add = [&](int resourceId, wxClassInfo* doc, wxClassInfo* view) {
+        new CFerrolynDocTemplate(&manager, frame, resourceId, doc, view);
+    };
+    const DocumentClasses& config = ClassesOf(DocumentKind::Configuration);
+    const DocumentType& configType = DocumentTypeOf(DocumentKind::Configuration);
+    add(configType.templateId, config.doc, config.view);
+    add(configType.legacyTemplateId, config.doc, config.view);
+    add(IDR_EMULATOR, config.doc, wxCLASSINFO(CEmulatorView));
+    add(IDR_ERRORLOG, config.doc, wxCLASSINFO(CErrorLogView));
+    add(IDR_TOTALS, config.doc, wxCLASSINFO(CTotalsView));
+    std::vector<const DocumentType*> newList;
+    for (const DocumentType& type : DocumentTypes()) {
+        if (type.kind != DocumentKind::Configuration) {
+            const DocumentClasses& classes = ClassesOf(type.kind);
+            add(type.templateId, classes.doc, classes.view);
+            if (type.legacyTemplateId) add(type.legacyTemplateId, classes.doc, classes.view);
+        }
+        newList.push_back(&type);
+    }
+    std::sort(newList.begin(), newList.end(),
+              [](const DocumentType* a, const DocumentType* b) { return a->newPosition < b->newPosition; });
+    for (const DocumentType* type : newList) frame.AddNewCommand(type->newCommand, type->newLabel, type->templateId);
 }
 
 }  // namespace ferrolyn

@@ -1,7 +1,7 @@
 #pragma once
-// The program's thirteen document templates, registered with the document
-// manager in their fixed order and kept by the main frame. Lives here, above
-// every subsystem, because it names their document and view classes.
+// The program's document templates, registered with the document manager in
+// their fixed order, and File New's list. Lives here, above every
+// subsystem, because it names their document and view classes.
 #include <wx/docview.h>
 
 namespace ferrolyn {

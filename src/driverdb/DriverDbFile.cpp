@@ -21,7 +21,6 @@ namespace ferrolyn {
 
 namespace {
 
-constexpr std::string_view k3dbExtension = ".3db";
 
 // The next field from pos up to the next comma or the line's end; pos moves
 // past that comma (to the end when there is none).
@@ -83,17 +82,6 @@ void ReadColumn(CSqlStatement& st, int column, int count, std::string& out) {
 }  // namespace
 
 std::string DriverDbTemplatePath() { return DataFolderPath + "Default_DriverDB.dat"; }
-
-bool Has3dbExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    if (name.size() <= k3dbExtension.size()) return false;
-    return std::equal(k3dbExtension.begin(), k3dbExtension.end(), name.end() - k3dbExtension.size(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-std::string Without3dbExtension(const std::string& path) {
-    return Has3dbExtension(path) ? path.substr(0, path.size() - k3dbExtension.size()) : path;
-}
 
 std::vector<CardRecord> Import3db(std::string_view bytes) {
     std::vector<CardRecord> cards;

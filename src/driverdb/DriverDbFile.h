@@ -14,11 +14,6 @@ namespace ferrolyn {
 // The data folder's template: DataFolderPath + "Default_DriverDB.dat".
 std::string DriverDbTemplatePath();
 
-// The file name ends in ".3db", in any case.
-bool Has3dbExtension(const std::string& path);
-// The path without that ending (unchanged when it has none).
-std::string Without3dbExtension(const std::string& path);
-
 // The cards of a ".3DB" text: fields id_number, field_1, field_2, field_3,
 // pin and hid_num separated by commas, no quoting. A line that holds no
 // field at all (empty, or commas only) is passed over.

@@ -79,40 +79,6 @@ const std::array<EquationButton, 29> EquationCalculatorButtons = {{
     {2033, "POW"}, {2034, "OR"},  {2035, "IF"},   {2036, "XOR"}, {2037, "ENDIF"},
 }};
 
-namespace {
-
-std::vector<std::string> DocumentFields(const std::string& text) {
-    std::vector<std::string> fields;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (end > pos) fields.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return fields;
-}
-
-}  // namespace
-
-std::string EquationSaveFilter(const std::string& documentString) {
-    const std::vector<std::string> f = DocumentFields(documentString);
-    std::string filter;
-    if (f.size() >= 3) filter = f[1] + "|*" + f[2] + "|";
-    return filter + "All Files (*.*)|*";
-}
-
-std::string EquationSaveExtension(const std::string& documentString) {
-    const std::vector<std::string> f = DocumentFields(documentString);
-    if (f.size() < 3) return {};
-    return f[2].starts_with('.') ? f[2].substr(1) : f[2];
-}
-
-std::string ProposedSavePath(const std::string& path) {
-    if (!IsLegacyEquationPath(path)) return path;
-    return path.substr(0, path.size() - 4);
-}
-
 void PrintEquationLines(IPrintSink& sink, const std::string& path, const std::vector<std::string>& texts,
                         std::time_t now) {
     const int cy = sink.LineHeight();

@@ -65,17 +65,6 @@ struct EquationButton {
 // The calculator buttons of the line dialog, ENDIF included.
 extern const std::array<EquationButton, 29> EquationCalculatorButtons;
 
-// The save dialog's filter from a document string (fields separated by
-// "\n", empty ones skipped): the second field, its pattern from the third,
-// then all files.
-std::string EquationSaveFilter(const std::string& documentString);
-// The extension a chosen name without one gets: the third field, without
-// its dot.
-std::string EquationSaveExtension(const std::string& documentString);
-// The name a save proposes: without a previous-generation extension, which
-// is never written to.
-std::string ProposedSavePath(const std::string& path);
-
 // "path - Printed <date and time> " on the first line of the first page,
 // then the listed texts from the fourth line down, 56 lines to a page.
 void PrintEquationLines(IPrintSink& sink, const std::string& path, const std::vector<std::string>& texts,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "model/DocumentTypes.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Archive.h"
 #include "platform/CFileHeader.h"
@@ -97,12 +98,6 @@ void LoadEquationSetBytes(const std::vector<std::uint8_t>& bytes, EquationSet& s
     if (headerOut) *headerOut = header;
 }
 
-bool IsLegacyEquationPath(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".eqx";
-}
-
 EquationLoadResult LoadEquationSetFile(const std::string& path, const Dictionary& dictionary, EquationSet& set) {
     EquationLoadResult result;
     std::vector<std::uint8_t> bytes;
@@ -114,7 +109,9 @@ EquationLoadResult LoadEquationSetFile(const std::string& path, const Dictionary
         result.error = std::string(e.what());
         return result;
     }
-    if (IsLegacyEquationPath(path)) {
+    // Only the extension tells an older file: both generations share the
+    // file's header and layout.
+    if (IsLegacyPath(DocumentTypeOf(DocumentKind::EquationSet), path)) {
         std::vector<CEquation>& lines = loaded.MutableLines();
         for (std::size_t n = 0; n < lines.size(); ++n) {
             CEquation& line = lines[n];

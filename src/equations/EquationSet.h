@@ -71,9 +71,6 @@ std::vector<std::uint8_t> StoreEquationSetBytes(const EquationSet& set);
 // header, when given, receives the file header as read.
 void LoadEquationSetBytes(const std::vector<std::uint8_t>& bytes, EquationSet& set, CFileHeader* header = nullptr);
 
-// Whether a path names a previous-generation file (extension ".eqx", any case).
-bool IsLegacyEquationPath(const std::string& path);
-
 struct EquationLoadResult {
     bool ok = false;
     bool converted = false;  // an ".EQX" file: the document starts modified

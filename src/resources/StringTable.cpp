@@ -3,7 +3,6 @@
 #include <map>
 
 #include "resources/CommandButtons.h"
-#include "resources/CommandIds.h"
 
 namespace ferrolyn {
 namespace {
@@ -25,27 +24,6 @@ const std::map<int, const char*>& Table() {
         {IDS_DOC_DRIVERDB, "\nDDB\n\nDriverDB File (*.tw4ddb)\n.tw4ddb\nDriverDB.Document.6\nFerrolyn DriverDB File\n"},
         {IDS_DOC_DRIVERDB_3DB, "\nDDB\n\nFerrolynIII DriverDB File (*.3DB)\n.3DB\nDriverDB.Document.6\nFerrolyn DriverDB File\n"},
         {IDS_DOC_FIRMWARE, "\nFirmware\n\nFirmware File (*.img)\n.img\nFirmware.Document.4\nFerrolyn Firmware File\n"},
-        // Command prompts and tooltip titles.
-        {ID_FILE_NEW, "Launches a new document\nNew Ferrolyn Document"},
-        {ID_NEW_REPORT, "Launch Configurable Report Editor to create custom reports\nOpens Configurable Report Editor"},
-        {ID_NEW_TRANSLATION, "Launch tool to aid in creating language translations\nTranslation Tool"},
-        {ID_NEW_DRIVERDB, "Opens the Database Editor to allow entry of a list of driver IDs for use with ID card validation\nOpen Database Editor"},
-        {ID_GENERAL_OPTS, "Configure General Options for Ferrolyn\nGeneral Options"},
-        {ID_UPGRADEFIRMWARE, "Upgrade Tarnwick IV.NET firmware version."},
-        {ID_UPLOADFILE, "Uploads the selected file to Tarnwick\nUpload Files"},
-        {ID_DOWNLOADFILE, "Downloads the selected file from Tarnwick\nDownload Files"},
-        {ID_RETRIEVE_TOTS, "Pull non-resettable totalizer values\nRetreive Totalizers"},
-        {ID_EMULATOR, "Starts the terminal emulator\nTerminal Emulator"},
-        {ID_OFFLINE, "Disconnect from Tarnwick and work offline\nForce Offline mode"},
-        {ID_RETRY_COMM, "Retry communications with Tarnwick\nRetry Communications"},
-        {ID_DOC_OPTIONS, "Configure Document Options for Ferrolyn\nDocument Options"},
-        {ID_READALL, "Pulls all configuration parameters from Tarnwick to Ferrolyn\nPull All"},
-        {ID_DUMPALL, "Pushes all parameters from Ferrolyn to the Tarnwick\nPush All"},
-        {ID_READSELECTED, "Pull only the selected directory of parameters from the Tarnwick\nPull Selected Parameter"},
-        {ID_DUMPSELECTED, "Pushes only the selected directory of parameters to the Tarnwick\nPush Selected Parameters"},
-        {ID_INSERT, "Insert a new item after the currently selected item\nInsert a new item"},
-        {ID_EDIT_MOVEUP, "Move the selection up\nMove Up"},
-        {ID_EDIT_MOVEDOWN, "Move the selection down\nMove Down"},
     };
     return table;
 }
@@ -56,17 +34,6 @@ std::string LoadStringId(int id) {
     auto it = Table().find(id);
     if (it != Table().end()) return it->second;
     return CommandButtonString(id);
-}
-
-std::string CommandTooltip(int id) {
-    const std::string text = LoadStringId(id);
-    const size_t split = text.find('\n');
-    if (split == std::string::npos) return text;
-    const std::string prompt = text.substr(0, split);
-    const std::string title = text.substr(split + 1);
-    if (title.empty()) return prompt;
-    if (prompt.empty()) return title;
-    return title + "\n" + prompt;
 }
 
 }  // namespace ferrolyn

@@ -26,14 +26,10 @@ enum StringId : int {
     IDS_DOC_FIRMWARE = 19,
 };
 
-// Command prompts and tooltip titles live under the command's id
-// (resources/CommandIds.h), "prompt\ntitle".
+// Command prompts and tooltip titles live in the command table
+// (resources/Commands.h).
 
 // The text of a string id, or an empty text when the table has none.
 std::string LoadStringId(int id);
-
-// A command's tooltip: its title as the first line, its prompt below; the
-// prompt alone when the command has no title.
-std::string CommandTooltip(int id);
 
 }  // namespace ferrolyn

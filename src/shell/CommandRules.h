@@ -1,7 +1,7 @@
 #pragma once
-// The enabled states of the commands the main frame decides itself, as a
-// function of the busy state and the active document. Documents and views
-// decide their own commands.
+// The enabled and checked states of the commands that the command table
+// (resources/Commands.h) rules on without asking a document: a function of
+// the busy state, the active document and the look.
 #include <optional>
 
 namespace ferrolyn {
@@ -20,8 +20,12 @@ struct CommandState {
     std::optional<bool> checked;  // set for radio-marked commands
 };
 
-// The state of a command the main frame rules on; nullopt for every other
-// command (the documents and views decide those).
+// The state the table's rule gives a command; nullopt when the active view
+// or its document decides (and for ids the table does not hold).
 std::optional<CommandState> FrameCommandState(int id, const FrameCommandContext& context);
+
+// Whether the active view or its document decides the command's state:
+// when none of them does, the command is greyed.
+bool IsDocumentCommand(int id);
 
 }  // namespace ferrolyn

@@ -25,7 +25,6 @@ namespace ferrolyn {
 
 namespace {
 
-constexpr std::string_view kLgxExtension = ".lgx";
 
 std::string LowerAscii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -131,21 +130,6 @@ public:
 };
 
 }  // namespace
-
-bool HasLgxExtension(const std::string& path) {
-    const std::string name = LowerAscii(FileNameOf(path));
-    return name.size() > kLgxExtension.size() && name.compare(name.size() - kLgxExtension.size(), kLgxExtension.size(),
-                                                               kLgxExtension) == 0;
-}
-
-std::string ProposedTranslationPath(const std::string& path) {
-    if (!HasLgxExtension(path)) return path;
-    return path.substr(0, path.size() - kLgxExtension.size()) + ".tw4lang";
-}
-
-bool TranslationSaveNeedsName(const std::string& path, bool hasFile, bool modified) {
-    return !hasFile || path.empty() || !IsRegularFile(path) || (modified && HasLgxExtension(path));
-}
 
 TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& path, const FileServices& services) {
     TranslationLoad result;

@@ -12,15 +12,6 @@
 
 namespace ferrolyn {
 
-// The file name ends in ".lgx" (a previous-generation file), in any case.
-bool HasLgxExtension(const std::string& path);
-// The name Save offers for a file that must be saved under a new name: the
-// path with ".lgx" at its end replaced by ".tw4lang".
-std::string ProposedTranslationPath(const std::string& path);
-// Save must ask for a name: the document has no file, or its file is gone,
-// or it is a modified import that may not be written over its ".lgx".
-bool TranslationSaveNeedsName(const std::string& path, bool hasFile, bool modified);
-
 struct TranslationLoad {
     bool loaded = false;
     // The file was migrated: the migrated file at this path is to be opened

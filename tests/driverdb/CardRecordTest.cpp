@@ -61,16 +61,5 @@ TEST(CardRecordTest, TextFormKeepsEmptyFieldsInPlace) {
     EXPECT_EQ(CardRecord::FromText(""), CardRecord{});
 }
 
-TEST(CardRecordTest, ExtensionIsTheFileNames) {
-    EXPECT_TRUE(Has3dbExtension("/a/x.3DB"));
-    EXPECT_TRUE(Has3dbExtension("/a/x.3Db"));
-    EXPECT_TRUE(Has3dbExtension("x.3db"));
-    EXPECT_FALSE(Has3dbExtension("/a.3db/x.tw4ddb"));
-    EXPECT_FALSE(Has3dbExtension("/a/.3db"));
-    EXPECT_FALSE(Has3dbExtension("/a/x.3dbx"));
-    EXPECT_EQ(Without3dbExtension("/a.3db/x.3Db"), "/a.3db/x");
-    EXPECT_EQ(Without3dbExtension("/a/x.tw4ddb"), "/a/x.tw4ddb");
-}
-
 }  // namespace
 }  // namespace ferrolyn

@@ -121,16 +121,6 @@ TEST(EquationEdit, RegisterReferences) {
     EXPECT_EQ(EquationRegisterText(kRefTemperature), " @1344368641 ");
 }
 
-TEST(EquationEdit, SaveDialogFilterAndProposedName) {
-    const std::string docString = LoadStringId(IDS_DOC_EQUATION);
-    EXPECT_EQ(EquationSaveFilter(docString), "Equation File (*.tw4equ)|*.tw4equ|All Files (*.*)|*");
-    EXPECT_EQ(EquationSaveExtension(docString), "tw4equ");
-    EXPECT_EQ(ProposedSavePath("/data/OLD.Eqx"), "/data/OLD");
-    EXPECT_EQ(ProposedSavePath("/data/OLD.EQX"), "/data/OLD");
-    EXPECT_EQ(ProposedSavePath("/data/new.tw4equ"), "/data/new.tw4equ");
-    EXPECT_EQ(ProposedSavePath("/data/eqx.d/set"), "/data/eqx.d/set");
-}
-
 using RecordingSink = RecordingPrintSink;
 
 TEST(EquationEdit, PrintoutPages) {

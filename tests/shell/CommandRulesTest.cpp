@@ -7,24 +7,32 @@
 using namespace ferrolyn;
 
 TEST(CommandRules, BusyGreysEveryFrameCommandAndPreviewIsNeverOn) {
-    const int gated[] = {ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB, ID_FILE_NEW,
-                         ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_SETUP,
-                         ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_GENERAL_OPTS, ID_APP_EXIT, ID_HELP_FINDER};
-    for (int id : gated) {
-        FrameCommandContext idle, busy;
-        busy.busy = true;
+    FrameCommandContext idle, busy;
+    busy.busy = true;
+    // The frame's own commands: decided here, busy or not.
+    const int frame[] = {ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB, ID_FILE_NEW,
+                         ID_FILE_OPEN, ID_FILE_PRINT_SETUP, ID_GENERAL_OPTS, ID_APP_EXIT, ID_HELP_FINDER};
+    for (int id : frame) {
         ASSERT_TRUE(FrameCommandState(id, idle)) << id;
         EXPECT_TRUE(FrameCommandState(id, idle)->enabled) << id;
         EXPECT_FALSE(FrameCommandState(id, busy)->enabled) << id;
     }
-    FrameCommandContext idle;
+    // The document's file commands: greyed while busy, else its document decides.
+    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT}) {
+        EXPECT_FALSE(FrameCommandState(id, idle).has_value()) << id;
+        EXPECT_TRUE(IsDocumentCommand(id)) << id;
+        ASSERT_TRUE(FrameCommandState(id, busy)) << id;
+        EXPECT_FALSE(FrameCommandState(id, busy)->enabled) << id;
+    }
     EXPECT_FALSE(FrameCommandState(ID_FILE_PRINT_PREVIEW, idle)->enabled);
-    FrameCommandContext busy;
-    busy.busy = true;
     EXPECT_TRUE(FrameCommandState(ID_WINDOW_MANAGER, busy)->enabled);
     // Commands the documents own are not the frame's to decide.
-    EXPECT_FALSE(FrameCommandState(ID_READALL, idle).has_value());
-    EXPECT_FALSE(FrameCommandState(ID_EDIT_COPY, idle).has_value());
+    for (int id : {ID_READALL, ID_EDIT_COPY, ID_DOC_OPTIONS, ID_INSERT}) {
+        EXPECT_FALSE(FrameCommandState(id, idle).has_value()) << id;
+        EXPECT_FALSE(FrameCommandState(id, busy).has_value()) << id;
+        EXPECT_TRUE(IsDocumentCommand(id)) << id;
+    }
+    EXPECT_FALSE(IsDocumentCommand(ID_GENERAL_OPTS));
 }
 
 TEST(CommandRules, FirmwareNeedsAnOnlineActiveConfigurationDocument) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "resources/CommandIds.h"
+#include "resources/Commands.h"
 #include "resources/StringTable.h"
 #include "shell/Messages.h"
 

@@ -286,24 +286,5 @@ TEST_F(TranslationFileTest, HostileFiles) {
     }
 }
 
-TEST_F(TranslationFileTest, ExtensionsAndTheSaveRule) {
-    EXPECT_TRUE(HasLgxExtension("/a/x.Lgx"));
-    EXPECT_TRUE(HasLgxExtension("X.LGX"));
-    EXPECT_FALSE(HasLgxExtension("/a/b.lgx/x.tw4lang"));
-    EXPECT_FALSE(HasLgxExtension(".lgx"));
-    EXPECT_EQ(ProposedTranslationPath("/a/x.Lgx"), "/a/x.tw4lang");
-    EXPECT_EQ(ProposedTranslationPath("/a.lgx/x.tw4lang"), "/a.lgx/x.tw4lang");
-    const std::string tw4lang = folder_.File("x.tw4lang");
-    const std::string lgx = folder_.File("x.Lgx");
-    std::ofstream(tw4lang) << "x";
-    std::ofstream(lgx) << "x";
-    EXPECT_FALSE(TranslationSaveNeedsName(tw4lang, true, true));
-    EXPECT_FALSE(TranslationSaveNeedsName(tw4lang, true, false));
-    EXPECT_TRUE(TranslationSaveNeedsName(lgx, true, true));
-    EXPECT_FALSE(TranslationSaveNeedsName(lgx, true, false));
-    EXPECT_TRUE(TranslationSaveNeedsName("", false, true));
-    EXPECT_TRUE(TranslationSaveNeedsName(folder_.File("gone.tw4lang"), true, false));
-}
-
 }  // namespace
 }  // namespace ferrolyn

@@ -6,6 +6,7 @@
 #include "Dump.h"
 #include "equations/EquationFile.h"
 #include "equations/EquationSet.h"
+#include "model/DocumentTypes.h"
 #include "platform/CFileHeader.h"
 
 namespace ferrodump {
@@ -44,7 +45,7 @@ void DumpEquationSet(const DumpInput& input) {
     input.out << "name \"" << set.Name() << "\", disable all initially " << (set.DisableAllInitially() ? 1 : 0)
               << ", " << set.Lines().size() << " lines" << (header.Version() == 0.0f ? " (older layout)" : "")
               << "\n";
-    if (ferrolyn::IsLegacyEquationPath(input.path))
+    if (ferrolyn::IsLegacyPath(ferrolyn::DocumentTypeOf(ferrolyn::DocumentKind::EquationSet), input.path))
         input.out << "previous-generation file: references are shown as stored, before translation\n";
     for (std::size_t i = 0; i < set.Lines().size(); ++i) PrintLine(input.out, i, set.Lines()[i]);
 }

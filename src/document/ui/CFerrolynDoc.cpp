@@ -211,7 +211,7 @@ void CFerrolynDoc::Disconnect() { session_.Link().Disconnect(); }
 
 void CFerrolynDoc::OnEmulator() {
     CMainFrame* frame = FrameOf(this);
-    wxDocTemplate* t = frame ? frame->GetTemplate(TEMPLATE_EMULATOR) : nullptr;
+    wxDocTemplate* t = frame ? frame->GetTemplate(IDR_EMULATOR) : nullptr;
     if (!t) return;
     for (wxView* view : GetViewsVector()) {
         if (!view->IsKindOf(t->GetViewClassInfo())) continue;
@@ -236,7 +236,7 @@ void CFerrolynDoc::OnRetrieveTots() {
         if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(open->GetFrame())) child->Activate();
         return;
     }
-    wxDocTemplate* t = frame->GetTemplate(TEMPLATE_TOTALS);
+    wxDocTemplate* t = frame->GetTemplate(IDR_TOTALS);
     wxView* view = t ? t->CreateView(chosen, 0) : nullptr;
     if (!view) return;
     // Remembered before the first update, which starts the reading: a second

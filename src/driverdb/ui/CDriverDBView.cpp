@@ -6,7 +6,6 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "document/ui/AuxDocumentUi.h"
 #include "driverdb/CardChecks.h"
 #include "driverdb/CardClipboard.h"
 #include "driverdb/CardList.h"
@@ -60,9 +59,6 @@ private:
 
 const char* const kHeadings[] = {"ID Number", "HID #", "PIN", "Field #1", "Field #2", "Field #3"};
 
-// The file dialog's filter: the driver database type's name and extension.
-constexpr const char* kSaveFilter = "DriverDB File (*.tw4ddb)|*.tw4ddb|All Files (*.*)|*";
-
 }  // namespace
 
 CDriverDBView::~CDriverDBView() {
@@ -72,7 +68,7 @@ CDriverDBView::~CDriverDBView() {
 CDriverDBDoc* CDriverDBView::GetDocument() const { return dynamic_cast<CDriverDBDoc*>(wxView::GetDocument()); }
 
 bool CDriverDBView::OnCreate(wxDocument* doc, long flags) {
-    if (!CBasicView::OnCreate(doc, flags)) return false;
+    if (!CAuxView::OnCreate(doc, flags)) return false;
     CardClipboard();
     list_ = new CardListCtrl(panel_, *this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -97,10 +93,8 @@ bool CDriverDBView::OnCreate(wxDocument* doc, long flags) {
         else e.Skip();
     });
     list_->Bind(FERROLYN_EVT_FIND_REQUEST, &CDriverDBView::OnFindRequest, this);
-    for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND, ID_FILE_SAVE,
-                   ID_FILE_SAVE_AS}) {
+    for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND})
         Bind(wxEVT_MENU, &CDriverDBView::OnCommand, this, id);
-    }
     for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND})
         Bind(wxEVT_UPDATE_UI, &CDriverDBView::UpdateCommand, this, id);
     return true;
@@ -286,8 +280,6 @@ void CDriverDBView::OnCommand(wxCommandEvent& event) {
     case ID_EDIT_CUT: OnEditCut(); break;
     case ID_EDIT_PASTE: OnEditPaste(); break;
     case ID_EDIT_FIND: OnEditFind(); break;
-    case ID_FILE_SAVE: OnFileSave(); break;
-    case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
     default: event.Skip();
     }
 }
@@ -312,38 +304,12 @@ void CDriverDBView::OnFindRequest(FindRequestEvent& event) {
     SelectRow(static_cast<size_t>(row));
 }
 
-bool CDriverDBView::SaveTo(bool askName) {
+std::optional<std::string> CDriverDBView::OwnPaneText(int pane) const {
+    if (pane != 1) return std::nullopt;
     CDriverDBDoc* doc = GetDocument();
-    if (!doc) return false;
-    std::string path = doc->PathText();
-    if (askName) {
-        const wxString proposed = ToWx(Without3dbExtension(path));
-        const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
-        if (chosen.empty()) return false;
-        wxFileName name(chosen);
-        if (!name.HasExt()) name.SetExt("tw4ddb");
-        path = ToUtf8(name.GetFullPath());
-    }
-    // The document keeps its modified state when the save fails.
-    if (!doc->OnSaveDocument(ToWx(path))) return false;
-    if (askName) {
-        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
-    }
-    return true;
+    const std::optional<size_t> focus = FocusedRow();
+    return CardStatusText(focus ? &*focus : nullptr, doc ? doc->GetCardCount() : 0).text;
 }
-
-void CDriverDBView::OnFileSave() {
-    CDriverDBDoc* doc = GetDocument();
-    if (!doc) return;
-    const std::string path = doc->PathText();
-    const bool needsName = !doc->GetDocumentSaved() || !IsRegularFile(path) ||
-                           (doc->IsModified() && Has3dbExtension(path));
-    if (!needsName && !doc->IsModified()) return;
-    SaveTo(needsName);
-}
-
-void CDriverDBView::OnFileSaveAs() { SaveTo(true); }
 
 wxPrintout* CDriverDBView::OnCreatePrintout() {
     CDriverDBDoc* doc = GetDocument();

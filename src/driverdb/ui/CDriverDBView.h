@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/ui/CBasicView.h"
+#include "document/ui/CAuxView.h"
 #include "shell/ui/CFindDialog.h"
 
 namespace ferrolyn {
@@ -19,7 +19,7 @@ class CDriverDBDoc;
 class CDriverDBEditDlg;
 class FindRequestEvent;
 
-class CDriverDBView : public CBasicView {
+class CDriverDBView : public CAuxView {
 public:
     CDriverDBView() = default;
     ~CDriverDBView() override;
@@ -43,8 +43,6 @@ public:
     void OnEditCut();
     void OnEditPaste();
     void OnEditFind();
-    void OnFileSave();
-    void OnFileSaveAs();
     // A find request of this view's find dialog.
     void OnFindRequest(FindRequestEvent& event);
 
@@ -56,17 +54,20 @@ public:
 
     // Tests answer these here instead of the modal windows and the speaker.
     std::function<int(CDriverDBEditDlg&)> runEditDialog;
-    std::function<wxString(const wxString& proposed)> chooseSavePath;
     std::function<void()> beep;
     std::function<int(const std::string& question)> askYesNo;
 
     CFindDialog* FindDialog() const { return find_; }
 
+protected:
+    // Pane 1: the focused card's place among the cards ("Card %d of %d", or
+    // "%d cards" on the new-card row).
+    std::optional<std::string> OwnPaneText(int pane) const override;
+
 private:
     void SizeColumns();
     void UpdateCommand(wxUpdateUIEvent& event);
     void OnCommand(wxCommandEvent& event);
-    bool SaveTo(bool askName);
     // The selected cards to the clipboard; false when they could not go.
     bool CopySelection();
     void Beep();

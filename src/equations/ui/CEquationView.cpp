@@ -7,7 +7,6 @@
 
 #include <ctime>
 
-#include "document/ui/AuxDocumentUi.h"
 #include "equations/EquationClip.h"
 #include "equations/EquationEdit.h"
 #include "equations/ui/CEquationDlg.h"
@@ -16,7 +15,6 @@
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "resources/StringTable.h"
 #include "shell/BusyCounter.h"
 #include "shell/AppContext.h"
 #include "shell/Messages.h"
@@ -64,7 +62,7 @@ private:
 CEquationDoc* CEquationView::GetDocument() const { return dynamic_cast<CEquationDoc*>(wxView::GetDocument()); }
 
 bool CEquationView::OnCreate(wxDocument* doc, long flags) {
-    if (!CBasicView::OnCreate(doc, flags)) return false;
+    if (!CAuxView::OnCreate(doc, flags)) return false;
     EquationClipboard();
     wxBusyCursor wait;
     if (CEquationDoc* equations = GetDocument()) items_ = DataItemChoice::Build(equations->Dict(), kEditorMaskEquations);
@@ -90,10 +88,10 @@ bool CEquationView::OnCreate(wxDocument* doc, long flags) {
     });
     for (int id : {ID_INSERT, ID_EQUATION_INSERT, ID_EDIT_LINE, ID_EQUATION_EDIT, ID_EDIT_CLEAR, ID_EDIT_COPY,
                    ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_MOVEUP, ID_EQUATION_MOVEUP, ID_EDIT_MOVEDOWN,
-                   ID_EQUATION_MOVEDOWN, ID_DOC_OPTIONS, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT})
+                   ID_EQUATION_MOVEDOWN, ID_DOC_OPTIONS, ID_FILE_PRINT})
         Bind(wxEVT_MENU, &CEquationView::OnCommand, this, id);
     for (int id : kSelectionCommands) Bind(wxEVT_UPDATE_UI, &CEquationView::UpdateCommand, this, id);
-    for (int id : {ID_INSERT, ID_EQUATION_INSERT, ID_EDIT_CLEAR, ID_EDIT_PASTE, ID_DOC_OPTIONS, ID_WINDOW_NEW})
+    for (int id : {ID_INSERT, ID_EQUATION_INSERT, ID_EDIT_CLEAR, ID_EDIT_PASTE, ID_DOC_OPTIONS})
         Bind(wxEVT_UPDATE_UI, &CEquationView::UpdateCommand, this, id);
     return true;
 }
@@ -268,41 +266,6 @@ void CEquationView::OnDocOptions() {
     doc->Modify(true);
 }
 
-bool CEquationView::SaveTo(bool askName) {
-    CEquationDoc* doc = GetDocument();
-    if (!doc || BusyFlag()) return false;
-    std::string path = doc->PathText();
-    if (askName) {
-        const std::string docString = LoadStringId(IDS_DOC_EQUATION);
-        const std::string filter = EquationSaveFilter(docString);
-        const wxString chosen = ChooseSaveName(list_, ToWx(ProposedSavePath(path)), filter.c_str(), chooseSavePath);
-        if (chosen.empty()) return false;
-        wxFileName name(chosen);
-        if (!name.HasExt()) name.SetExt(ToWx(EquationSaveExtension(docString)));
-        path = ToUtf8(name.GetFullPath());
-    }
-    // The document stays modified when the save fails.
-    if (!doc->OnSaveDocument(ToWx(path))) return false;
-    if (askName) {
-        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
-    }
-    return true;
-}
-
-void CEquationView::OnFileSave() {
-    CEquationDoc* doc = GetDocument();
-    if (!doc) return;
-    const std::string path = doc->PathText();
-    // A converted ".EQX" set is never written over its old file.
-    const bool needsName = !doc->GetDocumentSaved() || !IsRegularFile(path) ||
-                           (doc->IsModified() && IsLegacyEquationPath(path));
-    if (!needsName && !doc->IsModified()) return;
-    SaveTo(needsName);
-}
-
-void CEquationView::OnFileSaveAs() { SaveTo(true); }
-
 wxPrintout* CEquationView::OnCreatePrintout() {
     CEquationDoc* doc = GetDocument();
     if (!doc) return nullptr;
@@ -326,8 +289,6 @@ void CEquationView::OnCommand(wxCommandEvent& event) {
     case ID_EDIT_MOVEDOWN:
     case ID_EQUATION_MOVEDOWN: OnMoveDown(); break;
     case ID_DOC_OPTIONS: OnDocOptions(); break;
-    case ID_FILE_SAVE: OnFileSave(); break;
-    case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
     case ID_FILE_PRINT: {
         // The whole set always: the printout has no page range to offer.
         std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
@@ -341,7 +302,6 @@ void CEquationView::OnCommand(wxCommandEvent& event) {
 void CEquationView::UpdateCommand(wxUpdateUIEvent& event) {
     const bool busy = BusyFlag();
     switch (event.GetId()) {
-    case ID_WINDOW_NEW: event.Enable(false); break;
     case ID_EDIT_PASTE: event.Enable(!busy && EquationClipboard().Has()); break;
     case ID_INSERT:
     case ID_EQUATION_INSERT:

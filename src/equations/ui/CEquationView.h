@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "reports/DataItemChoice.h"
-#include "shell/ui/CBasicView.h"
+#include "document/ui/CAuxView.h"
 
 namespace ferrolyn {
 
@@ -28,7 +28,7 @@ public:
     size_t row;
 };
 
-class CEquationView : public CBasicView {
+class CEquationView : public CAuxView {
 public:
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
@@ -52,13 +52,10 @@ public:
     void OnMoveUp();
     void OnMoveDown();
     void OnDocOptions();
-    void OnFileSave();
-    void OnFileSaveAs();
 
     // Tests answer these here instead of the modal windows.
     std::function<int(CEquationDlg&)> runLineDialog;
     std::function<int(CEquationOptionsDlg&)> runOptionsDialog;
-    std::function<wxString(const wxString& proposed)> chooseSavePath;
 
 private:
     void OnCommand(wxCommandEvent& event);
@@ -69,7 +66,6 @@ private:
     void AddLine(CEquation line, const std::string& text);
     void RemoveSelected();
     void Move(bool up);
-    bool SaveTo(bool askName);
 
     wxListCtrl* list_ = nullptr;
     // The data items every line dialog offers, built once.

@@ -3,20 +3,18 @@
 // (".tw4rep"), or converted from the previous generation's (".RPX"), which is
 // saved only under a new name. Pulled from and pushed to one of the
 // controller's report slots as a whole.
-#include <wx/docview.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "document/AuxTransfer.h"
+#include "document/ui/CAuxDocument.h"
 #include "reports/ReportLayout.h"
 
 namespace ferrolyn {
 
 class Dictionary;
 
-class CReport : public wxDocument {
+class CReport : public CAuxDocument {
 public:
     CReport();
 
@@ -32,40 +30,24 @@ public:
     CacheItem* FindItem(int line, int column) const;
     bool Contains(const CacheItem* item) const;
 
-    // A new report: 80 x 60, one page, form feed, character set 0, titled
-    // after the document.
-    bool OnNewDocument() override;
-    // Reads either file format; a converted file opens modified.
-    bool OnOpenDocument(const wxString& path) override;
-    // "Save changes to %s?"; Yes saves through the view's Save, which asks
-    // a converted document for a new name.
-    bool OnSaveModified() override;
-    // Whether the document came from a previous-generation file and has not
-    // been saved under a name of its own since.
-    bool IsConverted() const { return converted_; }
-    void SetConverted(bool converted) { converted_ = converted; }
-
-    // Pull All and Push All, through the program's transfer runner; the slot
-    // comes from chooseSlot (the report destination dialog in the program):
-    // 0-4, or -1 for Cancel.
-    void OnReadAll();
-    void OnDumpAll();
+    // The slot of a pull or push: 0-4, or -1 for Cancel (the report
+    // destination dialog in the program).
     std::function<int()> chooseSlot;
 
-    std::string PathText() const;
     const Dictionary* GetDictionary() const;
 
 protected:
-    bool DoSaveDocument(const wxString& path) override;
-    bool DoOpenDocument(const wxString&) override { return false; }
+    // A new report: 80 x 60, one page, form feed, character set 0, titled
+    // after the document.
+    bool MakeNew() override;
+    // Either file format; whether a file is of the previous generation is
+    // decided by its content.
+    bool ReadFile(const std::string& path, bool& converted) override;
+    bool WriteFile(const std::string& path) override;
+    bool ChooseTransferKind(bool push, int& kind) override;
 
 private:
-    void OnCommand(wxCommandEvent& event);
-    void OnUpdateTransfer(wxUpdateUIEvent& event);
-    void Transfer(bool push);
-
     ReportLayout layout_;
-    bool converted_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CReport);
 };

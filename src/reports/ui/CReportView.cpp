@@ -15,7 +15,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "document/ui/AuxDocumentUi.h"
 #include "model/Dictionary.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
@@ -52,8 +51,6 @@ ClipboardBlock& TextClipboard() {
     static ClipboardBlock* block = new ClipboardBlock("UTF8_STRING");
     return *block;
 }
-
-constexpr const char* kSaveFilter = "Report File (*.tw4rep)|*.tw4rep|All Files (*.*)|*";
 
 // The item a document update is about: only its window moves.
 class ItemHint : public wxObject {
@@ -132,7 +129,7 @@ CReportView::~CReportView() {
 CReport* CReportView::GetDocument() const { return dynamic_cast<CReport*>(wxView::GetDocument()); }
 
 bool CReportView::OnCreate(wxDocument* doc, long flags) {
-    if (!CBasicView::OnCreate(doc, flags)) return false;
+    if (!CAuxView::OnCreate(doc, flags)) return false;
     EntryClipboard();
     TextClipboard();
     grid_ = new ReportGrid(panel_);
@@ -154,10 +151,10 @@ bool CReportView::OnCreate(wxDocument* doc, long flags) {
         if (CacheItemWindow* w = WindowOf(focused_)) w->SetFocus();
     });
     for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_INSERT, ID_REPORT_INSERT_HERE, ID_REPORT_PASTE_HERE,
-                   ID_REPORT_PROPERTIES, ID_DOC_OPTIONS, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+                   ID_REPORT_PROPERTIES, ID_DOC_OPTIONS})
         Bind(wxEVT_MENU, &CReportView::OnCommand, this, id);
-    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE}) Bind(wxEVT_UPDATE_UI, &CReportView::UpdateCommand, this, id);
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, ID_WINDOW_NEW);
+    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_INSERT, ID_DOC_OPTIONS})
+        Bind(wxEVT_UPDATE_UI, &CReportView::UpdateCommand, this, id);
     panel_->Layout();
     return true;
 }
@@ -167,7 +164,7 @@ bool CReportView::OnClose(bool deleteWindow) {
         DestroyWindow(pending_.get());
         pending_.reset();
     }
-    return CBasicView::OnClose(deleteWindow);
+    return CAuxView::OnClose(deleteWindow);
 }
 
 void CReportView::MeasureCell() {
@@ -261,9 +258,14 @@ void CReportView::NoteFocus(CacheItem* item) {
     focused_ = item;
     if (!item) return;
     if (CacheItemWindow* w = WindowOf(item)) w->Refresh();
+    SetStatusText(*OwnPaneText(2), 2);
+}
+
+std::optional<std::string> CReportView::OwnPaneText(int pane) const {
+    if (pane != 2 || !focused_) return std::nullopt;
     char text[64];
-    std::snprintf(text, sizeof text, "Line: %3.3d  Col: %3.3d", item->line + 1, item->column + 1);
-    SetStatusText(text, 2);
+    std::snprintf(text, sizeof text, "Line: %3.3d  Col: %3.3d", focused_->line + 1, focused_->column + 1);
+    return std::string(text);
 }
 
 void CReportView::FocusItem(CacheItem* item) {
@@ -671,36 +673,6 @@ void CReportView::FinishDrag(std::unique_ptr<CacheItem> item, bool moved) {
     MakeWindow(*raw);
 }
 
-void CReportView::OnFileSave() { SaveTo(false); }
-void CReportView::OnFileSaveAs() { SaveTo(true); }
-
-bool CReportView::SaveTo(bool askName) {
-    CReport* doc = GetDocument();
-    if (!doc) return false;
-    std::string path = doc->PathText();
-    // A converted file is never written over in the new format.
-    if (path.empty() || !IsRegularFile(path) || doc->IsConverted()) askName = true;
-    if (!askName) {
-        if (!doc->IsModified()) return true;
-        return doc->OnSaveDocument(ToWx(path));
-    }
-    std::string proposed = path;
-    if (proposed.size() >= 4) {
-        std::string tail = proposed.substr(proposed.size() - 4);
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".rpx") proposed.resize(proposed.size() - 4);
-    }
-    const wxString chosen = ChooseSaveName(grid_, ToWx(proposed), kSaveFilter, chooseSavePath);
-    if (chosen.empty()) return false;
-    wxFileName name(chosen);
-    if (!name.HasExt()) name.SetExt("tw4rep");
-    const wxString target = name.GetFullPath();
-    if (!doc->OnSaveDocument(target)) return false;
-    doc->SetTitle(name.GetFullName());
-    if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(target);
-    return true;
-}
-
 wxPrintout* CReportView::OnCreatePrintout() {
     CReport* doc = GetDocument();
     auto* printout =
@@ -716,6 +688,9 @@ void CReportView::UpdateCommand(wxUpdateUIEvent& event) {
     case ID_EDIT_COPY:
     case ID_EDIT_CUT: event.Enable(!busy && doc && doc->Layout().ItemCount() > 0); break;
     case ID_EDIT_PASTE: event.Enable(!busy && (EntryClipboard().Has() || TextClipboard().Has())); break;
+    // Insert and the report's options need no selection.
+    case ID_INSERT:
+    case ID_DOC_OPTIONS: event.Enable(!busy && doc); break;
     default: event.Skip();
     }
 }
@@ -730,8 +705,6 @@ void CReportView::OnCommand(wxCommandEvent& event) {
     case ID_REPORT_PASTE_HERE: OnPasteHere(); break;
     case ID_REPORT_PROPERTIES: OnItemProperties(); break;
     case ID_DOC_OPTIONS: OnOptions(); break;
-    case ID_FILE_SAVE: OnFileSave(); break;
-    case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
     default: event.Skip();
     }
 }

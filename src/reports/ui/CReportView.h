@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "reports/DataItemChoice.h"
-#include "shell/ui/CBasicView.h"
+#include "document/ui/CAuxView.h"
 
 class wxMenu;
 
@@ -31,7 +31,7 @@ public:
     explicit ReportGrid(wxWindow* parent);
 };
 
-class CReportView : public CBasicView {
+class CReportView : public CAuxView {
 public:
     CReportView() = default;
     ~CReportView() override;
@@ -78,8 +78,6 @@ public:
     void OnOptions();
     // Deletes the focused item as Cut does, without the clipboard.
     void DeleteFocused();
-    void OnFileSave();
-    void OnFileSaveAs();
 
     // A key from the grid or an item window; true when used.
     bool HandleKey(int keyCode, bool alt);
@@ -120,7 +118,6 @@ public:
     // Tests answer these in place of the modal dialogs and the drag loop.
     std::function<int(CReportItemDlg&)> runItemDialog;
     std::function<int(CReportOptionsDlg&)> runOptionsDialog;
-    std::function<wxString(const wxString& proposed)> chooseSavePath;
     // The clipboard (the system's when unset): the item record, and text.
     std::function<bool(const std::vector<uint8_t>& entry)> putEntry;
     std::function<std::vector<uint8_t>()> getEntry;
@@ -129,6 +126,10 @@ public:
     std::function<bool(const std::vector<uint8_t>& entry, const std::string& text)> runDrag;
 
     const DataItemChoice& Choice() const { return choice_; }
+
+protected:
+    // Pane 2: the focused item's line and column.
+    std::optional<std::string> OwnPaneText(int pane) const override;
 
 private:
     void OnCommand(wxCommandEvent& event);
@@ -143,7 +144,6 @@ private:
     // Places a new item (pasted or dropped) if it fits; shows the refusal.
     bool PlaceNew(std::unique_ptr<CacheItem> item, int line, int column, bool showRefusal);
     void AfterRemoval(const CacheItem* item);
-    bool SaveTo(bool askName);
     void MeasureCell();
 
     ReportGrid* grid_ = nullptr;

@@ -5,6 +5,9 @@
 // document open.
 #include <wx/docview.h>
 
+#include <optional>
+#include <string>
+
 class wxPanel;
 
 namespace ferrolyn {
@@ -17,6 +20,10 @@ public:
     void OnDraw(wxDC*) override {}
     wxPanel* Panel() const { return panel_; }
     CMDIChildFrame* ChildFrame() const { return frame_; }
+    // A status-bar pane's text (0 information, 1 and 2 the extended panes)
+    // when this view's window becomes the active one; nullopt leaves the
+    // pane as it is.
+    virtual std::optional<std::string> StatusPaneText(int /*pane*/) const { return std::nullopt; }
 
 protected:
     CMDIChildFrame* frame_ = nullptr;

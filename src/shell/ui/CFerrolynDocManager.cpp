@@ -23,25 +23,26 @@ FrameCommandContext CFerrolynDocManager::Context() const {
     return c;
 }
 
+wxView* CFerrolynDocManager::GetCurrentView() const {
+    wxView* focused = wxDocManager::GetCurrentView();
+    wxWindow* window = activeWindow_ ? activeWindow_() : nullptr;
+    auto* frame = dynamic_cast<wxDocChildFrameAnyBase*>(window);
+    if (!frame || window->IsBeingDeleted()) return focused;
+    if (focused && focused->GetFrame() == window) return focused;
+    return frame->GetView();
+}
+
 bool CFerrolynDocManager::TryBefore(wxEvent& event) {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_UPDATE_UI) {
-        auto state = FrameCommandState(event.GetId(), Context());
-        if (state) {
+        if (auto state = FrameCommandState(event.GetId(), Context())) {
             auto& ui = static_cast<wxUpdateUIEvent&>(event);
-            if (!state->enabled) {
-                ui.Enable(false);
-                return true;
-            }
-            if (state->checked) {
-                ui.Enable(true);
-                ui.Check(*state->checked);
-                return true;
-            }
-            // Said out loud, so that a command greyed while busy comes back:
-            // an update that enables nothing leaves a control as it was.
-            // Handlers further on may still grey it for their own reasons.
-            ui.Enable(true);
+            ui.Enable(state->enabled);
+            if (state->checked) ui.Check(*state->checked);
+            // Decided, so marked handled: the ribbon's button bars apply only
+            // the updates someone handled, and a command greyed while busy
+            // must come back when the busy state ends.
+            return true;
         }
     } else if (type == wxEVT_MENU) {
         auto state = FrameCommandState(event.GetId(), Context());

@@ -20,6 +20,15 @@ public:
     // What the rules need to know of the frame (busy state, active document).
     void SetContextProvider(std::function<FrameCommandContext()> provider) { context_ = std::move(provider); }
     FrameCommandContext Context() const;
+    // The document window the user sees (the main window's active tab), or
+    // null; unset while the main window is gone.
+    void SetActiveWindowProvider(std::function<wxWindow*()> provider) { activeWindow_ = std::move(provider); }
+
+    // The view commands go to: the one of the document window the user sees
+    // (the focused pane's when it lies in that window), whichever view last
+    // had the focus. A document opened behind a modal dialog (a pull) gets
+    // its commands at once, not after the user has switched tabs.
+    wxView* GetCurrentView() const override;
 
     // Every open (existing file) and New: refused while busy.
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
@@ -45,6 +54,7 @@ protected:
 
 private:
     std::function<FrameCommandContext()> context_;
+    std::function<wxWindow*()> activeWindow_;
 };
 
 }  // namespace ferrolyn

@@ -3,7 +3,7 @@
 #include <wx/filename.h>
 
 #include "platform/ui/WxText.h"
-#include "resources/StringTable.h"
+#include "resources/DocumentString.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace ferrolyn {
@@ -19,29 +19,16 @@ struct TemplateText {
 
 TemplateText Describe(int resourceId) {
     TemplateText t;
-    std::string text = LoadStringId(resourceId);
-    if (text.empty()) {
+    const DocumentString d = DocumentStringOf(resourceId);
+    if (d.documentName.empty() && d.extensions.empty()) {
         t.docType = wxString::Format("Template%d", resourceId);
         return t;
     }
-    auto f = CFerrolynDocTemplate::SplitDocString(text);
     t.visible = true;
-    t.docType = ToWx(f[1].empty() ? "Document" : f[1]);
-    t.newFileName = f[2];
-    t.description = ToWx(f[3]);
-    // ".K3X;.TW4" -> K3X, TW4 (each once)
-    std::string exts = f[4];
-    size_t pos = 0;
-    while (pos <= exts.size()) {
-        size_t end = exts.find(';', pos);
-        if (end == std::string::npos) end = exts.size();
-        std::string e = exts.substr(pos, end - pos);
-        if (!e.empty() && e[0] == '.') e.erase(0, 1);
-        bool known = false;
-        for (const auto& k : t.extensions) known = known || ToWx(k).IsSameAs(ToWx(e), false);
-        if (!e.empty() && !known) t.extensions.push_back(e);
-        pos = end + 1;
-    }
+    t.docType = ToWx(d.documentName.empty() ? "Document" : d.documentName);
+    t.newFileName = d.newFileName;
+    t.description = ToWx(d.filterName);
+    for (const std::string& e : d.extensions) t.extensions.push_back(e.substr(1));
     if (!t.extensions.empty()) t.ext = ToWx(t.extensions[0]);
     // Both spellings in the file dialog's pattern: its matching is exact.
     for (const auto& e : t.extensions) {
@@ -57,22 +44,6 @@ TemplateText Describe(int resourceId) {
 }
 
 }  // namespace
-
-std::vector<std::string> CFerrolynDocTemplate::SplitDocString(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t pos = 0;
-    while (fields.size() < 7) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) {
-            fields.push_back(pos <= text.size() ? text.substr(pos) : std::string());
-            pos = text.size() + 1;
-        } else {
-            fields.push_back(text.substr(pos, end - pos));
-            pos = end + 1;
-        }
-    }
-    return fields;
-}
 
 CFerrolynDocTemplate::CFerrolynDocTemplate(wxDocManager* manager, CMainFrame& frame, int resourceId,
                                            wxClassInfo* docClassInfo, wxClassInfo* viewClassInfo)

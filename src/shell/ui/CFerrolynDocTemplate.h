@@ -37,9 +37,6 @@ public:
     // template without a document string.
     wxString NextNewDocumentName();
 
-    // Splits a document string into its seven fields.
-    static std::vector<std::string> SplitDocString(const std::string& text);
-
 private:
     CMainFrame& frame_;
     int resourceId_;

@@ -22,6 +22,8 @@
 #include "platform/Profile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
+#include "resources/Commands.h"
+#include "resources/RibbonLayout.h"
 #include "resources/StringTable.h"
 #include "shell/AppLook.h"
 #include "shell/BusyCounter.h"
@@ -31,14 +33,16 @@
 #include "shell/Startup.h"
 #include "shell/StatusText.h"
 #include "shell/ui/CAboutDlg.h"
+#include "shell/ui/CBasicView.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CConfigDocBase.h"
 #include "shell/ui/CErrorLogView.h"
 #include "shell/ui/CFerrolynDocManager.h"
+#include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CStringArrayDialog.h"
+#include "shell/ui/RibbonCommandBar.h"
 #include "shell/ui/ThemeArt.h"
-#include "shell/CommandIcons.h"
 #include "shell/LookColours.h"
 
 namespace ferrolyn {
@@ -66,10 +70,19 @@ CMainFrame*& Instance() {
 
 // Panels shrink to a single dropdown button when the window is too narrow
 // for them; it shows the panel's first command's icon.
-wxRibbonButtonBar* Panel(wxRibbonPage* page, const char* label, int iconCommand) {
+RibbonCommandBar* Panel(wxRibbonPage* page, const char* label, int iconCommand) {
     const wxString text = ToWx(label);
     auto* panel = new wxRibbonPanel(page, wxID_ANY, text, CommandBitmap(iconCommand, text, 32));
-    return new wxRibbonButtonBar(panel);
+    return new RibbonCommandBar(panel);
+}
+
+wxRibbonButtonKind KindOf(RibbonButtonKind kind) {
+    switch (kind) {
+        case RibbonButtonKind::Dropdown: return wxRIBBON_BUTTON_DROPDOWN;
+        case RibbonButtonKind::Hybrid: return wxRIBBON_BUTTON_HYBRID;
+        case RibbonButtonKind::Normal: break;
+    }
+    return wxRIBBON_BUTTON_NORMAL;
 }
 
 // An art provider that never makes a panel narrower than its label, so
@@ -172,19 +185,6 @@ wxRibbonArtProvider* ArtForLook(int id) {
     return art;
 }
 
-const struct { int id; const char* label; } kLooks[] = {
-    {ID_VIEW_APPLOOK_WIN_2000, "Windows 2000"},
-    {ID_VIEW_APPLOOK_OFF_XP, "Office XP"},
-    {ID_VIEW_APPLOOK_WIN_XP, "Windows XP"},
-    {ID_VIEW_APPLOOK_OFF_2003, "Office 2003"},
-    {ID_VIEW_APPLOOK_VS_2005, "Visual Studio 2005"},
-    {ID_VIEW_APPLOOK_VS_2008, "Visual Studio 2008"},
-    {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (Blue Style)"},
-    {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (Black Style)"},
-    {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (Silver Style)"},
-    {ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (Aqua Style)"},
-    {ID_VIEW_APPLOOK_WINDOWS_7, "Windows 7"},
-};
 
 // Where help pages may lie: beside the program (the build tree), beside the
 // templates, where an install puts them, and the older layout.
@@ -225,6 +225,11 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
         return false;
     if (auto* dm = dynamic_cast<CFerrolynDocManager*>(manager)) {
         // Through Get(): the manager may outlive the window by a moment.
+        // Through Get(), like the context: null once this window is gone.
+        dm->SetActiveWindowProvider([] {
+            CMainFrame* f = CMainFrame::Get();
+            return f ? static_cast<wxWindow*>(f->GetActiveChild()) : nullptr;
+        });
         dm->SetContextProvider([] {
             FrameCommandContext c;
             c.busy = ferrolyn::BusyFlag();
@@ -278,23 +283,20 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
 
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonClicked, this);
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
-    Bind(wxEVT_MENU, &CMainFrame::OnNewAuxiliary, this, ID_NEW_REPORT, ID_NEW_DRIVERDB);
     Bind(wxEVT_MENU, &CMainFrame::OnGeneralOptions, this, ID_GENERAL_OPTS);
     Bind(wxEVT_MENU, &CMainFrame::OnUpgradeFirmware, this, ID_UPGRADEFIRMWARE);
-    Bind(wxEVT_MENU, &CMainFrame::OnLook, this, ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_WINDOWS_7);
+    for (const Command& c : Commands())
+        if (c.rule == CommandRule::Look) Bind(wxEVT_MENU, &CMainFrame::OnLook, this, c.id);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, ID_APP_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_HELP);
     Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_CONTEXT_HELP);
-    // Commands of the documents and views that none of them enables (no
+    // Commands of the documents and views that none of them decides (no
     // active document, or one that does not handle the command) are greyed.
     // This handler is reached only after the active view, its document and
-    // the document manager have had the update event.
-    for (int id : {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_FIND, ID_EDIT_CLEAR, ID_INSERT, ID_EDIT_MOVEUP,
-                   ID_EDIT_MOVEDOWN, ID_EDIT_SELECT_ALL, ID_READALL, ID_DUMPALL, ID_READSELECTED, ID_DUMPSELECTED,
-                   ID_DOWNLOADFILE, ID_UPLOADFILE, ID_DOC_OPTIONS, ID_RETRY_COMM, ID_OFFLINE, ID_EMULATOR,
-                   ID_RETRIEVE_TOTS, ID_FILE_PRINT_DIRECT}) {
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
-    }
+    // the document manager have had the update event; it marks the event
+    // handled like every other decision, so the ribbon applies it.
+    for (const Command& c : Commands())
+        if (IsDocumentCommand(c.id)) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, c.id);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
     // Bound after the base's close handler so it is asked first.
@@ -310,24 +312,9 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     return true;
 }
 
-struct CMainFrame::ButtonSpec {
-    int id;
-    const char* label;
-    wxRibbonButtonKind kind = wxRIBBON_BUTTON_NORMAL;
-};
-
 wxColour CMainFrame::ButtonTint() const {
     if (!ribbon_ || !ribbon_->GetArtProvider()) return wxNullColour;
     return ribbon_->GetArtProvider()->GetColour(wxRIBBON_ART_BUTTON_BAR_LABEL_COLOUR);
-}
-
-void CMainFrame::AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large) {
-    // Drawn in the look's text colour at once, as a change of look redraws them.
-    const wxColour tint = ButtonTint();
-    for (const auto& b : buttons) {
-        ribbonButtons_.push_back({bar, b.id, ToWx(b.label), large, static_cast<int>(b.kind), ToWx(CommandTooltip(b.id))});
-        AddRibbonButton(ribbonButtons_.back(), tint);
-    }
 }
 
 void CMainFrame::AddRibbonButton(const RibbonButton& b, const wxColour& tint) {
@@ -360,70 +347,21 @@ void CMainFrame::BuildRibbon() {
     // look, doubled the time to the first window.
     if (IsAppLookId(look_)) ribbon_->SetArtProvider(ArtForLook(look_));
 
-    // 0: the application menu's commands.
-    auto* file = new wxRibbonPage(ribbon_, wxID_ANY, "File");
-    auto* bar = Panel(file, "File", ID_FILE_NEW);
-    AddButtons(bar, {{ID_FILE_NEW, "New", wxRIBBON_BUTTON_HYBRID},
-                     {ID_FILE_OPEN, "Open..."},
-                     {ID_FILE_SAVE, "Save"},
-                     {ID_FILE_SAVE_AS, "Save As..."},
-                     {ID_RIBBON_RECENT, "Recent Files", wxRIBBON_BUTTON_DROPDOWN}},
-               true);
-    bar = Panel(file, "Firmware", ID_UPGRADEFIRMWARE);
-    AddButtons(bar, {{ID_UPGRADEFIRMWARE, "Firmware Update..."}}, true);
-    bar = Panel(file, "Print", ID_FILE_PRINT);
-    AddButtons(bar, {{ID_FILE_PRINT, "Print"}}, true);
-    AddButtons(bar, {{ID_FILE_PRINT_DIRECT, "Quick Print"},
-                     {ID_FILE_PRINT_PREVIEW, "Print Preview"},
-                     {ID_FILE_PRINT_SETUP, "Print Setup"}},
-               false);
-    bar = Panel(file, "Close", ID_FILE_CLOSE);
-    AddButtons(bar, {{ID_FILE_CLOSE, "Close"}}, true);
-    bar = Panel(file, "Application", ID_APP_ABOUT);
-    AddButtons(bar, {{ID_APP_ABOUT, "About Ferrolyn"},
-                     {ID_RIBBON_STYLE, "Style", wxRIBBON_BUTTON_DROPDOWN},
-                     {ID_APP_EXIT, "Exit"}},
-               true);
-
-    // 1: Home.
-    auto* home = new wxRibbonPage(ribbon_, wxID_ANY, "Home");
-    bar = Panel(home, "Edit Options", ID_EDIT_PASTE);
-    AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
-    AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
-                     {ID_EDIT_COPY, "Copy"},
-                     {ID_EDIT_FIND, "Find"},
-                     {ID_EDIT_CLEAR, "Clear"},
-                     {ID_INSERT, "Insert"},
-                     {ID_EDIT_MOVEUP, "Move Up"},
-                     {ID_EDIT_MOVEDOWN, "Move Down"}},
-               false);
-    bar = Panel(home, "Import/Export configurations to/from the Tarnwick", ID_READALL);
-    AddButtons(bar, {{ID_READALL, "Pull All From Tarnwick"},
-                     {ID_DUMPALL, "Push All to Tarnwick"},
-                     {ID_READSELECTED, "Pull Selected from Tarnwick"},
-                     {ID_DUMPSELECTED, "Push Selected to Tarnwick"}},
-               true);
-    bar = Panel(home, "Upload/Download Files", ID_DOWNLOADFILE);
-    AddButtons(bar, {{ID_DOWNLOADFILE, "Download File From Tarnwick"},
-                     {ID_UPLOADFILE, "Upload File to Tarnwick"}},
-               true);
-    bar = Panel(home, "Tools and Options", ID_DOC_OPTIONS);
-    AddButtons(bar, {{ID_DOC_OPTIONS, "Document Options"},
-                     {ID_GENERAL_OPTS, "General Options"},
-                     {ID_RETRY_COMM, "Retry Comm"},
-                     {ID_OFFLINE, "Go Offline"},
-                     {ID_EMULATOR, "Terminal Emulator"},
-                     {ID_RETRIEVE_TOTS, "Retrieve Totalizers"}},
-               true);
-
-    // 2: the terminal emulator's page, hidden until an emulator shows it.
-    auto* emulator = new wxRibbonPage(ribbon_, wxID_ANY, "Terminal Emulator");
-    bar = Panel(emulator, "Clipboard", ID_EDIT_PASTE);
-    AddButtons(bar, {{ID_EDIT_PASTE, "Paste"}}, true);
-    AddButtons(bar, {{ID_EDIT_CUT, "Cut"},
-                     {ID_EDIT_COPY, "Copy"},
-                     {ID_EDIT_SELECT_ALL, "Select All"}},
-               false);
+    // Drawn in the look's text colour at once, as a change of look redraws them.
+    const wxColour tint = ButtonTint();
+    for (const RibbonPageSpec& pageSpec : RibbonPages()) {
+        auto* page = new wxRibbonPage(ribbon_, wxID_ANY, ToWx(pageSpec.label));
+        for (const RibbonPanelSpec& panelSpec : pageSpec.panels) {
+            RibbonCommandBar* bar = Panel(page, panelSpec.label, panelSpec.iconCommand);
+            for (const RibbonButtonSpec& b : panelSpec.buttons) {
+                const Command* command = FindCommand(b.id);
+                const wxString caption = ToWx(command ? command->caption : "");
+                ribbonButtons_.push_back({bar, b.id, caption, b.large, static_cast<int>(KindOf(b.kind)),
+                                          ToWx(CommandTooltip(b.id))});
+                AddRibbonButton(ribbonButtons_.back(), tint);
+            }
+        }
+    }
 
     ribbon_->Realize();
     ribbon_->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
@@ -504,7 +442,35 @@ void CMainFrame::UpdateLinkPanes() {
     if (panes.link && GetPaneText(2) != ToWx(*panes.link)) SetStatusText(*panes.link, 2);
 }
 
+void CMainFrame::ShowActiveWindowPanes() {
+    wxAuiMDIChildFrame* child = GetActiveChild();
+    if (child == activePanesWindow_.get()) return;
+    activePanesWindow_ = child;
+    wxView* view = nullptr;
+    if (auto* frame = dynamic_cast<wxDocChildFrameAnyBase*>(child)) view = frame->GetView();
+    if (m_docManager)
+        if (wxView* current = m_docManager->GetCurrentView(); current && current->GetFrame() == child) view = current;
+    auto* basic = dynamic_cast<CBasicView*>(view);
+    bool owned = false;
+    for (int pane = 0; pane < 3 && basic; ++pane) {
+        if (std::optional<std::string> text = basic->StatusPaneText(pane)) {
+            SetStatusText(*text, pane);
+            owned = true;
+        }
+    }
+    // Texts that belonged to the window left behind do not stay over another.
+    if (!owned && panesOwned_) {
+        SetStatusText(wxString(), 0);
+        if (!dynamic_cast<CConfigDocBase*>(ActiveDocument())) {
+            SetStatusText(wxString("   "), 1);
+            SetStatusText(wxString("   "), 2);
+        }
+    }
+    panesOwned_ = owned;
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+    ShowActiveWindowPanes();
     UpdateLinkPanes();
     // The document's name before the application's.
     wxDocument* doc = ActiveDocument();
@@ -524,8 +490,25 @@ bool CMainFrame::DispatchCommand(int id) {
     if (!IsCommandEnabled(id)) return false;
     wxCommandEvent cmd(wxEVT_MENU, id);
     cmd.SetEventObject(this);
+    checkedCommand_ = &cmd;
     ProcessWindowEvent(cmd);
+    checkedCommand_ = nullptr;
     return true;
+}
+
+bool CMainFrame::ProcessEvent(wxEvent& event) {
+    // An accelerator's command reaches the frame like a ribbon button's; the
+    // one update path decides whether it may run. The same event comes back
+    // up from the active document window once that has had it.
+    if (event.GetEventType() == wxEVT_MENU && &event != checkedCommand_ && FindCommand(event.GetId())) {
+        const wxEvent* outer = checkedCommand_;
+        if (!IsCommandEnabled(event.GetId())) return true;
+        checkedCommand_ = &event;
+        const bool handled = CMainFrameBase::ProcessEvent(event);
+        checkedCommand_ = outer;
+        return handled;
+    }
+    return CMainFrameBase::ProcessEvent(event);
 }
 
 void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
@@ -537,31 +520,27 @@ void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
     DispatchCommand(id);
 }
 
-void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
-    wxMenu menu;
-    switch (event.GetId()) {
+std::unique_ptr<wxMenu> CMainFrame::MakeButtonMenu(int buttonId) {
+    auto menu = std::make_unique<wxMenu>();
+    switch (buttonId) {
         case ID_FILE_NEW:
-            menu.Append(ID_FILE_NEW, "Ferrolyn Config File");
-            menu.Append(ID_NEW_REPORT, "Report Configuration");
-            menu.Append(ID_NEW_TRANSLATION, "Translation");
-            menu.Append(ID_NEW_EQUATIONSET, "Equation Set");
-            menu.Append(ID_NEW_DRIVERDB, "Driver Database");
+            for (const NewCommand& c : newCommands_) menu->Append(c.id, ToWx(c.label));
             break;
         case ID_RIBBON_STYLE:
-            for (const auto& look : kLooks)
-                if (IsStyleButtonLook(look.id)) menu.AppendRadioItem(look.id, ToWx(look.label));
+            for (const Command& c : Commands())
+                if (c.rule == CommandRule::Look && IsStyleButtonLook(c.id)) menu->AppendRadioItem(c.id, ToWx(c.caption));
             break;
         case ID_RIBBON_RECENT:
             if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)
-                m_docManager->GetFileHistory()->AddFilesToMenu(&menu);
+                m_docManager->GetFileHistory()->AddFilesToMenu(menu.get());
             else
-                menu.Append(wxID_ANY, "(none)")->Enable(false);
+                menu->Append(wxID_ANY, "(none)")->Enable(false);
             break;
         default:
-            return;
+            return nullptr;
     }
-    // Each item's state through the same update handlers as the ribbon's.
-    for (wxMenuItem* item : menu.GetMenuItems()) {
+    // Each item's state through the same update path as the ribbon's.
+    for (wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator() || item->GetId() == wxID_ANY) continue;
         wxUpdateUIEvent ui(item->GetId());
         ui.SetEventObject(this);
@@ -569,19 +548,32 @@ void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
         if (ui.GetSetEnabled()) item->Enable(ui.GetEnabled());
         if (ui.GetSetChecked() && item->IsCheckable()) item->Check(ui.GetChecked());
     }
-    event.PopupMenu(&menu);
+    return menu;
+}
+
+void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
+    std::unique_ptr<wxMenu> menu = MakeButtonMenu(event.GetId());
+    if (menu) event.PopupMenu(menu.get());
+}
+
+wxDocTemplate* CMainFrame::GetTemplate(int resourceId) const {
+    if (!m_docManager) return nullptr;
+    for (wxDocTemplate* t : m_docManager->GetTemplatesVector()) {
+        auto* ours = dynamic_cast<CFerrolynDocTemplate*>(t);
+        if (ours && ours->ResourceId() == resourceId) return t;
+    }
+    return nullptr;
+}
+
+void CMainFrame::AddNewCommand(int id, const std::string& label, int templateId) {
+    newCommands_.push_back({id, label, templateId});
+    if (id != ID_FILE_NEW) Bind(wxEVT_MENU, &CMainFrame::OnNewAuxiliary, this, id);
 }
 
 void CMainFrame::OnNewAuxiliary(wxCommandEvent& event) {
-    TemplateSlot slot = TEMPLATE_REPORT;
-    switch (event.GetId()) {
-        case ID_NEW_REPORT: slot = TEMPLATE_REPORT; break;
-        case ID_NEW_TRANSLATION: slot = TEMPLATE_TRANSLATION; break;
-        case ID_NEW_EQUATIONSET: slot = TEMPLATE_EQUATION; break;
-        case ID_NEW_DRIVERDB: slot = TEMPLATE_DRIVERDB; break;
-        default: return;
-    }
-    wxDocTemplate* t = templates_[slot];
+    auto command = std::find_if(newCommands_.begin(), newCommands_.end(),
+                                [&event](const NewCommand& c) { return c.id == event.GetId(); });
+    wxDocTemplate* t = command != newCommands_.end() ? GetTemplate(command->templateId) : nullptr;
     if (!t || BusyFlag()) return;
     wxDocument* doc = t->CreateDocument(wxString(), wxDOC_NEW);
     if (!doc) return;
@@ -656,15 +648,16 @@ void CMainFrame::RefreshAllViews() {
     // options as a current one.
     for (wxDocument* doc : m_docManager->GetDocumentsVector()) {
         wxDocTemplate* t = doc->GetDocumentTemplate();
-        if (t && (t == templates_[TEMPLATE_TW4] || t == templates_[TEMPLATE_K3X])) doc->UpdateAllViews();
+        if (t && (t == GetTemplate(IDR_TW4_CONFIG) || t == GetTemplate(IDR_K3X_CONFIG))) doc->UpdateAllViews();
     }
 }
 
 std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CConfigDocBase*>* documents) const {
     std::vector<ConfigDocumentLink> links;
-    if (!m_docManager || !templates_[TEMPLATE_TW4]) return links;
+    wxDocTemplate* configurations = GetTemplate(IDR_TW4_CONFIG);
+    if (!m_docManager || !configurations) return links;
     for (wxDocument* d : m_docManager->GetDocumentsVector()) {
-        if (d->GetDocumentTemplate() != templates_[TEMPLATE_TW4]) continue;
+        if (d->GetDocumentTemplate() != configurations) continue;
         auto* doc = dynamic_cast<CConfigDocBase*>(d);
         if (!doc) continue;
         if (documents) documents->push_back(doc);
@@ -680,7 +673,7 @@ std::vector<ConfigDocumentLink> CMainFrame::ConfigDocumentLinks(std::vector<CCon
 }
 
 CConfigDocBase* CMainFrame::SelectConfigDocument(bool lastOnly, bool connectionText) {
-    if (!m_docManager || !templates_[TEMPLATE_TW4]) return nullptr;
+    if (!m_docManager || !GetTemplate(IDR_TW4_CONFIG)) return nullptr;
     std::vector<CConfigDocBase*> docs;
     std::vector<ConfigDocumentLink> links = ConfigDocumentLinks(&docs);
     ChooserFunction chooser = [this](const std::vector<std::string>& lines) {
@@ -710,7 +703,7 @@ bool CMainFrame::AppendErrorLine(DocumentKey key, const std::string& line) {
     }
     if (!errorLogView_) {
         CErrorLogView* view = nullptr;
-        if (wxDocTemplate* t = templates_[TEMPLATE_ERRORLOG]) view = dynamic_cast<CErrorLogView*>(t->CreateView(doc, 0));
+        if (wxDocTemplate* t = GetTemplate(IDR_ERRORLOG)) view = dynamic_cast<CErrorLogView*>(t->CreateView(doc, 0));
         if (!view) view = CErrorLogView::CreateFor(doc);
         if (!view) return false;
         errorLogView_ = view;

@@ -6,6 +6,7 @@
 #include <wx/defs.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -25,6 +26,7 @@ class wxRibbonBar;
 class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
 class wxDropFilesEvent;
+class wxMenu;
 
 namespace ferrolyn {
 
@@ -36,24 +38,6 @@ using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
 // Gives the ribbon's texts colours that read on the look's backgrounds.
 void MakeLabelsReadable(wxRibbonArtProvider& art);
-
-// The templates the frame keeps, in this order.
-enum TemplateSlot : int {
-    TEMPLATE_TW4 = 0,
-    TEMPLATE_K3X,
-    TEMPLATE_EMULATOR,
-    TEMPLATE_ERRORLOG,
-    TEMPLATE_TOTALS,
-    TEMPLATE_REPORT,
-    TEMPLATE_REPORT_RPX,
-    TEMPLATE_EQUATION,
-    TEMPLATE_EQUATION_EQX,
-    TEMPLATE_TRANSLATION,
-    TEMPLATE_TRANSLATION_LGX,
-    TEMPLATE_DRIVERDB,
-    TEMPLATE_DRIVERDB_3DB,
-    TEMPLATE_COUNT
-};
 
 class CMainFrame : public CMainFrameBase, public ErrorLogSink {
 public:
@@ -70,10 +54,17 @@ public:
     // configuration views when the security-level column changed.
     void ApplyGeneralOptions(const GeneralOptions& o);
 
-    // Document templates: made by the program (src/app), which names the
-    // document classes the shell cannot.
-    void SetTemplate(TemplateSlot slot, wxDocTemplate* t) { templates_[slot] = t; }
-    wxDocTemplate* GetTemplate(TemplateSlot slot) const { return templates_[slot]; }
+    // The document template of a resource id (resources/CommandIds.h), or
+    // null. The program (src/app), which names the document classes the
+    // shell cannot, makes the templates.
+    wxDocTemplate* GetTemplate(int resourceId) const;
+    // An entry of File New's list: the command, its label and the template
+    // its new document comes from. The framework's File New (ID_FILE_NEW)
+    // runs itself; every other command gets its handler here.
+    void AddNewCommand(int id, const std::string& label, int templateId);
+    // The menu a ribbon button with a list opens (File New's list, the
+    // looks, the recent files), each item in the state its rule gives it.
+    std::unique_ptr<wxMenu> MakeButtonMenu(int buttonId);
 
     // Creates the window: ribbon, tabbed client, status bar, accelerators.
     bool LoadFrame(wxDocManager* manager);
@@ -115,8 +106,12 @@ public:
     // command (active view, its document, the document manager, this frame).
     // False when the command's update handler greys it.
     bool DispatchCommand(int id);
-    // Whether the routing's update handlers enable the command now.
+    // Whether the command's update path enables it now: its rule, or the
+    // active view or document that decides it.
     bool IsCommandEnabled(int id);
+    // A command that is greyed does not run, however it arrived (ribbon,
+    // accelerator, menu).
+    bool ProcessEvent(wxEvent& event) override;
 
     // The help page of the parameter selected in the active configuration
     // window's list (F1). Tests replace the page launcher.
@@ -141,9 +136,12 @@ private:
         int kind;
         wxString help;
     };
-    struct ButtonSpec;
+    struct NewCommand {
+        int id;
+        std::string label;
+        int templateId;
+    };
     static void AddRibbonButton(const RibbonButton& button, const wxColour& tint);
-    void AddButtons(wxRibbonButtonBar* bar, std::initializer_list<ButtonSpec> buttons, bool large);
     // Icons in the look's text colour, with their greyed forms.
     void PaintButtonIcons();
     // The colour the command icons are drawn in: the look's label colour.
@@ -154,6 +152,8 @@ private:
     // width templates.
     void FitStatusPanes();
     void UpdateLinkPanes();
+    // The status texts of the window that has just become the active one.
+    void ShowActiveWindowPanes();
     void OnRibbonClicked(wxRibbonButtonBarEvent& event);
     void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
     void OnNewAuxiliary(wxCommandEvent& event);
@@ -169,7 +169,12 @@ private:
 
     AppContext& context_;
     HelpOpener help_;
-    std::array<wxDocTemplate*, TEMPLATE_COUNT> templates_{};
+    std::vector<NewCommand> newCommands_;
+    wxWeakRef<wxWindow> activePanesWindow_;
+    // The panes show texts that belong to the active window's view.
+    bool panesOwned_ = false;
+    // The command event whose state DispatchCommand has just checked.
+    const wxEvent* checkedCommand_ = nullptr;
     CErrorLogView* errorLogView_ = nullptr;
     int look_ = 210;
     wxRibbonBar* ribbon_ = nullptr;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/CommandIcons.h"
+#include "resources/Commands.h"
 
 namespace ferrolyn {
 
@@ -103,7 +103,8 @@ wxBitmap LetterTile(const wxString& label, int size) {
 }
 
 wxBitmap CommandBitmap(int commandId, const wxString& label, int size, const wxColour& tint) {
-    wxBitmap bitmap = ThemeBitmap(CommandIconName(commandId), size, tint);
+    const Command* command = FindCommand(commandId);
+    wxBitmap bitmap = ThemeBitmap(command ? command->icon : nullptr, size, tint);
     return bitmap.IsOk() ? bitmap : LetterTile(label, size);
 }
 

@@ -3,6 +3,7 @@
 #include <wx/docview.h>
 
 #include "document/ui/CFerrolynDoc.h"
+#include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
 #include "shell/AppContext.h"
 #include "shell/Messages.h"
@@ -12,23 +13,10 @@
 
 namespace ferrolyn {
 
-namespace {
-
-TemplateSlot TemplateOfKind(int kind) {
-    switch (kind) {
-    case int(TransferKind::DriverDatabase): return TEMPLATE_DRIVERDB;
-    case int(TransferKind::EquationSet): return TEMPLATE_EQUATION;
-    case int(TransferKind::Translation): return TEMPLATE_TRANSLATION;
-    case int(TransferKind::Report): return TEMPLATE_REPORT;
-    default: return TEMPLATE_COUNT;
-    }
-}
-
-}  // namespace
 
 wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& path) {
-    const TemplateSlot slot = TemplateOfKind(kind);
-    wxDocTemplate* tmpl = frame && slot != TEMPLATE_COUNT ? frame->GetTemplate(slot) : nullptr;
+    const DocumentType* type = DocumentTypeOfTransfer(kind);
+    wxDocTemplate* tmpl = frame && type ? frame->GetTemplate(type->templateId) : nullptr;
     if (!tmpl) return nullptr;
     const wxString wxPath = ToWx(path);
     wxDocument* doc = tmpl->CreateDocument(wxPath, wxDOC_SILENT);
@@ -39,6 +27,9 @@ wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& p
     }
     doc->SetFilename(wxPath, true);
     doc->UpdateAllViews();
+    // The pulled document is the one the user works on next, though it was
+    // opened behind the transfer dialog.
+    doc->Activate();
     return doc;
 }
 

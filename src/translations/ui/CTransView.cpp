@@ -5,7 +5,6 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "document/ui/AuxDocumentUi.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -44,7 +43,6 @@ private:
     CTransView& view_;
 };
 
-constexpr const char* kSaveFilter = "Translation File (*.tw4lang)|*.tw4lang|All Files (*.*)|*";
 constexpr int kColumnWidth = 410;
 
 }  // namespace
@@ -56,7 +54,7 @@ CTransView::~CTransView() {
 CTranslation* CTransView::GetDocument() const { return dynamic_cast<CTranslation*>(wxView::GetDocument()); }
 
 bool CTransView::OnCreate(wxDocument* doc, long flags) {
-    if (!CBasicView::OnCreate(doc, flags)) return false;
+    if (!CAuxView::OnCreate(doc, flags)) return false;
     list_ = new TranslationListCtrl(panel_, *this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
@@ -68,6 +66,17 @@ bool CTransView::OnCreate(wxDocument* doc, long flags) {
     list_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
         if (e.GetIndex() >= 0) EditEntry(static_cast<size_t>(e.GetIndex()));
     });
+    // A double click below the rows edits nothing, yet counts as an edit of
+    // the document like one on a row.
+    list_->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+        e.Skip();
+        int flags = 0;
+        if (list_->HitTest(e.GetPosition(), flags) != wxNOT_FOUND) return;
+        CTranslation* doc = GetDocument();
+        if (BusyFlag() || !doc) return;
+        doc->Modify(true);
+        doc->UpdateAllViews(this);
+    });
     list_->Bind(wxEVT_LIST_KEY_DOWN, [this](wxListEvent& e) {
         e.Skip();
         // Typing in the list counts as an edit of the document.
@@ -75,7 +84,7 @@ bool CTransView::OnCreate(wxDocument* doc, long flags) {
         if (key >= WXK_SPACE && key < WXK_DELETE && !BusyFlag() && GetDocument()) GetDocument()->Modify(true);
     });
     list_->Bind(FERROLYN_EVT_FIND_REQUEST, &CTransView::OnFindRequest, this);
-    for (int id : {ID_EDIT_FIND, ID_FILE_SAVE, ID_FILE_SAVE_AS}) Bind(wxEVT_MENU, &CTransView::OnCommand, this, id);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEditFind(); }, ID_EDIT_FIND);
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_EDIT_FIND);
     return true;
 }
@@ -125,15 +134,6 @@ bool CTransView::EditEntry(size_t row) {
     return true;
 }
 
-void CTransView::OnCommand(wxCommandEvent& event) {
-    switch (event.GetId()) {
-    case ID_EDIT_FIND: OnEditFind(); break;
-    case ID_FILE_SAVE: OnFileSave(); break;
-    case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
-    default: event.Skip();
-    }
-}
-
 void CTransView::OnEditFind() {
     if (BusyFlag() || !list_) return;
     if (!find_) find_ = new CFindDialog(list_);
@@ -159,38 +159,5 @@ void CTransView::OnFindRequest(FindRequestEvent& event) {
     }
     SelectRow(static_cast<size_t>(row));
 }
-
-bool CTransView::SaveTo(bool askName) {
-    CTranslation* doc = GetDocument();
-    if (!doc || BusyFlag()) return false;
-    std::string path = doc->PathText();
-    if (askName) {
-        const wxString proposed = path.empty() ? doc->GetUserReadableName() + ".tw4lang"
-                                               : ToWx(ProposedTranslationPath(path));
-        const wxString chosen = ChooseSaveName(list_, proposed, kSaveFilter, chooseSavePath);
-        if (chosen.empty()) return false;
-        wxFileName name(chosen);
-        if (!name.HasExt()) name.SetExt("tw4lang");
-        // A database under a ".lgx" name would be read as an old file.
-        path = ProposedTranslationPath(ToUtf8(name.GetFullPath()));
-    }
-    // The document keeps its modified state and its file when the save fails.
-    if (!doc->OnSaveDocument(ToWx(path))) return false;
-    if (askName) {
-        doc->SetTitle(wxFileName(ToWx(path)).GetFullName());
-        if (wxDocManager* manager = doc->GetDocumentManager()) manager->AddFileToHistory(ToWx(path));
-    }
-    return true;
-}
-
-void CTransView::OnFileSave() {
-    CTranslation* doc = GetDocument();
-    if (!doc) return;
-    const bool needsName = TranslationSaveNeedsName(doc->PathText(), doc->GetDocumentSaved(), doc->IsModified());
-    if (!needsName && !doc->IsModified()) return;
-    SaveTo(needsName);
-}
-
-void CTransView::OnFileSaveAs() { SaveTo(true); }
 
 }  // namespace ferrolyn

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/ui/CBasicView.h"
+#include "document/ui/CAuxView.h"
 #include "shell/ui/CFindDialog.h"
 
 namespace ferrolyn {
@@ -18,7 +18,7 @@ class CTextEditDlg;
 class CTranslation;
 class FindRequestEvent;
 
-class CTransView : public CBasicView {
+class CTransView : public CAuxView {
 public:
     CTransView() = default;
     ~CTransView() override;
@@ -39,8 +39,6 @@ public:
 
     // The commands.
     void OnEditFind();
-    void OnFileSave();
-    void OnFileSaveAs();
     void OnFindRequest(FindRequestEvent& event);
 
     std::optional<size_t> FocusedRow() const;
@@ -48,13 +46,14 @@ public:
 
     // Tests answer these here instead of the modal windows.
     std::function<int(CTextEditDlg&)> runEditDialog;
-    std::function<wxString(const wxString& proposed)> chooseSavePath;
 
     CFindDialog* FindDialog() const { return find_; }
 
+protected:
+    // The list is not printed, copied or deleted from.
+    bool CanPrint() const override { return false; }
+
 private:
-    void OnCommand(wxCommandEvent& event);
-    bool SaveTo(bool askName);
 
     wxListCtrl* list_ = nullptr;
     // Gone with its owner when the window closes first.

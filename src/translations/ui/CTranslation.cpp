@@ -4,8 +4,6 @@
 #include <wx/utils.h>
 
 #include "document/DocumentServices.h"
-#include "document/ui/AuxDocumentUi.h"
-#include "document/ui/AuxTransferUi.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -24,8 +22,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CTranslation, wxDocument);
 
 namespace {
 
-constexpr int kTranslationTransferKind = 9;
-
 FileServices ServicesFor(const wxDocument& document, const std::string& templatePath,
                          std::function<bool(const std::string&)> failStep) {
     FileServices services;
@@ -38,17 +34,10 @@ FileServices ServicesFor(const wxDocument& document, const std::string& template
 
 }  // namespace
 
-CTranslation::CTranslation() {
-    Bind(wxEVT_MENU, &CTranslation::OnCommand, this, ID_DOC_OPTIONS);
-    Bind(wxEVT_MENU, &CTranslation::OnCommand, this, ID_READALL);
-    Bind(wxEVT_MENU, &CTranslation::OnCommand, this, ID_DUMPALL);
+CTranslation::CTranslation() : CAuxDocument(DocumentKind::Translation) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(!BusyFlag()); }, ID_DOC_OPTIONS);
-    Bind(wxEVT_UPDATE_UI, &CTranslation::OnUpdateTransfer, this, ID_READALL);
-    Bind(wxEVT_UPDATE_UI, &CTranslation::OnUpdateTransfer, this, ID_DUMPALL);
 }
-
-// A new document has only the framework's made-up name, not a file.
-std::string CTranslation::PathText() const { return GetDocumentSaved() ? ToUtf8(GetFilename()) : std::string(); }
 
 std::string CTranslation::TemplatePath() const {
     return templatePath_.empty() ? DefaultTemplatePath() : templatePath_;
@@ -78,13 +67,10 @@ bool CTranslation::LoadTemplate() {
     return true;
 }
 
-bool CTranslation::OnNewDocument() {
-    if (BusyFlag()) return false;
-    if (!wxDocument::OnNewDocument()) return false;
+bool CTranslation::MakeNew() {
     // The template is read, never adopted as this document's file.
     if (!LoadTemplate()) return false;
     Modify(true);
-    UpdateAllViews();
     return true;
 }
 
@@ -100,51 +86,34 @@ bool CTranslation::ImportLgxFile(const std::string& path) {
     return true;
 }
 
-bool CTranslation::OnOpenDocument(const wxString& file) {
-    if (BusyFlag()) return false;
-    const std::string path = ToUtf8(file);
-    if (!IsRegularFile(path)) {
-        ShowMessage(path + " not found.");
-        return false;
-    }
-    bool modified = false;
-    if (HasLgxExtension(path)) {
+bool CTranslation::ReadFile(const std::string& path, bool& converted) {
+    if (IsLegacyPath(Type(), path)) {
         if (!LoadTemplate() || !ImportLgxFile(path)) return false;
-        modified = true;
-    } else {
-        TranslationData loaded;
-        const TranslationLoad result = LoadTranslationFile(loaded, path, ServicesFor(*this, TemplatePath(), failStep_));
-        if (!result.migratedPath.empty()) {
-            // The migrated file opens as a document of its own once the
-            // framework has discarded this one.
-            const wxString migrated = ToWx(result.migratedPath);
-            if (wxTheApp)
-                wxTheApp->CallAfter([migrated] {
-                    if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
-                        app->OpenDocumentFile(ToUtf8(migrated));
-                    else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
-                        docs->CreateDocument(migrated, wxDOC_SILENT);
-                });
-        }
-        if (!result.loaded) return false;
-        data_.entries = std::move(loaded.entries);
+        converted = true;
+        return true;
     }
-    SetFilename(file, true);
-    SetDocumentSaved(true);
-    Modify(modified);
-    UpdateAllViews();
+    TranslationData loaded;
+    const TranslationLoad result = LoadTranslationFile(loaded, path, ServicesFor(*this, TemplatePath(), failStep_));
+    if (!result.migratedPath.empty()) {
+        // The migrated file opens as a document of its own once the
+        // framework has discarded this one.
+        const wxString migrated = ToWx(result.migratedPath);
+        if (wxTheApp)
+            wxTheApp->CallAfter([migrated] {
+                if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
+                    app->OpenDocumentFile(ToUtf8(migrated));
+                else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
+                    docs->CreateDocument(migrated, wxDOC_SILENT);
+            });
+    }
+    if (!result.loaded) return false;
+    data_.entries = std::move(loaded.entries);
     return true;
 }
 
-bool CTranslation::DoSaveDocument(const wxString& file) {
-    if (BusyFlag()) return false;
-    wxBusyCursor wait;
-    return SaveTranslationFile(data_, ToUtf8(file), ServicesFor(*this, TemplatePath(), failStep_));
+bool CTranslation::WriteFile(const std::string& path) {
+    return SaveTranslationFile(data_, path, ServicesFor(*this, TemplatePath(), failStep_));
 }
-
-// This document's own view saves it, whichever view is active: an imported
-// ".LGX" document is asked for a ".tw4lang" name.
-bool CTranslation::OnSaveModified() { return AskSaveAuxDocument(*this, PathText()); }
 
 void CTranslation::OnDocOptions() {
     if (BusyFlag()) return;
@@ -155,25 +124,5 @@ void CTranslation::OnDocOptions() {
     if (dlg.CharacterSetIndex() != data_.characterSet) data_.characterSet = dlg.CharacterSetIndex();
     Modify(true);
 }
-
-void CTranslation::OnCommand(wxCommandEvent& event) {
-    switch (event.GetId()) {
-    case ID_DOC_OPTIONS: OnDocOptions(); break;
-    case ID_READALL: OnReadAll(); break;
-    default: OnDumpAll(); break;
-    }
-}
-
-void CTranslation::OnReadAll() {
-    AuxPull(MakeAuxTransfer(this), {kTranslationTransferKind, {}, false, false});
-}
-
-void CTranslation::OnDumpAll() {
-    // The push names the configuration document: its link announces the
-    // new translation file to the controller.
-    AuxPush(MakeAuxTransfer(this), {kTranslationTransferKind, PathText(), IsModified(), true});
-}
-
-void CTranslation::OnUpdateTransfer(wxUpdateUIEvent& event) { event.Enable(AuxTransferCommandEnabled(this)); }
 
 }  // namespace ferrolyn

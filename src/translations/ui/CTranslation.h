@@ -3,20 +3,18 @@
 // ".tw4lang" file, or of the template with an imported ".LGX" file's
 // translations, which is saved only under a new ".tw4lang" name. Pulled
 // from and pushed to the controller as a whole.
-#include <wx/docview.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "document/AuxTransfer.h"
+#include "document/ui/CAuxDocument.h"
 #include "translations/TranslationData.h"
 
 namespace ferrolyn {
 
 class CTransOptions;
 
-class CTranslation : public wxDocument {
+class CTranslation : public CAuxDocument {
 public:
     CTranslation();
 
@@ -33,22 +31,11 @@ public:
     // stays as it is.
     int MakeAllUpper();
 
-    // The template's prompts, modified, without a file name.
-    bool OnNewDocument() override;
-    // A ".lgx" file is imported into the template's prompts and the
-    // document is then modified; a ".tw4lang" file is read as it is, or
-    // migrated and opened anew when it is of an older layout.
-    bool OnOpenDocument(const wxString& path) override;
-    // "Save changes to %s?"; Yes saves this document through its own view.
-    bool OnSaveModified() override;
-
     // Gives the entries the translations of a ".LGX" file; true on success.
     bool ImportLgxFile(const std::string& path);
 
-    // The commands; pull and push go through the program's transfer runner.
+    // The options command: the translation's name and character set.
     void OnDocOptions();
-    void OnReadAll();
-    void OnDumpAll();
 
     // The template the document starts from (the data folder's by default).
     void SetTemplatePath(const std::string& path) { templatePath_ = path; }
@@ -57,16 +44,18 @@ public:
     // Tests answer the options dialog here instead of running it.
     std::function<int(CTransOptions&)> runOptionsDialog;
 
-    std::string PathText() const;
     std::string TemplatePath() const;
 
 protected:
-    bool DoSaveDocument(const wxString& path) override;
-    bool DoOpenDocument(const wxString&) override { return false; }
+    // The template's prompts, modified, without a file name.
+    bool MakeNew() override;
+    // A ".lgx" file is imported into the template's prompts; a ".tw4lang"
+    // file is read as it is, or migrated and opened anew when it is of an
+    // older layout.
+    bool ReadFile(const std::string& path, bool& converted) override;
+    bool WriteFile(const std::string& path) override;
 
 private:
-    void OnCommand(wxCommandEvent& event);
-    void OnUpdateTransfer(wxUpdateUIEvent& event);
     bool LoadTemplate();
 
     TranslationData data_;

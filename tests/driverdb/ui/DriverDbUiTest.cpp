@@ -254,7 +254,8 @@ TEST(DriverDbWindow, OldFileOpensModifiedAndSavesUnderANewName) {
     };
     const std::string before = test::FileBytes(old);
     ViewOf(doc)->OnFileSave();
-    EXPECT_EQ(proposed.utf8_string(), folder.File("Site"));
+    // The whole new name: the save dialog adds no extension of its own.
+    EXPECT_EQ(proposed.utf8_string(), folder.File("Site.tw4ddb"));
     EXPECT_EQ(test::FileBytes(old), before);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->PathText(), folder.File("Site.tw4ddb"));
@@ -276,7 +277,7 @@ TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
     t.Pump();
     // No configuration document online over the network: both are greyed.
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
     config->ip = "127.0.0.28";

@@ -388,7 +388,7 @@ TEST(EquationWindow, PreviousGenerationFileSavesUnderANewName) {
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_FILE_SAVE));
-    EXPECT_EQ(proposed.utf8_string(), folder.File("OLD"));
+    EXPECT_EQ(proposed.utf8_string(), folder.File("OLD.tw4equ"));
     EXPECT_EQ(test::FileBytes(path), before);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->PathText(), folder.File("OLD.tw4equ"));
@@ -439,14 +439,14 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     activate();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
     // Online over a serial line only: still greyed.
-    TestConfigDoc* serial = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "serial.tw4");
+    TestConfigDoc* serial = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "serial.tw4");
     serial->protocol = true;
     serial->linkState = 4;
     serial->port = 1;
     activate();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
-    TestConfigDoc* network = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* network = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     network->protocol = true;
     network->linkState = 4;
     network->ip = "127.0.0.61";
@@ -495,7 +495,7 @@ TEST(EquationWindow, PushAndPullThroughTheControllersFileServer) {
     options.loadTemplate = false;
     sim::Simulator sim(options);
     sim.Start();
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
     config->ip = "127.0.46.1";

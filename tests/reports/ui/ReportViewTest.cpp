@@ -366,7 +366,7 @@ TEST(ReportWindow, SaveLeavesAnUnchangedFileAloneAndNeverOverwritesAnOldOne) {
             return p;
         };
         ViewOf(converted)->OnFileSave();
-        EXPECT_EQ(proposed.utf8_string(), folder.File("OLD")) << name;
+        EXPECT_EQ(proposed.utf8_string(), folder.File("OLD.tw4rep")) << name;
         EXPECT_EQ(test::FileBytes(old), std::string(bytes.begin(), bytes.end())) << name;
         EXPECT_FALSE(converted->IsModified());
         EXPECT_EQ(converted->PathText(), folder.File("OLD.tw4rep"));
@@ -421,7 +421,7 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     ReportFixture f;
     ASSERT_TRUE(f.Start());
     RecordingTransferRunner& runner = *f.t.transfers;
-    TestConfigDoc* config = AddTestDoc(f.t.Docs(), f.t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* config = AddTestDoc(f.t.Docs(), f.t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
     config->ip = "127.0.0.29";

@@ -23,7 +23,7 @@
 
 #include "FrameTestApp.h"
 #include "resources/CommandIds.h"
-#include "shell/CommandIcons.h"
+#include "resources/Commands.h"
 #include "shell/LookColours.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
@@ -104,7 +104,8 @@ TEST(Desktop, RibbonCommandsShowTheThemesIconsAndTheProgramItsOwn) {
     for (wxRibbonButtonBar* bar : BarsOf(f.GetRibbonBar())) {
         for (size_t i = 0; i < bar->GetButtonCount(); ++i) {
             const int id = bar->GetItemId(bar->GetItem(i));
-            const char* name = CommandIconName(id);
+            const Command* command = FindCommand(id);
+            const char* name = command ? command->icon : nullptr;
             ASSERT_NE(name, nullptr) << "command " << id << " has no icon name";
             // The declared icon themes draw every one of them.
             EXPECT_TRUE(ThemeBitmap(name, 32).IsOk()) << name;

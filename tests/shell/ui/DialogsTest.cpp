@@ -8,6 +8,7 @@
 #include <wx/listbox.h>
 #include <wx/panel.h>
 
+#include "resources/CommandIds.h"
 #include "FrameTestApp.h"
 #include "platform/Profile.h"
 #include "shell/ui/CFindDialog.h"
@@ -21,7 +22,7 @@ TEST(ChooserDialogs, SelectConfigDocumentCases) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     CMainFrame& f = t.Frame();
-    wxDocTemplate* tw4 = f.GetTemplate(TEMPLATE_TW4);
+    wxDocTemplate* tw4 = f.GetTemplate(IDR_TW4_CONFIG);
     EXPECT_EQ(f.SelectConfigDocument(false, false), nullptr);
 
     TestConfigDoc* a = AddTestDoc(t.Docs(), tw4, "A");
@@ -38,7 +39,7 @@ TEST(ChooserDialogs, SelectConfigDocumentCases) {
     c->protocol = true;
     c->ip = "127.0.0.3";
     // A document of the older template does not take part.
-    TestConfigDoc* k = AddTestDoc(t.Docs(), f.GetTemplate(TEMPLATE_K3X), "K");
+    TestConfigDoc* k = AddTestDoc(t.Docs(), f.GetTemplate(IDR_K3X_CONFIG), "K");
     k->linkState = 4;
     k->protocol = true;
 

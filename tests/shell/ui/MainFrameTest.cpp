@@ -31,17 +31,16 @@ TEST(MainFrame, TemplatesInTheirOrderAndTheEmulatorPageHidden) {
         ids.push_back(f->ResourceId());
     }
     EXPECT_EQ(ids, (std::vector<int>{5, 6, 11, 10, 20, 7, 18, 14, 17, 9, 15, 12, 16}));
-    for (int slot = 0; slot < TEMPLATE_COUNT; ++slot)
-        EXPECT_EQ(t.Frame().GetTemplate(static_cast<TemplateSlot>(slot)), t.Docs().GetTemplatesVector()[slot]);
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(t.Frame().GetTemplate(ids[i]), t.Docs().GetTemplatesVector()[i]);
     // Only the configuration template makes a document on New.
-    EXPECT_EQ(static_cast<CFerrolynDocTemplate*>(t.Frame().GetTemplate(TEMPLATE_TW4))->NewFileName(), "TW4Configuration");
-    EXPECT_FALSE(t.Frame().GetTemplate(TEMPLATE_ERRORLOG)->IsVisible());
+    EXPECT_EQ(static_cast<CFerrolynDocTemplate*>(t.Frame().GetTemplate(IDR_TW4_CONFIG))->NewFileName(), "TW4Configuration");
+    EXPECT_FALSE(t.Frame().GetTemplate(IDR_ERRORLOG)->IsVisible());
 
     // Extensions without regard to case.
-    struct Case { const char* path; TemplateSlot slot; } cases[] = {
-        {"/x/a.TW4", TEMPLATE_TW4}, {"/x/a.tw4", TEMPLATE_TW4}, {"/x/a.k3x", TEMPLATE_K3X},
-        {"/x/a.RPX", TEMPLATE_REPORT_RPX}, {"/x/a.Tw4Rep", TEMPLATE_REPORT}, {"/x/a.eqx", TEMPLATE_EQUATION_EQX},
-        {"/x/a.LGX", TEMPLATE_TRANSLATION_LGX}, {"/x/a.3db", TEMPLATE_DRIVERDB_3DB}, {"/x/a.TW4DDB", TEMPLATE_DRIVERDB},
+    struct Case { const char* path; int slot; } cases[] = {
+        {"/x/a.TW4", IDR_TW4_CONFIG}, {"/x/a.tw4", IDR_TW4_CONFIG}, {"/x/a.k3x", IDR_K3X_CONFIG},
+        {"/x/a.RPX", IDR_REPORT_RPX}, {"/x/a.Tw4Rep", IDR_REPORT}, {"/x/a.eqx", IDR_EQUATION_EQX},
+        {"/x/a.LGX", IDR_TRANSLATION_LGX}, {"/x/a.3db", IDR_DRIVERDB_3DB}, {"/x/a.TW4DDB", IDR_DRIVERDB},
     };
     for (const auto& c : cases) EXPECT_EQ(t.Docs().FindTemplateForPath(c.path), t.Frame().GetTemplate(c.slot)) << c.path;
     EXPECT_EQ(t.Docs().FindTemplateForPath("/x/a.txt"), nullptr);
@@ -112,7 +111,7 @@ TEST(MainFrame, RibbonClickReachesTheActiveDocumentsHandler) {
     ASSERT_TRUE(t.Start());
     wxDocument* doc = t.NewConfigDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetDocumentTemplate(), t.Frame().GetTemplate(TEMPLATE_TW4));
+    EXPECT_EQ(doc->GetDocumentTemplate(), t.Frame().GetTemplate(IDR_TW4_CONFIG));
     ASSERT_NE(dynamic_cast<CChildFrame*>(t.Frame().GetActiveChild()), nullptr);
 
     int pulls = 0, pushes = 0;
@@ -203,7 +202,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     f.ProcessWindowEvent(drop);
     t.Pump();
     ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
-    EXPECT_EQ(t.Docs().GetDocumentsVector()[0]->GetDocumentTemplate(), f.GetTemplate(TEMPLATE_TW4));
+    EXPECT_EQ(t.Docs().GetDocumentsVector()[0]->GetDocumentTemplate(), f.GetTemplate(IDR_TW4_CONFIG));
     EXPECT_EQ(t.Docs().GetHistoryFilesCount(), 1u);
 }
 

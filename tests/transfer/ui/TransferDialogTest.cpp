@@ -315,7 +315,7 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     EXPECT_EQ(saved.layout->ItemCount(), 4u);
     bool opened = false;
     for (wxDocument* d : t.Docs().GetDocumentsVector())
-        opened |= d->GetFilename().utf8_string() == path && d->GetDocumentTemplate() == t.Frame().GetTemplate(TEMPLATE_REPORT);
+        opened |= d->GetFilename().utf8_string() == path && d->GetDocumentTemplate() == t.Frame().GetTemplate(IDR_REPORT);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "TRANRPT1.CFG"));
 }
@@ -469,7 +469,7 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
     sim->FileStore().SetSampleDatabases(sim::Simulator::DefaultTemplatePath(),
                                         sim::Simulator::DefaultDriverTemplatePath());
 
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
     config->ip = "127.0.32.2";

@@ -289,7 +289,7 @@ TEST(TranslationWindow, PullAndPushGoToTheRunner) {
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(TEMPLATE_TW4), "site.tw4");
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
     config->ip = "127.0.0.62";

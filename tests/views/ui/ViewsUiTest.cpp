@@ -75,7 +75,7 @@ struct Window {
 
 Window OpenSynthetic(FrameTestApp& t, SyntheticDoc*& doc) {
     doc = new SyntheticDoc;
-    doc->SetDocumentTemplate(t.Frame().GetTemplate(TEMPLATE_TW4));
+    doc->SetDocumentTemplate(t.Frame().GetTemplate(IDR_TW4_CONFIG));
     doc->SetTitle("synthetic");
     t.Docs().AddDocument(doc);
     auto* view = new CParamListView;

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "model/DocumentTypes.h"
+#include "resources/CommandIds.h"
+#include "resources/DocumentString.h"
+
+namespace ferrolyn {
+namespace {
+
+TEST(DocumentTypes, EachTypeNamesItsTemplatesAndFormats) {
+    struct Case {
+        DocumentKind kind;
+        const char* extension;
+        const char* legacy;
+        const char* filter;
+    } cases[] = {
+        {DocumentKind::Configuration, ".TW4", ".K3X", "FerrolynIV Files (*.TW4)|*.TW4|All Files (*.*)|*"},
+        {DocumentKind::Report, ".tw4rep", ".RPX", "Report File (*.tw4rep)|*.tw4rep|All Files (*.*)|*"},
+        {DocumentKind::EquationSet, ".tw4equ", ".EQX", "Equation File (*.tw4equ)|*.tw4equ|All Files (*.*)|*"},
+        {DocumentKind::Translation, ".tw4lang", ".LGX", "Translation File (*.tw4lang)|*.tw4lang|All Files (*.*)|*"},
+        {DocumentKind::DriverDatabase, ".tw4ddb", ".3DB", "DriverDB File (*.tw4ddb)|*.tw4ddb|All Files (*.*)|*"},
+    };
+    for (const Case& c : cases) {
+        const DocumentType& type = DocumentTypeOf(c.kind);
+        EXPECT_EQ(type.kind, c.kind);
+        EXPECT_EQ(SaveExtension(type), c.extension);
+        EXPECT_EQ(LegacyExtension(type), c.legacy);
+        EXPECT_EQ(SaveFilter(type), c.filter);
+        EXPECT_EQ(DocumentTypeOfFile(std::string("/a/x") + c.extension), &type) << c.extension;
+    }
+    // Every type has its New command and a place of its own in File New's list.
+    std::vector<int> positions;
+    for (const DocumentType& type : DocumentTypes()) {
+        EXPECT_NE(type.newCommand, 0);
+        positions.push_back(type.newPosition);
+    }
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(DocumentTypes, PullsAndPushesFindTheirType) {
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::ReportBatch1) + slot), &DocumentTypeOf(DocumentKind::Report));
+    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Report)), &DocumentTypeOf(DocumentKind::Report));
+    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Translation)), &DocumentTypeOf(DocumentKind::Translation));
+    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::EventLog)), nullptr);
+    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Configuration)), nullptr);
+    // The push of a file goes by its extension, in any letter case; an older
+    // file is not pushed as one of the current format.
+    EXPECT_EQ(DocumentTypeOfFile("/a/site.TW4DDB"), &DocumentTypeOf(DocumentKind::DriverDatabase));
+    EXPECT_EQ(DocumentTypeOfFile("/a/site.tw4"), &DocumentTypeOf(DocumentKind::Configuration));
+    EXPECT_EQ(DocumentTypeOfFile("/a/site.3DB"), nullptr);
+    EXPECT_EQ(DocumentTypeOfFile("/a/tw4rep"), nullptr);
+    EXPECT_EQ(DocumentTypeOfFile("/a/.tw4rep"), nullptr);
+}
+
+TEST(DocumentTypes, ASaveNeverWritesAFileOfThePreviousGenerationsName) {
+    const DocumentType& ddb = DocumentTypeOf(DocumentKind::DriverDatabase);
+    const DocumentType& lang = DocumentTypeOf(DocumentKind::Translation);
+    struct Case {
+        const DocumentType& type;
+        const char* path;
+        bool legacy;
+        const char* proposed;  // and what a chosen name of that text writes
+    } cases[] = {
+        {ddb, "/a/Site.3DB", true, "/a/Site.tw4ddb"},
+        {ddb, "/a/Site.3db", true, "/a/Site.tw4ddb"},
+        {ddb, "/a/Site", false, "/a/Site.tw4ddb"},
+        {ddb, "/a/Site.tw4ddb", false, "/a/Site.tw4ddb"},
+        {ddb, "/a.3db/Site.tw4ddb", false, "/a.3db/Site.tw4ddb"},
+        {ddb, "/a/Site.txt", false, "/a/Site.txt"},
+        {lang, "/a/x.Lgx", true, "/a/x.tw4lang"},
+        {lang, "/a/.lgx", false, "/a/.lgx.tw4lang"},
+        {DocumentTypeOf(DocumentKind::EquationSet), "/d/OLD.Eqx", true, "/d/OLD.tw4equ"},
+        {DocumentTypeOf(DocumentKind::Report), "/d/OLD.rpx", true, "/d/OLD.tw4rep"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsLegacyPath(c.type, c.path), c.legacy) << c.path;
+        EXPECT_EQ(ProposedSaveName(c.type, c.path), c.proposed) << c.path;
+        EXPECT_EQ(CurrentFormatPath(c.type, c.path), c.proposed) << c.path;
+    }
+}
+
+TEST(DocumentString, FieldsAndExtensionsOfATemplate) {
+    const DocumentString k3x = DocumentStringOf(IDR_K3X_CONFIG);
+    EXPECT_EQ(k3x.documentName, "K3XConfigFile");
+    EXPECT_EQ(k3x.filterName, "FerrolynIII Config File (*.K3X)");
+    EXPECT_EQ(k3x.extensions, (std::vector<std::string>{".K3X", ".TW4"}));
+    // Repeated extensions count once, without regard to case.
+    EXPECT_EQ(ParseDocumentString("\nA\n\nA (*.a)\n.a;.A;b\nid\nname").extensions,
+              (std::vector<std::string>{".a", ".b"}));
+    const DocumentString none = DocumentStringOf(IDR_ERRORLOG);
+    EXPECT_TRUE(none.documentName.empty());
+    EXPECT_TRUE(none.extensions.empty());
+}
+
+}  // namespace
+}  // namespace ferrolyn
