@@ -41,6 +41,7 @@
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CStringArrayDialog.h"
+#include "shell/ui/CommandMenu.h"
 #include "shell/ui/RibbonCommandBar.h"
 #include "shell/ui/ThemeArt.h"
 #include "shell/LookColours.h"
@@ -520,29 +521,31 @@ void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
     DispatchCommand(id);
 }
 
-std::unique_ptr<wxMenu> CMainFrame::MakeButtonMenu(int buttonId) {
-    auto menu = std::make_unique<wxMenu>();
+std::unique_ptr<CommandMenu> CMainFrame::MakeButtonMenu(int buttonId) {
+    auto menu = std::make_unique<CommandMenu>();
     switch (buttonId) {
         case ID_FILE_NEW:
-            for (const NewCommand& c : newCommands_) menu->Append(c.id, ToWx(c.label));
+            for (const NewCommand& c : newCommands_) menu->AppendCommand(c.id, ToWx(c.label));
             break;
         case ID_RIBBON_STYLE:
             for (const Command& c : Commands())
-                if (c.rule == CommandRule::Look && IsStyleButtonLook(c.id)) menu->AppendRadioItem(c.id, ToWx(c.caption));
+                if (c.rule == CommandRule::Look && IsStyleButtonLook(c.id)) menu->AppendCommand(c.id, ToWx(c.caption), true);
             break;
         case ID_RIBBON_RECENT:
+            // The history's own items: it opens the file itself.
             if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)
                 m_docManager->GetFileHistory()->AddFilesToMenu(menu.get());
             else
                 menu->Append(wxID_ANY, "(none)")->Enable(false);
-            break;
+            return menu;
         default:
             return nullptr;
     }
     // Each item's state through the same update path as the ribbon's.
     for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsSeparator() || item->GetId() == wxID_ANY) continue;
-        wxUpdateUIEvent ui(item->GetId());
+        const int command = menu->CommandOf(item->GetId());
+        if (!command) continue;
+        wxUpdateUIEvent ui(command);
         ui.SetEventObject(this);
         ProcessWindowEvent(ui);
         if (ui.GetSetEnabled()) item->Enable(ui.GetEnabled());
@@ -552,8 +555,14 @@ std::unique_ptr<wxMenu> CMainFrame::MakeButtonMenu(int buttonId) {
 }
 
 void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
-    std::unique_ptr<wxMenu> menu = MakeButtonMenu(event.GetId());
-    if (menu) event.PopupMenu(menu.get());
+    std::unique_ptr<CommandMenu> menu = MakeButtonMenu(event.GetId());
+    if (!menu) return;
+    CommandMenu* chosen = menu.get();
+    menu->Bind(wxEVT_MENU, [this, chosen](wxCommandEvent& e) {
+        if (const int command = chosen->CommandOf(e.GetId())) DispatchCommand(command);
+        else e.Skip();
+    });
+    event.PopupMenu(menu.get());
 }
 
 wxDocTemplate* CMainFrame::GetTemplate(int resourceId) const {

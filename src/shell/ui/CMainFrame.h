@@ -26,13 +26,13 @@ class wxRibbonBar;
 class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
 class wxDropFilesEvent;
-class wxMenu;
 
 namespace ferrolyn {
 
 class CParam;
 class CConfigDocBase;
 class CErrorLogView;
+class CommandMenu;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -64,7 +64,7 @@ public:
     void AddNewCommand(int id, const std::string& label, int templateId);
     // The menu a ribbon button with a list opens (File New's list, the
     // looks, the recent files), each item in the state its rule gives it.
-    std::unique_ptr<wxMenu> MakeButtonMenu(int buttonId);
+    std::unique_ptr<CommandMenu> MakeButtonMenu(int buttonId);
 
     // Creates the window: ribbon, tabbed client, status bar, accelerators.
     bool LoadFrame(wxDocManager* manager);

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "shell/BusyCounter.h"
@@ -39,9 +40,9 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     ASSERT_NE(doc, nullptr);
     // AutoConnect is off in the test profile: set up, not in contact.
     EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_RETRY_COMM));
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DOC_OPTIONS));
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_RETRY_COMM));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_DOC_OPTIONS));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_OFFLINE));
 
     ConfigDocument& data = doc->Session().Document();
     data.SetIPAddress(0x7F000036u);
@@ -51,7 +52,7 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_EQ(doc->GetLinkState(), kLinkOnline);
     EXPECT_EQ(t.Frame().GetPaneText(1), "ONLINE");
     EXPECT_EQ(t.Frame().GetPaneText(2), "TCP/IP: 127.0.0.54:7734");
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_OFFLINE));
     // Retry first goes offline (with no link yet nothing is sent), then
     // the handshake and the check of every arm's address.
     size_t greetings = 0;
@@ -66,7 +67,7 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
     EXPECT_EQ(t.Frame().GetPaneText(2), "Comm Not Enabled");
     EXPECT_EQ(sim.Controller().CountEvents("LO"), logouts + 1);
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_OFFLINE));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_OFFLINE));
     EXPECT_TRUE(t.messages.Requests().empty());
 }
 
@@ -106,19 +107,6 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     EXPECT_GE(greetings, 1u);
 }
 
-namespace {
-
-// The state a control gets: an update that says nothing leaves a greyed
-// button greyed, so only an explicit "enabled" counts.
-bool Enabled(CMainFrame& frame, int id) {
-    wxUpdateUIEvent ui(id);
-    ui.SetEventObject(&frame);
-    frame.ProcessWindowEvent(ui);
-    return ui.GetSetEnabled() && ui.GetEnabled();
-}
-
-}  // namespace
-
 TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsController) {
     sim::SimulatorOptions first;
     first.address = "127.0.0.172";
@@ -150,13 +138,13 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     ASSERT_TRUE(system.IsOk());
     tree->SelectItem(system);
     t.Pump();
-    for (int id : selection) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    for (int id : selection) EXPECT_FALSE(ShownEnabled(f, id)) << id;
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
     // Online with a selection: enabled, whichever pane has the focus.
-    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : selection) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     list->Activate(true);
-    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
-    for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : selection) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     // The ribbon online, for a reviewer: build/screenshots/ribbon_online.png.
     f.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     t.Pump();
@@ -173,10 +161,10 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (pressed || !BusyFlag()) return;
         pressed = true;
-        for (int id : gated) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        for (int id : gated) EXPECT_FALSE(ShownEnabled(f, id)) << id;
         for (int id : {ID_OFFLINE, ID_DOC_OPTIONS, ID_RETRY_COMM, ID_READALL, ID_DUMPALL, ID_READSELECTED,
                        ID_DUMPSELECTED})
-            EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+            EXPECT_FALSE(ShownEnabled(f, id)) << id;
         // Calls that arrive anyway leave the link where the pull needs it.
         CommOptions moved = link.GetCommOptions();
         moved.ipAddress = 0x7F0000ADu;
@@ -197,9 +185,9 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     EXPECT_GT(simA.Controller().Frames(sim::Direction::In).size(), 1000u);
     EXPECT_EQ(simA.Controller().CountEvents("LO"), 0u);
     // Everything greyed while busy comes back.
-    for (int id : gated) EXPECT_TRUE(Enabled(f, id)) << id;
-    for (int id : selection) EXPECT_TRUE(Enabled(f, id)) << id;
-    EXPECT_TRUE(f.IsCommandEnabled(ID_DOC_OPTIONS));
+    for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    for (int id : selection) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    EXPECT_TRUE(ShownEnabled(f, ID_DOC_OPTIONS));
 }
 
 namespace {
@@ -248,12 +236,12 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
     tree->SelectItem(system);
     t.Pump();
 
-    for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : kCommands) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     {
         const std::unique_ptr<IProgress> progress = MakeProgress(t.app->Context().ProgressWindows(), "Working");
-        for (int id : kCommands) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        for (int id : kCommands) EXPECT_FALSE(ShownEnabled(f, id)) << id;
     }
-    for (int id : kCommands) EXPECT_TRUE(Enabled(f, id)) << id;
+    for (int id : kCommands) EXPECT_TRUE(ShownEnabled(f, id)) << id;
 
     // From the ribbon, with the list pane active: the tree's selection is pulled.
     list->Activate(true);
@@ -281,6 +269,29 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
     ASSERT_EQ(t.transfers->downloads.size(), 1u);
     EXPECT_EQ(t.transfers->downloads[0].first, "127.0.22.20");
     EXPECT_EQ(t.transfers->downloads[0].second, nullptr);
+}
+
+// However a document comes online (here: Document Options naming the
+// controller), Firmware Update is drawn enabled at once, and greyed again
+// when it goes offline.
+TEST(DocumentCommands, FirmwareUpdateFollowsTheActiveDocumentsLink) {
+    auto sim = StartSim("127.0.22.23");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(RibbonDrawsEnabled(f, RIBBON_PAGE_FILE, ID_UPGRADEFIRMWARE), false);
+    CommOptions options = doc->Link().GetCommOptions();
+    options.portIndex = 0;
+    options.ipAddress = 0x7F001617u;
+    ASSERT_TRUE(doc->Link().ApplyCommOptions(options));
+    t.Pump();
+    ASSERT_EQ(doc->GetLinkState(), kLinkOnline);
+    EXPECT_EQ(RibbonDrawsEnabled(f, RIBBON_PAGE_FILE, ID_UPGRADEFIRMWARE), true);
+    ASSERT_TRUE(f.DispatchCommand(ID_OFFLINE));
+    t.Pump();
+    EXPECT_EQ(RibbonDrawsEnabled(f, RIBBON_PAGE_FILE, ID_UPGRADEFIRMWARE), false);
 }
 
 TEST(DocumentCommands, FirmwareGoesToTheChosenDocumentsController) {

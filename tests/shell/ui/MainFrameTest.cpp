@@ -2,6 +2,7 @@
 // routing and the busy rules.
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 
@@ -9,13 +10,16 @@
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "resources/CommandIds.h"
+#include "resources/Commands.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "platform/Profile.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CommandMenu.h"
 #include "shell/ui/CProgressWnd.h"
 #include "shell/StatusText.h"
 
@@ -88,7 +92,7 @@ TEST(MainFrame, LookSurvivesARestartAndAFreshProfileGives210) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     EXPECT_EQ(t.Frame().CurrentLook(), 210);
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_VIEW_APPLOOK_OFF_2007_BLACK));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_VIEW_APPLOOK_OFF_2007_BLACK));
     t.Frame().DispatchCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
     // The switch waits until the command's button is done with.
     t.Pump();
@@ -97,9 +101,12 @@ TEST(MainFrame, LookSurvivesARestartAndAFreshProfileGives210) {
 
     ASSERT_TRUE(t.Start());
     EXPECT_EQ(t.Frame().CurrentLook(), 216);
-    wxUpdateUIEvent ui(ID_VIEW_APPLOOK_OFF_2007_BLACK);
-    t.Frame().ProcessWindowEvent(ui);
-    EXPECT_TRUE(ui.GetSetChecked() && ui.GetChecked());
+    // The style button's list marks the stored look.
+    std::unique_ptr<CommandMenu> styles = t.Frame().MakeButtonMenu(ID_RIBBON_STYLE);
+    ASSERT_NE(styles, nullptr);
+    ASSERT_NE(styles->ItemOf(ID_VIEW_APPLOOK_OFF_2007_BLACK), nullptr);
+    EXPECT_TRUE(styles->ItemOf(ID_VIEW_APPLOOK_OFF_2007_BLACK)->IsChecked());
+    EXPECT_FALSE(styles->ItemOf(ID_VIEW_APPLOOK_WINDOWS_7)->IsChecked());
     t.Stop();
 
     ASSERT_TRUE(t.Start(t.root + "/config/other.ini"));
@@ -128,7 +135,7 @@ TEST(MainFrame, RibbonClickReachesTheActiveDocumentsHandler) {
     click(ID_READALL);
     EXPECT_EQ(pulls, 1);
     // No update handler enables Push All: it is greyed and does not run.
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL));
     click(ID_DUMPALL);
     EXPECT_EQ(pushes, 0);
     // The same command from an accelerator takes the same way.
@@ -152,14 +159,15 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     ASSERT_NE(doc, nullptr);
     wxWindow* child = f.GetActiveChild();
     ASSERT_NE(child, nullptr);
-    const int gated[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
-                         ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_APP_EXIT, ID_HELP_FINDER};
-    for (int id : gated) EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
-    EXPECT_FALSE(f.IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
+    // As the ribbon and File New's list draw them.
+    const int gated[] = {ID_FILE_NEW,   ID_FILE_OPEN,    ID_FILE_CLOSE,  ID_FILE_SAVE_AS,     ID_FILE_PRINT,
+                         ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_FILE_PRINT_SETUP, ID_APP_EXIT};
+    for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    EXPECT_FALSE(ShownEnabled(f, ID_FILE_PRINT_PREVIEW));
     {
         CProgressWnd outer(nullptr, "Push All");
         EXPECT_TRUE(f.BusyFlag());
-        for (int id : gated) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        for (int id : gated) EXPECT_FALSE(ShownEnabled(f, id)) << id;
         // A command that arrives anyway (an accelerator) does not run.
         size_t docs = t.Docs().GetDocumentsVector().size();
         EXPECT_FALSE(f.DispatchCommand(ID_FILE_NEW));
@@ -171,7 +179,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
             CProgressWnd inner(nullptr, "Macro");
         }
         EXPECT_TRUE(f.BusyFlag());
-        EXPECT_FALSE(f.IsCommandEnabled(ID_FILE_OPEN));
+        EXPECT_FALSE(ShownEnabled(f, ID_FILE_OPEN));
         // The document window and the main window refuse to close.
         EXPECT_FALSE(child->Close());
         EXPECT_FALSE(f.Close());
@@ -193,7 +201,8 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
         EXPECT_TRUE(t.messages.Requests()[0].plain);
     }
     EXPECT_FALSE(f.BusyFlag());
-    for (int id : gated) EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
+    // Every one of them is drawn enabled again once the busy spell is over.
+    for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     EXPECT_TRUE(child->Close());
     t.Pump();
     EXPECT_TRUE(t.Docs().GetDocumentsVector().empty());

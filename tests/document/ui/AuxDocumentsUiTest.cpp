@@ -1,0 +1,228 @@
+// What the four auxiliary documents (report, equation set, translation,
+// driver database) share, checked for each of them as a user sees it: the
+// ribbon's drawn states, the tab's label, the status panes, a document that
+// a pull opens behind the transfer dialog, and Save As.
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+#include <wx/aui/tabmdi.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "RibbonState.h"
+#include "document/ui/CAuxDocument.h"
+#include "document/ui/CAuxView.h"
+#include "driverdb/ui/CDriverDBDoc.h"
+#include "model/DocumentTypes.h"
+#include "reports/ui/CReportOptionsDlg.h"
+#include "reports/ui/CReportView.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CMDIChildFrame.h"
+#include "shell/ui/CMainFrame.h"
+#include "transfer/ui/FileTransferRunner.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+struct AuxCase {
+    DocumentKind kind;
+    int pulledKind;  // what a pull of it hands the runner's open
+    bool prints;
+};
+
+const AuxCase kCases[] = {
+    {DocumentKind::Report, int(TransferKind::Report), true},
+    {DocumentKind::EquationSet, int(TransferKind::EquationSet), true},
+    {DocumentKind::Translation, int(TransferKind::Translation), false},
+    {DocumentKind::DriverDatabase, int(TransferKind::DriverDatabase), true},
+};
+
+std::string Name(DocumentKind kind) {
+    return DocumentTypeOf(kind).newLabel;
+}
+
+CAuxDocument* NewAux(FrameTestApp& t, DocumentKind kind) {
+    const size_t before = t.Docs().GetDocumentsVector().size();
+    if (!t.Frame().DispatchCommand(DocumentTypeOf(kind).newCommand)) return nullptr;
+    t.Pump();
+    auto docs = t.Docs().GetDocumentsVector();
+    if (docs.size() != before + 1) return nullptr;
+    return dynamic_cast<CAuxDocument*>(docs.back());
+}
+
+CAuxView* ViewOf(wxDocument* doc) { return dynamic_cast<CAuxView*>(doc->GetFirstView()); }
+
+// The label of the document window's tab, as the notebook draws it.
+std::string TabLabel(FrameTestApp& t, wxDocument* doc) {
+    wxAuiNotebook* book = t.Frame().GetNotebook();
+    CAuxView* view = ViewOf(doc);
+    if (!book || !view) return "(none)";
+    const int page = book->GetPageIndex(view->ChildFrame());
+    return page == wxNOT_FOUND ? "(none)" : book->GetPageText(static_cast<size_t>(page)).utf8_string();
+}
+
+void Activate(FrameTestApp& t, wxDocument* doc) {
+    ViewOf(doc)->ChildFrame()->Activate();
+    t.Pump();
+}
+
+// Saves the document under path through Save As, as the user would.
+bool SaveAs(FrameTestApp& t, wxDocument* doc, const std::string& path) {
+    ViewOf(doc)->chooseSavePath = [path](const wxString&) { return wxString::FromUTF8(path); };
+    Activate(t, doc);
+    return t.Frame().DispatchCommand(ID_FILE_SAVE_AS);
+}
+
+TEST(AuxDocuments, SaveAsNamesTheTabAtOnce) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    for (const AuxCase& c : kCases) {
+        CAuxDocument* doc = NewAux(t, c.kind);
+        ASSERT_NE(doc, nullptr) << Name(c.kind);
+        const std::string file = "renamed" + SaveExtension(doc->Type());
+        ASSERT_TRUE(SaveAs(t, doc, folder.File(file))) << Name(c.kind);
+        EXPECT_FALSE(doc->IsModified()) << Name(c.kind);
+        EXPECT_EQ(TabLabel(t, doc), file) << Name(c.kind);
+        EXPECT_EQ(doc->PathText(), folder.File(file)) << Name(c.kind);
+        t.Docs().CloseDocument(doc, true);
+        t.Pump();
+    }
+}
+
+TEST(AuxDocuments, StatusPanesBelongToTheActiveWindow) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    CAuxDocument* translation = NewAux(t, DocumentKind::Translation);
+    CAuxDocument* cards = NewAux(t, DocumentKind::DriverDatabase);
+    CAuxDocument* report = NewAux(t, DocumentKind::Report);
+    ASSERT_TRUE(translation && cards && report);
+
+    Activate(t, translation);
+    EXPECT_EQ(f.GetPaneText(0), "Translation Ready");
+    EXPECT_EQ(f.GetPaneText(1), "   ");
+    Activate(t, cards);
+    EXPECT_EQ(f.GetPaneText(0), "Driver Database is Ready");
+    EXPECT_EQ(f.GetPaneText(1), "0 cards");
+    // The report owns neither text: its window shows none of them.
+    Activate(t, report);
+    EXPECT_EQ(f.GetPaneText(0), "Ferrolyn Ready");
+    EXPECT_EQ(f.GetPaneText(1), "   ");
+    Activate(t, translation);
+    EXPECT_EQ(f.GetPaneText(1), "   ");
+    EXPECT_EQ(f.GetPaneText(2), "   ");
+}
+
+TEST(AuxDocuments, PrintIsOfferedByTheViewsThatPrint) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CAuxDocument* translation = nullptr;
+    for (const AuxCase& c : kCases) {
+        CAuxDocument* doc = NewAux(t, c.kind);
+        ASSERT_NE(doc, nullptr) << Name(c.kind);
+        if (c.kind == DocumentKind::Translation) translation = doc;
+        Activate(t, doc);
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_PRINT), c.prints) << Name(c.kind);
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_PRINT_DIRECT), c.prints) << Name(c.kind);
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE_AS), true) << Name(c.kind);
+    }
+    // A greyed command does not run however it arrives: the translation's
+    // window has nothing to print.
+    ASSERT_NE(translation, nullptr);
+    Activate(t, translation);
+    EXPECT_FALSE(t.Frame().DispatchCommand(ID_FILE_PRINT));
+    wxCommandEvent ctrlP(wxEVT_MENU, ID_FILE_PRINT);
+    EXPECT_TRUE(t.Frame().ProcessWindowEvent(ctrlP));  // taken, and dropped
+}
+
+// A pull opens its document while the transfer dialog is up, behind it; the
+// window the user had (a configuration) kept the focus. The pulled document
+// is the active one at once: its commands are drawn for it and run on it.
+TEST(AuxDocuments, APulledDocumentTakesItsCommandsAtOnce) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    for (const AuxCase& c : kCases) {
+        // The file a pull leaves, saved and closed beforehand.
+        CAuxDocument* made = NewAux(t, c.kind);
+        ASSERT_NE(made, nullptr) << Name(c.kind);
+        const std::string path = folder.File("pulled" + SaveExtension(made->Type()));
+        ASSERT_TRUE(SaveAs(t, made, path)) << Name(c.kind);
+        t.Docs().CloseDocument(made, true);
+        t.Pump();
+
+        wxDocument* config = t.NewConfigDocument();
+        ASSERT_NE(config, nullptr);
+        // A save that reached it by mistake writes this file, without a dialog.
+        config->SetFilename(wxString::FromUTF8(folder.File("config.TW4")));
+        config->SetDocumentSaved(true);
+        config->GetFirstView()->GetFrame()->SetFocus();
+        t.Pump();
+        wxDocument* pulled = OpenPulledDocument(&t.Frame(), c.pulledKind, path);
+        ASSERT_NE(pulled, nullptr) << Name(c.kind);
+        // The focus goes back to where it was when the dialog closes.
+        config->GetFirstView()->Activate(true);
+        t.Pump();
+
+        EXPECT_EQ(t.Frame().ActiveDocument(), pulled) << Name(c.kind);
+        for (int id : {ID_FILE_SAVE_AS, ID_FILE_CLOSE})
+            EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, id), true) << Name(c.kind) << " " << id;
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_PRINT), c.prints) << Name(c.kind);
+        // Nothing to save yet; once changed, Ctrl+S saves this document.
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), false) << Name(c.kind);
+        pulled->Modify(true);
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), true) << Name(c.kind);
+        wxCommandEvent ctrlS(wxEVT_MENU, ID_FILE_SAVE);
+        t.Frame().ProcessWindowEvent(ctrlS);
+        EXPECT_FALSE(pulled->IsModified()) << Name(c.kind);
+        EXPECT_TRUE(config->IsModified()) << "the configuration was saved instead";
+
+        t.Docs().CloseDocument(pulled, true);
+        config->Modify(false);
+        t.Docs().CloseDocument(config, true);
+        t.Pump();
+    }
+    EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
+}
+
+TEST(AuxDocuments, ReportOptionsOpenFromTheRibbon) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CAuxDocument* report = NewAux(t, DocumentKind::Report);
+    ASSERT_NE(report, nullptr);
+    Activate(t, report);
+    EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_HOME, ID_DOC_OPTIONS), true);
+    EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_HOME, ID_INSERT), true);
+    auto* view = dynamic_cast<CReportView*>(ViewOf(report));
+    ASSERT_NE(view, nullptr);
+    int shown = 0;
+    view->runOptionsDialog = [&](CReportOptionsDlg&) { return ++shown, wxID_CANCEL; };
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DOC_OPTIONS));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(AuxDocuments, ADriverDatabaseSavedUnderAnOldNameIsWrittenInTheNewFormat) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    const std::string old = folder.File("drivers.3DB");
+    {
+        std::ofstream(old) << "1234,a,b,c\r\n";
+    }
+    const std::string before = test::FileBytes(old);
+    CAuxDocument* doc = NewAux(t, DocumentKind::DriverDatabase);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(SaveAs(t, doc, old));
+    // The user's old text file is left alone; the database goes beside it.
+    EXPECT_EQ(test::FileBytes(old), before);
+    EXPECT_EQ(doc->PathText(), folder.File("drivers.tw4ddb"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("drivers.tw4ddb")));
+    EXPECT_EQ(TabLabel(t, doc), "drivers.tw4ddb");
+}
+
+}  // namespace
