@@ -287,8 +287,7 @@ void CDriverDBView::OnCommand(wxCommandEvent& event) {
 void CDriverDBView::OnEditFind() {
     if (!list_) return;
     if (!find_) find_ = new CFindDialog(list_);
-    find_->Show();
-    find_->Raise();
+    find_->Present();
 }
 
 void CDriverDBView::OnFindRequest(FindRequestEvent& event) {

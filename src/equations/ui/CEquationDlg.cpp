@@ -79,7 +79,10 @@ CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dicti
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxRIGHT, 6);
+    auto* ok = new wxButton(this, wxID_OK, "&OK");
+    // Enter in the expression is OK, as in any dialog.
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxRIGHT, 6);
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxRIGHT, 6);
     buttons->Add(new wxButton(this, kHelpButton, "&Help"), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);

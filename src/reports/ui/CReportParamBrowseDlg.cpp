@@ -139,8 +139,7 @@ void CReportParamBrowseDlg::OnSearch() {
         find_->BackwardButton()->Enable(false);
         find_->FromCursorBox()->Enable(false);
     }
-    find_->Show();
-    find_->Raise();
+    find_->Present();
 }
 
 wxTreeItemId CReportParamBrowseDlg::NextInTree(const wxTreeItemId& item) const {

@@ -87,16 +87,31 @@ CFindDialog::CFindDialog(wxWindow* owner) : owner_(owner) {
     find_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressFind(); });
     findNext_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressFindNext(); });
     // Close hides the dialog; the owner keeps it until it closes itself.
-    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
         if (e.CanVeto()) {
             e.Veto();
-            Hide();
+            Dismiss();
         } else {
             e.Skip();
         }
     });
     search_->Bind(wxEVT_TEXT, &CFindDialog::OnTextChanged, this);
+}
+
+void CFindDialog::Present() {
+    auto* owner = dynamic_cast<wxDialog*>(owner_ ? wxGetTopLevelParent(owner_) : nullptr);
+    if (owner && owner->IsModal()) {
+        if (!IsModal()) ShowModal();
+        return;
+    }
+    Show();
+    Raise();
+}
+
+void CFindDialog::Dismiss() {
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Hide();
 }
 
 void CFindDialog::TakeControls() {

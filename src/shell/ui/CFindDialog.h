@@ -54,6 +54,10 @@ public:
     explicit CFindDialog(wxWindow* owner);
 
     wxWindow* Owner() const { return owner_; }
+    // Shows the dialog beside its owner. Over a modal dialog (the data-item
+    // dialog) it is itself modal until closed: a modal dialog takes every key
+    // and click, so a window beside it would take none.
+    void Present();
     const FindOptions& Options() const { return options_; }
     bool MatchText(const std::string& text) const { return options_.MatchText(text); }
 
@@ -69,6 +73,8 @@ public:
     wxButton* FindNextButton() const { return findNext_; }
 
 private:
+    // Close: hidden, or the modal run ended.
+    void Dismiss();
     void TakeControls();
     void Post(int request);
     void OnTextChanged(wxCommandEvent& event);

@@ -26,6 +26,10 @@ CTextEditDlg::CTextEditDlg(wxWindow* parent, const std::string& original, const 
     }
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    // The user is here to type the translation: what is typed replaces it,
+    // and Enter is OK.
+    newTextCtrl_->SetFocus();
+    newTextCtrl_->SelectAll();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Accept()) EndModal(wxID_OK);
     }, wxID_OK);

@@ -137,8 +137,7 @@ bool CTransView::EditEntry(size_t row) {
 void CTransView::OnEditFind() {
     if (BusyFlag() || !list_) return;
     if (!find_) find_ = new CFindDialog(list_);
-    find_->Show();
-    find_->Raise();
+    find_->Present();
 }
 
 void CTransView::OnFindRequest(FindRequestEvent& event) {
