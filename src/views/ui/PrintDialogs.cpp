@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <cstring>
+
 namespace ferrolyn {
 
 namespace {
@@ -21,12 +23,49 @@ void DropPreview(GtkPrintUnixDialog* dialog) {
         gtk_widget_hide(preview);
 }
 
+// Set while a print of a whole document runs its dialog.
+bool& WholeDocumentOnly() {
+    static bool only = false;
+    return only;
+}
+
+// The dialog's widget of a name its layout gives (locale-independent), or null.
+GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
+    if (GTK_IS_BUILDABLE(widget)) {
+        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        if (own && std::strcmp(own, name) == 0) return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    struct Search {
+        const char* name;
+        GtkWidget* found;
+    } search{name, nullptr};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->found) s->found = FindNamed(child, s->name);
+        },
+        &search);
+    return search.found;
+}
+
+// The page range and the selection cannot be chosen: the toolkit would print
+// nothing for them, without a word.
+void DropRanges(GtkPrintUnixDialog* dialog) {
+    for (const char* name : {"page_range_radio", "page_range_entry", "selection_radio"})
+        if (GtkWidget* w = FindNamed(GTK_WIDGET(dialog), name)) gtk_widget_set_sensitive(w, FALSE);
+}
+
 // Runs whenever a widget is mapped; the print dialog is created and shown
 // inside the toolkit's print operation, out of the program's reach otherwise.
 gboolean OnMap(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
     if (count > 0 && G_VALUE_HOLDS_OBJECT(&params[0])) {
         auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
-        if (object && GTK_IS_PRINT_UNIX_DIALOG(object)) DropPreview(GTK_PRINT_UNIX_DIALOG(object));
+        if (object && GTK_IS_PRINT_UNIX_DIALOG(object)) {
+            DropPreview(GTK_PRINT_UNIX_DIALOG(object));
+            if (WholeDocumentOnly()) DropRanges(GTK_PRINT_UNIX_DIALOG(object));
+        }
     }
     return TRUE;  // stay installed
 }
@@ -49,7 +88,11 @@ bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt) 
     data.EnablePageNumbers(false);
     data.EnableSelection(false);
     wxPrinter printer(&data);
-    return printer.Print(parent, &printout, prompt);
+    // The toolkit's dialog does not follow the two settings above.
+    WholeDocumentOnly() = true;
+    const bool printed = printer.Print(parent, &printout, prompt);
+    WholeDocumentOnly() = false;
+    return printed;
 }
 
 }  // namespace ferrolyn

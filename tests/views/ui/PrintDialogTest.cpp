@@ -5,7 +5,16 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <wx/print.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "FrameTestApp.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CMainFrame.h"
 #include "views/ui/PrintDialogs.h"
 
 using namespace ferrolyn;
@@ -45,4 +54,64 @@ TEST(PrintDialog, TheProgramInstallsTheRuleAtStartUp) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     EXPECT_FALSE(ShownDialogOffersPreview());
+}
+
+namespace {
+
+GtkWidget* Named(GtkWidget* widget, const char* name) {
+    if (GTK_IS_BUILDABLE(widget)) {
+        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        if (own && std::string(own) == name) return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && !found; c = c->next) found = Named(GTK_WIDGET(c->data), name);
+    g_list_free(children);
+    return found;
+}
+
+// Whether the print dialog that comes up offers "Pages:"; the dialog is then
+// cancelled. Nullopt when none came up.
+std::optional<bool> PagesOffered(const std::function<void()>& print) {
+    std::optional<bool> offered;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* w = tops; w; w = w->next) {
+            if (!GTK_IS_PRINT_UNIX_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
+            GtkWidget* pages = Named(GTK_WIDGET(w->data), "page_range_radio");
+            offered = pages && gtk_widget_is_sensitive(pages);
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(tops);
+        if (offered) look.Stop();
+    });
+    look.Start(100);
+    print();
+    look.Stop();
+    return offered;
+}
+
+class BlankPrintout : public wxPrintout {
+public:
+    bool OnPrintPage(int) override { return true; }
+};
+
+}  // namespace
+
+// An equation set prints whole: its print dialog offers no page range,
+// which would print nothing. Other prints keep it.
+TEST(PrintDialog, AnEquationSetsPrintOffersNoPageRange) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_NEW_EQUATIONSET));
+    t.Pump();
+    EXPECT_EQ(PagesOffered([&] { t.Frame().DispatchCommand(ID_FILE_PRINT); }), false);
+    BlankPrintout any;
+    EXPECT_EQ(PagesOffered([&] {
+                  wxPrinter printer;
+                  printer.Print(&t.Frame(), &any, true);
+              }),
+              true);
 }
