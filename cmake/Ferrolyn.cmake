@@ -30,10 +30,11 @@ function(ferrolyn_subsystem name)
   endif()
 endfunction()
 
-# ferrolyn_test(<name> LABEL <unit|ui|e2e> SOURCES <files...> LIBS <libs...>)
+# ferrolyn_test(<name> LABEL <unit|ui|e2e> [SERIAL] SOURCES <files...> LIBS <libs...>)
 #   One GoogleTest executable; each test case becomes its own CTest test.
+#   SERIAL: its tests run with no other test beside them.
 function(ferrolyn_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -50,6 +51,9 @@ function(ferrolyn_test name)
   set(env "")
   if(ARG_LABEL STREQUAL "ui")
     set(env ENVIRONMENT "G_DEBUG=fatal-criticals")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND env RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

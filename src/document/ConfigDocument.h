@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/LinkState.h"
+#include "shell/LinkState.h"
 #include "model/Param.h"
 
 namespace ferrolyn {

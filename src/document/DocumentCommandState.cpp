@@ -1,7 +1,7 @@
 #include "document/DocumentCommandState.h"
 
 #include "document/ConfigSession.h"
-#include "document/LinkState.h"
+#include "shell/LinkState.h"
 #include "resources/CommandIds.h"
 
 namespace ferrolyn {

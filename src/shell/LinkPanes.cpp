@@ -1,5 +1,7 @@
 #include "shell/LinkPanes.h"
 
+#include "shell/LinkState.h"
+
 namespace ferrolyn {
 
 LinkPaneTexts ComputeLinkPanes(const ActiveLinkInfo& info) {
@@ -11,7 +13,7 @@ LinkPaneTexts ComputeLinkPanes(const ActiveLinkInfo& info) {
     }
     if (!info.isConfigDocument) return out;
     out.linkState = info.linkStateText;
-    if (info.linkState != -1 && info.hasProtocol) out.link = info.protocolDescription;
+    if (info.linkState != kLinkReleased && info.hasProtocol) out.link = info.protocolDescription;
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigSession.h"
-#include "document/LinkState.h"
+#include "shell/LinkState.h"
 #include "model/Param.h"
 #include "views/ParamEdit.h"
 
@@ -33,7 +33,7 @@ void ApplyOfflineEdit(ParamEditRequest& edit) { StoreEditedValue(edit.param, edi
 bool ApplyParamEdit(ParamEditRequest& edit) {
     ConfigDocument& doc = edit.session.Document();
     // Read Only, Limited Access and ONLINE all count as online.
-    if (doc.GetLinkStateValue() >= 2) {
+    if (doc.GetLinkStateValue() >= kLinkReadOnly) {
         if (!edit.session.WriteParamOnline(edit.directory, edit.param, edit.slot, edit.currentText, edit.newText,
                                            edit.level))
             return false;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/DocumentCommandState.h"
-#include "document/LinkState.h"
+#include "shell/LinkState.h"
 #include "resources/CommandIds.h"
 
 using namespace ferrolyn;

@@ -96,11 +96,10 @@ DocumentServices CFerrolynDoc::Services() {
     return services;
 }
 
-CMainFrame* CFerrolynDoc::GetMainFrame() const { return FrameOf(this); }
 
-int CFerrolynDoc::PullAll(void*) { return ferrolyn::PullAll(GetTransferHost()); }
+int CFerrolynDoc::PullAll() { return ferrolyn::PullAll(GetTransferHost()); }
 
-int CFerrolynDoc::PushAll(void*) { return ferrolyn::PushAll(GetTransferHost()); }
+int CFerrolynDoc::PushAll() { return ferrolyn::PushAll(GetTransferHost()); }
 
 bool CFerrolynDoc::OnReadAll() {
     const DocumentLink::Use use(session_.Link());

@@ -61,9 +61,9 @@ public:
     std::optional<std::string> SendQuery(std::string_view command) { return session_.Link().SendQuery(command); }
     DocumentLink& Link() { return session_.Link(); }
 
-    // Pull All and Push All (the argument is not used): 1 done, 0 stopped.
-    virtual int PullAll(void* unused = nullptr);
-    virtual int PushAll(void* unused = nullptr);
+    // Pull All and Push All: 1 done, 0 stopped.
+    virtual int PullAll();
+    virtual int PushAll();
     // The commands ID_READALL and ID_DUMPALL; also called by the terminal's
     // PULL and PUSH lines and the file-transfer dialog.
     bool OnReadAll();
@@ -108,8 +108,6 @@ public:
     std::string GetIPAddressText() const override { return Data().GetIPAddressText(); }
     bool IsOnline() const override { return Data().IsOnline(); }
 
-    // The application's main window: status texts and options.
-    CMainFrame* GetMainFrame() const;
     // The totalizer view open for this document (owned by its frame); the
     // view clears it when it goes.
     wxView* GetTotalsView() const { return totalsView_; }

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "shell/ErrorLog.h"
+#include "shell/LinkState.h"
 
 namespace ferrolyn {
 
 class CConfigDocBase : public wxDocument {
 public:
-    // LinkState: -1 after a disconnect, 0 not set up, 1 "Offline",
-    // 2 "Read Only", 3 "Limited Access", 4 "ONLINE".
-    virtual int GetLinkState() const { return 0; }
+    // A LinkState (shell/LinkState.h).
+    virtual int GetLinkState() const { return kLinkNone; }
     virtual std::string GetLinkStateText() const;
     virtual bool HasProtocol() const { return false; }
     // The protocol's description for the status bar's link pane.
@@ -25,7 +25,7 @@ public:
     virtual int GetComAddress() const { return 0; }
     virtual std::string GetIPAddressText() const { return {}; }
     // A link is present and its state is Read Only or better.
-    virtual bool IsOnline() const { return HasProtocol() && GetLinkState() >= 2; }
+    virtual bool IsOnline() const { return HasProtocol() && GetLinkState() >= kLinkReadOnly; }
     // The firmware update that the main frame hands to the active document.
     virtual void UpgradeFirmware() {}
 

@@ -1,3 +1,4 @@
+#include "shell/LinkState.h"
 #include "views/ui/CDirectoryView.h"
 
 #include <wx/bitmap.h>
@@ -157,7 +158,7 @@ bool CDirectoryView::CreatePane(wxDocument* doc, CChildFrame* frame) {
 void CDirectoryView::OnUpdate(wxView*, wxObject*) {
     ConfigDocument* data = Data();
     if (!data || !tree_) return;
-    if (!built_ && data->GetLinkStateValue() == 0) {
+    if (!built_ && data->GetLinkStateValue() == kLinkNone) {
         // A link that was never set up is set up once when the window first
         // shows the document; the connection reports its own failures.
         if (ConfigSession* session = SessionOf(GetDocument())) session->Link().Connect(false, false);

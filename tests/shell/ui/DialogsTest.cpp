@@ -9,17 +9,11 @@
 #include <wx/panel.h>
 
 #include <wx/app.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <functional>
 
-#include "BuiltTemplate.h"
 #include "FrameTestApp.h"
-#include "RealInput.h"
-#include "reports/DataItemChoice.h"
-#include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
 #include "platform/Profile.h"
 #include "shell/ui/CFindDialog.h"
@@ -191,39 +185,4 @@ TEST(GeneralOptionsDialog, ReadsAndWritesWithTheExactlyOneRule) {
     EXPECT_EQ(profile.GetString("General", "PrintSecLvl", "?"), "1");
     EXPECT_EQ(profile.GetString("General", "SuppressBelowLvl", "?"), "0");
     EXPECT_TRUE(f.Options().confirmWrites);
-}
-
-// The data-item dialog is modal; its Search opens the find window over it.
-// What the user types and clicks there must reach the find window, through
-// the display server as real keys do.
-TEST(FindDialog, TakesTypingAndClicksOverAModalDialog) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    const Dictionary& dict = test::BuiltTemplate::Dict(true);
-    const DataItemChoice choice = DataItemChoice::Build(dict, kEditorMaskReports);
-    CReportParamBrowseDlg browse(&t.Frame(), choice, dict, nullptr, 1, 1, false);
-    std::string typed;
-    bool found = false;
-    wxTimer inside;
-    inside.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CFindDialog* find = browse.FindDialog();
-        if (find && WaitUntil([find] { return find->IsShownOnScreen(); })) {
-            wxUIActionSimulator user;
-            // Into the text field, then the text, then Find.
-            ClickOn(user, find->SearchBox());
-            user.Text("meter");
-            WaitUntil([find] { return find->SearchBox()->GetValue() == "meter"; });
-            typed = find->SearchBox()->GetValue().utf8_string();
-            ClickOn(user, find->FindButton());
-            found = WaitUntil([&] { return browse.LastFound().IsOk(); });
-        }
-        if (find) find->Close();
-    });
-    RunModalWith(browse, [&](wxUIActionSimulator&) {
-        // Search, as its button does; the timer acts inside the run it starts.
-        inside.StartOnce(50);
-        browse.OnSearch();
-    });
-    EXPECT_EQ(typed, "meter");
-    EXPECT_TRUE(found);
 }

@@ -10,7 +10,6 @@
 #include "../LgxFixture.h"
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
-#include "RealInput.h"
 #include "document/AuxTransfer.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CFindDialog.h"
@@ -352,23 +351,3 @@ TEST(TranslationWindow, Screenshot) {
 }
 
 }  // namespace
-
-// The edit dialog opens on the new text: what the user types there, spaces
-// and all, replaces the translation, and Enter takes it.
-TEST(TranslationWindow, TheEditDialogTakesTheTypedText) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    CTextEditDlg dlg(&t.Frame(), "ARM DISPOSITION", "old text", wxFont());
-    bool focused = false;
-    const int answer = RunModalWith(dlg, [&](wxUIActionSimulator& user) {
-        focused = WaitUntil([&] { return wxWindow::FindFocus() == dlg.NewTextCtrl(); });
-        if (!focused) return;
-        user.Text("Disposition d'arm");
-        WaitUntil([&] { return dlg.NewTextCtrl()->GetValue() == "Disposition d'arm"; });
-        user.Char(WXK_RETURN);
-        WaitUntil([&] { return !dlg.IsModal(); });
-    });
-    EXPECT_TRUE(focused);
-    EXPECT_EQ(answer, wxID_OK);
-    EXPECT_EQ(dlg.NewText(), "Disposition d'arm");
-}

@@ -1,4 +1,4 @@
-#include "document/LinkState.h"
+#include "shell/LinkState.h"
 
 namespace ferrolyn {
 
