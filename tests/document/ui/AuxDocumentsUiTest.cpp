@@ -13,6 +13,7 @@
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
 #include "RibbonState.h"
+#include "Screenshot.h"
 #include "document/ui/CAuxDocument.h"
 #include "document/ui/CAuxView.h"
 #include "driverdb/ui/CDriverDBDoc.h"
@@ -173,6 +174,7 @@ TEST(AuxDocuments, APulledDocumentTakesItsCommandsAtOnce) {
         for (int id : {ID_FILE_SAVE_AS, ID_FILE_CLOSE})
             EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, id), true) << Name(c.kind) << " " << id;
         EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_PRINT), c.prints) << Name(c.kind);
+        SaveScreenshot(t.Frame(), "pulled_" + SaveExtension(DocumentTypeOf(c.kind)).substr(1));
         // Nothing to save yet; once changed, Ctrl+S saves this document.
         EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), false) << Name(c.kind);
         pulled->Modify(true);
@@ -201,7 +203,10 @@ TEST(AuxDocuments, ReportOptionsOpenFromTheRibbon) {
     auto* view = dynamic_cast<CReportView*>(ViewOf(report));
     ASSERT_NE(view, nullptr);
     int shown = 0;
-    view->runOptionsDialog = [&](CReportOptionsDlg&) { return ++shown, wxID_CANCEL; };
+    view->runOptionsDialog = [&](CReportOptionsDlg& dlg) {
+        SaveScreenshot(dlg, "report_options_from_ribbon");
+        return ++shown, wxID_CANCEL;
+    };
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DOC_OPTIONS));
     EXPECT_EQ(shown, 1);
 }

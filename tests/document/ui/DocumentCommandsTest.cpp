@@ -7,12 +7,14 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/ribbon/bar.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "RibbonState.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
@@ -145,15 +147,9 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     list->Activate(true);
     for (int id : selection) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
-    // The ribbon online, for a reviewer: build/screenshots/ribbon_online.png.
+    // The ribbon online, for a reviewer.
     f.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    t.Pump();
-    const std::string shots = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(shots);
-    const wxRect r = f.GetScreenRect();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x180+" + std::to_string(r.x) +
-                            "+" + std::to_string(r.y) + " +repage '" + shots + "/ribbon_online.png'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    SaveScreenshot(f, "ribbon_online", 180);
 
     DocumentLink& link = doc->Session().Link();
     bool pressed = false;
@@ -186,6 +182,8 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
     EXPECT_EQ(simA.Controller().CountEvents("LO"), 0u);
     // Everything greyed while busy comes back.
     for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+    SaveScreenshot(f, "home_after_pull_all");
     for (int id : selection) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     EXPECT_TRUE(ShownEnabled(f, ID_DOC_OPTIONS));
 }

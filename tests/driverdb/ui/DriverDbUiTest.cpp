@@ -11,6 +11,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "driverdb/CardList.h"
 #include "driverdb/DriverDbFile.h"
 #include "driverdb/HidCardData.h"
@@ -319,19 +320,8 @@ TEST(DriverDbWindow, Screenshot) {
     f.SetSize(0, 0, 1100, 600);
     ViewOf(doc)->ChildFrame()->Activate();
     f.SendSizeEvent();
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    for (int i = 0; i < 10; ++i) t.Pump();
     Pane1(t);
-    f.Raise();
-    f.Update();
-    const wxRect r = f.GetScreenRect();
-    const std::string out = dir + "/driverdb_window.png";
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    SaveScreenshot(f, "driverdb_window");
     Close(t, doc);
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
 #include "shell/LookColours.h"
@@ -53,21 +54,6 @@ std::vector<wxRibbonButtonBar*> BarsOf(wxRibbonBar* ribbon) {
     return bars;
 }
 
-// The frame's rectangle of the virtual screen, for a reviewer to look at in
-// build/screenshots/.
-void Shoot(FrameTestApp& t, wxWindow& window, const std::string& name) {
-    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
-    for (int i = 0; i < 10; ++i) t.Pump();
-    window.Raise();
-    window.Update();
-    t.Pump();
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    const wxRect r = window.GetScreenRect();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-}
 
 void Resize(FrameTestApp& t, CMainFrame& f, int width) {
     f.SetSize(0, 0, width, 760);
@@ -134,11 +120,11 @@ TEST(Desktop, RibbonFitsAt1280And800PixelsWide) {
     for (wxRibbonPanel* panel : PanelsOf(f.GetRibbonBar()->GetPage(RIBBON_PAGE_HOME)))
         EXPECT_FALSE(panel->IsMinimised()) << panel->GetLabel();
     ExpectHomePanelsFit(f);
-    Shoot(t, f, "desktop_1280.png");
+    SaveScreenshot(f, "desktop_1280");
 
     Resize(t, f, 800);
     ExpectHomePanelsFit(f);
-    Shoot(t, f, "desktop_800.png");
+    SaveScreenshot(f, "desktop_800");
 }
 
 TEST(Desktop, EveryLookKeepsItsTextsReadable) {
@@ -180,7 +166,7 @@ TEST(Desktop, EveryLookKeepsItsTextsReadable) {
     }
     ASSERT_NE(t.NewConfigDocument(), nullptr);
     Resize(t, f, 1280);
-    Shoot(t, f, "desktop_black_look.png");
+    SaveScreenshot(f, "desktop_black_look");
 }
 
 TEST(Desktop, StatusPanesWidenToTheirText) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "RibbonState.h"
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
@@ -239,32 +240,16 @@ TEST(MainFrame, ScreenshotOfTheMainWindow) {
     ASSERT_NE(t.NewConfigDocument(), nullptr);
     CMainFrame& f = t.Frame();
     f.SetSize(0, 0, 1100, 760);
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    // For a reviewer to look at: build/screenshots/main_frame_home.png and
-    // main_frame_file.png (the frame's rectangle of the virtual screen).
-    std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    auto shoot = [&](const std::string& name, bool raise) {
-        for (int i = 0; i < 10; ++i) t.Pump();
-        if (raise) f.Raise();
-        f.Update();
-        wxRect r = f.GetScreenRect();
-        std::string out = dir + "/" + name;
-        std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-                          std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        EXPECT_GT(std::filesystem::file_size(out), 1000u);
-    };
-    shoot("main_frame_home.png", true);
+    // For a reviewer to look at.
+    SaveScreenshot(f, "main_frame_home");
     f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_FILE));
-    shoot("main_frame_file.png", true);
+    SaveScreenshot(f, "main_frame_file");
     f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
     CProgressWnd progress(nullptr, "Push All");
     progress.SetRange(0, 200);
     progress.SetPos(100);
     progress.SetText("Pushing arm_config, Arm 2");
-    progress.Window()->Raise();
-    shoot("main_frame_progress.png", false);
+    SaveScreenshot(*progress.Window(), "main_frame_progress");
 }
 
 TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {

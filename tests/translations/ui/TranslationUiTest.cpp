@@ -10,6 +10,7 @@
 #include "../LgxFixture.h"
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "document/AuxTransfer.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CFindDialog.h"
@@ -335,18 +336,7 @@ TEST(TranslationWindow, Screenshot) {
     t.Pump();
     ViewOf(doc)->List()->EnsureVisible(RowOf(doc, 10014));
     ViewOf(doc)->SelectRow(static_cast<size_t>(RowOf(doc, 10003)));
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    for (int i = 0; i < 10; ++i) t.Pump();
-    f.Raise();
-    f.Update();
-    const wxRect r = f.GetScreenRect();
-    const std::string out = dir + "/translation_window.png";
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    SaveScreenshot(f, "translation_window");
     Close(t, doc);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "SyntheticConfig.h"
 #include "document/ConfigDocument.h"
@@ -322,19 +323,8 @@ std::unique_ptr<CParam> MakeParam(int type, const char* column) {
     return p;
 }
 
-void Shoot(FrameTestApp& t, wxDialog& dlg, const std::string& name) {
-    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
-    dlg.Show();
-    for (int i = 0; i < 10; ++i) t.Pump();
-    dlg.Raise();
-    dlg.Update();
-    t.Pump();
-    const wxRect r = dlg.GetScreenRect();
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+void Shoot(wxDialog& dlg, const std::string& name) {
+    SaveScreenshot(dlg, name);
     dlg.Hide();
 }
 
@@ -361,7 +351,7 @@ TEST(EditDialogs, FieldsLevelsAndLimits) {
         EXPECT_EQ(dlg.CurrentCtrl()->GetValue(), "BPH");
         EXPECT_EQ(dlg.LevelCtrl()->GetSelection(), wxNOT_FOUND);
         EXPECT_EQ(dlg.LevelCtrl()->GetCount(), 5u);
-        Shoot(t, dlg, "edit_enum.png");
+        Shoot(dlg, "edit_enum");
         dlg.EnumCtrl()->SetSelection(0);
         ASSERT_TRUE(dlg.TransferDataFromWindow());
         EXPECT_EQ(dlg.Fields().newText, "0");
@@ -389,7 +379,7 @@ TEST(EditDialogs, FieldsLevelsAndLimits) {
         EXPECT_EQ(dlg.CurrentCtrl()->GetValue(), "12.5");
         EXPECT_EQ(dlg.NewCtrl()->GetValue(), "12.5");
         EXPECT_EQ(dlg.LevelCtrl()->GetSelection(), 1);
-        Shoot(t, dlg, "edit_number.png");
+        Shoot(dlg, "edit_number");
         t.messages.Clear();
         dlg.NewCtrl()->SetValue("1000");
         EXPECT_FALSE(dlg.TransferDataFromWindow());
@@ -406,7 +396,7 @@ TEST(EditDialogs, FieldsLevelsAndLimits) {
         CParamEditIPDlg dlg(parent, *ip, MakeEditFields(*ip, 0, "Communications : IP Address"));
         EXPECT_EQ(dlg.CurrentField(0)->GetValue(), "192");
         EXPECT_EQ(dlg.NewField(2)->GetValue(), "0");
-        Shoot(t, dlg, "edit_ipv4.png");
+        Shoot(dlg, "edit_ipv4");
         dlg.NewField(1)->SetValue("300");
         EXPECT_FALSE(dlg.TransferDataFromWindow());
         dlg.NewField(1)->SetValue("168");
@@ -430,7 +420,7 @@ TEST(EditDialogs, FieldsLevelsAndLimits) {
     auto plumbing = MakeParam(kTypeInteger, "inj_plumbing");
     {
         CMeterBitmapDlg dlg(parent, *plumbing, MakeEditFields(*plumbing, 0, "Injector 1 : Plumbing"));
-        Shoot(t, dlg, "edit_meter_bits.png");
+        Shoot(dlg, "edit_meter_bits");
         dlg.BitBox(1)->SetValue(true);
         dlg.BitBox(6)->SetValue(true);
         EXPECT_EQ(dlg.BitBox(6)->GetLabel(), "Downstream");
@@ -440,7 +430,7 @@ TEST(EditDialogs, FieldsLevelsAndLimits) {
     auto additives = MakeParam(kTypeInteger, "add_stop_disable");
     {
         CAdditiveBitmapDlg dlg(parent, *additives, MakeEditFields(*additives, 0, "Arm 1 : Additive Stop"));
-        Shoot(t, dlg, "edit_additive_bits.png");
+        Shoot(dlg, "edit_additive_bits");
         dlg.BitBox(43)->SetValue(true);
         ASSERT_TRUE(dlg.TransferDataFromWindow());
         EXPECT_EQ(dlg.Fields().newText, "8796093022208");
@@ -519,18 +509,7 @@ TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
     Select(view->TreeView(), "100 - System Setup");
     CMainFrame& f = t.Frame();
     f.SetSize(0, 0, 1100, 760);
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    for (int i = 0; i < 10; ++i) t.Pump();
-    f.Raise();
-    f.Update();
-    const wxRect r = f.GetScreenRect();
-    const std::string out = dir + "/config_window.png";
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_GT(std::filesystem::file_size(out), 1000u);
+    SaveScreenshot(f, "config_window");
     Close(t, doc);
 }
 
@@ -547,15 +526,7 @@ TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
         EXPECT_EQ(scope.SelectedButton()->GetLabel(), "Selected directory");
         EXPECT_EQ(scope.AllButton()->GetLabel(), "All directories");
         EXPECT_TRUE(scope.SelectedOnly());
-        scope.Show();
-        t.Pump();
-        const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-        std::filesystem::create_directories(dir);
-        const wxRect r = scope.GetScreenRect();
-        const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                                "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir +
-                                "/print_choice.png'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        SaveScreenshot(scope, "print_choice");
         scope.SelectAll(true);
         EXPECT_FALSE(scope.SelectedOnly());
         scope.Hide();
@@ -756,16 +727,16 @@ TEST(EditDialogs, AnOctetAbove255IsRefusedAtItsField) {
 
     auto products = MakeParam(kTypeInteger, "inj_prods");
     CProductBitmapDlg productDlg(&t.Frame(), *products, MakeEditFields(*products, 0, "Injector 1 : Products"));
-    Shoot(t, productDlg, "edit_product_bits.png");
+    Shoot(productDlg, "edit_product_bits");
     auto alarm = MakeParam(kTypeInteger, "overrun_alarm");
     alarm->SetValue("37", 0);
     CAlarmBitmapDlg alarmDlg(&t.Frame(), *alarm, MakeEditFields(*alarm, 0, "System : Overrun"));
-    Shoot(t, alarmDlg, "edit_alarm_bits.png");
+    Shoot(alarmDlg, "edit_alarm_bits");
     auto text = MakeParam(kTypeText, "site_name");
     text->maximum = 20;
     text->SetValue("North Gate", 0);
     CParamEditDlg textDlg(&t.Frame(), *text, MakeEditFields(*text, 0, "System : Site Name"));
-    Shoot(t, textDlg, "edit_text.png");
+    Shoot(textDlg, "edit_text");
 }
 
 TEST(ConfigWindow, TreeShowsWholeNamesAndRemembersTheUsersWidth) {
