@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "model/DocumentTypes.h"
 #include "resources/CommandIds.h"
 #include "resources/DocumentString.h"
@@ -92,6 +99,47 @@ TEST(DocumentString, FieldsAndExtensionsOfATemplate) {
     const DocumentString none = DocumentStringOf(IDR_ERRORLOG);
     EXPECT_TRUE(none.documentName.empty());
     EXPECT_TRUE(none.extensions.empty());
+}
+
+}  // namespace
+}  // namespace ferrolyn
+
+namespace ferrolyn {
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The file manager opens every type's files with the program: the installed
+// MIME types and the menu entry name each description's types and globs.
+TEST(DocumentTypes, TheDesktopFilesDeclareEveryType) {
+    const std::string mime = ReadText(std::string(FERROLYN_SOURCE_DIR) + "/data/desktop/ferrolyn-mime.xml");
+    const std::string desktop = ReadText(std::string(FERROLYN_SOURCE_DIR) + "/data/desktop/ferrolyn.desktop");
+    ASSERT_FALSE(mime.empty());
+    ASSERT_FALSE(desktop.empty());
+    for (const DocumentType& type : DocumentTypes()) {
+        const std::pair<const char*, std::string> formats[] = {{type.mimeType, SaveExtension(type)},
+                                                               {type.legacyMimeType, LegacyExtension(type)}};
+        for (const auto& [mimeType, extension] : formats) {
+            const size_t at = mime.find(std::string("<mime-type type=\"") + mimeType + "\">");
+            ASSERT_NE(at, std::string::npos) << mimeType;
+            const std::string entry = mime.substr(at, mime.find("</mime-type>", at) - at);
+            for (const std::string& glob : {Upper(extension), Lower(extension)})
+                EXPECT_NE(entry.find("pattern=\"*" + glob + "\""), std::string::npos) << mimeType << " " << glob;
+            EXPECT_NE(desktop.find(std::string(mimeType) + ";"), std::string::npos) << mimeType;
+        }
+    }
 }
 
 }  // namespace
