@@ -1,5 +1,7 @@
 #include "model/DocumentTypes.h"
 
+#include <cctype>
+
 #include "resources/CommandIds.h"
 #include "resources/DocumentString.h"
 
@@ -62,8 +64,15 @@ std::string LegacyExtension(const DocumentType& type) { return FirstExtension(ty
 
 std::string SaveFilter(const DocumentType& type) {
     const DocumentString d = DocumentStringOf(type.templateId);
-    const std::string ext = SaveExtension(type);
-    return d.filterName + "|*" + ext + "|All Files (*.*)|*";
+    std::string ext = SaveExtension(type);
+    std::string upper = ext, lower = ext;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Both spellings: the file dialog matches its patterns exactly.
+    std::string patterns = "*" + ext;
+    for (const std::string& spelling : {upper, lower})
+        if (spelling != ext) patterns += ";*" + spelling;
+    return d.filterName + "|" + patterns + "|All Files (*.*)|*";
 }
 
 bool IsLegacyPath(const DocumentType& type, const std::string& path) {

@@ -21,11 +21,11 @@ TEST(DocumentTypes, EachTypeNamesItsTemplatesAndFormats) {
         const char* legacy;
         const char* filter;
     } cases[] = {
-        {DocumentKind::Configuration, ".TW4", ".K3X", "FerrolynIV Files (*.TW4)|*.TW4|All Files (*.*)|*"},
-        {DocumentKind::Report, ".tw4rep", ".RPX", "Report File (*.tw4rep)|*.tw4rep|All Files (*.*)|*"},
-        {DocumentKind::EquationSet, ".tw4equ", ".EQX", "Equation File (*.tw4equ)|*.tw4equ|All Files (*.*)|*"},
-        {DocumentKind::Translation, ".tw4lang", ".LGX", "Translation File (*.tw4lang)|*.tw4lang|All Files (*.*)|*"},
-        {DocumentKind::DriverDatabase, ".tw4ddb", ".3DB", "DriverDB File (*.tw4ddb)|*.tw4ddb|All Files (*.*)|*"},
+        {DocumentKind::Configuration, ".TW4", ".K3X", "FerrolynIV Files (*.TW4)|*.TW4;*.tw4|All Files (*.*)|*"},
+        {DocumentKind::Report, ".tw4rep", ".RPX", "Report File (*.tw4rep)|*.tw4rep;*.TW4REP|All Files (*.*)|*"},
+        {DocumentKind::EquationSet, ".tw4equ", ".EQX", "Equation File (*.tw4equ)|*.tw4equ;*.TW4EQU|All Files (*.*)|*"},
+        {DocumentKind::Translation, ".tw4lang", ".LGX", "Translation File (*.tw4lang)|*.tw4lang;*.TW4LANG|All Files (*.*)|*"},
+        {DocumentKind::DriverDatabase, ".tw4ddb", ".3DB", "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*"},
     };
     for (const Case& c : cases) {
         const DocumentType& type = DocumentTypeOf(c.kind);

@@ -1,6 +1,7 @@
 #include "document/ui/CFerrolynDoc.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -10,6 +11,7 @@
 #include "document/DocumentCommandState.h"
 #include "document/DocumentTransferHost.h"
 #include "link/TarnProtocol.h"
+#include "model/DocumentTypes.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -162,6 +164,38 @@ bool CFerrolynDoc::OnSaveDocument(const wxString& path) {
     return true;
 }
 
+bool CFerrolynDoc::SaveAs() {
+    if (BusyFlag()) return false;
+    // The configuration's own format, whichever template opened the file: an
+    // imported older file is never written over, and its first save names a
+    // ".TW4" file.
+    const DocumentType& type = DocumentTypeOf(DocumentKind::Configuration);
+    const std::string path = PathText();
+    // A new document has no path; an imported one has its old file's.
+    const std::string proposed = CurrentFormatPath(type, !path.empty() ? path : ToUtf8(GetUserReadableName()));
+    wxString chosen;
+    if (chooseSavePath) {
+        chosen = chooseSavePath(ToWx(proposed));
+    } else {
+        wxFileName name(ToWx(proposed));
+        wxWindow* parent = GetFirstView() ? GetFirstView()->GetFrame() : nullptr;
+        wxFileDialog dlg(parent, "Save As", name.GetPath(), name.GetFullName(), ToWx(SaveFilter(type)),
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dlg.ShowModal() == wxID_OK) chosen = dlg.GetPath();
+    }
+    if (chosen.empty()) return false;
+    const wxString target = ToWx(CurrentFormatPath(type, ToUtf8(chosen)));
+    if (!OnSaveDocument(target)) return false;
+    SetTitle(wxFileName(target).GetFullName());
+    SetFilename(target, true);
+    // From now on a document of the current format, offered to the commands
+    // that borrow a configuration's link.
+    if (CMainFrame* frame = FrameOf(this))
+        if (wxDocTemplate* current = frame->GetTemplate(type.templateId)) SetDocumentTemplate(current);
+    if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(target);
+    return true;
+}
+
 bool CFerrolynDoc::Close() {
     if (BusyFlag()) return false;
     return wxDocument::Close();
@@ -178,15 +212,8 @@ bool CFerrolynDoc::OnSaveModified() {
     std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : ToUtf8(GetUserReadableName());
     switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: {
-        std::string lower = path;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("k3x") != std::string::npos) {
-            std::string stripped = path;
-            for (const char* ext : {".k3x", ".K3X"})
-                for (size_t at; (at = stripped.find(ext)) != std::string::npos;) stripped.erase(at, 4);
-            SetFilename(ToWx(stripped), false);
-            return SaveAs();
-        }
+        // A converted older file is saved only under a name of its own.
+        if (IsLegacyPath(DocumentTypeOf(DocumentKind::Configuration), path)) return SaveAs();
         // A save that failed or was cancelled keeps the document open.
         return Save();
     }

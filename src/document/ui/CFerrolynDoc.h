@@ -40,6 +40,11 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const wxString& path) override;
     bool OnSaveDocument(const wxString& path) override;
+    // Always in the current format: an imported ".K3X" file's first save
+    // (Save too, since it has no file of its own) asks for a ".TW4" name.
+    bool SaveAs() override;
+    // Tests answer the save dialog here: the chosen path, empty for Cancel.
+    std::function<wxString(const wxString& proposed)> chooseSavePath;
     // Refused while a progress window runs.
     bool Close() override;
     bool OnCloseDocument() override;

@@ -6,6 +6,7 @@
 #include "FrameTestApp.h"
 #include "DocumentTestSupport.h"
 #include "document/ui/CFerrolynDoc.h"
+#include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CMainFrame.h"
 
@@ -118,3 +119,40 @@ TEST_F(DocumentUiTest, TheFrameworkFollowsTheDataModifiedFlag) {
 }
 
 }  // namespace
+
+// An imported previous-generation file has no file of its own yet: Save
+// (from the ribbon, or Ctrl+S) asks for a name in the current format and
+// never writes the old file; the document is a current one afterwards.
+TEST_F(DocumentUiTest, TheFirstSaveOfAnImportedFileIsASaveAsToTheCurrentFormat) {
+    // A header alone: network link to a loopback address, no records.
+    std::string k3x(74, '\0');
+    auto put32 = [&k3x](uint32_t v) {
+        for (int i = 0; i < 4; ++i) k3x.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put32(0);
+    put32(1);
+    put32(0x7F0000F3u);
+    for (uint32_t arm = 1; arm <= 5; ++arm) put32(arm);
+    put32(0);
+    put32(0);
+    k3x += std::string(66, '\0');
+    const std::string old = sandbox_.root + "/work/set1.K3X";
+    std::ofstream(old, std::ios::binary) << k3x;
+    auto* doc = dynamic_cast<CFerrolynDoc*>(sandbox_.Docs().CreateDocument(wxString::FromUTF8(old), wxDOC_SILENT));
+    ASSERT_NE(doc, nullptr);
+    sandbox_.Pump();
+    EXPECT_TRUE(doc->IsModified());
+    wxString proposed;
+    doc->chooseSavePath = [&](const wxString& p) {
+        proposed = p;
+        return p;
+    };
+    ASSERT_TRUE(sandbox_.Frame().DispatchCommand(ID_FILE_SAVE));
+    EXPECT_EQ(proposed.utf8_string(), sandbox_.root + "/work/set1.TW4");
+    EXPECT_EQ(test::FileBytes(old), k3x);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFilename().utf8_string(), sandbox_.root + "/work/set1.TW4");
+    EXPECT_EQ(test::FileBytes(sandbox_.root + "/work/set1.TW4").substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(doc->GetDocumentTemplate(), sandbox_.Frame().GetTemplate(IDR_TW4_CONFIG));
+    EXPECT_EQ(doc->GetUserReadableName(), "set1.TW4");
+}
