@@ -78,6 +78,15 @@ std::unique_ptr<CacheItem> ReadOldItem(Archive& ar, const Dictionary& dictionary
 
 }  // namespace
 
+std::string ItemOutsidePage(const CacheItem& item, const ReportLayout& layout) {
+    const ReportSize page = layout.GetPageSize();
+    const int lines = layout.GetExtent().lines;
+    if (item.line >= 0 && item.column >= 0 && item.line < lines && item.column < page.columns) return {};
+    return "Item '" + item.caption + "' at line " + std::to_string(static_cast<long long>(item.line) + 1) +
+           ", column " + std::to_string(static_cast<long long>(item.column) + 1) + " lies outside the report's " +
+           std::to_string(page.columns) + " columns and " + std::to_string(lines) + " lines.";
+}
+
 std::vector<uint8_t> StoreReportFile(const ReportLayout& layout) {
     Archive ar = Archive::ForStoring();
     CFileHeader header(kReportFileId, kFileHeaderVersion, kReportFileTitle, kFileHeaderCopyright);
@@ -130,6 +139,7 @@ ReportFileLayout LoadReportFile(const std::vector<uint8_t>& bytes, const Diction
         char title[kReportTitleBytes];
         ar.ReadRaw(title, sizeof title);
         title[kReportTitleBytes - 1] = 0;
+        // Stored in the report's own code page, as the controller prints it.
         layout.SetTitle(FromReportNarrow(title, characterSet));
 
         std::vector<std::unique_ptr<CacheItem>> items;
@@ -147,7 +157,16 @@ ReportFileLayout LoadReportFile(const std::vector<uint8_t>& bytes, const Diction
             if (static_cast<size_t>(count) * kOldReportRecordSize > ar.Remaining())
                 ar.Fail(ArchiveCause::BadIndex, countAt, "item count larger than the file can hold");
             for (uint16_t i = 0; i < count; ++i) items.push_back(ReadOldItem(ar, dictionary, characterSet));
+            // The header's id marks a file to offer for saving in the current format, whatever its name.
             result.converted = true;
+        }
+        // An item off the page has no cell to show it in, yet would be
+        // pushed to the controller as it is.
+        for (const auto& item : items) {
+            if (const std::string outside = ItemOutsidePage(*item, layout); !outside.empty()) {
+                result.error = outside;
+                return result;
+            }
         }
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
             return a->line < b->line || (a->line == b->line && a->column < b->column);
