@@ -194,12 +194,18 @@ bool SaveReportFile(const ReportLayout& layout, const std::string& path, std::st
 ReportFileLayout OpenReportFile(const std::string& path, const Dictionary& dictionary) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (ReadFileBytes(path, kMaxReportFileSize, bytes, &reason) != FileRead::kOk) {
-        ReportFileLayout result;
-        result.error = reason;
+    ReportFileLayout result;
+    switch (ReadFileBytes(path, kMaxReportFileSize, bytes, &reason)) {
+    case FileRead::kOk:
+        return LoadReportFile(bytes, dictionary);
+    case FileRead::kTooLarge:
+        result.error = "larger than " + std::to_string(kMaxReportFileSize >> 20) + " MB, more than any report holds";
+        return result;
+    default:
+        // The callers name the file themselves.
+        result.error = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2) : reason;
         return result;
     }
-    return LoadReportFile(bytes, dictionary);
 }
 
 }  // namespace ferrolyn

@@ -198,14 +198,14 @@ TEST_F(ReportFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
     // Without a writer, a blocking open would never return.
     ReportFileLayout r = OpenReportFile(fifo, dict);
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.error, fifo + ": not a regular file");
+    EXPECT_EQ(r.error, "not a regular file");
 
     const std::string huge = sandbox.root + "/work/huge.tw4rep";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, std::uintmax_t{50} << 30);
     r = OpenReportFile(huge, dict);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find("File too large"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error, "larger than 64 MB, more than any report holds");
 }
 
 }  // namespace
