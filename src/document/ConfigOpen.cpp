@@ -79,9 +79,9 @@ std::string TableLoadSql(int tableId, const std::string& table) {
 }
 
 // The dictionary tables an open reads, besides the value tables they name.
-constexpr const char* kDictionaryTables[] = {"core_tables",  "core_columns",    "var_columns",
-                                             "var_screens",  "core_literals",   "var_enumerations",
-                                             "core_table_row_desc_lits", "doc_config"};
+constexpr const char* kDictionaryTables[] = {
+    "core_tables", "core_columns", "var_columns", "var_screens", "core_literals", "var_enumerations",
+    "core_table_row_desc_lits", "doc_config"};
 // A table id is one byte of a parameter id.
 constexpr long long kMaxDictionaryTables = 255;
 

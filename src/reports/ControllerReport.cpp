@@ -274,6 +274,7 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
         names.push_back(FromReportNarrow(std::string_view(reinterpret_cast<const char*>(data + at), length), characterSet));
         at += length + 1;
     }
+    // Trailing bytes that make no whole record mean a damaged file: refused, not ignored.
     if ((size - at) % kDbInfoSize != 0) {
         result.error = Refusal("parameter records end in a partial record", size - (size - at) % kDbInfoSize);
         return result;

@@ -23,6 +23,7 @@ constexpr int kMaxGridLines = 32767;
 // Files older than this carry no form-feed field.
 constexpr float kFormFeedVersion = 7.0f;
 
+// Refused rather than clamped: a field out of its range means a damaged file, and nothing of it is loaded.
 int32_t ReadPositive(Archive& ar, const char* what) {
     const size_t at = ar.Offset();
     const int32_t v = ar.ReadI32();
