@@ -112,9 +112,11 @@ bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std:
     switch (ReadFileBytes(path, kMax3dbBytes, bytes, &reason)) {
     case FileRead::kOk:
         break;
-    case FileRead::kCannotOpen:
-        error = std::filesystem::exists(path) ? "Could not read " + reason : path + " not found.";
+    case FileRead::kCannotOpen: {
+        std::error_code missing;
+        error = std::filesystem::exists(path, missing) ? "Could not read " + reason : path + " not found.";
         return false;
+    }
     case FileRead::kNotRegular:
         error = path + " is not a regular file.";
         return false;

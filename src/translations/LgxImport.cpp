@@ -191,7 +191,7 @@ bool ImportLgx(const std::string& path, TranslationData& data, std::string& erro
         error = path + " is not a regular file.";
         return false;
     case FileRead::kCannotOpen:
-        if (!std::filesystem::exists(path)) {
+        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
             error = path + " not found.";
             return false;
         }

@@ -69,7 +69,7 @@ TEST(HostileFileE2e, EachSilentLoadEndsWithItsReasonAndAFailureStatus) {
         {"sparse.3DB", [&] { sparse("sparse.3DB"); }, "sparse.3DB is larger than 16 MB"},
         {"sparse.K3X", [&] { sparse("sparse.K3X"); }, "sparse.K3X is larger than 8 MB"},
         {"pipe.tw4rep", [&] { ASSERT_EQ(::mkfifo((work / "pipe.tw4rep").c_str(), 0600), 0); },
-         "Unable to open pipe.tw4rep: not a regular file"},
+         "pipe.tw4rep is not a regular file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
