@@ -1,5 +1,6 @@
 #include "document/ConfigMigration.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
 #include "model/CDbSQLite.h"
+#include "model/FileBounds.h"
 #include "model/ParamLoader.h"
 #include "model/Transaction.h"
 #include "platform/TempFile.h"
@@ -56,12 +58,9 @@ public:
 
     // False when cancelled.
     bool Run() {
-        int maxInj = 0;
-        {
-            auto st = old_.CreateStatement("SELECT MAX(inj_no) FROM recipe_inj_config;");
-            if (st->NextRow()) maxInj = st->GetInt(0);
-        }
-        maxInjector_ = maxInj;
+        // Injector rows the new file lacks cannot take a value: the old
+        // file's count only bounds the copy from above.
+        maxInjector_ = std::min(MaxInjector(old_), MaxInjector(new_));
 
         auto rows = old_.CreateStatement(
             "SELECT table_name, column_name, data_type, max_rows, var_security, var_columns_id, screen_id, english "
@@ -89,6 +88,10 @@ public:
                 progress_.StepIt();
             }
             if (group.columns.empty()) {
+                // Every row up to max_rows is looked up: the file may not
+                // ask for more than any table holds.
+                RequireTableRows(nullptr, table, rows->GetInt64(3));
+                RequireOrdinaryTable(old_, table);
                 group.table = table;
                 group.screen = screen;
                 group.maxRows = rows->GetInt(3);
@@ -113,6 +116,11 @@ public:
     }
 
 private:
+    static int MaxInjector(CDbSQLite& db) {
+        auto st = db.CreateStatement("SELECT MAX(inj_no) FROM recipe_inj_config;");
+        return st->NextRow() ? st->GetInt(0) : 0;
+    }
+
     void Check(bool ok, const std::string& what) {
         if (!ok || services_.Fails("statement")) throw MigrationError(what + ": " + new_.LastErrorText());
     }
@@ -190,10 +198,12 @@ private:
             Check(new_.Execute("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"),
                   "Creating doc_config");
         auto rows = old_.CreateStatement("SELECT key, value FROM doc_config");
+        RowLimit limit("doc_config", kMaxDocConfigRows);
         auto count = new_.CreateStatement("SELECT COUNT(key) FROM doc_config WHERE key = ?1");
         auto insert = new_.CreateStatement("INSERT INTO doc_config (value, key) VALUES (?1, ?2)");
         auto update = new_.CreateStatement("UPDATE doc_config SET value = ?1 WHERE key = ?2");
         while (rows->NextRow()) {
+            limit.Count();
             const std::string key = rows->IsNull(0) ? std::string() : rows->GetText(0);
             const std::string value = rows->IsNull(1) ? std::string() : rows->GetText(1);
             count->Reset();
@@ -265,6 +275,10 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
     try {
         bool completed = false;
         {
+            // The old file is read as the open reads it: ordinary tables,
+            // every dictionary row named.
+            RequireReadableDictionary(oldDb);
+            RequireOrdinaryTable(oldDb, "recipe_inj_config");
             std::unique_ptr<IProgress> progress =
                 MakeProgress(services.progress, "Migrating Ferrolyn Configuration...");
             int screens = 0;
@@ -308,6 +322,10 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
         ShowFailure(e.what());
         return result;
     } catch (const MigrationError& e) {
+        temp.Discard();
+        ShowFailure(e.what());
+        return result;
+    } catch (const FileDataError& e) {
         temp.Discard();
         ShowFailure(e.what());
         return result;

@@ -78,6 +78,23 @@ std::string TableLoadSql(int tableId, const std::string& table) {
     return sql;
 }
 
+// The dictionary tables an open reads, besides the value tables they name.
+constexpr const char* kDictionaryTables[] = {
+    "core_tables", "core_columns", "var_columns", "var_screens", "core_literals", "var_enumerations",
+    "core_table_row_desc_lits", "doc_config"};
+// A table id is one byte of a parameter id.
+constexpr long long kMaxDictionaryTables = 255;
+
+// The id of the first row of `table` whose `column` is NULL, or "" when
+// none is. The open's queries join and filter on these names, and a NULL
+// one drops its row before any check could see it.
+std::string FirstUnnamedRow(CDbSQLite& db, const char* table, const char* idColumn, const char* column) {
+    auto st = db.CreateStatement(std::string("SELECT ") + idColumn + " FROM " + table + " WHERE " + column +
+                                 " IS NULL LIMIT 1");
+    if (!st->NextRow()) return {};
+    return st->IsNull(0) ? std::string("without an id") : std::to_string(st->GetInt64(0));
+}
+
 struct ScreenEntry {
     std::string name;
     int id = 0;
@@ -90,6 +107,7 @@ public:
 
     void Build() {
         doc_.ClearTree();
+        RequireReadableDictionary(db_);
         BuildDirectoryList();
         LoadDirectories();
         AppendCommunications();
@@ -108,7 +126,9 @@ private:
         };
         std::vector<Table> tables;
         auto st = db_.CreateStatement("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'");
+        RowLimit limit("core_tables", kMaxDictionaryTables);
         while (st->NextRow()) {
+            limit.Count();
             // A table without a name would silently lose its directories.
             if (st->IsNull(1))
                 throw FileDataError("core_tables row " + std::to_string(st->GetInt64(0)) + " names no table.");
@@ -394,6 +414,7 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
 bool ImportOldFile(ConfigDocument& doc, const std::string& path, const DocumentServices& services,
                    std::string& title) {
     DocumentServices quiet = services;
+    // Dialled only after the import, at the file's address: the template's would be a stranger's controller.
     quiet.autoConnect = false;
     if (!OpenConfigFile(doc, services.templatePath, quiet).loaded) return false;
     // Whatever port the template named is not the file's.
@@ -434,6 +455,14 @@ bool IsK3XPath(const std::string& path) {
     return Lower(path).find(".k3x", path.size() - 4) != std::string::npos;
 }
 
+void RequireReadableDictionary(CDbSQLite& db) {
+    for (const char* table : kDictionaryTables) RequireOrdinaryTable(db, table);
+    if (const std::string row = FirstUnnamedRow(db, "core_tables", "core_tables_id", "table_name"); !row.empty())
+        throw FileDataError("core_tables row " + row + " names no table.");
+    if (const std::string row = FirstUnnamedRow(db, "core_columns", "core_columns_id", "column_name"); !row.empty())
+        throw FileDataError("core_columns row " + row + " names no column.");
+}
+
 void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary) {
     TreeBuilder(document, db, dictionary).Build();
 }
@@ -441,7 +470,9 @@ void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& d
 void ReadDocConfig(ConfigDocument& doc, CDbSQLite& db) {
     if (HasDocConfig(db)) {
         auto st = db.CreateStatement("SELECT key, value FROM doc_config");
+        RowLimit limit("doc_config", kMaxDocConfigRows);
         while (st->NextRow()) {
+            limit.Count();
             const std::string key = st->GetText(0);
             const std::string value = st->IsNull(1) ? std::string() : st->GetText(1);
             if (key == "ComPort") {
@@ -505,6 +536,10 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     } catch (const SqlStepError& e) {
         db.Close();
         ShowMessage(path + " cannot be read: " + e.what());
+        return result;
+    } catch (const FileDataError& e) {
+        db.Close();
+        ShowMessage(path + " cannot be opened: " + e.what());
         return result;
     } catch (const SqlPrepareError& e) {
         db.Close();

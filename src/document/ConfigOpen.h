@@ -30,6 +30,14 @@ bool NewConfigDocument(ConfigDocument& document, const DocumentServices& service
 // File Open. Every refusal has been told to the user when this returns.
 OpenResult OpenConfigFile(ConfigDocument& document, const std::string& path, const DocumentServices& services);
 
+// doc_config holds eleven keys; far more is no file the program wrote.
+constexpr long long kMaxDocConfigRows = 1000;
+
+// Throws FileDataError when a dictionary table the open reads is not an
+// ordinary table, or when a row of core_tables or core_columns has no name:
+// the open's queries would leave that row out without a word.
+void RequireReadableDictionary(CDbSQLite& db);
+
 // The open's steps on an open database, for callers that have one already.
 // Throw SqlPrepareError when a statement cannot be prepared.
 void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary);

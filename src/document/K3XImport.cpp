@@ -1,15 +1,15 @@
 #include "document/K3XImport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "document/ConfigDocument.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
 #include "model/ValueCodec.h"
 #include "platform/Cp1252.h"
+#include "platform/FileBytes.h"
 #include "shell/CommLog.h"
 #include "shell/ErrorLog.h"
 #include "shell/Messages.h"
@@ -97,11 +97,12 @@ private:
     CDirectory* FindDirectory(int tableId, const std::string& tableName, int row, int section) const {
         if (tableId == cols_.bayTable && tableId != 0)
             return section == 7 ? doc_.GetBayBDirectory() : doc_.GetBayADirectory();
-        // Prompt parameters are listed in the Communications directory.
-        const std::string& name = tableName == "prompt_config" ? std::string("comm_config") : tableName;
+        // The old driver prompts (prompt_config) have no directory of their
+        // own: the Communications directory lists the new ones under
+        // comm_config, and the old values are not theirs.
         for (CDirectory* e = doc_.GetFirstDirectory(); e; e = e->GetNext()) {
             if (e->GetId() == tableId && (e->HasRowSubdirectories() || e->GetCurrentRow() == row)) return e;
-            if (e->GetId() == kRootId && e->TableName() == name && name != "load_arm_layout") return e;
+            if (e->GetId() == kRootId && e->TableName() == tableName && tableName != "load_arm_layout") return e;
         }
         return nullptr;
     }
@@ -247,10 +248,15 @@ void Importer::Import(const K3XRecord& rec) {
     } else if (store && c != 0 &&
                (c == cols_.ipAddr || c == cols_.netmask || c == cols_.gateway || c == cols_.dnsServer ||
                 c == cols_.networkPrinter)) {
-        // Read whole: a 32-bit address does not survive a float or a signed int.
-        const uint32_t n = static_cast<uint32_t>(ParseLeadingUInt64(token));
-        if (!(c == cols_.networkPrinter && n == 0))
-            x = FormatIPv4(n);
+        const std::optional<uint32_t> n = K3XAddress(token);
+        if (!n) {
+            LogError(Printf("Directory %s - Parameter %s - Value (%s) is not a network address", e->TableName().c_str(),
+                            p->GetDisplayName().c_str(), t.c_str()),
+                     logKey_);
+            store = false;
+        } else if (!(c == cols_.networkPrinter && *n == 0)) {
+            x = FormatIPv4(*n);
+        }
     } else if (store && c != 0) {
         for (int i = 0; i < 6; ++i)
             if (cols_.alarm[i] != 0 && c == cols_.alarm[i]) {
@@ -313,6 +319,17 @@ K3XColumns::K3XColumns(const Dictionary& d) {
     recipeInjTable = Table(d, "recipe_inj_config");
 }
 
+std::optional<uint32_t> K3XAddress(std::string_view text) {
+    const double value = ParseLeadingDouble(text);
+    if (!std::isfinite(value)) return std::nullopt;
+    const double whole = std::trunc(value);
+    // The older tool wrote addresses as signed numbers (192.168.0.1 as
+    // -1062731775), later ones unsigned: both ranges hold an address,
+    // anything beyond them none.
+    if (whole < -2147483648.0 || whole > 4294967295.0) return std::nullopt;
+    return static_cast<uint32_t>(static_cast<int64_t>(whole));
+}
+
 std::string ConvertK3XCode(const std::string& value, int columnId, const K3XColumns& columns) {
     if (columnId == 0) return value;
     const int v = ParseLeadingInt32(value);
@@ -338,18 +355,19 @@ std::string ConvertK3XCode(const std::string& value, int columnId, const K3XColu
 }
 
 bool K3XReader::Read(const std::string& path, std::string& error) {
-    // Read only: the import never writes the old file.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened for reading only, so a write-protected file imports: the import never writes it.
+    std::vector<unsigned char> bytes;
+    switch (ReadFileBytes(path, kMaxK3XBytes, bytes)) {
+    case FileRead::kOk:
+        return Parse(bytes, path, error);
+    case FileRead::kTooLarge:
+        error = path + " is larger than " + std::to_string(kMaxK3XBytes >> 20) +
+                " MB; a previous-generation configuration is smaller.";
+        return false;
+    default:
         error = path + " is not a valid file.";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + " is not a valid file.";
-        return false;
-    }
-    return Parse(bytes, path, error);
 }
 
 bool K3XReader::Parse(const std::vector<unsigned char>& bytes, const std::string& path, std::string& error) {

@@ -4,8 +4,11 @@
 // name each value by menu section, instance and program code. Program codes
 // become columns through LegacyCodeTables; values whose coding changed
 // between generations are converted.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/DocumentServices.h"
@@ -20,6 +23,9 @@ constexpr int kK3XLongHeader = 180;  // carries an IP address
 constexpr int kK3XRecordSize = 54;
 constexpr int kK3XTextField = 33;
 constexpr int kK3XValueField = 40;
+// The previous generation's whole configuration is some twenty thousand
+// records (about 1 MB); the bound only limits what a damaged file costs.
+constexpr size_t kMaxK3XBytes = 8u << 20;
 
 // The columns the import treats specially, by var_columns id (0 when the
 // dictionary lacks one).
@@ -39,6 +45,11 @@ struct K3XColumns {
     int bayTable = 0, armTable = 0, meterTable = 0, productTable = 0, systemTable = 0;
     int recipeTable = 0, recipeInjTable = 0;
 };
+
+// The network address a value text names: the integer part of the number,
+// taken as an unsigned 32-bit value; none for a number outside the signed
+// and unsigned 32-bit ranges.
+std::optional<uint32_t> K3XAddress(std::string_view text);
 
 // The value of a converted code in the current generation's coding.
 std::string ConvertK3XCode(const std::string& value, int columnId, const K3XColumns& columns);
@@ -64,8 +75,9 @@ struct K3XRecord {
     int level = -1;     // signed byte
 };
 
-// Reads the whole file. False with a message for the user when it is
-// refused; the records are kept in file order.
+// Reads the whole file (a regular file of at most kMaxK3XBytes). False with a
+// message for the user when it is refused; the records are kept in file
+// order.
 class K3XReader {
 public:
     bool Read(const std::string& path, std::string& error);

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
 #include "model/CDbSQLite.h"
+#include "model/FileBounds.h"
 #include "model/TemplateSave.h"
 #include "platform/Cp1252.h"
+#include "platform/FileBytes.h"
 #include "platform/NumberParse.h"
 #include "platform/TempFile.h"
 #include "platform/Utf16.h"
@@ -83,6 +85,12 @@ void ReadColumn(CSqlStatement& st, int column, int count, std::string& out) {
 
 std::string DriverDbTemplatePath() { return DataFolderPath + "Default_DriverDB.dat"; }
 
+size_t Count3dbLines(std::string_view bytes) {
+    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!bytes.empty() && bytes.back() != '\n') ++lines;
+    return lines;
+}
+
 std::vector<CardRecord> Import3db(std::string_view bytes) {
     std::vector<CardRecord> cards;
     size_t start = 0;
@@ -99,17 +107,34 @@ std::vector<CardRecord> Import3db(std::string_view bytes) {
 }
 
 bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std::string& error) {
-    if (!IsRegularFile(path)) {
-        error = path + " not found.";
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    switch (ReadFileBytes(path, kMax3dbBytes, bytes, &reason)) {
+    case FileRead::kOk:
+        break;
+    case FileRead::kCannotOpen: {
+        std::error_code missing;
+        error = std::filesystem::exists(path, missing) ? "Could not read " + reason : path + " not found.";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) {
-        error = "Could not read " + path;
+    case FileRead::kNotRegular:
+        error = path + " is not a regular file.";
+        return false;
+    case FileRead::kTooLarge:
+        error = path + " is larger than " + std::to_string(kMax3dbBytes >> 20) + " MB; a driver database file is smaller.";
+        return false;
+    case FileRead::kReadError:
+        error = "Could not read " + reason;
         return false;
     }
-    std::vector<CardRecord> read = Import3db(bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Counted before any card is made: each costs far more than its line.
+    if (Count3dbLines(text) > kMaxFileCards) {
+        error = path + " has more than " + std::to_string(kMaxFileCards) + " lines; a driver database holds at most " +
+                std::to_string(kMaxFileCards) + " cards.";
+        return false;
+    }
+    std::vector<CardRecord> read = Import3db(text);
     cards.insert(cards.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     return true;
 }
@@ -127,9 +152,12 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
     }
     std::vector<CardRecord> read;
     try {
+        RequireOrdinaryTable(db, "card_reader");
         auto st = db.CreateStatement("SELECT * FROM card_reader");
         const int count = st->ColumnCount();
+        RowLimit limit("card_reader", static_cast<long long>(kMaxFileCards));
         while (st->NextRow()) {
+            limit.Count();
             CardRecord& card = read.emplace_back();
             ReadColumn(*st, 0, count, card.idNumber);
             ReadColumn(*st, 1, count, card.hidNum);
@@ -146,6 +174,9 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
         }
     } catch (const SqlPrepareError&) {
         error = invalid;
+        return false;
+    } catch (const FileDataError& e) {
+        error = path + " cannot be opened: " + e.what();
         return false;
     }
     cards = std::move(read);

@@ -2,6 +2,7 @@
 // The files of a driver database: the ".tw4ddb" database (the table
 // card_reader in a copy of the template "Default_DriverDB.dat") and the
 // previous generation's ".3DB" text, one card per line in Windows-1252.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 
 namespace ferrolyn {
 
+// Cards a file may hold. The controller takes 1000; a hundred times that
+// keeps every real file and bounds what a damaged one costs.
+constexpr size_t kMaxFileCards = 100000;
+// Bytes of a ".3DB" file: kMaxFileCards lines of the longest record the card
+// reader takes would not reach it.
+constexpr size_t kMax3dbBytes = 16u << 20;
+
 // The data folder's template: DataFolderPath + "Default_DriverDB.dat".
 std::string DriverDbTemplatePath();
 
@@ -19,11 +27,16 @@ std::string DriverDbTemplatePath();
 // field at all (empty, or commas only) is passed over.
 std::vector<CardRecord> Import3db(std::string_view bytes);
 
-// Reads a ".3DB" file. False with the text to show in error.
+// Lines of a ".3DB" text, the last one counted also without its line end.
+size_t Count3dbLines(std::string_view bytes);
+
+// Reads a ".3DB" file of at most kMax3dbBytes and kMaxFileCards lines.
+// False with the text to show in error.
 bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
 
-// Reads every card of a ".tw4ddb" file, without writing to it. False with
-// the text to show in error; cards is then unchanged.
+// Reads every card of a ".tw4ddb" file, without writing to it: card_reader
+// must be an ordinary table of at most kMaxFileCards rows. False with the
+// text to show in error; cards is then unchanged.
 bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
 
 // Writes the cards into a copy of services.templatePath beside path and puts

@@ -1,6 +1,9 @@
 #include "model/CDbSQLite.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "platform/FileBytes.h"
 
 namespace ferrolyn {
 
@@ -20,10 +23,22 @@ bool CDbSQLite::OpenWithFlags(const std::string& path, int flags) {
 }
 
 bool CDbSQLite::Open(const std::string& path) {
+    // The library's own open would wait on a FIFO for a writer.
+    struct stat st {};
+    if (path != ":memory:" && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Close();
+        path_ = path;
+        return false;
+    }
     return OpenWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 bool CDbSQLite::OpenReadOnly(const std::string& path) {
+    if (CheckRegularFile(path) != FileRead::kOk) {
+        Close();
+        path_ = path;
+        return false;
+    }
     return OpenWithFlags(path, SQLITE_OPEN_READONLY);
 }
 

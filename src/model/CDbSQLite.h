@@ -20,9 +20,10 @@ public:
     CDbSQLite(const CDbSQLite&) = delete;
     CDbSQLite& operator=(const CDbSQLite&) = delete;
 
-    // Opens (read-write, created when missing). False when it cannot be opened.
+    // Opens (read-write, created when missing). False when it cannot be
+    // opened, or when something other than a regular file has the name.
     bool Open(const std::string& path);
-    // Opens an existing file read-only.
+    // Opens an existing regular file read-only.
     bool OpenReadOnly(const std::string& path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }

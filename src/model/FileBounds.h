@@ -3,13 +3,15 @@
 // compute with: row counts, slot counts, digit counts and levels. A file may
 // not make a table larger than the template makes it, nor carry numbers the
 // arithmetic on them cannot hold; such a file is refused with one message
-// that names the table and the value.
+// that names the table and the value. The database documents read only
+// ordinary tables, and only as many rows as a legal file holds.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace ferrolyn {
 
+class CDbSQLite;
 class Dictionary;
 
 // A value in a file that the program refuses to work with. what() is the
@@ -35,5 +37,29 @@ void RequireInRange(std::string_view what, std::string_view where, long long val
 
 // Row count of a table, against TableRowLimit.
 void RequireTableRows(const Dictionary* dictionary, std::string_view table, long long rows);
+
+// Whether the file holds `table` as an ordinary table (false for a view, a
+// virtual table or a name it lacks). A view or a virtual table computes its
+// rows as they are read, and a crafted one never stops producing them.
+bool IsOrdinaryTable(CDbSQLite& db, std::string_view table);
+// Throws FileDataError "<table> is a view, not a table." (or "a virtual
+// table") when the file holds the name as anything but an ordinary table. A
+// name the file lacks passes: the statement that reads it reports that.
+void RequireOrdinaryTable(CDbSQLite& db, std::string_view table);
+
+// Counts the rows a reader takes from one table, so that a file cannot make
+// it hold more than any legal file has.
+class RowLimit {
+public:
+    RowLimit(std::string table, long long limit) : table_(std::move(table)), limit_(limit) {}
+    // One more row; throws FileDataError "table <table> holds more than
+    // <limit> rows." past the limit.
+    void Count();
+
+private:
+    std::string table_;
+    long long limit_;
+    long long rows_ = 0;
+};
 
 }  // namespace ferrolyn

@@ -1,6 +1,7 @@
 #include "model/FileRevision.h"
 
 #include "model/CDbSQLite.h"
+#include "model/FileBounds.h"
 
 namespace ferrolyn {
 
@@ -14,6 +15,7 @@ RevisionAction ClassifyRevision(int revision) {
 }
 
 int ReadRevision(CDbSQLite& db) {
+    RequireOrdinaryTable(db, "core_revisions");
     auto st = db.CreateStatement("SELECT ferrolyn_revision from core_revisions");
     return st->NextRow() ? st->GetInt(0) : 0;
 }

@@ -15,7 +15,8 @@ enum class RevisionAction { Refuse, Migrate, Load };
 // Only the major and minor numbers count.
 RevisionAction ClassifyRevision(int revision);
 
-// The file's ferrolyn_revision (0 without a row).
+// The file's ferrolyn_revision (0 without a row). Throws FileDataError when
+// core_revisions is not an ordinary table.
 int ReadRevision(CDbSQLite& db);
 
 }  // namespace ferrolyn

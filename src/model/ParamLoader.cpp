@@ -37,6 +37,11 @@ enum Col {
     kComment,
 };
 
+// Rows of one list's query, and texts of one enumeration: far above the
+// template's largest (356 and 49), far below what would exhaust memory.
+constexpr long long kMaxListRows = 4096;
+constexpr long long kMaxEnumTexts = 4096;
+
 uint8_t ClampByte(long long v) {
     return static_cast<uint8_t>(std::clamp<long long>(v, 0, 255));
 }
@@ -114,6 +119,9 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending) {
     std::map<std::string, std::vector<const PendingValues*>> byTable;
     for (const PendingValues& p : pending) byTable[p.table].push_back(&p);
     for (const auto& [table, params] : byTable) {
+        // The names come from the file's dictionary: a view under one would
+        // be read in order, or filtered, without end.
+        RequireOrdinaryTable(db, table);
         std::string sql = "SELECT ";
         for (size_t i = 0; i < params.size(); ++i) {
             if (i) sql += ", ";
@@ -155,7 +163,9 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
     std::unique_ptr<CSqlStatement> helpQuery;
     std::vector<PendingValues> pending;
 
+    RowLimit rows("var_columns", kMaxListRows);
     while (query->NextRow()) {
+        rows.Count();
         const bool synthetic = directory && directory->GetId() == 999;
         if (query->GetInt(kDescriptionLiteral) == 0 && !synthetic) continue;
 
@@ -238,7 +248,11 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
                     sql::kEnumTexts);
             enumQuery->Reset();
             enumQuery->Bind(1, enumGroup);
-            while (enumQuery->NextRow()) param->AddEnumText(enumQuery->GetText(0));
+            RowLimit texts("var_enumerations", kMaxEnumTexts);
+            while (enumQuery->NextRow()) {
+                texts.Count();
+                param->AddEnumText(enumQuery->GetText(0));
+            }
             if (static_cast<float>(param->EnumTexts().size()) > param->maximum)
                 param->maximum = static_cast<float>(param->EnumTexts().size());
         }

@@ -130,8 +130,15 @@ int TempFile::CreateBeside(const std::string& target) {
 bool TempFile::CreateCopy(const std::string& source, const std::string& target) {
     Discard();
     target_ = SaveTarget(target);
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting on a FIFO named like the source; only a regular file is copied.
+    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) return Fail("cannot read " + source);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return Fail("cannot read " + source);
+    if (!S_ISREG(st.st_mode)) {
+        error_ = "cannot read " + source + ": not a regular file";
+        return false;
+    }
     Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
 

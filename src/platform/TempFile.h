@@ -19,8 +19,9 @@ public:
     static constexpr int kStaleSeconds = 600;
 
     // Creates an empty file in the target's folder with a copy of source's
-    // bytes. False with the reason in Error(). A target that is a symbolic
-    // link stands for the file it points at. Temporary files of the
+    // bytes; source must be a regular file. False with the reason in
+    // Error(). A target that is a symbolic link stands for the file it
+    // points at. Temporary files of the
     // target's own pattern left by an earlier save that never finished
     // (".NAME.XXXXXX" and their "-journal") are removed first.
     bool CreateCopy(const std::string& source, const std::string& target);

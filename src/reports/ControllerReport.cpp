@@ -11,6 +11,7 @@
 #include "platform/FileBytes.h"
 #include "platform/TempFile.h"
 #include "reports/ReportCodePage.h"
+#include "reports/ReportFile.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
@@ -56,20 +57,6 @@ bool IsTerminator(const uint8_t* e) {
     return std::memcmp(e, kZero, 8) == 0 && e[9] == 0;
 }
 
-bool IsKnownType(uint32_t type) {
-    switch (type) {
-    case kElementOffsetData:
-    case kElementOldData:
-    case kElementIndexed:
-    case kElementLiteral:
-    case kElementDescription:
-    case kElementData:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 bool SplitReportRegister(const ColumnInfo& descriptor, uint32_t v, const Dictionary& dictionary, DbInfo& out,
@@ -110,6 +97,7 @@ bool SplitReportRegister(const ColumnInfo& descriptor, uint32_t v, const Diction
 }
 
 uint32_t MergeReportRegister(const DbInfo& info, const Dictionary& dictionary) {
+    // The exact inverse of SplitReportRegister (arm and bay indexes from 0), so a pull names what was pushed.
     int dimensions = dictionary.GetTableDimensions(info.table);
     if (info.table == kBatchProductTable && dimensions == 3) dimensions = 2;
     const bool fromZero = dimensions >= 2 && HasArmOrBayDimension(info.table, dictionary);
@@ -131,10 +119,13 @@ ControllerReportBytes BuildControllerReport(ReportLayout& layout, const Dictiona
         return result;
     }
     const ReportSize page = layout.GetPageSize();
+    // Only the low 8 bits would be stored, and the controller would print another page.
     if (page.columns > 0xFF || page.lines > 0xFF) {
         result.error = "The page of a controller report holds at most 255 columns and 255 lines.";
         return result;
     }
+    // The texts go in the report's own code page: the file does not record
+    // it, and a pull reads them in set 0.
     const int characterSet = layout.GetCharacterSet();
 
     // The form feed travels as a literal item after the last one.
@@ -179,14 +170,17 @@ ControllerReportBytes BuildControllerReport(ReportLayout& layout, const Dictiona
             }
             names.insert(names.end(), narrow.begin(), narrow.end());
             names.push_back(0);
+        } else if (e.type == 0 || !item->columnInfo || (item->reference != 0 && !item->referenceInfo) ||
+                   (item->offsetFlag && item->kind == kReportDataValue && item->reference == 0)) {
+            // Without its parameter, descriptors or offset register the item
+            // has no record to name. The user is told, and the rest of the
+            // report still goes; its slots name no record, so that the
+            // controller prints it as an invalid register rather than
+            // another item's value.
+            result.notes.push_back(CorruptItem(*item));
+            e.registerSlot = kNoRecord;
+            e.referenceSlot = 0;
         } else {
-            // Without its descriptors or its offset register the element would
-            // name no record, or a raw register as one.
-            if (e.type == 0 || !item->columnInfo || (item->reference != 0 && !item->referenceInfo) ||
-                (item->offsetFlag && item->kind == kReportDataValue && item->reference == 0)) {
-                result.error = CorruptItem(*item);
-                return result;
-            }
             e.registerSlot = recordCount;
             if (!addRecord(*item->columnInfo, item->registerId, *item)) return result;
             e.referenceSlot = 0;
@@ -243,7 +237,6 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
     };
     std::vector<Element> elements;
     size_t at = kElementSize;
-    size_t literals = 0;
     for (;;) {
         if (size - at < kElementSize) {
             result.error = Refusal("elements without terminator", at);
@@ -260,11 +253,8 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
             result.error = Refusal("element outside the grid", at);
             return result;
         }
-        if (!IsKnownType(e.type)) {
-            result.error = Refusal("unknown element type " + std::to_string(e.type), at + 44);
-            return result;
-        }
-        if (e.type == kElementLiteral) ++literals;
+        // An element of a type this reader does not know still takes its
+        // place, as the item its element record makes.
         elements.push_back({e, at});
         at += kElementSize;
     }
@@ -284,12 +274,7 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
         names.push_back(FromReportNarrow(std::string_view(reinterpret_cast<const char*>(data + at), length), characterSet));
         at += length + 1;
     }
-    if (names.size() != literals) {
-        result.error = Refusal(std::to_string(names.size()) + " texts for " + std::to_string(literals) + " literal items",
-                               at - 1);
-        return result;
-    }
-
+    // Trailing bytes that make no whole record mean a damaged file: refused, not ignored.
     if ((size - at) % kDbInfoSize != 0) {
         result.error = Refusal("parameter records end in a partial record", size - (size - at) % kDbInfoSize);
         return result;
@@ -313,16 +298,11 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
     for (Element& element : elements) {
         rpt_entry& e = element.entry;
         if (e.type != kElementLiteral) {
-            if (e.registerSlot >= registers.size()) {
-                result.error = Refusal("register slot names no record", element.offset + 48);
-                return result;
-            }
-            if (e.referenceSlot != 0 && e.referenceSlot >= registers.size()) {
-                result.error = Refusal("reference slot names no record", element.offset + 52);
-                return result;
-            }
-            const uint32_t reg = registers[e.registerSlot];
-            const uint32_t ref = e.referenceSlot != 0 ? registers[e.referenceSlot] : 0;
+            // A slot beyond the records names no register: the item reads
+            // as an invalid register, as the controller prints it.
+            const uint32_t reg = e.registerSlot < registers.size() ? registers[e.registerSlot] : 0;
+            const uint32_t ref =
+                e.referenceSlot != 0 && e.referenceSlot < registers.size() ? registers[e.referenceSlot] : 0;
             // The file names the register's record in the register slot for
             // every type; the element record exchanges them for offset items.
             e.registerSlot = e.type == kElementOffsetData ? ref : reg;
@@ -333,7 +313,9 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
             e.referenceSlot = 0;
         }
         std::unique_ptr<CacheItem> item = CacheItem::FromElement(e, dictionary, characterSet);
-        if (e.type == kElementLiteral) item->caption = names[nextName++];
+        // Texts go to the literal items in order: a text without an item is
+        // not used, an item without a text keeps its element's caption.
+        if (e.type == kElementLiteral && nextName < names.size()) item->caption = names[nextName++];
         items.push_back(std::move(item));
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
@@ -350,6 +332,18 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
     int lastLine = 0;
     for (const auto& item : layout.Items()) lastLine = std::max(lastLine, item->line);
     layout.Pages(lastLine / lines + 1);
+    // The pages reach the last item's line; they must fit the grid an
+    // editor and a report file hold, and every item the page's columns.
+    for (const auto& item : layout.Items()) {
+        if (layout.GetExtent().lines > kMaxItemLine + 1 && item->line == lastLine) {
+            result.error = Quoted("Item '%s' lies beyond the last line a report can hold.", item->caption);
+            return result;
+        }
+        if (const std::string outside = ItemOutsidePage(*item, layout); !outside.empty()) {
+            result.error = outside;
+            return result;
+        }
+    }
     result.layout.emplace(std::move(layout));
     return result;
 }
@@ -367,6 +361,7 @@ std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& f
         ShowPlainMessage(file.error);
         return {};
     }
+    for (const std::string& note : file.notes) ShowPlainMessage(note);
 
     std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Downloading Report...");
     progress->SetText("Sending...");

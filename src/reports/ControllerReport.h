@@ -21,9 +21,16 @@ constexpr int kMaxReportItems = 499;                    // 500 elements with the
 constexpr size_t kMaxControllerReportSize = 1u << 20;  // larger than any legal report
 constexpr size_t kMaxLiteralBytes = 255;
 
+// The register slot of an element whose item has no record: beyond any
+// record number (a report names at most 998), positive as 16 bits or 32.
+constexpr uint32_t kNoRecord = 0x7FFF;
+
 struct ControllerReportBytes {
     std::vector<uint8_t> bytes;
     std::string error;  // the message for the user when refused
+    // Items written without their record ("... was found to be corrupt"),
+    // for the user; they do not stop the file.
+    std::vector<std::string> notes;
     bool ok() const { return error.empty(); }
 };
 

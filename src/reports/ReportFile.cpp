@@ -23,6 +23,7 @@ constexpr int kMaxGridLines = 32767;
 // Files older than this carry no form-feed field.
 constexpr float kFormFeedVersion = 7.0f;
 
+// Refused rather than clamped: a field out of its range means a damaged file, and nothing of it is loaded.
 int32_t ReadPositive(Archive& ar, const char* what) {
     const size_t at = ar.Offset();
     const int32_t v = ar.ReadI32();
@@ -78,6 +79,15 @@ std::unique_ptr<CacheItem> ReadOldItem(Archive& ar, const Dictionary& dictionary
 
 }  // namespace
 
+std::string ItemOutsidePage(const CacheItem& item, const ReportLayout& layout) {
+    const ReportSize page = layout.GetPageSize();
+    const int lines = layout.GetExtent().lines;
+    if (item.line >= 0 && item.column >= 0 && item.line < lines && item.column < page.columns) return {};
+    return "Item '" + item.caption + "' at line " + std::to_string(static_cast<long long>(item.line) + 1) +
+           ", column " + std::to_string(static_cast<long long>(item.column) + 1) + " lies outside the report's " +
+           std::to_string(page.columns) + " columns and " + std::to_string(lines) + " lines.";
+}
+
 std::vector<uint8_t> StoreReportFile(const ReportLayout& layout) {
     Archive ar = Archive::ForStoring();
     CFileHeader header(kReportFileId, kFileHeaderVersion, kReportFileTitle, kFileHeaderCopyright);
@@ -130,6 +140,7 @@ ReportFileLayout LoadReportFile(const std::vector<uint8_t>& bytes, const Diction
         char title[kReportTitleBytes];
         ar.ReadRaw(title, sizeof title);
         title[kReportTitleBytes - 1] = 0;
+        // Stored in the report's own code page, as the controller prints it.
         layout.SetTitle(FromReportNarrow(title, characterSet));
 
         std::vector<std::unique_ptr<CacheItem>> items;
@@ -147,7 +158,16 @@ ReportFileLayout LoadReportFile(const std::vector<uint8_t>& bytes, const Diction
             if (static_cast<size_t>(count) * kOldReportRecordSize > ar.Remaining())
                 ar.Fail(ArchiveCause::BadIndex, countAt, "item count larger than the file can hold");
             for (uint16_t i = 0; i < count; ++i) items.push_back(ReadOldItem(ar, dictionary, characterSet));
+            // The header's id marks a file to offer for saving in the current format, whatever its name.
             result.converted = true;
+        }
+        // An item off the page has no cell to show it in, yet would be
+        // pushed to the controller as it is.
+        for (const auto& item : items) {
+            if (const std::string outside = ItemOutsidePage(*item, layout); !outside.empty()) {
+                result.error = outside;
+                return result;
+            }
         }
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
             return a->line < b->line || (a->line == b->line && a->column < b->column);
@@ -175,12 +195,18 @@ bool SaveReportFile(const ReportLayout& layout, const std::string& path, std::st
 ReportFileLayout OpenReportFile(const std::string& path, const Dictionary& dictionary) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (ReadFileBytes(path, kMaxReportFileSize, bytes, &reason) != FileRead::kOk) {
-        ReportFileLayout result;
-        result.error = reason;
+    ReportFileLayout result;
+    switch (ReadFileBytes(path, kMaxReportFileSize, bytes, &reason)) {
+    case FileRead::kOk:
+        return LoadReportFile(bytes, dictionary);
+    case FileRead::kTooLarge:
+        result.error = "larger than " + std::to_string(kMaxReportFileSize >> 20) + " MB, more than any report holds";
+        return result;
+    default:
+        // The callers name the file themselves.
+        result.error = reason.compare(0, path.size() + 2, path + ": ") == 0 ? reason.substr(path.size() + 2) : reason;
         return result;
     }
-    return LoadReportFile(bytes, dictionary);
 }
 
 }  // namespace ferrolyn

@@ -26,8 +26,13 @@ struct ReportFileLayout {
     bool ok() const { return layout.has_value(); }
 };
 
+// Empty when the item's place lies on the layout's pages (its columns, its
+// lines times pages); else the message that names the item and its place.
+std::string ItemOutsidePage(const CacheItem& item, const ReportLayout& layout);
+
 std::vector<uint8_t> StoreReportFile(const ReportLayout& layout);
-// Reads either format; nothing is loaded from a file with a bad byte.
+// Reads either format; nothing is loaded from a file with a bad byte or an
+// item outside the page.
 ReportFileLayout LoadReportFile(const std::vector<uint8_t>& bytes, const Dictionary& dictionary);
 
 // Writes the file beside path and renames it over path when complete. False

@@ -13,6 +13,7 @@ bool ReportFileConverter::SavePulled(int kind, int slot, const std::string& cont
     if ((kind != int(TransferKind::Report) && !IsReportKind(kind)) || slot < 0 || slot >= kReportSlotCount) return false;
     std::vector<uint8_t> bytes;
     if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes) != FileRead::kOk) return false;
+    // The controller's file does not record the character set: a pull reads set 0.
     ControllerReportLayout pulled = ParseControllerReport(bytes, dictionary_);
     if (!pulled.ok()) {
         ShowPlainMessage(FileNameOf(controllerFile) + ": " + pulled.error);

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/Cp1252.h"
-#include "platform/TempFile.h"
+#include "platform/FileBytes.h"
 #include "translations/LegacyLiteralList.h"
 
 namespace ferrolyn {
@@ -129,6 +129,7 @@ bool ParseLgx(std::string_view bytes, const std::string& path, LgxFile& file, st
         return false;
     }
     parsed.characterSet = data[kCharacterSetOffset] | data[kCharacterSetOffset + 1] << 8;
+    // An index beyond the sets listed would decode the texts in a guessed code page.
     if (parsed.characterSet >= kTranslationCharacterSetCount) {
         char text[80];
         std::snprintf(text, sizeof text, "This file names an unknown character set (%d).", parsed.characterSet);
@@ -180,24 +181,28 @@ void ApplyLgx(const LgxFile& file, TranslationData& data) {
 }
 
 bool ImportLgx(const std::string& path, TranslationData& data, std::string& error) {
-    if (!IsRegularFile(path)) {
-        error = path + " not found.";
+    // The entries end within kLgxMaxSize; what follows them is not read.
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    switch (ReadFileHead(path, kLgxMaxSize, bytes, &reason)) {
+    case FileRead::kOk:
+        break;
+    case FileRead::kNotRegular:
+        error = path + " is not a regular file.";
+        return false;
+    case FileRead::kCannotOpen:
+        if (std::error_code missing; !std::filesystem::exists(path, missing)) {
+            error = path + " not found.";
+            return false;
+        }
+        [[fallthrough]];
+    default:
+        error = "Could not read " + reason;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        error = "Could not read " + path;
-        return false;
-    }
-    std::string bytes(kLgxMaxSize, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        error = "Could not read " + path;
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(in.gcount()));
     LgxFile file;
-    if (!ParseLgx(bytes, path, file, error)) return false;
+    if (!ParseLgx(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, file, error))
+        return false;
     ApplyLgx(file, data);
     return true;
 }

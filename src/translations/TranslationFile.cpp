@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "model/CDbSQLite.h"
+#include "model/FileBounds.h"
 #include "model/FileRevision.h"
 #include "model/TemplateSave.h"
 #include "model/Transaction.h"
@@ -76,10 +75,15 @@ bool ReadId(CSqlStatement& st, uint16_t& id) {
     return true;
 }
 
+// Rows core_literals may have: one per prompt id that a 16-bit id can name.
+constexpr long long kMaxPromptRows = 65536;
+
 bool ReadEntries(CDbSQLite& db, std::vector<TranslationEntry>& entries) {
     auto st = db.CreateStatement("SELECT * FROM core_literals");
     if (st->ColumnCount() < 4) return false;
+    RowLimit limit("core_literals", kMaxPromptRows);
     while (st->NextRow()) {
+        limit.Count();
         TranslationEntry entry;
         if (!ReadId(*st, entry.id)) continue;
         entry.source = ReadText(*st, 1);
@@ -110,14 +114,8 @@ bool KeepOldBytes(const std::string& path, const std::string& backup, std::strin
         error = backup + " already exists.";
         return false;
     }
-    std::ifstream in(source, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        error = "Could not read " + path;
-        return false;
-    }
     TempFile copy;
-    if (!copy.CreateWithBytes(bytes.data(), bytes.size(), backup) || Exists(backup) || !copy.Commit()) {
+    if (!copy.CreateCopy(source, backup) || Exists(backup) || !copy.Commit()) {
         error = copy.Error().empty() ? "Could not create " + backup : copy.Error();
         return false;
     }
@@ -147,8 +145,13 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
     int revision = 0;
     try {
         revision = ReadRevision(db);
+        // Both the load and the migration read every row of it.
+        RequireOrdinaryTable(db, "core_literals");
     } catch (const SqlStepError& e) {
         ShowMessage(path + " cannot be read: " + e.what());
+        return result;
+    } catch (const FileDataError& e) {
+        ShowMessage(path + " cannot be opened: " + e.what());
         return result;
     } catch (const SqlPrepareError& e) {
         if (e.code() == 26 /* SQLITE_NOTADB */) ShowMessage(InvalidFileText(path));
@@ -181,6 +184,9 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
         return result;
     } catch (const SqlStepError&) {
         ShowMessage(InvalidFileText(path));
+        return result;
+    } catch (const FileDataError& e) {
+        ShowMessage(path + " cannot be opened: " + e.what());
         return result;
     }
     data.entries = std::move(entries);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -264,6 +266,48 @@ TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_TRUE(Open(old).migratedPath.empty());
     EXPECT_EQ(messages_.Texts().back().rfind("An unexpected error occured.", 0), 0u);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"north.tw4"});
+}
+
+TEST_F(ConfigMigrationTest, AnOldFileThatNeverEndsOrAsksTooMuchIsRefusedAtOnce) {
+    const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) ";
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an endless view of a value table",
+         "DROP TABLE bay_config; CREATE VIEW bay_config AS " + endless +
+             "SELECT x AS bay_config_id, * FROM r, (SELECT * FROM arm_config LIMIT 1) WHERE x < 0",
+         "bay_config is a view, not a table."},
+        {"an endless view of the injectors", "DROP TABLE recipe_inj_config; CREATE VIEW recipe_inj_config AS " + endless +
+                                                 "SELECT x AS recipe_no, x AS inj_no FROM r",
+         "recipe_inj_config is a view, not a table."},
+        {"a dictionary row without a name",
+         "UPDATE core_columns SET column_name = NULL WHERE column_name = 'num_physical_arms'",
+         "core_columns row 2 names no column."},
+        {"two billion rows to look up", "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'arm_config'",
+         "max_rows of table arm_config is 2000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string old = OldFile("west.tw4");
+        ExecSql(old, c.sql);
+        messages_.Clear();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Open(old).migratedPath.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        ASSERT_FALSE(messages_.Texts().empty());
+        EXPECT_NE(messages_.Texts().back().find(c.says), std::string::npos) << messages_.Texts().back();
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{"west.tw4"});
+        std::remove(old.c_str());
+    }
+    // Injector numbers beyond the new file's rows are not looked up one by one.
+    const std::string old = OldFile("east.tw4");
+    ExecSql(old, "UPDATE recipe_inj_config SET inj_no = 2147483647 WHERE recipe_no = 50 AND inj_no = 44");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Open(old).migratedPath.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(ConfigMigrationTest, AnOldFileNamedWithoutTw4IsStillMigrated) {

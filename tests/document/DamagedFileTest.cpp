@@ -82,7 +82,31 @@ TEST(DamagedFileTest, EachOpenFailsWithOneMessageSayingWhy) {
         {"a damaged page in arm_config", damaged("arm_config"), "cannot be read: database disk image is malformed"},
         {"a damaged page in var_columns", damaged("var_columns"), "cannot be read: database disk image is malformed"},
         {"NULL column_name",
-         sql("UPDATE core_columns SET column_name=NULL WHERE column_name='low_flow_rate'"), "names no table or no column"},
+         sql("UPDATE core_columns SET column_name=NULL WHERE column_name='low_flow_rate'"), "names no column"},
+        // The row the open's queries would leave out: its value would be
+        // replaced by the template's at the next save.
+        {"NULL name of a key-filtered column",
+         sql("UPDATE core_columns SET column_name=NULL WHERE column_name='num_physical_arms'"),
+         "core_columns row 2 names no column."},
+        {"NULL name of a table that is no parameter table",
+         sql("UPDATE core_tables SET table_name=NULL WHERE table_type='data' AND core_tables_id="
+             "(SELECT min(core_tables_id) FROM core_tables WHERE table_type='data')"),
+         "names no table."},
+        // Views compute their rows as they are read: these never end.
+        {"an endless view for a dictionary table",
+         sql("ALTER TABLE var_enumerations RENAME TO e; CREATE VIEW var_enumerations AS WITH RECURSIVE r(x) AS "
+             "(SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x, x, x, x FROM r"),
+         "var_enumerations is a view, not a table."},
+        {"an endless view for the revision",
+         sql("DROP TABLE core_revisions; CREATE VIEW core_revisions AS WITH RECURSIVE r(x) AS "
+             "(SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x AS tarn4_revision, x AS ferrolyn_revision FROM r "
+             "WHERE x < 0"),
+         "core_revisions is a view, not a table."},
+        {"an endless view for a value table",
+         sql("DROP TABLE dig_in_config; CREATE VIEW dig_in_config AS WITH RECURSIVE r(x) AS "
+             "(SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT * FROM r, (SELECT * FROM arm_config LIMIT 1) "
+             "ORDER BY x DESC"),
+         "dig_in_config is a view, not a table."},
         {"NULL table_name", sql("UPDATE core_tables SET table_name=NULL WHERE table_name='arm_config'"),
          "names no table"},
         {"revision -1", sql("UPDATE core_revisions SET ferrolyn_revision=-1"), "older than 0.3.0"},

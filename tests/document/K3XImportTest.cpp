@@ -234,6 +234,68 @@ TEST_F(K3XImportTest, ConvertedCodes) {
     EXPECT_EQ(ConvertK3XCode("17", columns.refDens, columns), "17");
 }
 
+TEST_F(K3XImportTest, NetworkAddressesAreTheNumbersTakenAs32Bits) {
+    ConfigDocument plain;
+    ASSERT_TRUE(OpenConfigFile(plain, test::TemplatePath(), test::TestServices()).loaded);
+    const std::string kept = Value(plain, "comm_config", "dns_server");
+    struct Case {
+        const char* text;
+        const char* address;  // nullptr: the template's value stays
+        bool logged;
+    };
+    const Case cases[] = {
+        {"-1062731775", "192.168.0.1", false},  // the signed numbers older files hold
+        {"3232235521", "192.168.0.1", false},
+        {"-1", "255.255.255.255", false},
+        {"4294967295", "255.255.255.255", false},
+        {"1.5e9", "89.104.47.0", false},  // a real: its integer part
+        {"1500000000.99 x", "89.104.47.0", false},
+        {"", nullptr, false},  // blank: nothing to take
+        {"4294967296", nullptr, true},  // beyond both ranges: no address
+        {"-2147483649", nullptr, true},
+        {"1e300", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        log_.ClearErrorLines();
+        K3XWriter w;
+        w.Add(kLegacySystem, "comm_config", "dns_server", c.text);
+        ConfigDocument doc;
+        ASSERT_TRUE(Open(doc, "address.K3X", w.Bytes()).loaded);
+        EXPECT_EQ(Value(doc, "comm_config", "dns_server"), c.address ? c.address : kept);
+        if (c.logged) {
+            CParam* p = Param(doc, "comm_config", "dns_server");
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(LogLines(), std::vector<std::string>{"Directory comm_config - Parameter " + p->GetDisplayName() +
+                                                           " - Value (" + c.text + ") is not a network address"});
+        } else {
+            EXPECT_TRUE(LogLines().empty());
+        }
+    }
+}
+
+TEST_F(K3XImportTest, OldDriverPromptsAreNotTakenForTheNewOnes) {
+    // Codes 580, 581 and 584 among them: the old generation's driver prompts.
+    K3XWriter w;
+    w.Add(kLegacySystem, "prompt_config", "prompt_mode", "2")
+        .Add(kLegacySystem, "prompt_config", "prompts_in_use", "3")
+        .Add(kLegacySystem, "prompt_config", "prompt_msg_1", "ENTER ORDER")
+        .Add(kLegacySystem, "prompt_config", "prompt_timeout", "45")
+        .Add(kLegacySystem, "comm_config", "ip_addr", "3232235777");
+    ConfigDocument doc;
+    ASSERT_TRUE(Open(doc, "prompts.K3X", w.Bytes()).loaded);
+    EXPECT_TRUE(LogLines().empty());
+    const std::string saved = folder_.File("prompts.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, test::TestServices()));
+    for (const char* column : {"prompt_mode", "prompts_in_use", "prompt_msg_1", "prompt_timeout"}) {
+        SCOPED_TRACE(column);
+        const std::string query = std::string("SELECT ") + column + " FROM prompt_config";
+        EXPECT_EQ(test::QueryOne(saved, query), test::QueryOne(test::TemplatePath(), query));
+    }
+    // The Communications directory's own columns still import.
+    EXPECT_EQ(test::QueryOne(saved, "SELECT ip_addr FROM comm_config"), "192.168.1.1");
+}
+
 TEST_F(K3XImportTest, DensityWordsAndReferenceDensity) {
     // Product 0: table 07 (no units change), then ref_dens into the expansion.
     // Product 1: table 12 sets the units. Product 2: table 19 and code 419.
@@ -322,8 +384,7 @@ TEST_F(K3XImportTest, PartnersNeverImportedLevelsAndLostOptions) {
 TEST_F(K3XImportTest, RowsReachTheSavedFile) {
     K3XWriter w;
     w.Add(kLegacyBays, "bay_config", "bay_name", "EAST")
-        .Add(7, "bay_config", "bay_name", "WEST")
-        .Add(kLegacySystem, "prompt_config", "prompt_timeout", "45");
+        .Add(7, "bay_config", "bay_name", "WEST");
     // Recipe 1 with 24 injectors of three values, then recipe 2's first injector.
     for (int recipe = 0; recipe < 2; ++recipe) {
         w.Add(kLegacyRecipe, "recipe_config", "recipe_used", "1");
@@ -347,7 +408,6 @@ TEST_F(K3XImportTest, RowsReachTheSavedFile) {
     ASSERT_TRUE(SaveConfigFile(doc, saved, services));
     EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 1"), "EAST");
     EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 2"), "WEST");
-    EXPECT_EQ(test::QueryOne(saved, "SELECT prompt_timeout FROM prompt_config"), "45");
     EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 24"), "24.0");
     EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 45"), "101.0");
     EXPECT_EQ(test::QueryOne(saved, "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"),

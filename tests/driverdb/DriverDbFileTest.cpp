@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "DocumentTestSupport.h"
 #include "driverdb/DriverDbFile.h"
@@ -115,6 +119,85 @@ TEST_F(DriverDbFileTest, HostileFilesReadAsDecided) {
     EXPECT_EQ(LoadError(other), other + invalid);
     EXPECT_EQ(LoadError(folder_.File("none.tw4ddb")), folder_.File("none.tw4ddb") + " not found.");
     EXPECT_EQ(LoadError(folder_.Path()), folder_.Path() + " not found.");
+}
+
+TEST_F(DriverDbFileTest, TablesThatNeverEndOrHoldTooMuchAreRefusedByName) {
+    const std::string endless =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x, x, x, x, x, x FROM r";
+    struct Case {
+        const char* name;
+        std::string sql;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"view.tw4ddb", "CREATE VIEW card_reader AS " + endless, "card_reader is a view, not a table."},
+        {"sorted.tw4ddb", "CREATE VIEW Card_Reader AS " + endless + " ORDER BY x DESC",
+         "card_reader is a view, not a table."},
+        {"virtual.tw4ddb",
+         "CREATE VIRTUAL TABLE card_reader USING fts5(id_number, hid_num, pin, field_1, field_2, field_3)",
+         "card_reader is a virtual table, not a table."},
+        {"many.tw4ddb",
+         "CREATE TABLE card_reader (id_number, hid_num, pin, field_1, field_2, field_3);"
+         "INSERT INTO card_reader " + endless + " LIMIT 100001",
+         "table card_reader holds more than 100000 rows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.File(c.name);
+        ExecSql(path, c.sql);
+        EXPECT_EQ(LoadError(path), path + " cannot be opened: " + c.says);
+    }
+    // As many rows as the bound: every card.
+    const std::string full = folder_.File("full.tw4ddb");
+    ExecSql(full, "CREATE TABLE card_reader (id_number, hid_num, pin, field_1, field_2, field_3);"
+                  "INSERT INTO card_reader " + endless + " LIMIT 100000");
+    EXPECT_EQ(Load(full).size(), kMaxFileCards);
+}
+
+TEST_F(DriverDbFileTest, ImportOfAFileTooLargeOrNotAFileSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string says;  // after the path
+    };
+    const Case cases[] = {
+        {"pipe.3DB", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, " is not a regular file."},
+        {"sparse.3DB",
+         [](const std::string& p) {
+             std::ofstream(p).close();
+             std::filesystem::resize_file(p, std::uintmax_t{50} << 30);
+         },
+         " is larger than 16 MB; a driver database file is smaller."},
+        {"lines.3DB", [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(kMaxFileCards + 1, '\n'); },
+         " has more than 100000 lines; a driver database holds at most 100000 cards."},
+        {"cards.3DB",
+         [](const std::string& p) {
+             std::ofstream out(p, std::ios::binary);
+             for (size_t i = 0; i <= kMaxFileCards; ++i) out << "A1\n";
+         },
+         " has more than 100000 lines; a driver database holds at most 100000 cards."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.File(c.name);
+        c.make(path);
+        std::vector<CardRecord> cards{CardRecord::FromText("keep")};
+        std::string error;
+        EXPECT_FALSE(Import3dbFile(path, cards, error));
+        EXPECT_EQ(error, path + c.says);
+        EXPECT_EQ(cards.size(), 1u);
+    }
+    // The bound itself imports, the last line without its line end.
+    const std::string path = folder_.File("bound.3DB");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (size_t i = 0; i < kMaxFileCards; ++i) out << (i + 1 < kMaxFileCards ? "A1,,,,1234\r\n" : "B2");
+    }
+    std::vector<CardRecord> cards;
+    std::string error;
+    ASSERT_TRUE(Import3dbFile(path, cards, error)) << error;
+    ASSERT_EQ(cards.size(), kMaxFileCards);
+    EXPECT_EQ(cards.back().idNumber, "B2");
 }
 
 TEST_F(DriverDbFileTest, ImportFileReadsCardsOrSaysWhy) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "E2eSandbox.h"
 
@@ -69,6 +70,28 @@ TEST(K3xE2e, ImportedFileIsSavedAndItsControllerGreeted) {
     while (std::getline(lines, line))
         if (line.find(" in ") != std::string::npos && line.find("03HI") != std::string::npos) ++greetings;
     EXPECT_GE(greetings, 1) << transcript;
+}
+
+TEST(K3xE2e, NetworkAddressesOfSignedAndRealTextsAreSavedAsAddresses) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    Sandbox box;
+    // SYSTEM records of comm_config: program code 501 is ip_addr, 504 dns_server.
+    std::string bytes = Header();
+    for (const auto& [code, text] : {std::pair<uint32_t, std::string>{501, "-1062731775"}, {504, "1.5e9"}}) {
+        Put32(bytes, 1);
+        Put32(bytes, 0);
+        Put32(bytes, code);
+        std::string value = text;
+        value.resize(40, '\0');
+        bytes += value;
+        bytes += std::string("\xff\0", 2);
+    }
+    Write(box.root / "work" / "addresses.K3X", bytes);
+    const int rc = box.Run("-silent -load addresses.K3X -save addresses.TW4 -close", "127.0.0.58");
+    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
+    EXPECT_EQ(box.Query("addresses.TW4", "SELECT ip_addr FROM comm_config"), "192.168.0.1");
+    EXPECT_EQ(box.Query("addresses.TW4", "SELECT dns_server FROM comm_config"), "89.104.47.0");
 }
 
 TEST(K3xE2e, AFileOfIllegalLengthIsRefused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -175,4 +176,16 @@ TEST_F(DbTest, CloseFinalisesStatementsThatAreStillOpen) {
     EXPECT_EQ(rec_.Requests()[0].text, "CSqlStatement::NextRow SQLITE_MISUSE");
     // The file was really released: it can be removed and reopened.
     EXPECT_TRUE(db_.Open(path_));
+}
+
+TEST_F(DbTest, OnlyARegularFileIsOpenedAndAFifoIsNotWaitedOn) {
+    const std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CDbSQLite other;
+    EXPECT_FALSE(other.OpenReadOnly(fifo));
+    EXPECT_FALSE(other.Open(fifo));
+    EXPECT_FALSE(other.IsOpen());
+    std::remove(fifo.c_str());
+    EXPECT_FALSE(other.OpenReadOnly(path_ + ".missing"));
+    EXPECT_TRUE(other.OpenReadOnly(path_));
 }

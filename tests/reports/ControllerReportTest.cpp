@@ -174,33 +174,12 @@ TEST_F(ControllerReportTest, ReportSplitStoresArmAndBayIndexesFromZero) {
 }
 
 TEST_F(ControllerReportTest, WriterRefusesWhatItCannotStoreExactly) {
-    const uint32_t batchGv = 0x42103002;
-    // A data item at line 5, changed by f.
-    auto Add = [&](uint32_t reg, std::function<void(CacheItem&)> f) {
-        return [=, this](ReportLayout& l) {
-            auto item = test::DataItem(dict, 5, 1, kReportDataValue, reg, "%d");
-            f(*item);
-            l.InsertItemSorted(std::move(item));
-        };
-    };
     struct Case {
         const char* what;
         std::function<void(ReportLayout&)> spoil;
         const char* message;
     };
     const Case cases[] = {
-        {"no column descriptor",
-         Add(batchGv, [&](CacheItem& i) { i.columnInfo = nullptr; }),
-         "was found to be corrupt"},
-        {"reference without descriptor",
-         Add(batchGv, [&](CacheItem& i) { i.reference = 0x22100002; }),
-         "was found to be corrupt"},
-        {"offset item without reference",
-         Add(batchGv, [&](CacheItem& i) { i.offsetFlag = 1; }),
-         "was found to be corrupt"},
-        {"register naming no parameter",
-         Add(0x4FF00001, [&](CacheItem& i) { i.columnInfo = dict.FindColumnInfo(batchGv); }),
-         "was found to be corrupt"},
         {"literal over 255 bytes", [&](ReportLayout& l) { l.InsertItemSorted(test::TextItem(5, 1, std::string(256, 'x'))); },
          "more than 255"},
         {"page wider than a byte", [&](ReportLayout& l) { l.PageSize(256, 60); }, "at most 255"},
@@ -221,6 +200,59 @@ TEST_F(ControllerReportTest, WriterRefusesWhatItCannotStoreExactly) {
     ReportLayout layout = test::DailyLayout();
     layout.InsertItemSorted(test::TextItem(5, 1, std::string(255, 'x')));
     EXPECT_TRUE(BuildControllerReport(layout, dict).ok());
+}
+
+TEST_F(ControllerReportTest, CorruptItemIsReportedAndTheRestOfTheReportStillGoes) {
+    const uint32_t batchGv = 0x42103002;
+    struct Case {
+        const char* what;
+        std::function<void(CacheItem&)> spoil;
+    };
+    const Case cases[] = {
+        {"no column descriptor", [](CacheItem& i) { i.columnInfo = nullptr; }},
+        {"reference without descriptor", [](CacheItem& i) { i.reference = 0x22100002; }},
+        {"offset item without reference", [](CacheItem& i) { i.offsetFlag = 1; }},
+        {"register naming no parameter", [](CacheItem& i) { i.registerId = 0x4FF00001; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportLayout layout = test::DailyWithData(dict);
+        auto item = test::DataItem(dict, 5, 1, kReportDataValue, batchGv, "%d");
+        item->caption = "BROKEN";
+        c.spoil(*item);
+        layout.InsertItemSorted(std::move(item));
+        ControllerReportBytes file = BuildControllerReport(layout, dict);
+        ASSERT_TRUE(file.ok()) << file.error;
+        EXPECT_EQ(file.notes, std::vector<std::string>{
+                                  "Item 'BROKEN' was found to be corrupt.\n\n  Please delete and re-add the item."});
+        // Its element is the last; it names no record, and the others keep theirs.
+        const size_t at = 76 * 5;
+        EXPECT_EQ(U32(file.bytes, at), 6u);
+        EXPECT_EQ(U32(file.bytes, at + 48), kNoRecord);
+        EXPECT_EQ(U32(file.bytes, at + 52), 0u);
+        EXPECT_EQ(U32(file.bytes, 76 * 4 + 48), 3u);
+
+        ControllerReportLayout back = ParseControllerReport(file.bytes, dict);
+        ASSERT_TRUE(back.ok()) << back.error;
+        ASSERT_EQ(back.layout->ItemCount(), 5u);
+        const CacheItem& read = *back.layout->Items()[4];
+        EXPECT_EQ(read.caption, kInvalidRegisterCaption);
+        EXPECT_EQ(read.line, 5);
+        EXPECT_EQ(back.layout->Items()[3]->kind, kReportDescription);
+    }
+
+    // The push shows the note and writes the file.
+    test::Sandbox sandbox("reports-corrupt");
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scoped(&messages);
+    ReportLayout layout = test::DailyLayout();
+    auto item = test::DataItem(dict, 5, 1, kReportDataValue, batchGv, "%d");
+    item->columnInfo = nullptr;
+    layout.InsertItemSorted(std::move(item));
+    EXPECT_EQ(BuildUploadFile(layout, 0, sandbox.root + "/", dict, {}), "BAT_RPT1.CFG");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("was found to be corrupt"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(sandbox.root + "/BAT_RPT1.CFG"));
 }
 
 TEST_F(ControllerReportTest, LiteralsUseTheCodePageOfTheCharacterSet) {
@@ -261,10 +293,9 @@ TEST_F(ControllerReportTest, ReaderRefusesDamagedFilesNamingReasonAndOffset) {
         {"short header", [](Bytes& b) { b.resize(40); }, "shorter than its header"},
         {"no lines", [](Bytes& b) { b[9] = 0; }, "without lines or columns at offset 9"},
         {"no terminator", [](Bytes& b) { b.resize(76 * 5); }, "without terminator at offset 380"},
-        {"register slot beyond the records", [](Bytes& b) { b[76 * 2 + 48] = 4; }, "register slot names no record at offset 200"},
-        {"reference slot beyond the records", [](Bytes& b) { b[76 * 3 + 52] = 9; }, "reference slot names no record"},
-        {"unknown type", [](Bytes& b) { b[76 + 44] = 0x11; }, "unknown element type"},
-        {"missing text", [](Bytes& b) { b.erase(b.begin() + 76 * 6, b.begin() + 76 * 6 + 6); }, "0 texts for 1 literal"},
+        {"column beyond the page", [](Bytes& b) { b[76 * 2 + 4] = 81; }, "Item '"},
+        {"line beyond what a report holds", [](Bytes& b) { b[76 * 4] = 0xFF, b[76 * 4 + 1] = 0x7F; },
+         "lies beyond the last line a report can hold"},
         {"partial record", [](Bytes& b) { b.pop_back(); }, "partial record"},
         {"name without zero", [](Bytes& b) { std::memset(&b[76 * 6 + 7], 'x', 50); }, "table name without terminating zero"},
         {"line slot 0", [](Bytes& b) { b[76] = 0; }, "outside the grid"},
@@ -277,6 +308,53 @@ TEST_F(ControllerReportTest, ReaderRefusesDamagedFilesNamingReasonAndOffset) {
         ControllerReportLayout r = ParseControllerReport(b, dict);
         EXPECT_FALSE(r.ok());
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
+TEST_F(ControllerReportTest, ReaderTakesWhatTheControllerWouldPrint) {
+    ReportLayout layout = test::DailyWithData(dict);
+    const Bytes good = BuildControllerReport(layout, dict).bytes;
+    ASSERT_EQ(good.size(), 875u);
+    const size_t names = 76 * 6;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        size_t item;  // in line order: TOTAL, value, offset value, description
+        std::function<void(const CacheItem&)> check;
+    };
+    const Case cases[] = {
+        {"register slot beyond the records", [](Bytes& b) { b[76 * 2 + 48] = 4; }, 1,
+         [](const CacheItem& i) {
+             EXPECT_EQ(i.caption, kInvalidRegisterCaption);
+             EXPECT_EQ(i.kind, kReportText);
+         }},
+        {"reference slot beyond the records", [](Bytes& b) { b[76 * 3 + 52] = 9; }, 2,
+         [](const CacheItem& i) {
+             EXPECT_EQ(i.reference, 0u);
+             EXPECT_EQ(i.offsetFlag, 1);
+             EXPECT_NE(i.registerId, 0u);
+         }},
+        {"unknown type", [](Bytes& b) { b[76 * 2 + 44] = 0x11; }, 1,
+         [](const CacheItem& i) {
+             EXPECT_EQ(i.kind, kReportText);
+             EXPECT_EQ(i.caption, "New Item");
+         }},
+        {"literal without its text", [names](Bytes& b) { b.erase(b.begin() + names, b.begin() + names + 6); }, 0,
+         [](const CacheItem& i) {
+             EXPECT_EQ(i.kind, kReportText);
+             EXPECT_EQ(i.caption, "New Item");
+         }},
+        {"a text more than the literals", [names](Bytes& b) { b.insert(b.begin() + names + 6, {'X', 0}); }, 0,
+         [](const CacheItem& i) { EXPECT_EQ(i.caption, "TOTAL"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.spoil(b);
+        ControllerReportLayout r = ParseControllerReport(b, dict);
+        ASSERT_TRUE(r.ok()) << r.error;
+        ASSERT_EQ(r.layout->ItemCount(), 4u);
+        c.check(*r.layout->Items()[c.item]);
     }
 }
 

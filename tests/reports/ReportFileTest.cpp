@@ -6,8 +6,11 @@
 #include "Sandbox.h"
 #include "Sha256.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Archive.h"
 #include "platform/FileBytes.h"
@@ -157,6 +160,52 @@ TEST_F(ReportFileTest, DamagedFilesAreRefusedWithTheirOffset) {
     many[123] = 2;
     EXPECT_NE(LoadReportFile(many, dict).error.find("item count larger than the file can hold at offset 123"),
               std::string::npos);
+}
+
+TEST_F(ReportFileTest, ItemsOutsideThePageAreRefusedByName) {
+    struct Case {
+        int line, column, pages;
+        const char* message;  // "" when the item lies on the page
+    };
+    const Case cases[] = {
+        {4999, 4999, 1, "Item 'FAR' at line 5000, column 5000 lies outside the report's 80 columns and 60 lines."},
+        {59, 80, 1, "Item 'FAR' at line 60, column 81 lies outside the report's 80 columns and 60 lines."},
+        {60, 0, 1, "Item 'FAR' at line 61, column 1 lies outside the report's 80 columns and 60 lines."},
+        {179, 79, 3, ""},  // the last cell of the third page
+        {180, 0, 3, "lies outside the report's 80 columns and 180 lines."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + "," + std::to_string(c.column));
+        ReportLayout layout = test::DailyLayout();
+        layout.Pages(c.pages);
+        layout.InsertItemSorted(test::TextItem(c.line, c.column, "FAR"));
+        ReportFileLayout r = LoadReportFile(StoreReportFile(layout), dict);
+        EXPECT_EQ(r.ok(), *c.message == 0);
+        if (*c.message) {
+            EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        }
+    }
+    // The previous generation's files too.
+    const Bytes old = test::OldReportFile({{1, 1, 2, 0, "%s", "TOTAL", 0, 0, 0}, {70, 3, 2, 0, "%s", "FAR", 0, 0, 0}});
+    EXPECT_EQ(LoadReportFile(old, dict).error,
+              "Item 'FAR' at line 71, column 4 lies outside the report's 80 columns and 60 lines.");
+}
+
+TEST_F(ReportFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    test::Sandbox sandbox("reports-open");
+    const std::string fifo = sandbox.root + "/work/pipe.tw4rep";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Without a writer, a blocking open would never return.
+    ReportFileLayout r = OpenReportFile(fifo, dict);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "not a regular file");
+
+    const std::string huge = sandbox.root + "/work/huge.tw4rep";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uintmax_t{50} << 30);
+    r = OpenReportFile(huge, dict);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, "larger than 64 MB, more than any report holds");
 }
 
 }  // namespace

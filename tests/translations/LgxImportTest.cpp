@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "DocumentTestSupport.h"
@@ -104,6 +105,22 @@ TEST_F(LgxImportTest, ShortOrCutFiles) {
     EXPECT_EQ(error, path + " does not appear to be a valid Tarnwick data file... aborting.");
     EXPECT_FALSE(ImportLgx(folder_.File("missing.lgx"), data, error));
     EXPECT_EQ(error, folder_.File("missing.lgx") + " not found.");
+    // A FIFO without a writer: refused at once, never waited on.
+    const std::string pipe = folder_.File("pipe.lgx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ImportLgx(pipe, data, error));
+    EXPECT_EQ(error, pipe + " is not a regular file.");
+    // Only the entries are read: bytes after them, however many, are not.
+    {
+        LgxFixture longer;
+        longer.texts[1] = "Pulse SET";
+        const std::string sparse = folder_.File("sparse.lgx");
+        longer.Write(sparse);
+        std::filesystem::resize_file(sparse, std::uintmax_t{50} << 30);
+        data = Template();
+        ASSERT_TRUE(ImportLgx(sparse, data, error)) << error;
+        EXPECT_EQ(UsersWithEnglish(data, "press set key"), (std::vector<std::string>{"Pulse SET", "Pulse SET"}));
+    }
 
     // Cut after entry 9, and inside entry 10's text: entries up to 9 count.
     LgxFixture fixture;

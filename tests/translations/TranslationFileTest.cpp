@@ -233,6 +233,8 @@ TEST_F(TranslationFileTest, HostileFiles) {
     };
     // The table as an older or foreign writer may have made it: no key, no
     // NOT NULL.
+    const std::string endless =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x + 70000, 'x', 'y', 'z' FROM r";
     const std::string loose =
         "CREATE TABLE t AS SELECT * FROM core_literals; DROP TABLE core_literals; CREATE TABLE core_literals "
         "(core_literals_id INTEGER, lit_source TEXT, english TEXT, user TEXT); INSERT INTO core_literals SELECT * "
@@ -246,6 +248,19 @@ TEST_F(TranslationFileTest, HostileFiles) {
                  "(4464.5, 'x', 'Half', 'demi'); INSERT INTO core_literals VALUES (-1, 'x', 'Neg', 'neg')",
          "", "", ""},
         {"no rows", "DELETE FROM core_literals", "", "", ""},
+        // Views compute their rows as they are read: these never end.
+        {"an endless view", "ALTER TABLE core_literals RENAME TO l; CREATE VIEW core_literals AS " + endless, "",
+         " cannot be opened: core_literals is a view, not a table.", ""},
+        {"an endless view in a file to migrate",
+         "UPDATE core_revisions SET ferrolyn_revision = 0x010500; ALTER TABLE core_literals RENAME TO l; "
+         "CREATE VIEW core_literals AS " + endless,
+         "", " cannot be opened: core_literals is a view, not a table.", ""},
+        {"an endless revision",
+         "DROP TABLE core_revisions; CREATE VIEW core_revisions AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT "
+         "x + 1 FROM r) SELECT x AS tarn4_revision, x AS ferrolyn_revision FROM r WHERE x < 0",
+         "", " cannot be opened: core_revisions is a view, not a table.", ""},
+        {"more rows than 16-bit ids", loose + "INSERT INTO core_literals " + endless + " LIMIT 65536", "",
+         " cannot be opened: table core_literals holds more than 65536 rows.", ""},
         {"no core_literals", "DROP TABLE core_literals", "", invalid, ""},
         {"not a database", "", std::string(4096, 'z'), invalid, ""},
     };
@@ -268,6 +283,7 @@ TEST_F(TranslationFileTest, HostileFiles) {
         if (!c.message.empty()) {
             EXPECT_EQ(messages_.Texts(), std::vector<std::string>{path + c.message});
             EXPECT_EQ(data.entries.size(), 1u);
+            EXPECT_EQ(folder_.Names(), std::vector<std::string>{"h.tw4lang"});
             continue;
         }
         EXPECT_TRUE(messages_.Texts().empty());

@@ -2,6 +2,7 @@
 
 #include <wx/utils.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "document/ui/CFerrolynDoc.h"
@@ -98,7 +99,8 @@ bool CAuxDocument::OnOpenDocument(const wxString& file) {
     if (BusyFlag()) return false;
     const std::string path = ToUtf8(file);
     if (!IsRegularFile(path)) {
-        ShowMessage(path + " not found.");
+        std::error_code error;
+        ShowMessage(path + (std::filesystem::exists(path, error) ? " is not a regular file." : " not found."));
         return false;
     }
     bool converted = false;

@@ -102,4 +102,62 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     config->Modify(false);
 }
 
+TEST(TranslationTransfer, APulledFileThatNeverEndsIsRefusedAndOpensNothing) {
+    // The controller serves a translation whose prompts are an endless view.
+    test::ScratchFolder folder;
+    const std::string crafted = folder.File("crafted.tw4lang");
+    test::CopyFile(test::TemplatePath(), crafted);
+    test::ExecSql(crafted,
+                  "ALTER TABLE core_literals RENAME TO l; CREATE VIEW core_literals AS WITH RECURSIVE r(x) AS "
+                  "(SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x, 'a', 'b', 'c' FROM r");
+    sim::SimulatorOptions options;
+    options.address = "127.0.27.2";
+    options.ftp = true;
+    options.ftpPort = kFtpPort;
+    sim::Simulator sim(options);
+    sim.Start();
+    sim.SetProduct("translation", test::FileBytes(crafted));
+
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    ASSERT_NE(runner, nullptr);
+    runner->ftpPort = kFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+    auto* config = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(config, nullptr);
+    config->Session().Document().SetIPAddress(0x7F001B02u);
+    config->Session().Document().FormatIPAddress();
+    ASSERT_EQ(config->Connect(false, false), kLinkOnline);
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+
+    t.Frame().DispatchCommand(ID_NEW_TRANSLATION);
+    t.Pump();
+    auto* doc = dynamic_cast<CTranslation*>(t.Docs().GetDocumentsVector().back());
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CTransView*>(doc->GetFirstView());
+    view->ChildFrame()->Activate();
+    t.Pump();
+    const size_t documents = t.Docs().GetDocumentsVector().size();
+    const std::string pulled = folder.File("pulled.tw4lang");
+    bool seen = false;
+    WhenTransferDialogShown(
+        [&](CFileTransferDlg& dlg) {
+            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
+            dlg.Start();
+        },
+        seen);
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    ASSERT_TRUE(seen);
+    t.Pump();
+    bool refused = false;
+    for (const std::string& text : t.messages.Texts())
+        refused = refused || text == pulled + " cannot be opened: core_literals is a view, not a table.";
+    EXPECT_TRUE(refused) << ::testing::PrintToString(t.messages.Texts());
+    EXPECT_EQ(t.Docs().GetDocumentsVector().size(), documents);
+    doc->Modify(false);
+    config->Modify(false);
+}
+
 }  // namespace
