@@ -25,7 +25,7 @@ DocumentString ParseDocumentString(const std::string& text) {
         size_t end = exts.find(';', start);
         if (end == std::string::npos) end = exts.size();
         std::string e = exts.substr(start, end - start);
-        if (!e.empty() && e[0] != '.') e.insert(0, ".");
+        if (!e.empty() && e[0] != '.') e = std::string(".") + e;
         bool known = false;
         for (const std::string& k : d.extensions) known = known || SameExtension(k, e);
         if (e.size() > 1 && !known) d.extensions.push_back(e);
