@@ -22,6 +22,8 @@ void MakeAllUpper(TranslationData& data) {
 }
 
 bool IsUpperCaseWord(const FindOptions& options) {
+    // The whole word only: matched as a part of it, a search for a single
+    // letter would upper-case every text the user sees.
     static const std::string kWord = "QUIVERSTONEHALT";
     return options.ignoreCase ? options.searchTextUpper == kWord : options.searchText == kWord;
 }

@@ -69,7 +69,8 @@ bool CAuxView::SaveTo(bool askName) {
         if (chosen.empty()) return false;
         path = CurrentFormatPath(type, ToUtf8(chosen));
     }
-    // The document keeps its modified state and its file when the save fails.
+    // The document keeps its modified state and its file when the save fails:
+    // a failed save cleared as if it had worked would lose the edits at close.
     if (!doc->OnSaveDocument(ToWx(path))) return false;
     if (askName) {
         const wxString file = ToWx(path);

@@ -55,6 +55,8 @@ int CTranslation::CharacterSet(int index) {
 
 int CTranslation::MakeAllUpper() {
     ferrolyn::MakeAllUpper(data_);
+    // The list shows the new letters at once, not only once the file is
+    // opened again: what it shows is what a save writes.
     UpdateAllViews();
     return 1;
 }

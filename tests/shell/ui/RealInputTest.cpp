@@ -19,7 +19,10 @@
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/ui/CFindDialog.h"
 #include "shell/ui/CMainFrame.h"
+#include "resources/CommandIds.h"
 #include "translations/ui/CTextEditDlg.h"
+#include "translations/ui/CTransView.h"
+#include "translations/ui/CTranslation.h"
 
 using namespace ferrolyn;
 
@@ -101,4 +104,28 @@ TEST(RealInput, EnterInTheEquationExpressionIsOK) {
     EXPECT_EQ(typed, "1+2");
     EXPECT_EQ(answer, wxID_OK);
     EXPECT_TRUE(t.messages.Texts().empty());
+}
+
+// A double click below a translation's rows edits nothing, yet counts as an
+// edit of the document, as one on a row does.
+TEST(RealInput, ADoubleClickBelowTheTranslationsRowsMarksItModified) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_NEW_TRANSLATION));
+    t.Pump();
+    auto* doc = dynamic_cast<CTranslation*>(t.Docs().GetDocumentsVector().back());
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CTransView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    doc->Entries().resize(2);
+    doc->UpdateAllViews();
+    doc->Modify(false);
+    t.Frame().Raise();
+    WaitUntil([] { return false; }, 300);
+    wxUIActionSimulator user;
+    const wxRect list = view->List()->GetScreenRect();
+    user.MouseMove(wxPoint(list.x + 80, list.GetBottom() - 40));
+    user.MouseDblClick();
+    EXPECT_TRUE(WaitUntil([doc] { return doc->IsModified(); }, 1500));
+    EXPECT_EQ(doc->Entries()[0].user, "");
 }
