@@ -15,6 +15,7 @@
 #include "shell/StatusText.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/SaveQuestion.h"
 
 namespace ferrolyn {
 
@@ -128,9 +129,7 @@ bool CAuxDocument::DoSaveDocument(const wxString& file) {
 
 bool CAuxDocument::OnSaveModified() {
     if (!IsModified()) return true;
-    const std::string path = PathText();
-    const std::string name = !path.empty() ? FileNameOf(path) : ToUtf8(GetUserReadableName());
-    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AskSaveChanges(*this, PathText())) {
     case IDYES: {
         wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
         if (wxView* view = GetFirstView()) view->ProcessEventLocally(save);

@@ -20,6 +20,7 @@
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/SaveQuestion.h"
 
 namespace ferrolyn {
 
@@ -130,14 +131,7 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
     if (!result.migratedPath.empty()) {
         // The converted copy opens as a document of its own once this open
         // has finished and the framework has discarded this one.
-        wxString migrated = ToWx(result.migratedPath);
-        if (wxTheApp)
-            wxTheApp->CallAfter([migrated] {
-                if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
-                    app->OpenDocumentFile(ToUtf8(migrated));
-                else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
-                    docs->CreateDocument(migrated, wxDOC_SILENT);
-            });
+        OpenDocumentLater(result.migratedPath);
     }
     if (!result.loaded) return false;
     SetFilename(path, true);
@@ -209,8 +203,7 @@ bool CFerrolynDoc::OnCloseDocument() {
 bool CFerrolynDoc::OnSaveModified() {
     if (!IsModified()) return true;
     const std::string path = PathText();
-    std::string name = GetDocumentSaved() && !path.empty() ? FileNameOf(path) : ToUtf8(GetUserReadableName());
-    switch (ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AskSaveChanges(*this, path)) {
     case IDYES: {
         // A converted older file is saved only under a name of its own.
         if (IsLegacyPath(DocumentTypeOf(DocumentKind::Configuration), path)) return SaveAs();

@@ -172,4 +172,14 @@ int CFerrolynApp::OnExit() {
     return wxApp::OnExit();
 }
 
+void OpenDocumentLater(const std::string& path) {
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([path] {
+        if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
+            app->OpenDocumentFile(path);
+        else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
+            docs->CreateDocument(ToWx(path), wxDOC_SILENT);
+    });
+}
+
 }  // namespace ferrolyn

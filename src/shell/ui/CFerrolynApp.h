@@ -99,4 +99,9 @@ private:
     std::unique_ptr<wxTimer> instanceTimer_;
 };
 
+// Opens a file as a document of its own once the event being handled is
+// done: an open that found an older file opens its converted copy so, after
+// the framework has discarded the document of the first open.
+void OpenDocumentLater(const std::string& path);
+
 }  // namespace ferrolyn

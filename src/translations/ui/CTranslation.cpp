@@ -99,14 +99,7 @@ bool CTranslation::ReadFile(const std::string& path, bool& converted) {
     if (!result.migratedPath.empty()) {
         // The migrated file opens as a document of its own once the
         // framework has discarded this one.
-        const wxString migrated = ToWx(result.migratedPath);
-        if (wxTheApp)
-            wxTheApp->CallAfter([migrated] {
-                if (auto* app = dynamic_cast<CFerrolynApp*>(wxTheApp))
-                    app->OpenDocumentFile(ToUtf8(migrated));
-                else if (wxDocManager* docs = wxDocManager::GetDocumentManager())
-                    docs->CreateDocument(migrated, wxDOC_SILENT);
-            });
+        OpenDocumentLater(result.migratedPath);
     }
     if (!result.loaded) return false;
     data_.entries = std::move(loaded.entries);
