@@ -226,7 +226,6 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
         return false;
     if (auto* dm = dynamic_cast<CFerrolynDocManager*>(manager)) {
         // Through Get(): the manager may outlive the window by a moment.
-        // Through Get(), like the context: null once this window is gone.
         dm->SetActiveWindowProvider([] {
             CMainFrame* f = CMainFrame::Get();
             return f ? static_cast<wxWindow*>(f->GetActiveChild()) : nullptr;
@@ -491,9 +490,10 @@ bool CMainFrame::DispatchCommand(int id) {
     if (!IsCommandEnabled(id)) return false;
     wxCommandEvent cmd(wxEVT_MENU, id);
     cmd.SetEventObject(this);
+    const wxEvent* outer = checkedCommand_;
     checkedCommand_ = &cmd;
     ProcessWindowEvent(cmd);
-    checkedCommand_ = nullptr;
+    checkedCommand_ = outer;
     return true;
 }
 
