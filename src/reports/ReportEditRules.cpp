@@ -134,8 +134,10 @@ int CanPlaceItem(const ReportLayout& layout, const CacheItem* self, int line, in
     const ReportSize extent = layout.GetExtent();
     if (extent.columns < column + width || column < 0 || line >= extent.lines || line < 0) return kPlaceOutside;
     const int end = column + (width > 0 ? width : 1);
-    for (const auto& item : layout.Items()) {
-        if (item.get() == self || item->line != line) continue;
+    const auto [first, last] = layout.LineSpan(line, line);
+    for (size_t i = first; i < last; ++i) {
+        const CacheItem* item = layout.Items()[i].get();
+        if (item == self) continue;
         const int itemEnd = item->column + std::max(item->CaptionLength(), 1);
         if (item->column < end && column < itemEnd) return kPlaceOverlap;
     }

@@ -4,9 +4,23 @@
 
 namespace ferrolyn {
 
+namespace {
+
+// Reading order: line, then column. The list is kept in it, so places are
+// found by halving rather than by walking a report of many thousand items.
+bool Before(int line, int column, const CacheItem& s) {
+    return line < s.line || (line == s.line && column < s.column);
+}
+bool After(const CacheItem& s, int line, int column) {
+    return s.line < line || (s.line == line && s.column < column);
+}
+
+}  // namespace
+
 size_t ReportLayout::InsertItemSorted(std::unique_ptr<CacheItem> item) {
-    auto after = std::find_if(items_.begin(), items_.end(), [&](const std::unique_ptr<CacheItem>& s) {
-        return item->line < s->line || (item->line == s->line && item->column < s->column);
+    const int line = item->line, column = item->column;
+    auto after = std::upper_bound(items_.begin(), items_.end(), 0, [&](int, const std::unique_ptr<CacheItem>& s) {
+        return Before(line, column, *s);
     });
     const size_t pos = static_cast<size_t>(after - items_.begin());
     items_.insert(after, std::move(item));
@@ -20,20 +34,35 @@ int ReportLayout::ResortItem(const CacheItem* item) {
 }
 
 std::unique_ptr<CacheItem> ReportLayout::RemoveItem(const CacheItem* item) {
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [&](const std::unique_ptr<CacheItem>& s) { return s.get() == item; });
-    if (it == items_.end()) return nullptr;
-    std::unique_ptr<CacheItem> owned = std::move(*it);
-    items_.erase(it);
+    const int at = IndexOf(item);
+    if (at < 0) return nullptr;
+    std::unique_ptr<CacheItem> owned = std::move(items_[static_cast<size_t>(at)]);
+    items_.erase(items_.begin() + at);
     return owned;
 }
 
 CacheItem* ReportLayout::FindItem(int line, int column) const {
-    for (const auto& s : items_) {
-        if (s->line > line) break;
-        if (s->line == line && s->column == column) return s.get();
-    }
+    auto it = std::lower_bound(items_.begin(), items_.end(), 0, [&](const std::unique_ptr<CacheItem>& s, int) {
+        return After(*s, line, column);
+    });
+    if (it != items_.end() && (*it)->line == line && (*it)->column == column) return it->get();
     return nullptr;
+}
+
+int ReportLayout::IndexOf(const CacheItem* item) const {
+    // By address alone: a caller may hold an item it has just moved, or one
+    // that a new layout replaced, and asks before it reads the item.
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item) return static_cast<int>(i);
+    return -1;
+}
+
+std::pair<size_t, size_t> ReportLayout::LineSpan(int firstLine, int lastLine) const {
+    auto first = std::lower_bound(items_.begin(), items_.end(), firstLine,
+                                  [](const std::unique_ptr<CacheItem>& s, int line) { return s->line < line; });
+    auto last = std::upper_bound(first, items_.end(), lastLine,
+                                 [](int line, const std::unique_ptr<CacheItem>& s) { return line < s->line; });
+    return {static_cast<size_t>(first - items_.begin()), static_cast<size_t>(last - items_.begin())};
 }
 
 void ReportLayout::UpdateExtent() { extent_ = {page_.columns, page_.lines * pages_}; }

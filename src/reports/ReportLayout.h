@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports/CacheItem.h"
@@ -41,7 +42,13 @@ public:
     std::unique_ptr<CacheItem> RemoveItem(const CacheItem* item);
     // The item at exactly that place, or null.
     CacheItem* FindItem(int line, int column) const;
-    // Appends without sorting: for readers that take items in file order.
+    // The item's position in the list, or -1 when it is not there; item is
+    // only compared, never read.
+    int IndexOf(const CacheItem* item) const;
+    // Positions [first, second) of the items on lines first to last: the
+    // window draws and hit-tests only the lines it shows.
+    std::pair<size_t, size_t> LineSpan(int firstLine, int lastLine) const;
+    // Appends without sorting: for readers, which sort what they read first.
     void AppendItem(std::unique_ptr<CacheItem> item) { items_.push_back(std::move(item)); }
     void ClearItems() { items_.clear(); }
 

@@ -1,6 +1,8 @@
 // The item list of a layout stays sorted by line, then column.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "reports/ReportLayout.h"
 
 namespace ferrolyn {
@@ -55,6 +57,34 @@ TEST(ReportLayout, ItemsKeepReadingOrder) {
     EXPECT_EQ(layout.RemoveItem(b), nullptr);
     EXPECT_EQ(layout.ResortItem(b), -1);
     EXPECT_EQ(order(), "cda");
+}
+
+// What a window shows is found by line, and an item by its address alone.
+TEST(ReportLayout, LineSpansAndPositions) {
+    ReportLayout layout;
+    for (auto [line, column] : {std::pair{1, 0}, {1, 9}, {3, 4}, {5, 0}, {5, 2}})
+        layout.InsertItemSorted(std::make_unique<CacheItem>(line, column, "x"));
+    struct Case {
+        int first, last;
+        size_t begin, end;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {1, 1, 0, 2}, {0, 2, 0, 2}, {2, 4, 2, 3}, {5, 5, 3, 5}, {0, 99, 0, 5}, {6, 9, 5, 5}, {4, 2, 3, 3},
+    };
+    for (const Case& c : cases) {
+        const auto [begin, end] = layout.LineSpan(c.first, c.last);
+        EXPECT_EQ(begin, c.begin) << c.first << "-" << c.last;
+        EXPECT_EQ(end, c.end) << c.first << "-" << c.last;
+    }
+
+    CacheItem* third = layout.Items()[2].get();
+    EXPECT_EQ(layout.IndexOf(third), 2);
+    // Found by address even while its place is being changed.
+    third->line = 0;
+    EXPECT_EQ(layout.IndexOf(third), 2);
+    const CacheItem elsewhere(3, 4, "x");
+    EXPECT_EQ(layout.IndexOf(&elsewhere), -1);
+    EXPECT_EQ(layout.IndexOf(nullptr), -1);
 }
 
 }  // namespace

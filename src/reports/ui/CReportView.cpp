@@ -24,7 +24,6 @@
 #include "reports/ui/CReportItemDlg.h"
 #include "reports/ui/CReportOptionsDlg.h"
 #include "reports/ui/CReportPrintout.h"
-#include "reports/ui/CacheItemWindow.h"
 #include "resources/CommandIds.h"
 #include "shell/AppContext.h"
 #include "shell/BusyCounter.h"
@@ -61,10 +60,15 @@ public:
 
 // The drag running from this program, so that a view it passes over can
 // show where the item would land; data from elsewhere is read at the drop.
+// A report that takes a moved item from another says so here, and only then
+// does the report the item came from let it go.
 struct RunningDrag {
     std::vector<uint8_t> entry;
     std::string text;
     int grabOffset = 0;
+    const CReport* source = nullptr;
+    CacheItem* item = nullptr;
+    bool takenElsewhere = false;
     bool active = false;
 };
 RunningDrag& CurrentDrag() {
@@ -105,8 +109,10 @@ public:
     void OnLeave() override { view_.ClearFeedback(); }
     wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
         if (!GetData()) return wxDragNone;
-        const bool copy = def == wxDragCopy;
-        return view_.Drop(data_->Entry(), data_->Text(), {x, y}, copy) ? def : wxDragNone;
+        // A drag of ours is copied or moved by the key its feedback showed.
+        const bool copy = CurrentDrag().active ? wxGetKeyState(WXK_CONTROL) : def == wxDragCopy;
+        if (!view_.Drop(data_->Entry(), data_->Text(), {x, y}, copy)) return wxDragNone;
+        return copy ? wxDragCopy : wxDragMove;
     }
 
 private:
@@ -116,14 +122,8 @@ private:
 
 }  // namespace
 
-ReportGrid::ReportGrid(wxWindow* parent)
-    : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-}
-
 CReportView::~CReportView() {
-    for (auto& [item, window] : windows_) window->Detach();
+    if (grid_) grid_->Detach();
 }
 
 CReport* CReportView::GetDocument() const { return dynamic_cast<CReport*>(wxView::GetDocument()); }
@@ -132,7 +132,7 @@ bool CReportView::OnCreate(wxDocument* doc, long flags) {
     if (!CAuxView::OnCreate(doc, flags)) return false;
     EntryClipboard();
     TextClipboard();
-    grid_ = new ReportGrid(panel_);
+    grid_ = new ReportGrid(panel_, *this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid_, 1, wxEXPAND);
     panel_->SetSizer(sizer);
@@ -142,14 +142,7 @@ bool CReportView::OnCreate(wxDocument* doc, long flags) {
     if (AppContext* context = ContextOf(this)) choice_ = DataItemChoice::Build(context->Data().GetDictionary(), kEditorMaskReports);
     grid_->SetDropTarget(new ReportDropTarget(*this));
 
-    grid_->Bind(wxEVT_PAINT, &CReportView::OnGridPaint, this);
-    grid_->Bind(wxEVT_RIGHT_DOWN, &CReportView::OnGridRightDown, this);
     grid_->Bind(wxEVT_CHAR_HOOK, &CReportView::OnCharHook, this);
-    grid_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
-        e.Skip();
-        // The grid passes the focus on to the item the user was on.
-        if (CacheItemWindow* w = WindowOf(focused_)) w->SetFocus();
-    });
     for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_INSERT, ID_REPORT_INSERT_HERE, ID_REPORT_PASTE_HERE,
                    ID_REPORT_PROPERTIES, ID_DOC_OPTIONS})
         Bind(wxEVT_MENU, &CReportView::OnCommand, this, id);
@@ -160,10 +153,7 @@ bool CReportView::OnCreate(wxDocument* doc, long flags) {
 }
 
 bool CReportView::OnClose(bool deleteWindow) {
-    if (pending_) {
-        DestroyWindow(pending_.get());
-        pending_.reset();
-    }
+    DropPending();
     return CAuxView::OnClose(deleteWindow);
 }
 
@@ -190,47 +180,17 @@ int CReportView::PixelToLine(int y) const { return (y + ScrollOffset().y) / cell
 int CReportView::ColumnToPixel(int column) const { return column * cell_.x - ScrollOffset().x; }
 int CReportView::LineToPixel(int line) const { return line * cell_.y - ScrollOffset().y; }
 
-CacheItemWindow* CReportView::WindowOf(const CacheItem* item) const {
-    auto it = windows_.find(item);
-    return it == windows_.end() ? nullptr : it->second;
+wxRect CReportView::ItemRect(const CacheItem& item) const {
+    return ReportGrid::CellRect(item.line, item.column, item.CaptionLength(), cell_, ScrollOffset());
 }
 
-CacheItemWindow* CReportView::MakeWindow(CacheItem& item) {
-    if (CacheItemWindow* w = WindowOf(&item)) {
-        w->Place();
-        w->Refresh();
-        return w;
+void CReportView::Forget(const CacheItem* item) {
+    if (!item) return;
+    if (grid_) {
+        grid_->Forget(item);
+        grid_->Refresh();
     }
-    auto* w = new CacheItemWindow(*this, grid_, item);
-    w->SetFont(font_);
-    windows_[&item] = w;
-    return w;
-}
-
-void CReportView::DestroyWindow(const CacheItem* item) {
-    auto it = windows_.find(item);
-    if (it == windows_.end()) return;
-    CacheItemWindow* w = it->second;
-    windows_.erase(it);
     if (focused_ == item) focused_ = nullptr;
-    // The window may be the one whose handler runs now (its menu's Cut, its
-    // drag): it forgets its item at once and goes when the handler is done.
-    w->Detach();
-    w->Hide();
-    wxWeakRef<wxWindow> ref(w);
-    grid_->CallAfter([ref] {
-        if (ref) ref->Destroy();
-    });
-}
-
-void CReportView::MakeWindows() {
-    std::vector<const CacheItem*> old;
-    for (auto& [item, window] : windows_)
-        if (item != pending_.get()) old.push_back(item);
-    for (const CacheItem* item : old) DestroyWindow(item);
-    CReport* doc = GetDocument();
-    if (!doc) return;
-    for (const auto& item : doc->Layout().Items()) MakeWindow(*item);
 }
 
 void CReportView::OnUpdate(wxView*, wxObject* hint) {
@@ -238,27 +198,13 @@ void CReportView::OnUpdate(wxView*, wxObject* hint) {
     if (!grid_ || !doc) return;
     const ReportSize extent = doc->Layout().GetExtent();
     grid_->SetScrollRate(cell_.x, cell_.y);
-    grid_->SetVirtualSize(extent.columns * cell_.x, extent.lines * cell_.y);
-    if (auto* itemHint = dynamic_cast<ItemHint*>(hint)) {
-        if (itemHint->item && doc->Contains(itemHint->item)) {
-            MakeWindow(*itemHint->item);
-            FocusItem(itemHint->item);
-        }
-        return;
-    }
-    CacheItem* keep = focused_;
-    MakeWindows();
-    if (keep && doc->Contains(keep)) FocusItem(keep);
+    // A cell more each way, so that the page's edge shows at the end.
+    grid_->SetVirtualSize((extent.columns + 1) * cell_.x, (extent.lines + 1) * cell_.y);
+    // The items may have been replaced as a whole (a file read in).
+    if (focused_ && focused_ != pending_.get() && !doc->Contains(focused_)) focused_ = nullptr;
+    if (auto* itemHint = dynamic_cast<ItemHint*>(hint); itemHint && itemHint->item && doc->Contains(itemHint->item))
+        FocusItem(itemHint->item);
     grid_->Refresh();
-}
-
-void CReportView::NoteFocus(CacheItem* item) {
-    if (focused_ == item) return;
-    if (CacheItemWindow* old = WindowOf(focused_)) old->Refresh();
-    focused_ = item;
-    if (!item) return;
-    if (CacheItemWindow* w = WindowOf(item)) w->Refresh();
-    SetStatusText(*OwnPaneText(2), 2);
 }
 
 std::optional<std::string> CReportView::OwnPaneText(int pane) const {
@@ -268,24 +214,39 @@ std::optional<std::string> CReportView::OwnPaneText(int pane) const {
     return std::string(text);
 }
 
+void CReportView::ScrollIntoSight(const CacheItem& item) {
+    const wxSize client = grid_->GetClientSize();
+    if (client.x < cell_.x || client.y < cell_.y) return;
+    int x = 0, y = 0;
+    grid_->GetViewStart(&x, &y);
+    const int columns = client.x / cell_.x;
+    const int lines = client.y / cell_.y;
+    const int width = std::max(item.CaptionLength(), 1);
+    int toX = x, toY = y;
+    if (item.line < y) toY = item.line;
+    else if (item.line >= y + lines) toY = item.line - lines + 1;
+    if (item.column + width > x + columns) toX = item.column + width - columns;
+    if (item.column < toX) toX = item.column;
+    if (toX != x || toY != y) grid_->Scroll(toX, toY);
+}
+
 void CReportView::FocusItem(CacheItem* item) {
-    focused_ = nullptr;
-    NoteFocus(item);
-    if (CacheItemWindow* w = WindowOf(item))
-        if (wxWindow::FindFocus() != w) w->SetFocus();
+    if (grid_ && focused_ && focused_ != item) grid_->RefreshRect(ItemRect(*focused_));
+    focused_ = item;
+    if (!item) return;
+    SetStatusText(*OwnPaneText(2), 2);
+    if (!grid_) return;
+    ScrollIntoSight(*item);
+    grid_->RefreshRect(ItemRect(*item));
+    if (wxWindow::FindFocus() != grid_) grid_->SetFocus();
 }
 
 void CReportView::FocusNext(const CacheItem* from) {
     CReport* doc = GetDocument();
     if (!doc || doc->Layout().Items().empty()) return;
     const auto& items = doc->Layout().Items();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].get() == from) {
-            FocusItem(items[(i + 1) % items.size()].get());
-            return;
-        }
-    }
-    FocusItem(items.front().get());
+    const int at = doc->Layout().IndexOf(from);
+    FocusItem(items[at < 0 ? 0 : (static_cast<size_t>(at) + 1) % items.size()].get());
 }
 
 void CReportView::AfterRemoval(const CacheItem* item) {
@@ -304,14 +265,16 @@ void CReportView::AfterRemoval(const CacheItem* item) {
 }
 
 CacheItem* CReportView::NewPendingItem(int line, int column) {
-    if (pending_) {
-        DestroyWindow(pending_.get());
-        pending_.reset();
-    }
+    DropPending();
     pending_ = std::make_unique<CacheItem>(line, column, "New Item");
-    MakeWindow(*pending_);
     FocusItem(pending_.get());
     return pending_.get();
+}
+
+void CReportView::DropPending() {
+    if (!pending_) return;
+    Forget(pending_.get());
+    pending_.reset();
 }
 
 void CReportView::OnInsert() {
@@ -359,17 +322,18 @@ void CReportView::OnItemProperties() {
         f.alternateFormat = item->format;
     }
 
-    CReportItemDlg dlg(frame_ ? static_cast<wxWindow*>(frame_) : grid_, choice_, *dictionary, doc->Layout(),
+    CReportItemDlg dlg(frame_ ? static_cast<wxWindow*>(frame_) : Grid(), choice_, *dictionary, doc->Layout(),
                        isNew ? nullptr : item, f);
     const int answer = runItemDialog ? runItemDialog(dlg) : dlg.ShowModal();
     if (answer != wxID_OK) {
         if (isNew) {
-            DestroyWindow(item);
-            std::unique_ptr<CacheItem> gone = std::move(pending_);
+            DropPending();
             if (!doc->Layout().Items().empty()) FocusItem(doc->Layout().Items().front().get());
         }
         return;
     }
+    // Where it stood and what it read go from the page.
+    if (grid_) grid_->RefreshRect(ItemRect(*item));
     const ReportItemFields& r = dlg.Fields();
     item->caption = r.caption.empty() ? "<none>" : r.caption;
     item->kind = r.kind;
@@ -386,20 +350,14 @@ void CReportView::OnItemProperties() {
     item->line = r.line - 1;
     item->column = r.column - 1;
     if (isNew) {
-        std::unique_ptr<CacheItem> placed = std::move(pending_);
-        windows_.erase(placed.get());
-        CacheItemWindow* w = nullptr;
-        // The pending item's window carries on as the placed item's.
-        for (wxWindow* child : grid_->GetChildren())
-            if (auto* candidate = dynamic_cast<CacheItemWindow*>(child); candidate && candidate->ItemPtr() == placed.get())
-                w = candidate;
-        CacheItem* raw = doc->InsertItemSorted(std::move(placed));
-        if (!raw) return;
-        if (w) windows_[raw] = w;
+        // Refused only while the program is busy; the new item then goes.
+        if (!doc->InsertItemSorted(std::move(pending_))) {
+            Forget(item);
+            return;
+        }
     } else {
         doc->Layout().ResortItem(item);
     }
-    MakeWindow(*item);
     FocusItem(item);
     doc->Modify(true);
     ItemHint hint(item);
@@ -430,8 +388,10 @@ void CReportView::DeleteFocused() {
     std::unique_ptr<CacheItem> removed = doc->RemoveItem(item);
     if (!removed) return;
     doc->Modify(true);
-    DestroyWindow(item);
-    focused_ = item;
+    if (grid_) {
+        grid_->Forget(item);
+        grid_->RefreshRect(ItemRect(*item));
+    }
     AfterRemoval(item);
     if (focused_ == item) focused_ = nullptr;
     doc->UpdateAllViews(this);
@@ -449,7 +409,6 @@ bool CReportView::PlaceNew(std::unique_ptr<CacheItem> item, int line, int column
     item->column = column;
     CacheItem* raw = doc->InsertItemSorted(std::move(item));
     if (!raw) return false;
-    MakeWindow(*raw);
     FocusItem(raw);
     doc->Modify(true);
     ItemHint hint(raw);
@@ -492,7 +451,7 @@ void CReportView::OnOptions() {
     CReport* doc = GetDocument();
     if (BusyFlag() || !doc) return;
     ReportLayout& layout = doc->Layout();
-    CReportOptionsDlg dlg(frame_ ? static_cast<wxWindow*>(frame_) : grid_, layout);
+    CReportOptionsDlg dlg(frame_ ? static_cast<wxWindow*>(frame_) : Grid(), layout);
     const int answer = runOptionsDialog ? runOptionsDialog(dlg) : dlg.ShowModal();
     if (answer != wxID_OK) return;
     layout.PageSize(dlg.PageSize().columns, dlg.PageSize().lines);
@@ -563,31 +522,15 @@ void CReportView::RunMenuCommand(int menuId) {
     ProcessEvent(event);
 }
 
-void CReportView::OnGridRightDown(wxMouseEvent& event) {
-    std::unique_ptr<wxMenu> menu = MakeGridMenu(event.GetPosition());
-    if (!menu) return;
-    Activate(true);
-    menu->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { RunMenuCommand(e.GetId()); });
-    grid_->PopupMenu(menu.get(), event.GetPosition());
-}
-
-void CReportView::OnGridPaint(wxPaintEvent&) {
-    wxPaintDC dc(grid_);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.Clear();
-    if (feedbackWidth_ <= 0) return;
-    // Five nested frames show where the dragged item would land.
-    wxPen pen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT), 1, wxPENSTYLE_DOT);
-    dc.SetPen(pen);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (int i = 0; i < 5; ++i)
-        dc.DrawRectangle(feedbackAt_.x, feedbackAt_.y, feedbackWidth_ * cell_.x - i, cell_.y - i);
+wxRect CReportView::FeedbackRect() const {
+    return wxRect(feedbackAt_, wxSize(feedbackWidth_ * cell_.x, cell_.y)).Inflate(1);
 }
 
 void CReportView::ClearFeedback() {
     if (feedbackWidth_ == 0) return;
+    const wxRect drawn = FeedbackRect();
     feedbackWidth_ = 0;
-    if (grid_) grid_->Refresh();
+    if (grid_) grid_->RefreshRect(drawn);
 }
 
 int CReportView::DragOver(const std::vector<uint8_t>& entry, const std::string&, wxPoint point, bool copy) {
@@ -598,79 +541,100 @@ int CReportView::DragOver(const std::vector<uint8_t>& entry, const std::string&,
         ClearFeedback();
         return wxDragNone;
     }
-    const int grab = CurrentDrag().active ? CurrentDrag().grabOffset : 0;
+    const RunningDrag& drag = CurrentDrag();
+    const bool ours = drag.active && drag.entry == entry;
+    const int grab = ours ? drag.grabOffset : 0;
     const int column = PixelToColumn(point.x) - grab;
     const int line = PixelToLine(point.y);
-    if (CanPlaceItem(doc->Layout(), nullptr, line, column, item->CaptionLength()) != kPlaceFree) {
+    // A move may land on the item's own cells; a copy stands beside it.
+    const CacheItem* self = ours && !copy && drag.source == doc ? drag.item : nullptr;
+    if (CanPlaceItem(doc->Layout(), self, line, column, item->CaptionLength()) != kPlaceFree) {
         ClearFeedback();
         return wxDragNone;
     }
     const wxPoint at(ColumnToPixel(column), LineToPixel(line));
     if (at != feedbackAt_ || feedbackWidth_ != item->CaptionLength()) {
+        ClearFeedback();
         feedbackAt_ = at;
         feedbackWidth_ = item->CaptionLength();
-        grid_->Refresh();
+        grid_->RefreshRect(FeedbackRect());
     }
     return copy ? wxDragCopy : wxDragMove;
 }
 
-bool CReportView::Drop(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool) {
+bool CReportView::Drop(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool copy) {
     ClearFeedback();
     CReport* doc = GetDocument();
     const Dictionary* dictionary = doc ? doc->GetDictionary() : nullptr;
     if (BusyFlag() || !dictionary) return false;
     if (!entry.empty()) {
+        RunningDrag& drag = CurrentDrag();
+        const bool ours = drag.active && drag.entry == entry;
+        const int grab = ours ? drag.grabOffset : 0;
+        const int line = PixelToLine(point.y);
+        const int column = PixelToColumn(point.x) - grab;
+        if (ours && !copy && drag.source == doc) return doc->Contains(drag.item) && MoveItem(*drag.item, line, column);
         std::unique_ptr<CacheItem> item = DecodeReportEntry(entry, *dictionary);
-        if (!item) return false;
-        const int grab = CurrentDrag().active ? CurrentDrag().grabOffset : 0;
-        return PlaceNew(std::move(item), PixelToLine(point.y), PixelToColumn(point.x) - grab, false);
+        if (!item || !PlaceNew(std::move(item), line, column, false)) return false;
+        // The report the item came from lets it go once the drag is over.
+        if (ours && !copy) drag.takenElsewhere = true;
+        return true;
     }
     const std::string caption = ReportTextFromClipboard(text);
     if (caption.empty()) return false;
     return PlaceNew(std::make_unique<CacheItem>(0, 0, caption), PixelToLine(point.y), PixelToColumn(point.x), false);
 }
 
-void CReportView::StartDrag(CacheItemWindow& window, wxPoint inWindow) {
+bool CReportView::MoveItem(CacheItem& item, int line, int column) {
     CReport* doc = GetDocument();
-    CacheItem* item = window.ItemPtr();
-    if (BusyFlag() || !doc || !item || !doc->Contains(item)) return;
-    RunningDrag& drag = CurrentDrag();
-    drag.entry = EncodeReportEntry(*item);
-    drag.text = item->caption.substr(0, 127);
-    // The cell of the item the pointer holds, so the drop keeps it under it.
-    drag.grabOffset = std::clamp(inWindow.x / cell_.x, 0, std::max(item->CaptionLength() - 1, 0));
-    drag.active = true;
-    std::unique_ptr<CacheItem> taken = doc->RemoveItem(item);
-    feedbackWidth_ = 0;
-    bool moved = false;
-    if (runDrag) {
-        moved = runDrag(drag.entry, drag.text);
-    } else {
-        auto* composite = new wxDataObjectComposite;
-        auto* entryObject = new wxCustomDataObject(wxDataFormat(kReportEntryFormatName));
-        entryObject->SetData(drag.entry.size(), drag.entry.data());
-        composite->Add(entryObject, true);
-        composite->Add(new wxTextDataObject(ToWx(drag.text)));
-        wxDropSource source(*composite, &window);
-        moved = source.DoDragDrop(wxDrag_AllowMove) == wxDragMove;
-        delete composite;
-    }
-    drag = RunningDrag();
-    FinishDrag(std::move(taken), moved);
+    if (!doc || CanPlaceItem(doc->Layout(), &item, line, column, item.CaptionLength()) != kPlaceFree) return false;
+    if (item.line == line && item.column == column) return true;
+    grid_->RefreshRect(ItemRect(item));
+    item.line = line;
+    item.column = column;
+    doc->Layout().ResortItem(&item);
+    FocusItem(&item);
+    doc->Modify(true);
+    ItemHint hint(&item);
+    doc->UpdateAllViews(this, &hint);
+    return true;
 }
 
-void CReportView::FinishDrag(std::unique_ptr<CacheItem> item, bool moved) {
+void CReportView::StartDrag(CacheItem& item, wxPoint inItem) {
     CReport* doc = GetDocument();
-    if (!item || !doc) return;
+    RunningDrag& drag = CurrentDrag();
+    if (BusyFlag() || !doc || !doc->Contains(&item) || drag.active) return;
+    drag.entry = EncodeReportEntry(item);
+    drag.text = item.caption.substr(0, 127);
+    // The cell of the item the pointer holds, so the drop keeps it under it.
+    drag.grabOffset = std::clamp(inItem.x / cell_.x, 0, std::max(item.CaptionLength() - 1, 0));
+    drag.source = doc;
+    drag.item = &item;
+    drag.active = true;
     ClearFeedback();
-    if (moved) {
-        DestroyWindow(item.get());
-        return;
+    if (runDrag) {
+        runDrag(drag.entry, drag.text);
+    } else {
+        wxDataObjectComposite composite;
+        auto* entryObject = new wxCustomDataObject(wxDataFormat(kReportEntryFormatName));
+        entryObject->SetData(drag.entry.size(), drag.entry.data());
+        composite.Add(entryObject, true);
+        composite.Add(new wxTextDataObject(ToWx(drag.text)));
+        wxDropSource source(composite, grid_);
+        // GTK reports a move even where the drop was refused, and a drop on
+        // another program cannot be told from one here: the result decides
+        // nothing.
+        source.DoDragDrop(wxDrag_AllowMove);
     }
-    // A copy or a cancelled drag leaves the item where it was.
-    CacheItem* raw = item.get();
-    if (!doc->InsertItemSorted(std::move(item))) return;
-    MakeWindow(*raw);
+    const bool taken = drag.takenElsewhere;
+    drag = RunningDrag();
+    ClearFeedback();
+    if (!taken || !doc->Contains(&item)) return;
+    // Another report placed it: only now does it leave this one.
+    std::unique_ptr<CacheItem> removed = doc->RemoveItem(&item);
+    Forget(&item);
+    doc->Modify(true);
+    doc->UpdateAllViews(this);
 }
 
 wxPrintout* CReportView::OnCreatePrintout() {

@@ -1,19 +1,20 @@
 #pragma once
-// The window of a report: the page grid, on which every item is a small
-// button at its line and column, with the editing commands (insert, edit,
-// cut, copy, paste, drag and drop between places and reports), the report's
-// options, save and a sample printout. All places are character cells of
-// one cell size, measured from the view's font.
-#include <wx/scrolwin.h>
+// The window of a report: the page grid, on which every item is drawn as a
+// small flat button at its line and column, with the editing commands
+// (insert, edit, cut, copy, paste, drag and drop between places and
+// reports), the report's options, save and a sample printout. All places
+// are character cells of one cell size, measured from the view's font.
+#include <wx/dnd.h>
+#include <wx/weakref.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "reports/DataItemChoice.h"
 #include "document/ui/CAuxView.h"
+#include "reports/DataItemChoice.h"
+#include "reports/ui/ReportGrid.h"
 
 class wxMenu;
 
@@ -21,15 +22,8 @@ namespace ferrolyn {
 
 class CReport;
 class CacheItem;
-class CacheItemWindow;
 class CReportItemDlg;
 class CReportOptionsDlg;
-
-// The grid the item windows live on.
-class ReportGrid : public wxScrolled<wxWindow> {
-public:
-    explicit ReportGrid(wxWindow* parent);
-};
 
 class CReportView : public CAuxView {
 public:
@@ -38,8 +32,8 @@ public:
 
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow) override;
-    // A hint that is an item moves and focuses only that item; anything else
-    // makes every item window again.
+    // A hint that is an item focuses that item; any update draws the page
+    // again.
     void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
     wxPrintout* OnCreatePrintout() override;
 
@@ -56,14 +50,14 @@ public:
     int LineToPixel(int line) const;
     wxPoint ScrollOffset() const;
 
-    // The window of an item, or null.
-    CacheItemWindow* WindowOf(const CacheItem* item) const;
-    size_t WindowCount() const { return windows_.size(); }
-    // The item the user works on: the one whose window had the focus last.
+    // Where an item is drawn, in the grid's client coordinates.
+    wxRect ItemRect(const CacheItem& item) const;
+    // The item the user works on: drawn with the focus frame, the one the
+    // keys and commands act on.
     CacheItem* FocusedItem() const { return focused_; }
+    // Makes item the focused one, scrolls it into sight and gives the grid
+    // the keyboard focus.
     void FocusItem(CacheItem* item);
-    // An item window took the focus.
-    void NoteFocus(CacheItem* item);
     // A new item the user has not placed yet (Insert before its OK).
     const CacheItem* PendingItem() const { return pending_.get(); }
 
@@ -79,7 +73,7 @@ public:
     // Deletes the focused item as Cut does, without the clipboard.
     void DeleteFocused();
 
-    // A key from the grid or an item window; true when used.
+    // A key from the grid; true when used.
     bool HandleKey(int keyCode, bool alt);
     // TAB from an item: the next item of the report, or the first.
     void FocusNext(const CacheItem* from);
@@ -105,15 +99,18 @@ public:
     wxPoint FeedbackPosition() const { return feedbackAt_; }
     int FeedbackWidth() const { return feedbackWidth_; }
 
-    // Drag and drop, as the item windows and the drop target call them.
+    // Drag and drop, as the grid and the drop target call them.
     // entry: the "FerrolynReportEntry" block, or empty with text.
     int DragOver(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool copy);
+    // Places what was dropped if it fits; a move of an item dragged from
+    // this report takes the item itself there, a move from another report
+    // tells that report to let its item go. False when nothing was placed.
     bool Drop(const std::vector<uint8_t>& entry, const std::string& text, wxPoint point, bool copy);
     void ClearFeedback();
-    // Starts the drag of an item's window from a point in it.
-    void StartDrag(CacheItemWindow& window, wxPoint inWindow);
-    // Puts a dragged item back (copy or cancelled drag) or lets it go (move).
-    void FinishDrag(std::unique_ptr<CacheItem> item, bool moved);
+    // Drags an item, held at a point of its rectangle. The item stays in
+    // the report unless a drop moved it: what the drag reports as its
+    // result is not taken for the drop's decision.
+    void StartDrag(CacheItem& item, wxPoint inItem);
 
     // Tests answer these in place of the modal dialogs and the drag loop.
     std::function<int(CReportItemDlg&)> runItemDialog;
@@ -122,8 +119,8 @@ public:
     std::function<bool(const std::vector<uint8_t>& entry)> putEntry;
     std::function<std::vector<uint8_t>()> getEntry;
     std::function<std::string()> getText;
-    // The drag: returns whether the item was moved elsewhere.
-    std::function<bool(const std::vector<uint8_t>& entry, const std::string& text)> runDrag;
+    // The drag loop: returns the result the system would report.
+    std::function<wxDragResult(const std::vector<uint8_t>& entry, const std::string& text)> runDrag;
 
     const DataItemChoice& Choice() const { return choice_; }
 
@@ -134,22 +131,23 @@ protected:
 private:
     void OnCommand(wxCommandEvent& event);
     void UpdateCommand(wxUpdateUIEvent& event);
-    void OnGridPaint(wxPaintEvent& event);
-    void OnGridRightDown(wxMouseEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void MakeWindows();
-    CacheItemWindow* MakeWindow(CacheItem& item);
-    void DestroyWindow(const CacheItem* item);
+    // An item leaves the view (removed or dropped): nothing points at it.
+    void Forget(const CacheItem* item);
+    void ScrollIntoSight(const CacheItem& item);
+    wxRect FeedbackRect() const;
     CacheItem* NewPendingItem(int line, int column);
+    void DropPending();
     // Places a new item (pasted or dropped) if it fits; shows the refusal.
     bool PlaceNew(std::unique_ptr<CacheItem> item, int line, int column, bool showRefusal);
+    // Moves an item of this report to another place if it fits there.
+    bool MoveItem(CacheItem& item, int line, int column);
     void AfterRemoval(const CacheItem* item);
     void MeasureCell();
 
-    ReportGrid* grid_ = nullptr;
+    wxWeakRef<ReportGrid> grid_;
     wxFont font_;
     wxSize cell_{8, 16};
-    std::map<const CacheItem*, CacheItemWindow*> windows_;
     CacheItem* focused_ = nullptr;
     std::unique_ptr<CacheItem> pending_;
     wxPoint contextPoint_;

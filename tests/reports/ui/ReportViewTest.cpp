@@ -1,11 +1,15 @@
-// The report window: its grid, item windows, commands, clipboard, drag and
-// drop, save and transfers, driven through their handlers under a display.
+// The report window: its grid and the items drawn on it, commands,
+// clipboard, drag and drop, save and transfers, driven through their
+// handlers under a display. What the grid shows is read from the pixels it
+// draws.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/dnd.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -23,7 +27,7 @@
 #include "reports/ui/CReportOptionsDlg.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "reports/ui/CReportView.h"
-#include "reports/ui/CacheItemWindow.h"
+#include "reports/ui/ReportGrid.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
@@ -95,17 +99,83 @@ struct ReportFixture {
     CReportView* view = nullptr;
     bool Start() {
         if (!StartOffline(t)) return false;
+        // Room for a whole 80-column page and its edge.
+        t.Frame().SetSize(0, 0, 1000, 700);
         doc = NewReport(t);
         view = doc ? ViewOf(doc) : nullptr;
         if (!view) return false;
         view->SetCellSize({8, 16});
         clipboard.Attach(view);
+        t.Pump();
         return true;
     }
     ~ReportFixture() {
         if (doc) Close(t, doc);
     }
 };
+
+// The grid's client area as the grid draws it.
+wxImage Shot(CReportView* view) {
+    ReportGrid* grid = view->Grid();
+    const wxSize size = grid->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        grid->Draw(dc, wxRect(size));
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool Is(const wxImage& image, int x, int y, const wxColour& colour) {
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+    return image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
+           image.GetBlue(x, y) == colour.Blue();
+}
+
+wxColour PageColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
+wxColour FrameColour() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW); }
+
+// The cells of an item at the top left of an unscrolled 8 x 16 grid.
+wxRect Cells(int line, int column, int length) { return ReportGrid::CellRect(line, column, length, {8, 16}, {0, 0}); }
+
+// Whether anything but the bare page shows in r: a text, a frame.
+bool Inked(const wxImage& image, wxRect r) {
+    r.Intersect(wxRect(image.GetSize()));
+    const wxColour page = PageColour();
+    for (int y = r.GetTop(); y <= r.GetBottom(); ++y)
+        for (int x = r.GetLeft(); x <= r.GetRight(); ++x)
+            if (!Is(image, x, y, page)) return true;
+    return false;
+}
+
+// Whether the frame of a focused item is drawn exactly on r: each side in
+// the frame colour, the page just outside it. A side beyond the window's
+// edge (an item in the first column or line) cannot be seen and is skipped.
+bool FramedAt(const wxImage& image, const wxRect& r) {
+    const wxColour frame = FrameColour(), page = PageColour();
+    const int midX = r.x + r.width / 2, midY = r.y + r.height / 2;
+    const auto side = [&](int x, int y, int outX, int outY) {
+        if (x < 0 || y < 0) return true;
+        return Is(image, x, y, frame) && (outX < 0 || outY < 0 || Is(image, outX, outY, page));
+    };
+    return side(r.GetLeft(), midY, r.GetLeft() - 1, midY) && side(r.GetRight(), midY, r.GetRight() + 1, midY) &&
+           side(midX, r.GetTop(), midX, r.GetTop() - 1) && side(midX, r.GetBottom(), midX, r.GetBottom() + 1);
+}
+
+void SendKey(wxWindow* window, int code) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = code;
+    key.SetEventObject(window);
+    window->ProcessWindowEvent(key);
+}
+
+void SendMouse(wxWindow* window, wxEventType type, wxPoint at) {
+    wxMouseEvent mouse(type);
+    mouse.SetPosition(at);
+    mouse.m_leftDown = type == wxEVT_LEFT_DOWN;
+    mouse.SetEventObject(window);
+    window->ProcessWindowEvent(mouse);
+}
 
 TEST(ReportWindow, NewReportAndCellGeometry) {
     ReportFixture f;
@@ -123,20 +193,30 @@ TEST(ReportWindow, NewReportAndCellGeometry) {
     EXPECT_EQ(f.view->PixelToLine(40), 2);
     EXPECT_EQ(f.view->ColumnToPixel(2), 16);
     CacheItem* item = Add(f.doc, 2, 3, "ABCDE");
-    CacheItemWindow* w = f.view->WindowOf(item);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->GetRect(), wxRect(23, 32, 44, 18));  // x 23-67, y 32-50
+    f.view->FocusItem(item);
+    f.view->Grid()->Scroll(0, 0);
+    // The focused item's frame spans x 23-67 and y 32-50, its text inside.
+    const wxImage shot = Shot(f.view);
+    EXPECT_TRUE(FramedAt(shot, wxRect(23, 32, 44, 18)));
+    EXPECT_TRUE(Inked(shot, wxRect(26, 34, 38, 14)));
+    EXPECT_FALSE(Inked(shot, wxRect(0, 0, 300, 31)));
 }
 
 TEST(ReportWindow, InsertCancelledLeavesNothingAndOkPlacesOffScreen) {
     ReportFixture f;
     ASSERT_TRUE(f.Start());
-    f.view->runItemDialog = [](CReportItemDlg&) { return wxID_CANCEL; };
+    // While its dialog is open the new item stands focused at the top left.
+    bool shownNew = false;
+    f.view->runItemDialog = [&](CReportItemDlg&) {
+        shownNew = FramedAt(Shot(f.view), Cells(0, 0, 8));
+        return wxID_CANCEL;
+    };
     f.view->OnInsert();
     f.t.Pump();
+    EXPECT_TRUE(shownNew);
     EXPECT_TRUE(Items(f.doc).empty());
     EXPECT_EQ(f.view->PendingItem(), nullptr);
-    EXPECT_EQ(f.view->WindowCount(), 0u);
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(0, 0, 8)));
     EXPECT_FALSE(f.doc->IsModified());
 
     // Line 150 of a three-page report, far below what the window shows.
@@ -148,8 +228,10 @@ TEST(ReportWindow, InsertCancelledLeavesNothingAndOkPlacesOffScreen) {
     f.t.Pump();
     EXPECT_EQ(Items(f.doc), std::vector<std::string>{"150,4:Far"});
     EXPECT_TRUE(f.doc->IsModified());
-    EXPECT_EQ(f.view->WindowCount(), 1u);
-    EXPECT_NE(f.view->WindowOf(f.doc->Layout().Items().front().get()), nullptr);
+    // The window scrolled to it, and shows it focused.
+    const wxRect far = f.view->ItemRect(*f.doc->Layout().Items().front());
+    EXPECT_TRUE(wxRect(f.view->Grid()->GetClientSize()).Contains(far));
+    EXPECT_TRUE(FramedAt(Shot(f.view), far));
 }
 
 TEST(ReportWindow, RefusedPlaceKeepsTheItemAsItWas) {
@@ -181,10 +263,17 @@ TEST(ReportWindow, KeysAndMenus) {
     ASSERT_TRUE(f.Start());
     CacheItem* first = Add(f.doc, 0, 5, "One");
     CacheItem* last = Add(f.doc, 3, 1, "Two");
-    f.view->FocusNext(last);
+    // TAB on the last item goes round to the first, and on again.
+    f.view->FocusItem(last);
+    f.view->Grid()->Scroll(0, 0);
+    SendKey(f.view->Grid(), WXK_TAB);
     EXPECT_EQ(f.view->FocusedItem(), first);
-    f.view->FocusNext(first);
+    EXPECT_TRUE(FramedAt(Shot(f.view), Cells(0, 5, 3)));
+    SendKey(f.view->Grid(), WXK_TAB);
     EXPECT_EQ(f.view->FocusedItem(), last);
+    EXPECT_TRUE(FramedAt(Shot(f.view), Cells(3, 1, 3)));
+    EXPECT_FALSE(FramedAt(Shot(f.view), Cells(0, 5, 3)));
+    EXPECT_EQ(wxWindow::FindFocus(), f.view->Grid());
     EXPECT_EQ(f.t.Frame().GetPaneText(2), "Line: 004  Col: 002");
 
     // Alt+"-": a new item at the top left through its dialog.
@@ -196,7 +285,9 @@ TEST(ReportWindow, KeysAndMenus) {
     EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,5:One", "3,1:Two"}));
     EXPECT_EQ(f.view->FocusedItem(), last);
     f.t.Pump();
-    EXPECT_EQ(f.view->WindowCount(), 2u);
+    f.view->Grid()->Scroll(0, 0);
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(1, 9, 3)));
+    EXPECT_TRUE(FramedAt(Shot(f.view), Cells(3, 1, 3)));
 
     // The grid's menu names the cell; none below the last line.
     f.view->Grid()->Scroll(0, 0);
@@ -231,7 +322,7 @@ TEST(ReportWindow, PasteRefusalsLeaveNothing) {
         EXPECT_EQ(Items(f.doc), std::vector<std::string>{"0,10:ABCDEF"});
         EXPECT_FALSE(f.doc->IsModified());
     }
-    EXPECT_EQ(f.view->WindowCount(), 1u);
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(0, 76, 4)));
     EXPECT_TRUE(f.view->PasteAt(0, 74));
     EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,10:ABCDEF", "0,74:ABCDEF"}));
     EXPECT_TRUE(f.doc->IsModified());
@@ -286,7 +377,8 @@ TEST(ReportWindow, ClipboardBetweenReportsAndProgramsAndCut) {
     f.view->OnEditCut();
     f.t.Pump();
     EXPECT_TRUE(Items(f.doc).empty());
-    EXPECT_EQ(f.view->WindowCount(), 0u);
+    f.view->Grid()->Scroll(0, 0);
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(4, 4, 9)));
     EXPECT_TRUE(f.view->PasteAt(1, 1));
     EXPECT_EQ(Items(f.doc), std::vector<std::string>{"1,1:1234567.8"});
     Close(f.t, other);
@@ -298,37 +390,214 @@ TEST(ReportWindow, DragMovesAndCtrlDragCopies) {
     CacheItem* item = Add(f.doc, 2, 3, "DRAG");
     f.view->Grid()->Scroll(0, 0);
     for (bool copy : {true, false}) {
-        CacheItemWindow* w = nullptr;
-        for (const auto& i : f.doc->Layout().Items())
-            if (i->line == 2) w = f.view->WindowOf(i.get());
-        ASSERT_NE(w, nullptr);
         int feedback = -1;
+        bool feedbackShown = false;
+        // Over an empty cell, grabbed at the item's second character.
+        const wxPoint over(8 * 21 + 2, 16 * (copy ? 5 : 7) + 2);
         f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
-            // Over an empty cell, grabbed at the item's second character.
-            const wxPoint over(8 * 21 + 2, 16 * (copy ? 5 : 7) + 2);
             feedback = f.view->DragOver(entry, text, over, copy);
             EXPECT_EQ(f.view->FeedbackWidth(), 4);
             EXPECT_EQ(f.view->FeedbackPosition(), wxPoint(8 * 20, 16 * (copy ? 5 : 7)));
-            return f.view->Drop(entry, text, over, copy) && !copy;
+            feedbackShown = Inked(Shot(f.view), wxRect(8 * 20, 16 * (copy ? 5 : 7), 8 * 4, 16));
+            EXPECT_TRUE(f.view->Drop(entry, text, over, copy));
+            return wxDragMove;
         };
-        f.view->StartDrag(*w, {8 + 3, 4});
+        f.view->StartDrag(*item, {8 + 3, 4});
         f.t.Pump();
         EXPECT_EQ(feedback, copy ? wxDragCopy : wxDragMove);
+        EXPECT_TRUE(feedbackShown);
         EXPECT_EQ(f.view->FeedbackWidth(), 0);
     }
     EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"5,20:DRAG", "7,20:DRAG"}));
-    EXPECT_EQ(f.view->WindowCount(), 2u);
-    (void)item;
+    // The moved item is the one that was dragged, focused at its new place.
+    EXPECT_EQ(f.doc->FindItem(7, 20), item);
+    f.view->Grid()->Scroll(0, 0);
+    const wxImage shot = Shot(f.view);
+    EXPECT_FALSE(Inked(shot, Cells(2, 3, 4)));
+    EXPECT_TRUE(Inked(shot, Cells(5, 20, 4)));
+    EXPECT_TRUE(FramedAt(shot, Cells(7, 20, 4)));
 
-    // Onto another item: no feedback, and a drop there places nothing.
-    CacheItemWindow* w = f.view->WindowOf(f.doc->Layout().Items().front().get());
+    // A move may land on the item's own cells.
     f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
-        EXPECT_EQ(f.view->DragOver(entry, text, {8 * 20 + 1, 16 * 7 + 1}, false), wxDragNone);
-        return f.view->Drop(entry, text, {8 * 20 + 1, 16 * 7 + 1}, false);
+        EXPECT_TRUE(f.view->Drop(entry, text, {8 * 22 + 1, 16 * 7 + 1}, false));
+        return wxDragMove;
     };
-    f.view->StartDrag(*w, {1, 1});
+    f.view->StartDrag(*item, {1, 1});
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"5,20:DRAG", "7,22:DRAG"}));
+}
+
+// A drag the report refuses (onto another item, past the page's edge, a
+// copy onto the item itself) or lets go nowhere: GTK reports a move for
+// each, and the item stays, the report unchanged to its saved bytes.
+TEST(ReportWindow, RefusedOrCancelledDragKeepsTheItem) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    test::ScratchFolder folder;
+    const std::string before = folder.File("before.tw4rep"), after = folder.File("after.tw4rep");
+    Add(f.doc, 0, 0, "ABCDE");
+    CacheItem* item = Add(f.doc, 1, 0, "XY");
+    f.view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(before); };
+    f.view->OnFileSaveAs();
+    ASSERT_FALSE(f.doc->IsModified());
+    f.view->Grid()->Scroll(0, 0);
+    struct Case {
+        const char* what;
+        bool drops;
+        wxPoint at;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"onto another item", true, {8 * 2 + 1, 1}, false},
+        {"past the page's edge", true, {8 * 79 + 1, 16 * 4 + 1}, false},
+        {"a copy onto the item itself", true, {8 * 1 + 1, 16 + 1}, true},
+        {"let go outside any report", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
+            if (c.drops) {
+                EXPECT_EQ(f.view->DragOver(entry, text, c.at, c.copy), wxDragNone) << c.what;
+                EXPECT_FALSE(f.view->Drop(entry, text, c.at, c.copy)) << c.what;
+            }
+            return wxDragMove;
+        };
+        f.view->StartDrag(*item, {1, 1});
+        f.t.Pump();
+        EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"0,0:ABCDE", "1,0:XY"})) << c.what;
+        EXPECT_FALSE(f.doc->IsModified()) << c.what;
+        EXPECT_TRUE(Inked(Shot(f.view), Cells(1, 0, 2))) << c.what;
+    }
+    f.view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(after); };
+    f.view->OnFileSaveAs();
+    EXPECT_EQ(test::FileBytes(after), test::FileBytes(before));
+    ReportFileLayout back = OpenReportFile(after, *f.doc->GetDictionary());
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.layout->ItemCount(), 2u);
+}
+
+TEST(ReportWindow, DragToAnotherReportMovesTheItemOnlyWhenThatReportTakesIt) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* item = Add(f.doc, 1, 1, "MOVE");
+    f.doc->Modify(false);
+    CReport* other = NewReport(f.t);
+    ASSERT_NE(other, nullptr);
+    CReportView* otherView = ViewOf(other);
+    otherView->SetCellSize({8, 16});
+    otherView->Grid()->Scroll(0, 0);
+    Add(other, 3, 0, "BUSY");
+    other->Modify(false);
+    struct Case {
+        const char* what;
+        wxPoint at;
+        bool copy;
+        bool taken;
+        std::vector<std::string> here, there;
+    };
+    const Case cases[] = {
+        {"refused there", {1, 16 * 3 + 1}, false, false, {"1,1:MOVE"}, {"3,0:BUSY"}},
+        {"copied there", {8 * 10 + 1, 16 * 4 + 1}, true, true, {"1,1:MOVE"}, {"3,0:BUSY", "4,10:MOVE"}},
+        {"moved there", {8 * 10 + 1, 16 * 5 + 1}, false, true, {}, {"3,0:BUSY", "4,10:MOVE", "5,10:MOVE"}},
+    };
+    for (const Case& c : cases) {
+        f.view->runDrag = [&](const std::vector<uint8_t>& entry, const std::string& text) {
+            EXPECT_EQ(otherView->Drop(entry, text, c.at, c.copy), c.taken) << c.what;
+            return wxDragMove;
+        };
+        f.view->StartDrag(*item, {1, 1});
+        f.t.Pump();
+        EXPECT_EQ(Items(f.doc), c.here) << c.what;
+        EXPECT_EQ(Items(other), c.there) << c.what;
+        EXPECT_EQ(f.doc->IsModified(), c.here.empty()) << c.what;
+        EXPECT_EQ(other->IsModified(), c.taken) << c.what;
+    }
+    f.view->Grid()->Scroll(0, 0);
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(1, 1, 4)));
+    Close(f.t, other);
+}
+
+// The page, its right and bottom edges and what lies beyond them, scrolled
+// to its far corner.
+TEST(ReportWindow, ThePageEdgeShowsWhereThePageEnds) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    struct Case {
+        int columns, lines, pages;
+    };
+    for (const Case& c : {Case{80, 60, 1}, Case{40, 10, 3}}) {
+        ReportLayout& layout = f.doc->Layout();
+        layout.ClearItems();
+        layout.PageSize(c.columns, c.lines);
+        layout.Pages(c.pages);
+        Add(f.doc, c.lines * c.pages - 1, c.columns - 2, "YZ");
+        f.view->Grid()->Scroll(0, 100000);
+        const wxImage shot = Shot(f.view);
+        const int right = f.view->ColumnToPixel(c.columns) + 3;
+        const int bottom = f.view->LineToPixel(c.lines * c.pages) + 2;
+        ASSERT_LT(right + 8, shot.GetWidth()) << c.columns;
+        ASSERT_LT(bottom + 8, shot.GetHeight()) << c.lines;
+        const int y = bottom - 40, x = right - 60;
+        EXPECT_TRUE(Is(shot, right - 8, y, PageColour())) << c.columns;
+        EXPECT_TRUE(Is(shot, right, y, FrameColour())) << c.columns;
+        EXPECT_FALSE(Is(shot, right + 8, y, PageColour())) << c.columns;
+        EXPECT_TRUE(Is(shot, x, bottom - 8, PageColour())) << c.lines;
+        EXPECT_TRUE(Is(shot, x, bottom, FrameColour())) << c.lines;
+        EXPECT_FALSE(Is(shot, x, bottom + 8, PageColour())) << c.lines;
+        // The last cells' item lies inside.
+        EXPECT_TRUE(Inked(shot, f.view->ItemRect(*f.doc->Layout().Items().back())));
+    }
+}
+
+// Share of the pixels of r in a colour.
+double Share(const wxImage& image, const wxRect& r, const wxColour& colour) {
+    int n = 0;
+    for (int y = r.GetTop(); y <= r.GetBottom(); ++y)
+        for (int x = r.GetLeft(); x <= r.GetRight(); ++x) n += Is(image, x, y, colour);
+    return static_cast<double>(n) / (r.width * r.height);
+}
+
+TEST(ReportWindow, TheMouseActsOnTheItemUnderIt) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* left = Add(f.doc, 1, 2, "LEFT");
+    CacheItem* right = Add(f.doc, 1, 10, "RIGHT");
+    ReportGrid* grid = f.view->Grid();
+    grid->Scroll(0, 0);
+    std::string opened;
+    f.view->runItemDialog = [&](CReportItemDlg& dlg) {
+        opened = dlg.CaptionCtrl()->GetValue().utf8_string();
+        return wxID_CANCEL;
+    };
+    // Held down, the item shows pressed and takes the focus; let go, its
+    // properties open.
+    const wxPoint onRight(8 * 12 + 3, 16 + 5);
+    SendMouse(grid, wxEVT_LEFT_DOWN, onRight);
+    EXPECT_EQ(f.view->FocusedItem(), right);
+    EXPECT_GT(Share(Shot(f.view), Cells(1, 10, 5), ReportGrid::kActiveFace), 0.25);
+    EXPECT_TRUE(opened.empty());
+    SendMouse(grid, wxEVT_LEFT_UP, onRight);
+    EXPECT_EQ(opened, "RIGHT");
+    EXPECT_EQ(Share(Shot(f.view), Cells(1, 10, 5), ReportGrid::kActiveFace), 0.0);
+    // On the page between them nothing opens and the focus stays.
+    opened.clear();
+    SendMouse(grid, wxEVT_LEFT_DOWN, {8 * 7 + 3, 16 + 5});
+    SendMouse(grid, wxEVT_LEFT_UP, {8 * 7 + 3, 16 + 5});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(f.view->FocusedItem(), right);
+    // A double click opens the one under the pointer; moved there, it
+    // leaves its old place blank.
+    f.view->runItemDialog = [&](CReportItemDlg& dlg) {
+        opened = dlg.CaptionCtrl()->GetValue().utf8_string();
+        EXPECT_TRUE(FramedAt(Shot(f.view), Cells(1, 2, 4)));
+        return PlaceAt(5, 3)(dlg);
+    };
+    SendMouse(grid, wxEVT_LEFT_DCLICK, {8 * 3 + 1, 16 + 5});
+    EXPECT_EQ(opened, "LEFT");
+    EXPECT_EQ(f.view->FocusedItem(), left);
     f.t.Pump();
-    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"5,20:DRAG", "7,20:DRAG"}));
+    grid->Scroll(0, 0);
+    EXPECT_EQ(Items(f.doc), (std::vector<std::string>{"1,10:RIGHT", "4,2:LEFT"}));
+    EXPECT_FALSE(Inked(Shot(f.view), Cells(1, 2, 4)));
+    EXPECT_TRUE(FramedAt(Shot(f.view), Cells(4, 2, 4)));
 }
 
 TEST(ReportWindow, SaveLeavesAnUnchangedFileAloneAndNeverOverwritesAnOldOne) {
@@ -414,7 +683,8 @@ TEST(ReportWindow, OptionsDialog) {
     EXPECT_EQ(layout.Title(), "Shift");
     EXPECT_EQ(layout.GetCharacterSet(), 2);
     EXPECT_TRUE(f.doc->IsModified());
-    EXPECT_EQ(f.view->WindowCount(), 1u);
+    f.view->Grid()->Scroll(0, 0);
+    EXPECT_TRUE(Inked(Shot(f.view), Cells(0, 35, 10)));
 }
 
 TEST(ReportWindow, PullAndPushNameTheSlot) {
