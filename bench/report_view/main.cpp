@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
                 kSmall, perSmall * 1e6, kLarge, perLarge * 1e6, growth, pairs);
     std::printf("heap held per item while open: %d items %.0f bytes, %d items %.0f bytes\n", kSmall, heapSmall, kLarge,
                 heapLarge);
-    std::printf("previous-generation report of %d items: open to first paint %.0f ms\n", kOldMost,
+    std::printf("previous-generation report of %d items: open to first paint %.0f ms (target under 1 s)\n", kOldMost,
                 oldOpen.seconds * 1000);
     bench::Row("report view re-layout, 499 items", bench::Fixed(layout.Tool() * 1000, "ms", 1),
                bench::Fixed(layout.Baseline() * 1000, "ms", 1), layout.Ratio(), 2.0);
@@ -299,6 +299,8 @@ int main(int argc, char** argv) {
                bench::Fixed(perSmall * 1e6, "us", 2), growth, 1.5);
     bench::Row("report heap, per item, 16,000 against 2,000", bench::Fixed(heapLarge, "B", 0),
                bench::Fixed(heapSmall, "B", 0), heapSmall > 0 ? heapLarge / heapSmall : 0, 1.5);
+    bench::Row("report open, 65,535-item previous-generation file", bench::Fixed(oldOpen.seconds * 1000, "ms", 0),
+               "1000 ms", oldOpen.seconds / 1.0, 1.0);
     bench::PrintRatio(layout.Ratio());
     return 0;
 }

@@ -59,7 +59,7 @@ public:
     // the keyboard focus.
     void FocusItem(CacheItem* item);
     // A new item the user has not placed yet (Insert before its OK).
-    const CacheItem* PendingItem() const { return pending_.get(); }
+    CacheItem* PendingItem() const { return pending_.get(); }
 
     // The commands.
     void OnInsert();

@@ -29,8 +29,7 @@ constexpr size_t kMaxExtents = 8192;
 
 }  // namespace
 
-// Asking the theme for a colour costs more than drawing an item: a paint
-// asks once.
+// The theme's colours, asked once a paint rather than once an item.
 struct ReportGrid::Palette {
     wxColour page = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
@@ -69,7 +68,11 @@ bool ReportGrid::IsLive(const CacheItem* item) const {
 }
 
 void ReportGrid::Forget(const CacheItem* item) {
-    if (item && item == pressed_) Release();
+    // The item may be gone already: it is compared, not read.
+    if (!item || item != pressed_) return;
+    pressed_ = nullptr;
+    if (HasCapture()) ReleaseMouse();
+    Refresh();
 }
 
 CacheItem* ReportGrid::ItemAt(wxPoint point) const {
@@ -81,8 +84,7 @@ CacheItem* ReportGrid::ItemAt(wxPoint point) const {
         return item.line == line && item.column <= column && column < item.column + std::max(item.CaptionLength(), 1);
     };
     // A new item being placed lies above the others.
-    if (const CacheItem* pending = view_->PendingItem(); pending && covers(*pending))
-        return const_cast<CacheItem*>(pending);
+    if (CacheItem* pending = view_->PendingItem(); pending && covers(*pending)) return pending;
     const auto& items = doc->Layout().Items();
     const auto [first, last] = doc->Layout().LineSpan(line, line);
     // The later of two overlapping items is drawn above the earlier.
