@@ -7,9 +7,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cctype>
