@@ -18,6 +18,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "RecordingTransferRunner.h"
 #include "ReportSamples.h"
 #include "reports/ReportFile.h"
@@ -728,16 +729,6 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     Close(f.t, config);
 }
 
-void Shoot(FrameTestApp& t, const std::string& name) {
-    for (int i = 0; i < 10; ++i) t.Pump();
-    const wxRect r = t.Frame().GetScreenRect();
-    const std::string out = std::string(FERROLYN_BINARY_DIR) + "/screenshots/" + name;
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + out + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_GT(std::filesystem::file_size(out), 1000u);
-}
-
 TEST(ReportWindow, Screenshot) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
@@ -756,16 +747,13 @@ TEST(ReportWindow, Screenshot) {
     ViewOf(doc)->ChildFrame()->Activate();
     f.SendSizeEvent();
     ViewOf(doc)->FocusItem(doc->Layout().Items()[1].get());
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    std::filesystem::create_directories(std::string(FERROLYN_BINARY_DIR) + "/screenshots");
-    Shoot(t, "report_window.png");
+    SaveScreenshot(f, "report_window");
     ViewOf(doc)->Grid()->Scroll(2, 3);
-    Shoot(t, "report_window_scrolled.png");
+    SaveScreenshot(f, "report_window_scrolled");
 
     CReportOptionsDlg options(&f, doc->Layout());
-    options.Show();
     options.Move(100, 100);
-    Shoot(t, "report_options.png");
+    SaveScreenshot(options, "report_options");
     options.Hide();
     ReportItemFields fields;
     fields.kind = kReportDataValue;
@@ -773,19 +761,16 @@ TEST(ReportWindow, Screenshot) {
     fields.column_ = dict.FindColumnInfo(0x42103002);
     fields.format = fields.column_ ? fields.column_->printFormat : "";
     CReportItemDlg item(&f, ViewOf(doc)->Choice(), dict, doc->Layout(), nullptr, fields);
-    item.Show();
     item.Move(100, 100);
-    Shoot(t, "report_item.png");
+    SaveScreenshot(item, "report_item");
     item.Hide();
     CReportItemAdvancedDlg advanced(&f, ViewOf(doc)->Choice(), dict, fields);
-    advanced.Show();
     advanced.Move(100, 100);
-    Shoot(t, "report_item_advanced.png");
+    SaveScreenshot(advanced, "report_item_advanced");
     advanced.Hide();
     CReportParamBrowseDlg browse(&f, ViewOf(doc)->Choice(), dict, fields.column_, 2, 1, false);
-    browse.Show();
     browse.Move(100, 100);
-    Shoot(t, "report_data_item.png");
+    SaveScreenshot(browse, "report_data_item");
     browse.Hide();
     Close(t, doc);
 }
