@@ -37,6 +37,7 @@ public:
     void SetProgress(int) override {}
     void PumpMessages() override {}
     bool CancelRequested() const override { return false; }
+    void SetCancellable(bool) override {}
     void EnableControls(bool) override {}
     void EnableStart(bool) override {}
     void SetPath(const std::string&) override {}
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
 
     FakeClock clock;
     SilentDialog dialog;
-    FtpClient ftp(address, port);
+    FtpClient ftp(address, port, clock);
     if (!ftp.Connect()) {
         std::fprintf(stderr, "connect: %s\n", ftp.LastError().c_str());
         return 1;

@@ -43,7 +43,8 @@ struct Plant {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    ConfigSession session;
+    SystemClock clock;
+    ConfigSession session{nullptr, clock};
     ConfigDocument& doc = session.Document();
     RecordingTotalsHost host{session};
 
@@ -62,8 +63,8 @@ struct Plant {
         doc.SetIPAddress(IpOf(address));
         doc.FormatIPAddress();
         // Silence costs a second, not the default time-out.
-        session.Link().SetNetworkFactory([](const std::string& host, int) {
-            auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+        session.Link().SetNetworkFactory([this](const std::string& host, int) {
+            auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
             p->SetTimeout(1);
             return std::shared_ptr<TarnProtocol>(p);
         });

@@ -31,10 +31,13 @@ std::string Bytes(size_t n) {
     return b;
 }
 
-std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
-    auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
-    p->SetTimeout(1);
-    return p;
+// Short receive time-outs on real time, so silence costs a second.
+DocumentLink::NetworkFactory QuickProtocols(Clock& clock) {
+    return [&clock](const std::string& host, int) -> std::shared_ptr<TarnProtocol> {
+        auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
+        p->SetTimeout(1);
+        return p;
+    };
 }
 
 class Push : public test::SimFtpFixture {
@@ -42,7 +45,7 @@ protected:
     void Start(int n) {
         StartSim(n, true);
         sim_->Controller().SetVerifyPolls(0);
-        session_ = std::make_unique<ConfigSession>(test::TemplateDocument());
+        session_ = std::make_unique<ConfigSession>(test::TemplateDocument(), network_);
         doc_ = &session_->Document();
         doc_->PortIndex(0);
         in_addr a{};
@@ -50,7 +53,7 @@ protected:
         doc_->SetIPAddress(ntohl(a.s_addr));
         doc_->FormatIPAddress();
         doc_->ProtocolType(0);
-        session_->Link().SetNetworkFactory(QuickProtocol);
+        session_->Link().SetNetworkFactory(QuickProtocols(network_));
         auto host = std::make_unique<DocumentTransferHost>(session_->Link(), &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
         session_->SetTransferHost(std::move(host));
@@ -81,6 +84,7 @@ protected:
                 out.push_back(withDetail && !e.detail.empty() ? e.name + " " + e.detail : e.name);
         return out;
     }
+    SystemClock network_;
     ConfigDocument* doc_ = nullptr;
     std::unique_ptr<ConfigSession> session_;
     RecordingErrorLog errorLog_;

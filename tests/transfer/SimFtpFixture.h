@@ -29,7 +29,7 @@ protected:
         sim_->Start();
         data_ = folder_.root + "/data/";
         std::filesystem::create_directories(data_);
-        ftp_ = std::make_unique<FtpClient>(o.address, kPort, [this] { dialog_.PumpMessages(); });
+        ftp_ = std::make_unique<FtpClient>(o.address, kPort, clock_, [this] { return dialog_.cancel; });
         ftp_->SetTimeouts(5);
         ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});

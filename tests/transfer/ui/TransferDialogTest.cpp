@@ -108,9 +108,11 @@ void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int
     });
 }
 
-TransferServices SimServices(FakeClock& clock) {
-    TransferServices services;
-    services.clock = &clock;
+// What the program's runner would hand the dialog: the program's clock.
+TransferServices Services(FrameTestApp& t) { return TransferServices(t.app->Context().GetClock()); }
+
+TransferServices SimServices(Clock& clock) {
+    TransferServices services(clock);
     services.dataFolder = DataFolderPath;
     services.ftpPort = kFtpPort;
     services.ftpTimeoutSeconds = 5;
@@ -146,7 +148,7 @@ TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " direction " << c.direction);
-        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), {});
+        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), Services(t));
         EXPECT_EQ(dlg.GetTitle(), "Ferrolyn File Transfer");
         EXPECT_EQ(dlg.StatusText()->GetLabel(), "Ready");
         EXPECT_EQ(dlg.PromptText()->GetLabel(), c.prompt);
@@ -166,7 +168,7 @@ TEST(FileTransferDialog, AnInvalidPathIsRefusedAndNothingIsSent) {
     for (const char* path : {"/nonexistent/x.txt", "x.txt", ""}) {
         SCOPED_TRACE(path);
         t.messages.Clear();
-        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), {});
+        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), Services(t));
         dlg.PathCtrl()->ChangeValue(path);
         dlg.Start();
         EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Please enter a valid file path."});
@@ -379,7 +381,7 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     test::ScratchFolder folder;
-    TransferServices services;
+    TransferServices services = Services(t);
     services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.5
     services.ftpTimeoutSeconds = 2;
     CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.5"), services);
@@ -539,7 +541,7 @@ TEST(TransferDialogs, Screenshots) {
     ASSERT_TRUE(StartOffline(t));
     if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
     {
-        CFileTransferDlg pull(&t.Frame(), Request(10, 1), {});
+        CFileTransferDlg pull(&t.Frame(), Request(10, 1), Services(t));
         Screenshot(t, pull, "transfer_pull");
         pull.PathCtrl()->ChangeValue("/home/tech/transaction_log.txt");
         pull.StartButton()->SetLabel("Cancel");
@@ -553,7 +555,7 @@ TEST(TransferDialogs, Screenshots) {
         Screenshot(t, pull, "transfer_pull_collecting");
     }
     {
-        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), {});
+        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), Services(t));
         Screenshot(t, push, "transfer_push");
     }
     {
