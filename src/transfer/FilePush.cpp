@@ -89,6 +89,11 @@ void FilePush::FtpFailed() {
 }
 
 PushOutcome FilePush::Run() {
+    // However the push ends, Start no longer reads Cancel.
+    struct EndCancel {
+        ITransferDialog& dialog;
+        ~EndCancel() { dialog.SetCancellable(false); }
+    } endCancel{ctx_.dialog};
     try {
         return Push();
     } catch (const TransferCancelled&) {
@@ -111,6 +116,16 @@ PushOutcome FilePush::Push() {
     if (kind_ == int(TransferKind::Firmware) && type != PushType::Firmware) type = PushType::None;
     if (type == PushType::None) {
         ctx_.dialog.Message(kInvalidText);
+        return out;
+    }
+
+    // Refused before anything is staged or asked of the controller.
+    if (struct stat st {}; type != PushType::Configuration && stat(chosen_.c_str(), &st) == 0 &&
+                           uint64_t(st.st_size) > kMaxControllerFile) {
+        char text[512];
+        std::snprintf(text, sizeof text, kTooLargeText, chosen_.c_str(),
+                      static_cast<unsigned long long>(kMaxControllerFile >> 20));
+        ctx_.dialog.Message(text);
         return out;
     }
 
@@ -250,14 +265,6 @@ bool FilePush::Upload(const std::string& staged, const std::string& remote) {
         return false;
     }
     const uint64_t size = uint64_t(st.st_size);
-    if (size > kMaxControllerFile) {
-        close(fd);
-        char text[512];
-        std::snprintf(text, sizeof text, kTooLargeText, chosen_.c_str(),
-                      static_cast<unsigned long long>(kMaxControllerFile >> 20));
-        ctx_.dialog.Message(text);
-        return false;
-    }
     uint64_t sent = 0, sinceUpdate = 0;
     bool readFailed = false;
     // The disk is read in larger blocks; the server gets 1400 bytes at a time.

@@ -102,7 +102,19 @@ bool FtpClient::Tick() {
         clock_.Pump();
     }
     if (!cancelSeen_ && cancelled_ && cancelled_()) cancelSeen_ = true;
-    return cancelSeen_;
+    // Nothing moved, neither a reply line nor a byte of data, for the
+    // time-out: the server has stopped taking part.
+    if (SteadyMs() - lastMoveMs_ >= int64_t(timeoutSeconds_) * 1000) stalled_ = true;
+    return cancelSeen_ || stalled_;
+}
+
+int FtpClient::Progress(int64_t received, int64_t sent) {
+    if (received != received_ || sent != sent_) {
+        received_ = received;
+        sent_ = sent;
+        lastMoveMs_ = SteadyMs();
+    }
+    return Tick() ? 1 : 0;
 }
 
 bool FtpClient::Connect() {
@@ -204,6 +216,9 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         return false;
     }
     cancelSeen_ = false;
+    stalled_ = false;
+    received_ = sent_ = 0;
+    lastMoveMs_ = SteadyMs();
     listingTooLarge_ = false;
     replyError_.clear();
     inReply_ = false;
@@ -221,9 +236,6 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds_));
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(timeoutSeconds_));
     curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, long(timeoutSeconds_) * 1000L);
-    // A transfer in which no byte moves for the time-out is a stalled one.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(timeoutSeconds_));
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long(kPiece));
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
@@ -234,6 +246,7 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
         auto* c = static_cast<FtpClient*>(self);
+        c->lastMoveMs_ = SteadyMs();
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (!c->TakeReplyLine(line)) return 0;
@@ -242,12 +255,13 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         return size * n;
     });
     // Called at least once a second, also while the library waits inside a
-    // call of its own (the server's closing reply): Cancel acts there too.
+    // call of its own (the server's closing reply): Cancel and a stall are
+    // seen there too. Its counts are the bytes that moved.
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION,
-                     +[](void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                         return static_cast<FtpClient*>(self)->Tick() ? 1 : 0;
+                     +[](void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) -> int {
+                         return static_cast<FtpClient*>(self)->Progress(received, sent);
                      });
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, handle_.get());
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION,
@@ -303,10 +317,11 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_multi_remove_handle(handle_->multi, e);
     sink_ = nullptr;
     source_ = nullptr;
-    if (cancelSeen_ && !(finished && result == CURLE_OK)) {
+    if ((cancelSeen_ || stalled_) && !(finished && result == CURLE_OK)) {
         // The session is in no known state: a later operation starts afresh.
         handle_.reset();
-        Fail(FtpFailure::Cancelled, "Cancelled");
+        if (cancelSeen_) Fail(FtpFailure::Cancelled, "Cancelled");
+        else Fail(FtpFailure::TimedOut, "Nothing moved for " + std::to_string(timeoutSeconds_) + " seconds");
         return false;
     }
     long code = 0;

@@ -88,8 +88,11 @@ private:
     bool Perform(const std::string& path, const std::function<void(void*)>& setup);
     std::string Url(const std::string& path) const;
     // Pumps when the last pump is a slice old; true when the operation must
-    // stop because the user cancelled it.
+    // stop: the user cancelled it, or nothing moved for the time-out.
     bool Tick();
+    // The library's counts of bytes received and sent so far; non-zero
+    // stops the transfer.
+    int Progress(int64_t received, int64_t sent);
     // Keeps track of one reply's lines; false when it runs beyond its caps.
     bool TakeReplyLine(const std::string& line);
     void Fail(FtpFailure failure, std::string error);
@@ -106,6 +109,10 @@ private:
     FtpFailure failure_ = FtpFailure::None;
     // Per operation.
     bool cancelSeen_ = false;
+    bool stalled_ = false;
+    int64_t received_ = 0;
+    int64_t sent_ = 0;
+    int64_t lastMoveMs_ = 0;
     bool listingTooLarge_ = false;
     std::string replyError_;
     bool inReply_ = false;
