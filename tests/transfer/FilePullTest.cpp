@@ -206,6 +206,20 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
     EXPECT_TRUE(dialog_.controlsEnabled);
 }
 
+// Attempts that each take long do not add up without end: an operation
+// stops retrying once a minute has passed, whatever its count.
+TEST_F(Pull, RetriesStopOnceAMinuteHasPassed) {
+    Start(9);
+    sim_->FileStore().AddFault(Fault::Refuse(550, "STOR .command", -1, -1));
+    // Each pause between attempts stands for an attempt of half a minute.
+    dialog_.onPump = [this] { clock_.Advance(30000); };
+    EXPECT_FALSE(Run(11, "events.txt").completed);
+    EXPECT_EQ(FtpCommands("STOR .command"), 3u);
+    ASSERT_EQ(dialog_.messages.size(), 1u);
+    EXPECT_NE(dialog_.messages[0].find("550 Refused by the simulated controller."), std::string::npos)
+        << dialog_.messages[0];
+}
+
 // What comes must be what the controller listed, and no more than it holds:
 // a file cut short, one running on, and sizes or listings beyond their caps
 // end the pull with a message and nothing kept.
