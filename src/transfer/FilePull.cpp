@@ -43,9 +43,8 @@ std::vector<std::string_view> Lines(const std::string& listing) {
     return out;
 }
 
-// The line's name field is `name` when the line ends with a blank and the
-// name: whole names, never a substring, since the in-progress mark ".name"
-// contains the name and its size is no size of the file.
+// The line's name field is `name` when the line ends with a blank and the name.
+// Whole names, not substrings: the mark ".name" holds the name, and its size is not the file's.
 bool NamesIt(std::string_view line, const std::string& name) {
     return line.size() > name.size() && line.substr(line.size() - name.size()) == name &&
            line[line.size() - name.size() - 1] == ' ';

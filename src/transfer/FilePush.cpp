@@ -51,8 +51,7 @@ PushType PushTypeOf(const std::string& path) {
         {".tw4equ", PushType::EquationSet}, {".tw4lang", PushType::Translation},
         {".tw4ddb", PushType::DriverDatabase}, {".img", PushType::Firmware},
     };
-    // The whole extension in any letter case: a part of a template's
-    // pattern would send a configuration (".tw4") as a report.
+    // The whole extension, any case: matching within a template's pattern would send ".tw4" as a report.
     for (const auto& [e, type] : kTypes)
         if (strcasecmp(ext, e) == 0) return type;
     return PushType::None;
@@ -75,8 +74,7 @@ std::string FilePush::SendCommand(const char* command, const char* refusedText) 
         std::snprintf(number, sizeof number, "NO%02d", host.LastErrorNumber());
         std::snprintf(buf, sizeof buf, refusedText, number);
     } else {
-        // A failed reply carries no refusal number, and the one kept from an
-        // earlier refusal would name the wrong cause: say what went wrong.
+        // Name the failure itself: the error number kept from an earlier refusal would be stale.
         std::snprintf(buf, sizeof buf, refusedText, GetCommErrorText(status).c_str());
         if (!host.LinkUp()) host.LinkLost();
     }
@@ -244,8 +242,7 @@ bool FilePush::ClearDirectory() {
             return false;
         }
         if (listing.empty()) return true;
-        // The controller empties its area in moments; one that never does
-        // must not hold the window forever, so the wait pumps and ends.
+        // A controller that never empties its area must not hold the window: the wait pumps and ends.
         if (ctx_.clock.NowMs() - start >= kClearDirectoryLimitMs) {
             ctx_.dialog.Message(kNotClearedText);
             return false;
