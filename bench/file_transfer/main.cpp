@@ -1,7 +1,11 @@
 // 32 MiB pulled and pushed through FilePull / FilePush against the simulated
-// controller's file server, next to a minimal libcurl client that sends the
-// same commands in the same 1400-byte pieces to the same server in the same
-// run. Prints the times and "ratio X" (worker time over raw time) for each.
+// controller's file server, next to a minimal libcurl client that does the
+// same required work: the same commands in the same 1400-byte pieces to the
+// same server in the same run, and for a push the copy staged in the data
+// folder that is sent and then removed. The workers run with every check of
+// the program in place: the stall and Cancel tests after each pump and in
+// the data callbacks, the listed length and the caps. Prints the times and
+// "ratio X" (worker time over raw time) for each.
 //
 //   bench_file_transfer [--mib N] [--address 127.0.0.N] [--port P]
 //
@@ -37,6 +41,7 @@ public:
     void SetProgress(int) override {}
     void PumpMessages() override {}
     bool CancelRequested() const override { return false; }
+    void SetCancellable(bool) override {}
     void EnableControls(bool) override {}
     void EnableStart(bool) override {}
     void SetPath(const std::string&) override {}
@@ -79,8 +84,11 @@ struct RawClient {
         std::fclose(file);
         return ok;
     }
-    bool Push(const std::string& local, const std::string& remote) {
-        file = std::fopen(local.c_str(), "rb");
+    bool Push(const std::string& local, const std::string& staged, const std::string& remote) {
+        std::error_code ec;
+        fs::copy_file(local, staged, fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+        file = std::fopen(staged.c_str(), "rb");
         CURL* e = Handle(remote + ".tmp");
         curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(e, CURLOPT_READFUNCTION, Read);
@@ -92,6 +100,7 @@ struct RawClient {
         curl_easy_cleanup(e);
         curl_slist_free_all(quote);
         std::fclose(file);
+        fs::remove(staged, ec);
         return ok;
     }
 };
@@ -126,7 +135,8 @@ int main(int argc, char** argv) {
 
     FakeClock clock;
     SilentDialog dialog;
-    FtpClient ftp(address, port);
+    // Cancel is asked after every pump, as the dialog's is.
+    FtpClient ftp(address, port, clock, [&dialog] { return dialog.CancelRequested(); });
     if (!ftp.Connect()) {
         std::fprintf(stderr, "connect: %s\n", ftp.LastError().c_str());
         return 1;
@@ -143,11 +153,11 @@ int main(int argc, char** argv) {
     simulator.FileStore().SetProductionOptions("event log", sim::ProductionOptions{.changingReads = 0});
     const std::string pulledPath = (dir / "events.txt").string();
     for (int round = 0; round < kRounds; ++round) {
-        // Push: the whole worker (staging copy, upload, rename) against the raw upload and rename.
+        // Push: the whole worker against the raw staging copy, upload and rename.
         auto t0 = Steady::now();
         pushed = FilePush(ctx, 1, source, nullptr).Run().completed && pushed;
         auto t1 = Steady::now();
-        rawPushed = raw.Push(source, "newddb.tw4ddb") && rawPushed;
+        rawPushed = raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb") && rawPushed;
         auto t2 = Steady::now();
         pushes.Add(Seconds(t0, t1), Seconds(t1, t2));
 

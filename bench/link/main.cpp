@@ -111,7 +111,8 @@ double RawPass(unsigned port, int roundTrips) {
 }
 
 double ProtocolPass(unsigned port, int roundTrips) {
-    TerminalProtocol protocol("127.0.0.1", port, 0, 1);
+    SystemClock clock;
+    TerminalProtocol protocol("127.0.0.1", port, 0, 1, clock);
     if (!protocol.IsOpen()) {
         std::fprintf(stderr, "protocol could not connect\n");
         std::exit(1);

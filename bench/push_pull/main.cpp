@@ -98,6 +98,8 @@ private:
 };
 
 struct Linked {
+    // Real time and no window, as the link's waits take it here.
+    SystemClock clock;
     ConfigDocument doc;
     std::unique_ptr<DocumentLink> link;
     std::unique_ptr<RecordingHost> host;
@@ -117,7 +119,7 @@ std::unique_ptr<Linked> OpenLinked(const Dictionary& dictionary, const std::stri
     l->doc.SetIPAddress(ntohl(a.s_addr));
     l->doc.FormatIPAddress();
     if (protocol) l->doc.SetProtocolSlot(std::move(protocol));
-    l->link = std::make_unique<DocumentLink>(l->doc);
+    l->link = std::make_unique<DocumentLink>(l->doc, l->clock);
     l->host = std::make_unique<RecordingHost>(*l->link, &dictionary);
     l->host->createProgress = [](const std::string&) { return std::make_unique<QuietProgress>(); };
     if (l->link->Connect(false, false) != kLinkOnline) throw std::runtime_error("connect " + ip);
@@ -249,9 +251,11 @@ int main(int argc, char** argv) {
     if (only != "tcp") try {
         const size_t dirs = argc > 3 ? static_cast<size_t>(std::max(0, std::atoi(argv[3]))) : 0;
         constexpr int kBaud = 38400;
-        const auto paced = bench::StartPacedLine("127.0.0.71", kBaud, kTemplate);
+        MemoryProfile ports;
+        SystemClock lineClock;
+        const auto paced = bench::StartPacedLine("127.0.0.71", kBaud, ports, kTemplate);
         sim::Simulator& simulator = *paced;
-        auto protocol = bench::PacedLineProtocol();
+        auto protocol = bench::PacedLineProtocol(ports, lineClock);
         auto linked = OpenLinked(dictionary, "127.0.0.71", protocol);
         RecordingHost& host = *linked->host;
         const size_t total = linked->doc.Directories().size();

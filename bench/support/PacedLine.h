@@ -16,8 +16,9 @@
 namespace bench {
 
 // The simulator serving only a pseudo-terminal paced at `baud` both ways,
-// keeping its whole transcript, started and mapped to COM9.
+// keeping its whole transcript, started and mapped to COM9 of `profile`.
 inline std::unique_ptr<ferrolyn::sim::Simulator> StartPacedLine(const std::string& address, int baud,
+                                                                 ferrolyn::Profile& profile,
                                                                  const std::string& templatePath = {}) {
     ferrolyn::sim::SimulatorOptions options;
     options.address = address;
@@ -28,13 +29,15 @@ inline std::unique_ptr<ferrolyn::sim::Simulator> StartPacedLine(const std::strin
     auto simulator = std::make_unique<ferrolyn::sim::Simulator>(options);
     simulator->Controller().SetTranscriptLimit(0);
     simulator->Start();
-    ferrolyn::CurrentProfile().WriteString("COM9", "Device", simulator->PtyPath());
+    profile.WriteString("COM9", "Device", simulator->PtyPath());
     return simulator;
 }
 
-// The terminal protocol over COM9.
-inline std::shared_ptr<ferrolyn::TarnProtocol> PacedLineProtocol() {
-    return std::make_shared<ferrolyn::TerminalProtocol>(std::make_unique<ferrolyn::SerialPort>(9, nullptr), 0, 1);
+// The terminal protocol over COM9 of `profile`, waiting on `clock`.
+inline std::shared_ptr<ferrolyn::TarnProtocol> PacedLineProtocol(const ferrolyn::Profile& profile,
+                                                                 ferrolyn::Clock& clock) {
+    return std::make_shared<ferrolyn::TerminalProtocol>(
+        std::make_unique<ferrolyn::SerialPort>(9, nullptr, profile, clock), 0, 1);
 }
 
 // The serial bytes of a transcript, each way.

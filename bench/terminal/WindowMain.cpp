@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
         }
 
         // Over the paced pseudo-terminal.
-        const auto paced = bench::StartPacedLine("127.0.21.102", kBaud);
+        MemoryProfile ports;
+        const auto paced = bench::StartPacedLine("127.0.21.102", kBaud, ports);
         sim::Simulator& simulator = *paced;
         doc->Disconnect();
-        data.SetProtocolSlot(bench::PacedLineProtocol());
+        data.SetProtocolSlot(bench::PacedLineProtocol(ports, t.Frame().Context().GetClock()));
         if (doc->Connect(false, false) != kLinkOnline) throw std::runtime_error("no connection over the pseudo-terminal");
         t.Pump();
 

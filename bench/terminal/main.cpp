@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path& macro = macroFile.path;
     const std::vector<std::string>& frames = macroFile.frames;
 
-    ConfigSession session;
+    // Real time and no window, as the link's waits take it here.
+    SystemClock clock;
+    ConfigSession session(nullptr, clock);
     ConfigDocument& doc = session.Document();
     doc.PortIndex(0);
     doc.ProtocolType(0);
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         Host host(session);
         EmulatorShared shared;
-        EmulatorSession terminal(host, DefaultClock(), shared);
+        EmulatorSession terminal(host, clock, shared);
         const auto t0 = Steady::now();
         terminal.Execute("PLAY " + macro.string());
         while (host.posted > 0) {

@@ -16,7 +16,9 @@ FerrolynApp::FerrolynApp() {
     FtpClient::GlobalInit();
 }
 
-std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData(Clock& clock) { return std::make_unique<DefaultData>(clock); }
+std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData(Clock& clock, const Profile& profile) {
+    return std::make_unique<DefaultData>(clock, profile);
+}
 
 std::unique_ptr<ITransferRunner> FerrolynApp::MakeTransferRunner(AppContext& context) {
     return std::make_unique<FileTransferRunner>(context,

@@ -11,7 +11,7 @@ public:
     FerrolynApp();
 
 protected:
-    std::unique_ptr<ProgramData> MakeProgramData(Clock& clock) override;
+    std::unique_ptr<ProgramData> MakeProgramData(Clock& clock, const Profile& profile) override;
     // The file-transfer dialog, with the report and equation-set conversions.
     std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext& context) override;
     void RegisterTemplates(CMainFrame& frame, wxDocManager& manager) override;

@@ -20,10 +20,9 @@ class CParam;
 
 class ConfigSession {
 public:
-    // document: the data the session owns (an empty one when null);
-    // onlineCheck: how its link shows the online check.
-    explicit ConfigSession(std::unique_ptr<ConfigDocument> document = nullptr, Clock& clock = DefaultClock(),
-                           OnlineCheckRunner onlineCheck = {});
+    // document: the data the session owns (an empty one when null); clock:
+    // what its link waits on; onlineCheck: how its link shows the online check.
+    ConfigSession(std::unique_ptr<ConfigDocument> document, Clock& clock, OnlineCheckRunner onlineCheck = {});
     virtual ~ConfigSession();
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;

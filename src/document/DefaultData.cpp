@@ -10,7 +10,7 @@
 
 namespace ferrolyn {
 
-DefaultData::DefaultData(Clock& clock) : ports_(clock) {}
+DefaultData::DefaultData(Clock& clock, const Profile& profile) : ports_(clock, profile) {}
 
 DefaultData::~DefaultData() {
     // A start-up that ended early still lets the build finish before the

@@ -17,8 +17,8 @@ namespace ferrolyn {
 
 class DefaultData : public ProgramData {
 public:
-    // The serial ports wait on `clock`.
-    explicit DefaultData(Clock& clock = DefaultClock());
+    // The serial ports wait on `clock`; `profile` maps them to devices.
+    DefaultData(Clock& clock, const Profile& profile);
     ~DefaultData() override;
 
     bool OpenDefaultDatabase() override;

@@ -54,8 +54,7 @@ public:
     static std::string BadStationAddressText(int address);
 
     // onlineCheck: shows the online check to the user (none: it runs at once).
-    explicit DocumentLink(ConfigDocument& document, Clock& clock = DefaultClock(),
-                          OnlineCheckRunner onlineCheck = {});
+    DocumentLink(ConfigDocument& document, Clock& clock, OnlineCheckRunner onlineCheck = {});
 
     void SetStatusSink(StatusSink sink) { status_ = std::move(sink); }
     void SetNetworkFactory(NetworkFactory factory) { factory_ = std::move(factory); }

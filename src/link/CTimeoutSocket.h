@@ -16,7 +16,7 @@ public:
     static constexpr int kDefaultConnectTimeout = 10;
     static constexpr int kDefaultReceiveTimeout = 5;
 
-    explicit CTimeoutSocket(Clock& clock = DefaultClock());
+    explicit CTimeoutSocket(Clock& clock);
     ~CTimeoutSocket();
     CTimeoutSocket(const CTimeoutSocket&) = delete;
     CTimeoutSocket& operator=(const CTimeoutSocket&) = delete;

@@ -33,8 +33,8 @@ uint8_t UnescapeCode(uint8_t code) {
     }
 }
 
-MiniProtocol::MiniProtocol(int comNumber, const PortState* state, Clock& clock)
-    : MiniProtocol(std::make_unique<SerialPort>(comNumber, state, clock), 1, 1) {}
+MiniProtocol::MiniProtocol(int comNumber, const PortState* state, const Profile& profile, Clock& clock)
+    : MiniProtocol(std::make_unique<SerialPort>(comNumber, state, profile, clock), 1, 1) {}
 
 MiniProtocol::MiniProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock)
     : MiniProtocol(std::make_unique<TCPPort>(host, tcpPort, clock), mode, address) {}

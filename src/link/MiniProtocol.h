@@ -26,8 +26,8 @@ uint8_t UnescapeCode(uint8_t code);
 class MiniProtocol : public TerminalProtocol {
 public:
     // Serial: COM n, mode 1, address 1.
-    MiniProtocol(int comNumber, const PortState* state, Clock& clock = DefaultClock());
-    MiniProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock = DefaultClock());
+    MiniProtocol(int comNumber, const PortState* state, const Profile& profile, Clock& clock);
+    MiniProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock);
     MiniProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
 
     bool Send(std::string_view command) override;

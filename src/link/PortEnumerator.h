@@ -20,7 +20,7 @@ public:
 
     // `ttyClassDir` is where the kernel lists its terminals; tests point it
     // at a folder of their own.
-    explicit PortEnumerator(const Profile& profile = CurrentProfile(), std::string ttyClassDir = "/sys/class/tty");
+    explicit PortEnumerator(const Profile& profile, std::string ttyClassDir = "/sys/class/tty");
 
     // Builds the list; false when the system's list of terminals cannot be read.
     bool Open();

@@ -10,7 +10,7 @@
 
 namespace ferrolyn {
 
-PortTable::PortTable(Clock& clock) : clock_(clock) {}
+PortTable::PortTable(Clock& clock, const Profile& profile) : clock_(clock), profile_(profile) {}
 
 PortTable::~PortTable() {
     for (int n = 1; n <= kMaxPort; ++n) ClosePort(n);
@@ -24,18 +24,18 @@ PortOpening PortTable::OpenComPort(int n, int protocolChoice, const PortState* s
     if (settings) {
         state = *settings;
     } else {
-        if (::access(ComDevicePath(n).c_str(), F_OK) != 0) return {};
+        if (::access(ComDevicePath(n, profile_).c_str(), F_OK) != 0) return {};
         const std::string text =
-            CurrentProfile().GetString("COM" + std::to_string(n), "Settings", std::string(kDefaultCommSettings));
+            profile_.GetString("COM" + std::to_string(n), "Settings", std::string(kDefaultCommSettings));
         auto parsed = ParseCommSettings(text);
         if (!parsed) return {};
         state = *parsed;
     }
 
     if (protocolChoice != 0)
-        protocol_[n] = std::make_shared<MiniProtocol>(n, &state, clock_);
+        protocol_[n] = std::make_shared<MiniProtocol>(n, &state, profile_, clock_);
     else
-        protocol_[n] = std::make_shared<TerminalProtocol>(n, &state, 0, clock_);
+        protocol_[n] = std::make_shared<TerminalProtocol>(n, &state, 0, profile_, clock_);
 
     if (protocol_[n]->IsOpen()) return {true, {}};
     ClosePort(n);

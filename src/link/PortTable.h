@@ -27,7 +27,9 @@ class PortTable {
 public:
     static constexpr int kMaxPort = 256;
 
-    explicit PortTable(Clock& clock = DefaultClock());
+    // The ports' waits take `clock`; `profile` maps each COM number to its
+    // device and keeps its settings.
+    PortTable(Clock& clock, const Profile& profile);
     ~PortTable();
     PortTable(const PortTable&) = delete;
     PortTable& operator=(const PortTable&) = delete;
@@ -58,6 +60,7 @@ private:
     static bool Valid(int n) { return n >= 1 && n <= kMaxPort; }
 
     Clock& clock_;
+    const Profile& profile_;
     std::array<std::shared_ptr<TarnProtocol>, kMaxPort + 1> protocol_;
     std::array<int, kMaxPort + 1> count_{};
 };

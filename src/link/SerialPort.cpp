@@ -118,8 +118,8 @@ std::string ComDevicePath(int comNumber, const Profile& profile) {
     return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
-SerialPort::SerialPort(int comNumber, const PortState* state, Clock& clock)
-    : ComStream(comNumber), clock_(clock), device_(ComDevicePath(comNumber)) {
+SerialPort::SerialPort(int comNumber, const PortState* state, const Profile& profile, Clock& clock)
+    : ComStream(comNumber), clock_(clock), device_(ComDevicePath(comNumber, profile)) {
     Open(state);
 }
 

@@ -12,7 +12,7 @@
 namespace ferrolyn {
 
 // The device file behind COM n.
-std::string ComDevicePath(int comNumber, const Profile& profile = CurrentProfile());
+std::string ComDevicePath(int comNumber, const Profile& profile);
 
 class SerialPort : public ComStream {
 public:
@@ -28,7 +28,8 @@ public:
     // parity and stop bits are applied; without one the port keeps its own.
     // Either way the line is made raw (no echo, no CR/LF conversion, no flow
     // control). Never fails outright: test IsEnabled() afterwards.
-    SerialPort(int comNumber, const PortState* state, Clock& clock = DefaultClock());
+    // `profile` maps COM n to its device.
+    SerialPort(int comNumber, const PortState* state, const Profile& profile, Clock& clock);
     ~SerialPort() override;
 
     bool Write(std::string_view bytes) override;

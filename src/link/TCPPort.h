@@ -23,7 +23,7 @@ public:
 
     // Connects within 11 seconds; test IsEnabled() afterwards (status 1 and
     // disabled on failure).
-    TCPPort(const std::string& host, unsigned tcpPort, Clock& clock = DefaultClock());
+    TCPPort(const std::string& host, unsigned tcpPort, Clock& clock);
 
     bool Write(std::string_view bytes) override;
     std::size_t Read(char* buffer, std::size_t maximum, int terminator) override;

@@ -10,8 +10,9 @@
 
 namespace ferrolyn {
 
-TerminalProtocol::TerminalProtocol(int comNumber, const PortState* state, int mode, Clock& clock)
-    : TerminalProtocol(std::make_unique<SerialPort>(comNumber, state, clock), mode, 1) {}
+TerminalProtocol::TerminalProtocol(int comNumber, const PortState* state, int mode, const Profile& profile,
+                                   Clock& clock)
+    : TerminalProtocol(std::make_unique<SerialPort>(comNumber, state, profile, clock), mode, 1) {}
 
 TerminalProtocol::TerminalProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock)
     : TerminalProtocol(std::make_unique<TCPPort>(host, tcpPort, clock), mode, address) {}

@@ -7,6 +7,7 @@
 #include "link/PortState.h"
 #include "link/TarnProtocol.h"
 #include "platform/Clock.h"
+#include "platform/Profile.h"
 
 namespace ferrolyn {
 
@@ -19,10 +20,11 @@ public:
     // looking for the start of a reply.
     static constexpr std::size_t kMaxReply = 4096;
 
-    // Serial: COM n with the given settings (none: the port keeps its own), address 1.
-    TerminalProtocol(int comNumber, const PortState* state, int mode, Clock& clock = DefaultClock());
+    // Serial: COM n (its device from `profile`) with the given settings
+    // (none: the port keeps its own), address 1.
+    TerminalProtocol(int comNumber, const PortState* state, int mode, const Profile& profile, Clock& clock);
     // Network: TCP to host:port.
-    TerminalProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock = DefaultClock());
+    TerminalProtocol(const std::string& host, unsigned tcpPort, int mode, int address, Clock& clock);
     // Over a stream made elsewhere.
     TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
 

@@ -83,7 +83,7 @@ public:
     static constexpr size_t kHistoryLimit = 51;
     static constexpr int64_t kPollIntervalMs = 100;
 
-    EmulatorSession(EmulatorHost& host, Clock& clock = DefaultClock(), EmulatorShared& shared = SharedEmulatorState());
+    EmulatorSession(EmulatorHost& host, Clock& clock, EmulatorShared& shared = SharedEmulatorState());
     ~EmulatorSession();
     EmulatorSession(const EmulatorSession&) = delete;
     EmulatorSession& operator=(const EmulatorSession&) = delete;

@@ -50,11 +50,13 @@ bool IsRefusalText(const std::string& reply) {
     return reply[11] >= '0' && reply[11] <= '9' && reply[12] >= '0' && reply[12] <= '9';
 }
 
-// Ends the reading with its outcome.
+// Ends the reading with its outcome; a silent one leaves the status line
+// as it was.
 class TotalsReader::Abort {
 public:
-    explicit Abort(TotalsOutcome outcome) : outcome(outcome) {}
+    explicit Abort(TotalsOutcome outcome, bool silent = false) : outcome(outcome), silent(silent) {}
     TotalsOutcome outcome;
+    bool silent;
 };
 
 TotalsReader::TotalsReader(TotalsHost& host) : host_(host) {
@@ -72,9 +74,9 @@ void TotalsReader::SetStatus(const std::string& text) {
     host_.SetStatus(text);
 }
 
-std::string TotalsReader::Ask(const std::string& command) {
+std::string TotalsReader::Ask(const std::string& command, bool silent) {
     std::optional<std::string> reply = host_.Query(command);
-    if (!reply) throw Abort(TotalsOutcome::CommError);
+    if (!reply) throw Abort(TotalsOutcome::CommError, silent);
     return std::move(*reply);
 }
 
@@ -116,7 +118,7 @@ TotalsOutcome TotalsReader::ReadTotals() {
         SetStatus(kReadText);
     } catch (const Abort& abort) {
         outcome = abort.outcome;
-        SetStatus(outcome == TotalsOutcome::Cancelled ? kCancelledText : kCommErrorText);
+        if (!abort.silent) SetStatus(outcome == TotalsOutcome::Cancelled ? kCancelledText : kCommErrorText);
     }
     progress_.reset();
     return outcome;
@@ -126,12 +128,11 @@ void TotalsReader::ReadFive(const std::string& key, std::vector<std::string>& ro
     for (int t = 0; t < kTotals; ++t) {
         char command[32];
         std::snprintf(command, sizeof command, "VT %c %s", kTotalLetters[t], key.c_str());
-        const std::string reply = Ask(command);
-        const std::string text = TextFrom(reply, 7);
+        const std::string text = TextFrom(Ask(command), 7);
         row[static_cast<size_t>(1 + t)] = text;
         Step();
-        // A refusal says nothing about the total: the others are still asked.
-        if (IsRefusalText(reply)) continue;
+        // A refusal's text reads as 0 too: the product's other totals are
+        // not asked, and show the same text.
         const double value = NumberOf(text);
         if (sums) sums[t] += value;
         if (value != 0.0) continue;
@@ -154,7 +155,8 @@ void TotalsReader::ReadArm(int arm) {
     double sums[kTotals] = {};
     for (int p = 1; p <= count; ++p) {
         std::vector<std::string> row = blank;
-        row[0] = TextFrom(Ask(Format("PV P%d 101", p)), 9);
+        // The link's own report has told the user: the reading ends without a word.
+        row[0] = TextFrom(Ask(Format("PV P%d 101", p), true), 9);
         // Each arm's rows go above those of the arms read before it.
         auto at = rows.insert(rows.begin() + (p - 1), std::move(row));
         ReadFive(Format("P%d", p), *at, sums);
@@ -189,6 +191,9 @@ void TotalsReader::ReadAdditives() {
     const int arms = std::min(host_.ArmCount(), kArms);
     for (int a = 1; a <= count; ++a) {
         const std::string command = Format("VT A%02d", a);
+        // The row is there before its questions: a reading that ends on
+        // them shows which additive it ended on.
+        additives_.rows.push_back({Format("Additive %d", a), std::string()});
         // The first arm that does not refuse the additive answers for it.
         std::string answer;
         for (int arm = 1; arm <= arms; ++arm) {
@@ -200,7 +205,7 @@ void TotalsReader::ReadAdditives() {
             if (!IsRefusalText(answer)) break;
         }
         if (const int first = host_.ArmAddress(1); Addressable(first)) host_.SetStationAddress(first);
-        additives_.rows.push_back({Format("Additive %d", a), TextFrom(answer, 7)});
+        additives_.rows.back()[1] = TextFrom(answer, 7);
     }
 }
 

@@ -75,7 +75,9 @@ private:
     class Abort;
 
     void SetStatus(const std::string& text);
-    std::string Ask(const std::string& command);
+    // The reply; a question without one ends the reading (silent: without
+    // changing the status line).
+    std::string Ask(const std::string& command, bool silent = false);
     void Step(int count = 1);
     void ReadArm(int arm);
     void ReadAdditives();

@@ -14,9 +14,4 @@ void SystemClock::SleepMs(int64_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Clock& DefaultClock() {
-    static SystemClock clock;
-    return clock;
-}
-
 }  // namespace ferrolyn

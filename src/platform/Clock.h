@@ -37,12 +37,10 @@ private:
     int64_t now_ = 1000000;
 };
 
-// The clock the program uses unless a caller hands one in.
-Clock& DefaultClock();
-
 // Stands for a clock that is chosen after the waiting objects were made:
-// a document is built before it knows the program it runs in. Until told,
-// it is DefaultClock().
+// the framework builds a document before it tells it the program it runs
+// in. Until told, it keeps real time and pumps nothing: nothing of such a
+// document waits before then.
 class DeferredClock : public Clock {
 public:
     void Follow(Clock& clock) { target_ = &clock; }
@@ -51,7 +49,8 @@ public:
     void Pump() override { target_->Pump(); }
 
 private:
-    Clock* target_ = &DefaultClock();
+    SystemClock untold_;
+    Clock* target_ = &untold_;
 };
 
 }  // namespace ferrolyn

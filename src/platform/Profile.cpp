@@ -31,17 +31,4 @@ void MemoryProfile::WriteString(const std::string& section, const std::string& k
     sections_[section][key] = value;
 }
 
-namespace {
-std::unique_ptr<Profile>& Slot() {
-    static std::unique_ptr<Profile> profile = std::make_unique<MemoryProfile>();
-    return profile;
-}
-}  // namespace
-
-Profile& CurrentProfile() { return *Slot(); }
-
-void SetCurrentProfile(std::unique_ptr<Profile> profile) {
-    Slot() = profile ? std::move(profile) : std::make_unique<MemoryProfile>();
-}
-
 }  // namespace ferrolyn

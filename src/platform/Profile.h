@@ -1,8 +1,8 @@
 #pragma once
 // Application-wide options, stored per user. The program keeps them in a
-// wxFileConfig file (platform/ui/WxProfile); tests use MemoryProfile.
+// wxFileConfig file (platform/ui/WxProfile) that its application context
+// hands to whatever reads them; tests use MemoryProfile.
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,10 +30,5 @@ public:
 private:
     std::map<std::string, std::map<std::string, std::string>> sections_;
 };
-
-// The profile the program reads and writes. Starts as an empty MemoryProfile;
-// the program installs the file-backed one at start-up, tests their own.
-Profile& CurrentProfile();
-void SetCurrentProfile(std::unique_ptr<Profile> profile);
 
 }  // namespace ferrolyn

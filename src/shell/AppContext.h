@@ -29,7 +29,7 @@ public:
     // Reads the general options from `profile` (not owned). Without a
     // runner factory no transfer can run; without a progress factory
     // operations report to a RecordingProgress.
-    AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock = DefaultClock(),
+    AppContext(Profile& profile, std::unique_ptr<ProgramData> data, Clock& clock,
                const TransferRunnerFactory& makeTransferRunner = {}, ProgressFactory progressWindows = {});
     ~AppContext();
     AppContext(const AppContext&) = delete;

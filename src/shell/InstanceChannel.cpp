@@ -205,7 +205,8 @@ bool HandOffToRunningInstance(const std::string& folderText, const std::string& 
     bool acknowledged = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, *request)) {
         std::string reply;
-        Clock& clock = DefaultClock();
+        // Before any window exists: real time is all this wait reads.
+        SystemClock clock;
         const int64_t deadline = clock.NowMs() + timeoutMs;
         while (reply.find('\n') == std::string::npos && reply.size() < 16) {
             const int64_t left = deadline - clock.NowMs();

@@ -27,7 +27,7 @@ std::string DefaultInstanceFolder();
 // The first program's end of the channel.
 class InstanceServer {
 public:
-    explicit InstanceServer(Clock& clock = DefaultClock()) : clock_(clock) {}
+    explicit InstanceServer(Clock& clock) : clock_(clock) {}
     ~InstanceServer();
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;

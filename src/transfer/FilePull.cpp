@@ -19,6 +19,15 @@ constexpr int kRetryPauseMs = 200;
 constexpr size_t kMarkBytes = 255;
 constexpr int kSilentFailures = 9;
 constexpr size_t kDiskBlock = 1 << 16;
+// How long one operation may go on failing, its retries included.
+constexpr int64_t kOperationBoundMs = 60000;
+
+constexpr const char* kTooLargeText =
+    "The Tarnwick lists %s at %llu bytes, more than the %llu MiB it can hold. Nothing was pulled.";
+constexpr const char* kShortText =
+    "The Tarnwick sent %llu of the %llu bytes it listed for %s. The file was not kept; please try again.";
+constexpr const char* kLongText =
+    "The Tarnwick sent more than the %llu bytes it listed for %s. The file was not kept; please try again.";
 
 // The lines of a listing, without their line ends.
 std::vector<std::string_view> Lines(const std::string& listing) {
@@ -35,6 +44,7 @@ std::vector<std::string_view> Lines(const std::string& listing) {
 }
 
 // The line's name field is `name` when the line ends with a blank and the name.
+// Whole names, not substrings: the mark ".name" holds the name, and its size is not the file's.
 bool NamesIt(std::string_view line, const std::string& name) {
     return line.size() > name.size() && line.substr(line.size() - name.size()) == name &&
            line[line.size() - name.size() - 1] == ' ';
@@ -79,43 +89,60 @@ std::string FreeFileName(const std::string& path, const std::function<bool(const
     }
 }
 
-void RenewSession(TransferContext& ctx, int pumps) {
-    ctx.ftp.Disconnect();
-    for (int i = 0; i < pumps; ++i) {
-        ctx.dialog.PumpMessages();
-        ctx.clock.SleepMs(1);
-    }
-    if (!ctx.ftp.Connect()) throw fuConnectionFailed;
-}
-
 FilePull::FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen)
     : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), doNotOpen_(doNotOpen) {}
 
 bool FilePull::Retry(const std::function<bool()>& op) {
+    const int64_t first = ctx_.clock.NowMs();
     for (int attempt = 1;; ++attempt) {
+        if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
         if (op()) return true;
-        if (attempt == kAttempts) return false;
+        ThrowIfEnded(ctx_.ftp);
+        if (ctx_.ftp.LastFailure() == FtpFailure::TooLarge) throw Refused{FailureText(ctx_.ftp)};
+        // Attempts that each fail slowly must not add up to an endless wait.
+        if (attempt == kAttempts || ctx_.clock.NowMs() - first >= kOperationBoundMs) return false;
         ctx_.ftp.Disconnect();
         ctx_.clock.SleepMs(kRetryPauseMs);
-        if (!ctx_.ftp.Connect()) throw fuConnectionFailed;
+        ctx_.dialog.PumpMessages();
+        if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
+        if (!ctx_.ftp.Connect()) {
+            ThrowIfEnded(ctx_.ftp);
+            throw fuConnectionFailed;
+        }
     }
 }
 
 void FilePull::FailedRequest() {
     // The controller never saw a request: say why, and leave the dialog usable.
-    std::string text = ctx_.ftp.LastError();
-    if (!ctx_.ftp.LastResponse().empty()) text += "\n" + ctx_.ftp.LastResponse();
-    ctx_.dialog.Message(text, MB_OK | MB_ICONERROR);
+    ctx_.dialog.Message(FailureText(ctx_.ftp), MB_OK | MB_ICONERROR);
     ctx_.dialog.EnableControls(true);
 }
 
 PullOutcome FilePull::Run() {
     PullOutcome out;
+    try {
+        Pull(out);
+    } catch (const TransferCancelled&) {
+        temp_.Remove();
+        // Once the file came, Cancel only keeps it from being used.
+        if (!downloading_) ctx_.dialog.Message("Request Cancelled.");
+        out = PullOutcome{};
+    } catch (const Refused& refused) {
+        temp_.Remove();
+        ctx_.dialog.Message(refused.message);
+        out = PullOutcome{};
+    }
+    return out;
+}
+
+void FilePull::Pull(PullOutcome& out) {
     // Keep-alive: a session that went stale is renewed before anything is asked.
     std::string listing;
     if (!ctx_.ftp.List("LIST", listing)) {
+        ThrowIfEnded(ctx_.ftp);
+        if (ctx_.ftp.LastFailure() == FtpFailure::TooLarge) throw Refused{FailureText(ctx_.ftp)};
         RenewSession(ctx_, 0);
-        if (!ctx_.ftp.IsConnected()) return out;
+        if (!ctx_.ftp.IsConnected()) return;
     }
     ctx_.dialog.EnableControls(false);
 
@@ -126,7 +153,7 @@ PullOutcome FilePull::Run() {
         ctx_.dialog.EnableStart(false);
         ctx_.dialog.SetPath("");
         out.endDialog = false;
-        return out;
+        return;
     }
     remote_ = info->remoteName;
     mark_ = "." + remote_;
@@ -135,19 +162,20 @@ PullOutcome FilePull::Run() {
     const std::string request = std::string("get ") + info->keyword;
     if (!Retry([&] { return ctx_.ftp.WriteBytes(CommandFile, request); })) {
         FailedRequest();
-        return out;
+        return;
     }
     ctx_.clock.SleepMs(kRequestPauseMs);
 
     const std::string temp = ctx_.dataFolder + remote_ + ".tmp";
-    bool downloaded = false;
     uint64_t size = 0;
     for (int failures = 0;;) {
         try {
             size = Poll();
-            if (size > 1 && !ctx_.dialog.CancelRequested()) downloaded = Download(size, temp);
+            if (size > 1) Download(size, temp);
             break;
         } catch (const PollFailure&) {
+            downloading_ = false;
+            temp_.Remove();
             ++failures;
             if (failures > kSilentFailures) {
                 std::string reply = ctx_.ftp.LastResponse().substr(0, 256);
@@ -156,18 +184,9 @@ PullOutcome FilePull::Run() {
             RenewSession(ctx_, kPollPauseMs);
         }
     }
-
-    if (ctx_.dialog.CancelRequested() && size <= 1) {
-        ctx_.dialog.Message("Request Cancelled.");
-        return out;
-    }
     if (size <= 1) {
         ctx_.dialog.Message("No information to pull from the Tarnwick.");
-        return out;
-    }
-    if (!downloaded || ctx_.dialog.CancelRequested()) {
-        RemoveFile(temp);
-        return out;
+        return;
     }
 
     ctx_.dialog.SetStatus("Processing file...");
@@ -175,41 +194,39 @@ PullOutcome FilePull::Run() {
     int kind = kind_;
     if (kind == 1 || kind == 9) {
         result = temp + ".sqlite";
-        if (!MoveReplacing(temp, result)) result = temp;
+        if (MoveReplacing(temp, result)) temp_.Hold(result);
+        else result = temp;
     } else if (IsReportKind(kind) || kind == 8) {
         const int slot = IsReportKind(kind) ? kind - 3 : 0;
         if (IsReportKind(kind)) kind = int(TransferKind::Report);
         const std::string local = ctx_.dataFolder + (kind == 8 ? "equation.cfg" : DefaultReportFileNames[slot]);
         const bool moved = MoveReplacing(temp, local);
+        if (moved) temp_.Hold(local);
         const bool converted =
             moved && ctx_.converter && ctx_.converter->SavePulled(kind, slot, local, chosen_);
-        RemoveFile(temp);
-        RemoveFile(local);
+        temp_.Remove();
         if (!converted) {
             ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again.");
             ctx_.dialog.EnableControls(true);
-            return out;
+            return;
         }
         out.savedPath = chosen_;
     }
     if (kind != int(TransferKind::Report) && kind != 8) {
         out.savedPath = MoveToChosen(result);
-        if (out.savedPath.empty()) {
-            RemoveFile(result);
-            return out;
-        }
+        if (out.savedPath.empty()) return;
+        temp_.Release();
     }
     if (!doNotOpen_ && (kind == 9 || kind == 1 || kind == 8 || kind == int(TransferKind::Report))) out.openKind = kind;
     ctx_.dialog.Message("File transfer complete.");
     ctx_.dialog.SetStatus("Finished Downloading / Ready");
     out.completed = true;
-    return out;
 }
 
 uint64_t FilePull::Poll() {
     for (;;) {
         if (ctx_.clock.NowMs() - start_ >= timeout_) return 0;
-        if (ctx_.dialog.CancelRequested()) return 0;
+        if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
         RenewSession(ctx_, kPollPauseMs);
         std::string listing;
         if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw PollFailure{};
@@ -241,13 +258,22 @@ uint64_t FilePull::Poll() {
     }
 }
 
-bool FilePull::Download(uint64_t size, const std::string& tempPath) {
+void FilePull::Download(uint64_t size, const std::string& tempPath) {
+    char text[512];
+    if (size > kMaxControllerFile) {
+        std::snprintf(text, sizeof text, kTooLargeText, remote_.c_str(), static_cast<unsigned long long>(size),
+                      static_cast<unsigned long long>(kMaxControllerFile >> 20));
+        throw Refused{text};
+    }
     ctx_.dialog.SetStatus("Downloading file...");
+    downloading_ = true;
     RemoveFile(tempPath);  // a stale one from an interrupted run
     int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw PollFailure{};
+    temp_.Hold(tempPath);
     uint64_t done = 0;
     bool writeFailed = false;
+    bool tooLong = false;
     // The pieces come 1400 bytes at a time; the disk is written in larger blocks.
     std::string block;
     auto flush = [&] {
@@ -263,10 +289,17 @@ bool FilePull::Download(uint64_t size, const std::string& tempPath) {
         return true;
     };
     auto sink = [&](const char* data, size_t n) {
+        if (ctx_.dialog.CancelRequested()) return false;
+        // More than was listed is no longer the listed file, and a server
+        // that never stops would fill the disk.
+        if (n > size - done) {
+            tooLong = true;
+            return false;
+        }
         block.append(data, n);
         if (block.size() >= kDiskBlock && !flush()) return false;
         done += n;
-        ctx_.dialog.SetProgress(int(std::min<uint64_t>(100, done * 100 / size)));
+        ctx_.dialog.SetProgress(int(done * 100 / size));
         ctx_.dialog.PumpMessages();
         return true;
     };
@@ -274,17 +307,27 @@ bool FilePull::Download(uint64_t size, const std::string& tempPath) {
     bool brokenOff = false;
     const bool read = Retry([&] {
         if (ctx_.ftp.Read(remote_, sink)) return true;
-        brokenOff = done > 0 || writeFailed;
+        if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
+        ThrowIfEnded(ctx_.ftp);
+        brokenOff = done > 0 || writeFailed || tooLong;
         return brokenOff;
     });
     const bool synced = flush() && fsync(fd) == 0;
     close(fd);
-    if (!read || brokenOff || !synced) {
-        RemoveFile(tempPath);
-        throw PollFailure{};
+    if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
+    if (tooLong) {
+        std::snprintf(text, sizeof text, kLongText, static_cast<unsigned long long>(size), remote_.c_str());
+        throw Refused{text};
+    }
+    if (!read || brokenOff || !synced) throw PollFailure{};
+    // A transfer the server closed as complete, short of what it listed,
+    // is a cut-off file.
+    if (done != size) {
+        std::snprintf(text, sizeof text, kShortText, static_cast<unsigned long long>(done),
+                      static_cast<unsigned long long>(size), remote_.c_str());
+        throw Refused{text};
     }
     ctx_.dialog.SetProgress(100);
-    return !ctx_.dialog.CancelRequested();
 }
 
 std::string FilePull::MoveToChosen(const std::string& result) {

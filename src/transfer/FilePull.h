@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "transfer/LocalFiles.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {
@@ -33,17 +34,25 @@ class FilePull {
 public:
     // `chosenPath`: the path box's text; doNotOpen from the request.
     FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen);
-    // Throws fuError when the session cannot be renewed.
+    // Throws fuError when the session cannot be renewed or a transfer
+    // timed out. Cancel ends it with nothing kept.
     PullOutcome Run();
 
 private:
     struct PollFailure {};
+    // Ends the pull with a message and nothing kept.
+    struct Refused {
+        std::string message;
+    };
+    void Pull(PullOutcome& out);
     // Runs op; on failure renews the session after 200 ms and tries again,
-    // at most 11 times in all. False after the last failure.
+    // at most 11 times in all and not once a minute has passed. False
+    // after the last failure; Cancel and a time-out end it at once.
     bool Retry(const std::function<bool()>& op);
-    // Polls until the file is complete (its size), time-out or cancel (0).
+    // Polls until the file is complete (its size) or the time-out (0).
     uint64_t Poll();
-    bool Download(uint64_t size, const std::string& tempPath);
+    // The file into tempPath, exactly as long as listed.
+    void Download(uint64_t size, const std::string& tempPath);
     std::string MoveToChosen(const std::string& result);
     void FailedRequest();
 
@@ -58,6 +67,9 @@ private:
     int phase_ = 0;
     std::string previous_;
     std::string current_;
+    bool downloading_ = false;
+    // The file received, until it has gone where it belongs.
+    FileRemover temp_;
 };
 
 }  // namespace ferrolyn

@@ -31,6 +31,7 @@ constexpr const char* kUpdateLaterText =
     "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnwick IV, or\n(2) From the "
     "user interface go to 'Update Firmware' in the Diagnostics menu";
 constexpr const char* kConfigurationFailedText = "Unable to connect to Tarnwick and transfer configuration.";
+constexpr const char* kTooLargeText = "%s is larger than the %llu MiB a Tarnwick can hold. Nothing was uploaded.";
 
 constexpr int kClearPollMs = 500;
 constexpr int kFinalizeSteps = 400;
@@ -50,6 +51,7 @@ PushType PushTypeOf(const std::string& path) {
         {".tw4equ", PushType::EquationSet}, {".tw4lang", PushType::Translation},
         {".tw4ddb", PushType::DriverDatabase}, {".img", PushType::Firmware},
     };
+    // The whole extension, any case: matching within a template's pattern would send ".tw4" as a report.
     for (const auto& [e, type] : kTypes)
         if (strcasecmp(ext, e) == 0) return type;
     return PushType::None;
@@ -72,7 +74,7 @@ std::string FilePush::SendCommand(const char* command, const char* refusedText) 
         std::snprintf(number, sizeof number, "NO%02d", host.LastErrorNumber());
         std::snprintf(buf, sizeof buf, refusedText, number);
     } else {
-        // A failed reply carries no refusal number: say what went wrong instead.
+        // Name the failure itself: the error number kept from an earlier refusal would be stale.
         std::snprintf(buf, sizeof buf, refusedText, GetCommErrorText(status).c_str());
         if (!host.LinkUp()) host.LinkLost();
     }
@@ -80,17 +82,32 @@ std::string FilePush::SendCommand(const char* command, const char* refusedText) 
 }
 
 void FilePush::FtpFailed() {
-    std::string text = ctx_.ftp.LastError();
-    if (!ctx_.ftp.LastResponse().empty()) text += "\n" + ctx_.ftp.LastResponse();
-    ctx_.dialog.Message(text, MB_OK | MB_ICONERROR);
+    ThrowIfEnded(ctx_.ftp);
+    ctx_.dialog.Message(FailureText(ctx_.ftp), MB_OK | MB_ICONERROR);
 }
 
 PushOutcome FilePush::Run() {
+    // However the push ends, Start no longer reads Cancel.
+    struct EndCancel {
+        ITransferDialog& dialog;
+        ~EndCancel() { dialog.SetCancellable(false); }
+    } endCancel{ctx_.dialog};
+    try {
+        return Push();
+    } catch (const TransferCancelled&) {
+        // Not sent: the dialog ends as after any push that failed.
+        staged_.Remove();
+        return PushOutcome{};
+    }
+}
+
+PushOutcome FilePush::Push() {
     PushOutcome out;
     if (!ctx_.ftp.IsConnected()) return out;
     ctx_.dialog.SetStatus("Uploading...");
     ctx_.dialog.EnableControls(false);
-    ctx_.dialog.EnableStart(false);
+    // Until the file is in place the user may stop it.
+    ctx_.dialog.SetCancellable(true);
 
     PushType type = PushTypeOf(chosen_);
     // A firmware update sends only a firmware image.
@@ -100,8 +117,17 @@ PushOutcome FilePush::Run() {
         return out;
     }
 
+    // Refused before anything is staged or asked of the controller.
+    if (struct stat st {}; type != PushType::Configuration && stat(chosen_.c_str(), &st) == 0 &&
+                           uint64_t(st.st_size) > kMaxControllerFile) {
+        char text[512];
+        std::snprintf(text, sizeof text, kTooLargeText, chosen_.c_str(),
+                      static_cast<unsigned long long>(kMaxControllerFile >> 20));
+        ctx_.dialog.Message(text);
+        return out;
+    }
+
     bool success = false;
-    std::string staged;
     if (type == PushType::Configuration) {
         success = pushAll && pushAll(chosen_);
         if (!success) ctx_.dialog.Message(kConfigurationFailedText);
@@ -113,20 +139,22 @@ PushOutcome FilePush::Run() {
             return out;
         }
         if (!remote.empty()) {
-            staged = ctx_.dataFolder + remote;
+            const std::string staged = ctx_.dataFolder + remote;
             const bool copyType =
                 type == PushType::Translation || type == PushType::DriverDatabase || type == PushType::Firmware;
             if (copyType && SameFile(chosen_, staged)) {
-                staged.clear();  // the user's own file is sent as it is, and kept
+                // The user's own file is sent as it is, and kept.
                 success = Upload(chosen_, remote);
-            } else if (copyType && !CopyReplacing(chosen_, staged)) {
-                ctx_.dialog.Message("Unable to read file: " + chosen_);
             } else {
-                success = Upload(staged, remote);
+                // Built or copied, the staged file goes once it is sent or not.
+                staged_.Hold(staged);
+                if (copyType && !CopyReplacing(chosen_, staged)) ctx_.dialog.Message("Unable to read file: " + chosen_);
+                else success = Upload(staged, remote);
             }
         }
     }
-    if (!staged.empty()) RemoveFile(staged);
+    staged_.Remove();
+    ctx_.dialog.SetCancellable(false);
     if (!success) return out;
 
     if (kind_ == int(TransferKind::Firmware)) {
@@ -207,8 +235,6 @@ bool FilePush::ClearDirectory() {
         return false;
     }
     RenewSession(ctx_, 0);
-    // The controller empties its area in moments; one that never does must
-    // not hold the window forever.
     const int64_t start = ctx_.clock.NowMs();
     for (;;) {
         if (!ctx_.ftp.List("LIST", listing)) {
@@ -216,12 +242,14 @@ bool FilePush::ClearDirectory() {
             return false;
         }
         if (listing.empty()) return true;
+        // A controller that never empties its area must not hold the window: the wait pumps and ends.
         if (ctx_.clock.NowMs() - start >= kClearDirectoryLimitMs) {
             ctx_.dialog.Message(kNotClearedText);
             return false;
         }
         ctx_.clock.SleepMs(kClearPollMs);
         ctx_.dialog.PumpMessages();
+        if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
     }
 }
 
@@ -240,6 +268,7 @@ bool FilePush::Upload(const std::string& staged, const std::string& remote) {
     std::string block;
     size_t at = 0;
     const bool written = ctx_.ftp.Write(remote + ".tmp", [&](char* buffer, size_t max) -> size_t {
+        if (ctx_.dialog.CancelRequested()) return FtpClient::kAbortWrite;
         if (at == block.size()) {
             block.resize(kDiskBlock);
             ssize_t n = read(fd, block.data(), block.size());
@@ -263,6 +292,7 @@ bool FilePush::Upload(const std::string& staged, const std::string& remote) {
         return n;
     });
     close(fd);
+    if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
     if (!written || readFailed) {
         if (readFailed) ctx_.dialog.Message("Unable to read file: " + staged);
         else FtpFailed();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "transfer/LocalFiles.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {
@@ -35,22 +36,27 @@ public:
     // not get online. Unset: the configuration cannot be pushed.
     std::function<bool(const std::string& path)> pushAll;
 
-    // Throws fuError when the session cannot be renewed.
+    // Throws fuError when the session cannot be renewed or a transfer
+    // timed out. Cancel ends it with nothing staged left behind.
     PushOutcome Run();
 
 private:
+    PushOutcome Push();
     // The remote name of the staged file, "" when nothing is to be sent.
     std::string Prepare(PushType type, bool& invalid);
     bool ClearDirectory();
     bool Upload(const std::string& staged, const std::string& remote);
     // Sends a command on the document's link; "" when the reply came, else the message.
     std::string SendCommand(const char* command, const char* refusedText);
+    // Shows why an operation of the session failed; throws for Cancel and
+    // a time-out instead.
     void FtpFailed();
 
     TransferContext& ctx_;
     int kind_;
     std::string chosen_;
     ConfigSession* session_;
+    FileRemover staged_;
 };
 
 }  // namespace ferrolyn

@@ -7,20 +7,53 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 
-#include "link/TCPPort.h"
+#include "link/CTimeoutSocket.h"
 
 namespace ferrolyn {
 namespace {
 
 constexpr int kSliceMs = 50;
+// The window is redrawn this often while bytes flow; more often only costs
+// the transfer's time.
+constexpr int64_t kPumpEveryMs = 20;
 constexpr const char* kUser = "ftpuser:5093Brenta";
 
 // What this library writes into the error buffer for every data connection
 // the server opens to us: it cannot print the accepted socket's address. It
 // is a note, not a failure, and not why a transfer failed.
 constexpr const char* kAcceptNote = "sa_addr inet_ntop()";
+
+// Pacing the pump is about how often the screen is redrawn: real time,
+// whatever clock the waits take.
+int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The session's clock for the probe, with Cancel closing the probe's socket
+// after a pump: the connect wait sees the socket gone and ends at once.
+class ProbeClock : public Clock {
+public:
+    ProbeClock(Clock& base, const std::function<bool()>& cancelled) : base_(base), cancelled_(cancelled) {}
+    int64_t NowMs() override { return base_.NowMs(); }
+    void SleepMs(int64_t ms) override { base_.SleepMs(ms); }
+    void Pump() override {
+        base_.Pump();
+        if (socket && cancelled_ && cancelled_()) {
+            cancelSeen = true;
+            socket->Close();
+        }
+    }
+    CTimeoutSocket* socket = nullptr;
+    bool cancelSeen = false;
+
+private:
+    Clock& base_;
+    const std::function<bool()>& cancelled_;
+};
 
 }  // namespace
 
@@ -39,8 +72,8 @@ struct FtpClient::Handle {
     }
 };
 
-FtpClient::FtpClient(std::string host, unsigned port, std::function<void()> pump)
-    : host_(std::move(host)), port_(port), pump_(std::move(pump)) {}
+FtpClient::FtpClient(std::string host, unsigned port, Clock& clock, std::function<bool()> cancelled)
+    : host_(std::move(host)), port_(port), clock_(clock), cancelled_(std::move(cancelled)) {}
 
 FtpClient::~FtpClient() { Disconnect(); }
 
@@ -57,19 +90,54 @@ std::string FtpClient::Url(const std::string& path) const {
     return url;
 }
 
+void FtpClient::Fail(FtpFailure failure, std::string error) {
+    failure_ = failure;
+    lastError_ = std::move(error);
+}
+
+bool FtpClient::Tick() {
+    const int64_t now = SteadyMs();
+    if (now - lastPumpMs_ >= kPumpEveryMs) {
+        lastPumpMs_ = now;
+        clock_.Pump();
+    }
+    if (!cancelSeen_ && cancelled_ && cancelled_()) cancelSeen_ = true;
+    // Nothing moved, neither a reply line nor a byte of data, for the
+    // time-out: the server has stopped taking part.
+    if (SteadyMs() - lastMoveMs_ >= int64_t(timeoutSeconds_) * 1000) stalled_ = true;
+    return cancelSeen_ || stalled_;
+}
+
+int FtpClient::Progress(int64_t received, int64_t sent) {
+    if (received != received_ || sent != sent_) {
+        received_ = received;
+        sent_ = sent;
+        lastMoveMs_ = SteadyMs();
+    }
+    return Tick() ? 1 : 0;
+}
+
 bool FtpClient::Connect() {
     Disconnect();
+    failure_ = FtpFailure::None;
     lastError_.clear();
-    {
-        // The server must answer a plain connect before a session is tried.
-        TCPPort probe(host_, port_);
-        if (!probe.IsEnabled()) {
-            lastError_ = "Could not connect to " + host_ + ":" + std::to_string(port_);
-            return false;
-        }
-        probe.Close();
+    return Probe() && LogIn();
+}
+
+bool FtpClient::Probe() {
+    // The server must answer a plain connect before a session is tried.
+    ProbeClock clock(clock_, cancelled_);
+    CTimeoutSocket probe(clock);
+    clock.socket = &probe;
+    probe.SetConnectTimeout(std::min(CTimeoutSocket::kDefaultConnectTimeout, timeoutSeconds_));
+    const bool answered = probe.Connect(host_, port_);
+    probe.Close();
+    if (clock.cancelSeen || (cancelled_ && cancelled_())) {
+        Fail(FtpFailure::Cancelled, "Cancelled");
+        return false;
     }
-    return LogIn();
+    if (!answered) Fail(FtpFailure::Failed, "Could not connect to " + host_ + ":" + std::to_string(port_));
+    return answered;
 }
 
 bool FtpClient::LogIn() {
@@ -78,7 +146,7 @@ bool FtpClient::LogIn() {
     handle_->multi = curl_multi_init();
     if (!handle_->easy || !handle_->multi) {
         handle_.reset();
-        lastError_ = "libcurl could not start";
+        Fail(FtpFailure::Failed, "libcurl could not start");
         return false;
     }
     // The login check: USER, PASS, PWD and nothing else.
@@ -103,22 +171,57 @@ void FtpClient::AwaitDataConnection() {
     // error, and take the server's closing reply as the answer to the next
     // command. Holding the reply back until the connection is waiting
     // keeps it on the path where it accepts the connection at once.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    const int64_t deadline = SteadyMs() + int64_t(timeoutSeconds_) * 1000;
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, kSliceMs) != 0) return;  // waiting, or an error the library will meet
-        if (pump_) pump_();
-        if (std::chrono::steady_clock::now() >= deadline) return;
+        // Cancel and the deadline end the wait; the library then meets
+        // them in its progress callback and its own accept time-out.
+        if (Tick() || SteadyMs() >= deadline) return;
     }
+}
+
+bool FtpClient::TakeReplyLine(const std::string& line) {
+    const int64_t now = SteadyMs();
+    if (!inReply_) {
+        inReply_ = true;
+        replyBytes_ = 0;
+        replyStartMs_ = now;
+    }
+    replyBytes_ += line.size();
+    // "123 text" ends a reply; "123-text" and lines without a code go on.
+    const bool last = line.size() >= 4 && line[3] == ' ' && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                      std::isdigit(static_cast<unsigned char>(line[1])) &&
+                      std::isdigit(static_cast<unsigned char>(line[2]));
+    if (last) inReply_ = false;
+    // A reply whose continuation lines never end would otherwise hold the
+    // session for as long as the server keeps writing.
+    if (replyBytes_ > kMaxReply) {
+        replyError_ = "The server's reply is longer than " + std::to_string(kMaxReply) + " bytes";
+        return false;
+    }
+    if (!last && now - replyStartMs_ > int64_t(timeoutSeconds_) * 1000) {
+        replyError_ = "The server's reply did not end within " + std::to_string(timeoutSeconds_) + " seconds";
+        return false;
+    }
+    return true;
 }
 
 void FtpClient::Disconnect() { handle_.reset(); }
 
 bool FtpClient::Perform(const std::string& path, const std::function<void(void*)>& setup) {
+    failure_ = FtpFailure::None;
     if (!handle_) {
-        lastError_ = "Not connected";
+        Fail(FtpFailure::Failed, "Not connected");
         return false;
     }
+    cancelSeen_ = false;
+    stalled_ = false;
+    received_ = sent_ = 0;
+    lastMoveMs_ = SteadyMs();
+    listingTooLarge_ = false;
+    replyError_.clear();
+    inReply_ = false;
     CURL* e = handle_->easy;
     handle_->error[0] = 0;
     handle_->opened = -1;
@@ -143,12 +246,23 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) -> size_t {
         auto* c = static_cast<FtpClient*>(self);
+        c->lastMoveMs_ = SteadyMs();
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!c->TakeReplyLine(line)) return 0;
         if (!line.empty()) c->lastResponse_ = line;
         if (line.rfind("150", 0) == 0 || line.rfind("125", 0) == 0) c->AwaitDataConnection();
         return size * n;
     });
+    // Called at least once a second, also while the library waits inside a
+    // call of its own (the server's closing reply): Cancel and a stall are
+    // seen there too. Its counts are the bytes that moved.
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION,
+                     +[](void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) -> int {
+                         return static_cast<FtpClient*>(self)->Progress(received, sent);
+                     });
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, handle_.get());
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION,
                      +[](void* h, curlsocktype, curl_sockaddr* address) -> curl_socket_t {
@@ -182,6 +296,7 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     setup(e);
 
     CURLcode result = CURLE_OK;
+    bool finished = false;
     curl_multi_add_handle(handle_->multi, e);
     for (int running = 1; running;) {
         if (curl_multi_perform(handle_->multi, &running) != CURLM_OK) {
@@ -189,14 +304,26 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
             break;
         }
         if (running) curl_multi_poll(handle_->multi, nullptr, 0, kSliceMs, nullptr);
-        if (pump_) pump_();
+        if (Tick()) break;
     }
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(handle_->multi, &left))
-        if (m->msg == CURLMSG_DONE && m->easy_handle == e) result = m->data.result;
+    while (CURLMsg* m = curl_multi_info_read(handle_->multi, &left)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == e) {
+            result = m->data.result;
+            finished = true;
+        }
+    }
+    // Removing a transfer that has not finished ends it where it stands.
     curl_multi_remove_handle(handle_->multi, e);
     sink_ = nullptr;
     source_ = nullptr;
+    if ((cancelSeen_ || stalled_) && !(finished && result == CURLE_OK)) {
+        // The session is in no known state: a later operation starts afresh.
+        handle_.reset();
+        if (cancelSeen_) Fail(FtpFailure::Cancelled, "Cancelled");
+        else Fail(FtpFailure::TimedOut, "Nothing moved for " + std::to_string(timeoutSeconds_) + " seconds");
+        return false;
+    }
     long code = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
     if (result == CURLE_OK && code >= 100 && code < 200) {
@@ -208,19 +335,33 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         const bool relogin = !loggingIn_;
         handle_.reset();
         if (relogin) LogIn();
-        lastError_ = "The transfer ended before the server confirmed it";
+        Fail(FtpFailure::Failed, "The transfer ended before the server confirmed it");
         lastResponse_ = response;
         return false;
     }
     if (result == CURLE_OK) return true;
+    if (listingTooLarge_) {
+        Fail(FtpFailure::TooLarge, "The server's listing is larger than " + std::to_string(kMaxListing >> 20) + " MiB");
+        return false;
+    }
+    if (!replyError_.empty()) {
+        Fail(FtpFailure::Failed, replyError_);
+        return false;
+    }
     const bool note = std::strncmp(handle_->error, kAcceptNote, std::strlen(kAcceptNote)) == 0;
-    lastError_ = handle_->error[0] && !note ? handle_->error : curl_easy_strerror(result);
+    const bool timedOut = result == CURLE_OPERATION_TIMEDOUT || result == CURLE_FTP_ACCEPT_TIMEOUT;
+    Fail(timedOut ? FtpFailure::TimedOut : FtpFailure::Failed,
+         handle_->error[0] && !note ? handle_->error : curl_easy_strerror(result));
     return false;
 }
 
 bool FtpClient::List(const std::string& command, std::string& out) {
     out.clear();
-    sink_ = [&out](const char* d, size_t n) {
+    sink_ = [this, &out](const char* d, size_t n) {
+        if (out.size() + n > kMaxListing) {
+            listingTooLarge_ = true;
+            return false;
+        }
         out.append(d, n);
         return true;
     };
@@ -242,8 +383,10 @@ bool FtpClient::ReadSome(const std::string& remote, size_t limit, std::string& o
         full = out.size() >= limit;
         return !full;
     };
+    if (Perform(remote, [](void*) {})) return true;
     // Stopping early is not a failure.
-    return Perform(remote, [](void*) {}) || full;
+    if (full && failure_ == FtpFailure::Failed) failure_ = FtpFailure::None;
+    return failure_ == FtpFailure::None;
 }
 
 bool FtpClient::Write(const std::string& remote, const std::function<size_t(char*, size_t)>& source) {

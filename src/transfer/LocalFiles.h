@@ -14,4 +14,29 @@ void RemoveFile(const std::string& path);
 // Whether two paths name the same file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Removes the file it holds when it goes: a staged copy or a half-received
+// file never outlives the transfer that made it, however that ends.
+class FileRemover {
+public:
+    FileRemover() = default;
+    ~FileRemover() { Remove(); }
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+    // Removes the file held so far and holds `path` instead.
+    void Hold(std::string path) {
+        Remove();
+        path_ = std::move(path);
+    }
+    // The file stays: it has gone where it belongs.
+    void Release() { path_.clear(); }
+    void Remove() {
+        if (!path_.empty()) RemoveFile(path_);
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace ferrolyn

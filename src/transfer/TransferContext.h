@@ -3,6 +3,7 @@
 // report to (through a small interface, so tests run them without windows),
 // the clock they wait on, the data folder their staged files lie in, and the
 // document hooks that the report and equation-set editors provide.
+#include <cstdint>
 #include <string>
 
 #include "model/ControllerFileConverter.h"
@@ -22,6 +23,9 @@ public:
     // One round of pending window messages (the Cancel button works through it).
     virtual void PumpMessages() = 0;
     virtual bool CancelRequested() const = 0;
+    // true: Start reads "Cancel" and stops the worker; false: it reads
+    // "Start" and is disabled.
+    virtual void SetCancellable(bool cancellable) = 0;
     // The system menu's Close, Exit, Browse and the path box together.
     virtual void EnableControls(bool enable) = 0;
     virtual void EnableStart(bool enable) = 0;
@@ -32,6 +36,10 @@ public:
     virtual int ChooseReportSlot() = 0;
 };
 
+// The largest file a controller holds: a listed size or a file beyond it
+// is refused, never received or sent.
+constexpr uint64_t kMaxControllerFile = uint64_t(256) << 20;
+
 struct TransferContext {
     FtpClient& ftp;
     ITransferDialog& dialog;
@@ -41,7 +49,14 @@ struct TransferContext {
 };
 
 // A silent renewal of the session: Disconnect, pumping pauses of 1 ms
-// (`pumps` of them), Connect. Throws fuError on failure.
+// (`pumps` of them), Connect. Throws fuError on failure and
+// TransferCancelled when the user cancelled meanwhile.
 void RenewSession(TransferContext& ctx, int pumps);
+// After a failed operation of the session: throws TransferCancelled for a
+// cancelled one and fuTimedOut for one that timed out; returns otherwise.
+void ThrowIfEnded(const FtpClient& ftp);
+// What the user is told of a failed operation: why, and the server's reply
+// where it has one to give.
+std::string FailureText(const FtpClient& ftp);
 
 }  // namespace ferrolyn

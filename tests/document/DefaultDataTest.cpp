@@ -45,7 +45,9 @@ TEST(DefaultDataTest, ADictionaryThatCannotBeReadIsShownInAPlainBoxWhereverItIsB
         RecordingMessageBackend messages;
         ScopedMessageBackend scope(&messages);
         {
-            DefaultData data;
+            FakeClock clock;
+            MemoryProfile profile;
+            DefaultData data(clock, profile);
             EXPECT_TRUE(data.OpenDefaultDatabase());
             if (aside) data.StartDictionaries();
             EXPECT_TRUE(messages.Requests().empty());
@@ -63,7 +65,9 @@ TEST(DefaultDataTest, ADictionaryBuiltAsideIsTheOneBuiltInPlace) {
     std::filesystem::copy_file(test::TemplatePath(), folder.Path("DefaultTW4.dat"));
     RecordingMessageBackend messages;
     ScopedMessageBackend scope(&messages);
-    DefaultData inPlace, aside;
+    FakeClock clock;
+    MemoryProfile profile;
+    DefaultData inPlace(clock, profile), aside(clock, profile);
     ASSERT_TRUE(inPlace.OpenDefaultDatabase());
     ASSERT_TRUE(aside.OpenDefaultDatabase());
     aside.StartDictionaries();

@@ -44,15 +44,13 @@ std::shared_ptr<TarnProtocol> QuickProtocolOn(const std::string& host, int choic
     return p;
 }
 
-std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int choice) {
-    return QuickProtocolOn(host, choice, DefaultClock());
-}
-
 struct Bench {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
     FakeClock clock;
+    // The controller's replies take real time to come.
+    SystemClock network;
     ConfigDocument doc;
     DocumentLink link{doc, clock};
     std::vector<std::pair<int, std::string>> panes;
@@ -63,7 +61,8 @@ struct Bench {
     }()) {
         sim.Start();
         SetUpNetworkDocument(doc, n);
-        link.SetNetworkFactory(QuickProtocol);
+        link.SetNetworkFactory(
+            [this](const std::string& host, int choice) { return QuickProtocolOn(host, choice, network); });
         link.SetStatusSink([this](int pane, const std::string& text) { panes.emplace_back(pane, text); });
     }
     std::vector<std::string> Commands() {
@@ -115,7 +114,7 @@ TEST(DocumentLink, ConnectOutcomes) {
 
     // No port.
     ConfigDocument none;
-    DocumentLink noLink(none);
+    DocumentLink noLink(none, b.clock);
     EXPECT_EQ(noLink.Connect(false, false), kLinkNone);
     EXPECT_EQ(none.LinkState(-1), kLinkNone);
     EXPECT_FALSE(noLink.EnsureOnline(true));
@@ -223,7 +222,7 @@ TEST(DocumentLink, LogoutFailures) {
 
     // Without a port there is nothing to log out of.
     ConfigDocument none;
-    DocumentLink noLink(none);
+    DocumentLink noLink(none, b.clock);
     EXPECT_EQ(noLink.Logout(), 1);
     EXPECT_EQ(none.LinkState(-1), kLinkOffline);
 }
@@ -292,14 +291,13 @@ struct SerialBench {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    PortTable table;
+    SystemClock clock;
+    MemoryProfile profile;
+    PortTable table{clock, profile};
     explicit SerialBench(int n) : sim(PtyOptions(n)) {
         sim.Start();
-        auto profile = std::make_unique<MemoryProfile>();
-        profile->WriteString("COM7", "Device", sim.PtyPath());
-        SetCurrentProfile(std::move(profile));
+        profile.WriteString("COM7", "Device", sim.PtyPath());
     }
-    ~SerialBench() { SetCurrentProfile(std::make_unique<MemoryProfile>()); }
     void SetUp(ConfigDocument& doc, int station, int protocol) {
         doc.PortIndex(7);
         doc.StationAddress(station);
@@ -317,7 +315,7 @@ TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
     ConfigDocument first, second;
     b.SetUp(first, 1, 1);
     b.SetUp(second, 2, 1);
-    DocumentLink one(first), two(second);
+    DocumentLink one(first, b.clock), two(second, b.clock);
     EXPECT_EQ(one.Connect(false, false), kLinkOnline);
     EXPECT_EQ(two.Connect(false, false), kLinkOnline);
     EXPECT_EQ(b.table.GetRefCount(7), 2);
@@ -346,11 +344,11 @@ TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
 
 TEST(DocumentLink, APortThatCannotOpenIsNamedInOneBox) {
     SerialBench b(54);
-    CurrentProfile().WriteString("COM9", "Device", "/nonexistent/tty9");
+    b.profile.WriteString("COM9", "Device", "/nonexistent/tty9");
     ConfigDocument doc;
     b.SetUp(doc, 1, 1);
     doc.PortIndex(9);
-    DocumentLink link(doc);
+    DocumentLink link(doc, b.clock);
     EXPECT_EQ(link.Connect(false, false), kLinkNone);
     ASSERT_EQ(b.messages.Requests().size(), 1u);
     EXPECT_EQ(b.messages.Requests()[0].text, "Unable to open Com9 - Not found or in use");
@@ -364,7 +362,7 @@ TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
     ConfigDocument mini, terminal;
     b.SetUp(mini, 1, 1);
     b.SetUp(terminal, 2, 0);
-    DocumentLink one(mini), two(terminal);
+    DocumentLink one(mini, b.clock), two(terminal, b.clock);
     ASSERT_EQ(one.Connect(false, false), kLinkOnline);
     // The port is open with the mini framing; the other document wants terminal framing.
     EXPECT_EQ(two.Connect(false, false), kLinkNone);
@@ -380,7 +378,7 @@ TEST(DocumentLink, SerialProtocolMismatchAndBadSettings) {
     b.SetUp(bad, 3, 1);
     bad.PortIndex(8);
     bad.SetSerialSettings("fast,N,8,1");
-    DocumentLink three(bad);
+    DocumentLink three(bad, b.clock);
     EXPECT_EQ(three.Connect(false, false), kLinkNone);
 }
 

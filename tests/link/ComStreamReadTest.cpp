@@ -26,14 +26,14 @@ public:
     // A silent line fails a read after the per-byte time-out.
     static constexpr int64_t kSilenceMs = 4200;
 
-    PtySerialLine() {
-        UseProfile();
-        MapComPort(3, pty_.SlavePath());
+    PtySerialLine() { MapComPort(profile_, 3, pty_.SlavePath()); }
+    std::unique_ptr<ComStream> Open(Clock& clock) {
+        return std::make_unique<SerialPort>(3, nullptr, profile_, clock);
     }
-    std::unique_ptr<ComStream> Open(Clock& clock) { return std::make_unique<SerialPort>(3, nullptr, clock); }
     void Send(const std::string& bytes) { pty_.Write(bytes); }
 
 private:
+    MemoryProfile profile_;
     PtyPair pty_;
 };
 

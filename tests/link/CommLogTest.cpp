@@ -49,13 +49,13 @@ TEST(CommLog, HeaderSendAndReceiveLines) {
     const auto path = dir / "ferrolyn4.log";
     ASSERT_TRUE(CommLog::Instance().Open(path.string()));
 
-    UseProfile();
+    MemoryProfile profile;
     PtyPair pty;
-    MapComPort(3, pty.SlavePath());
+    MapComPort(profile, 3, pty.SlavePath());
     FakeClock clock;
     std::string reply;
     {
-        TerminalProtocol terminal(std::make_unique<SerialPort>(3, nullptr, clock), 0, 1);
+        TerminalProtocol terminal(std::make_unique<SerialPort>(3, nullptr, profile, clock), 0, 1);
         ASSERT_TRUE(terminal.Send("HI"));
         pty.Write("*01OK\r\n");
         ASSERT_EQ(terminal.Receive(reply), kCommOk);
@@ -66,7 +66,7 @@ TEST(CommLog, HeaderSendAndReceiveLines) {
         ASSERT_EQ(terminal.Receive(reply), kCommProtocolError);
     }
     {
-        MiniProtocol mini(std::make_unique<SerialPort>(3, nullptr, clock), 1, 1);
+        MiniProtocol mini(std::make_unique<SerialPort>(3, nullptr, profile, clock), 1, 1);
         ASSERT_TRUE(mini.Send("LO"));
         pty.Write(std::string("\x02" "01DONE\x03", 8) + char(XorChecksum("01DONE\x03")) + "x");
         ASSERT_EQ(mini.Receive(reply), kCommOk);

@@ -96,16 +96,9 @@ private:
     std::string slave_;
 };
 
-// Points COM n at a device through a fresh in-memory profile.
-inline MemoryProfile& UseProfile() {
-    auto profile = std::make_unique<MemoryProfile>();
-    MemoryProfile& ref = *profile;
-    SetCurrentProfile(std::move(profile));
-    return ref;
-}
-
-inline void MapComPort(int n, const std::string& device) {
-    CurrentProfile().WriteString("COM" + std::to_string(n), "Device", device);
+// Points COM n of `profile` at a device.
+inline void MapComPort(Profile& profile, int n, const std::string& device) {
+    profile.WriteString("COM" + std::to_string(n), "Device", device);
 }
 
 // A listening socket on a loopback address and an ephemeral port; the peer

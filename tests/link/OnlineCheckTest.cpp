@@ -20,12 +20,13 @@ struct FakeDocument : OnlineCheckDocument {
     std::vector<int> arms{1, 2, 3, 4, 5, 6};
     int station = 1;
     std::optional<std::string> numArms = std::string("6");
+    SystemClock clock;
     std::unique_ptr<TerminalProtocol> protocol;
     int offlineCalls = 0;
     std::vector<std::string> shown;
 
     explicit FakeDocument(const std::string& host) {
-        protocol = std::make_unique<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+        protocol = std::make_unique<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
         protocol->SetTimeout(1);
     }
     int GetArmCount() override { return static_cast<int>(arms.size()); }

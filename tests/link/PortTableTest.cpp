@@ -15,16 +15,16 @@ namespace {
 class PortTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseProfile();
-        MapComPort(3, com3.SlavePath());
-        MapComPort(4, com4.SlavePath());
+        MapComPort(profile, 3, com3.SlavePath());
+        MapComPort(profile, 4, com4.SlavePath());
     }
+    MemoryProfile profile;
     PtyPair com3;
     PtyPair com4;
     FakeClock clock;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    PortTable table{clock};
+    PortTable table{clock, profile};
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ TEST_F(PortTableTest, TwoDocumentsShareOnePort) {
     EXPECT_TRUE(table.ReleasePort(3));
     EXPECT_EQ(table.GetRefCount(3), 0);
     EXPECT_FALSE(table.GetPortProtocol(3));
-    SerialPort other(3, nullptr, clock);
+    SerialPort other(3, nullptr, profile, clock);
     EXPECT_TRUE(other.IsEnabled()) << "the last release closes the port";
     EXPECT_TRUE(messages.Requests().empty());
 }
@@ -84,7 +84,7 @@ TEST_F(PortTableTest, ReopenReplacesTheObjectWithoutPullingItFromItsHolder) {
     EXPECT_EQ(held->GetStatus(), kCommNotOpen);
     held.reset();
 
-    MapComPort(4, "/nonexistent/tty4");
+    MapComPort(profile, 4, "/nonexistent/tty4");
     const PortOpening gone = table.OpenComPort(4, 0, &settings);
     EXPECT_FALSE(gone);
     EXPECT_EQ(gone.message, "Unable to open Com4 - Not found or in use");
@@ -105,9 +105,9 @@ TEST_F(PortTableTest, SettingsComeFromTheProfile) {
         {"settings that do not parse", "fast", false, ""},
     };
     for (const auto& c : cases) {
-        UseProfile();
-        MapComPort(3, com3.SlavePath());
-        if (c.settings) CurrentProfile().WriteString("COM3", "Settings", c.settings);
+        profile = MemoryProfile();
+        MapComPort(profile, 3, com3.SlavePath());
+        if (c.settings) profile.WriteString("COM3", "Settings", c.settings);
         const PortOpening opening = table.OpenComPort(3, 0, nullptr);
         EXPECT_EQ(opening.opened, c.opens) << c.name;
         EXPECT_EQ(opening.message, "") << c.name << ": refused quietly";
@@ -128,12 +128,12 @@ TEST_F(PortTableTest, SettingsComeFromTheProfile) {
 }
 
 TEST_F(PortTableTest, UnknownOrBusyPorts) {
-    MapComPort(6, "/nonexistent/tty6");
+    MapComPort(profile, 6, "/nonexistent/tty6");
     const PortOpening missing = table.OpenComPort(6, 0, nullptr);
     EXPECT_FALSE(missing) << "a device that does not exist";
     EXPECT_EQ(missing.message, "");
 
-    SerialPort elsewhere(3, nullptr, clock);
+    SerialPort elsewhere(3, nullptr, profile, clock);
     ASSERT_TRUE(elsewhere.IsEnabled());
     const PortOpening busy = table.OpenComPort(3, 1, nullptr);
     EXPECT_FALSE(busy);

@@ -31,13 +31,11 @@ std::string MiniReply(const std::string& body, int checkDelta = 0) {
 // A protocol over COM3, which is a pseudo-terminal the test drives.
 class SerialProtocolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        UseProfile();
-        MapComPort(3, pty.SlavePath());
-    }
+    void SetUp() override { MapComPort(profile, 3, pty.SlavePath()); }
     std::unique_ptr<TerminalProtocol> Open(Framing framing, int address = 1) {
-        return Make(framing, std::make_unique<SerialPort>(3, nullptr, clock), address);
+        return Make(framing, std::make_unique<SerialPort>(3, nullptr, profile, clock), address);
     }
+    MemoryProfile profile;
     PtyPair pty;
     FakeClock clock;
 };
@@ -50,7 +48,7 @@ struct TcpExchange {
     std::string received;
     void Run(Framing framing, int address, const std::function<void(TerminalProtocol&)>& client, std::string reply,
              bool closeAfterReading = false) {
-        Clock& clock = DefaultClock();
+        SystemClock clock;
         LoopbackPeer peer;
         peer.Serve([&](int fd) {
             received = ReadThrough(fd, framing == Framing::Mini ? ETX : '\n');
@@ -137,7 +135,7 @@ TEST_F(SerialProtocolTest, TerminalReplies) {
     };
     for (const auto& c : cases) {
         PtyPair line;
-        MapComPort(3, line.SlavePath());
+        MapComPort(profile, 3, line.SlavePath());
         auto protocol = Open(Framing::Terminal, 7);
         ASSERT_TRUE(protocol->IsOpen()) << c.name;
         line.Write(c.wire);
@@ -172,7 +170,7 @@ TEST_F(SerialProtocolTest, MinicomputerReplies) {
     };
     for (const auto& c : cases) {
         PtyPair line;
-        MapComPort(3, line.SlavePath());
+        MapComPort(profile, 3, line.SlavePath());
         auto protocol = Open(Framing::Mini);
         ASSERT_TRUE(protocol->IsOpen()) << c.name;
         line.Write(c.wire);
@@ -202,11 +200,12 @@ TEST_F(SerialProtocolTest, ReplyLengthLimits) {
     };
     for (const auto& c : cases) {
         PtyPair line;
-        MapComPort(3, line.SlavePath());
+        MapComPort(profile, 3, line.SlavePath());
         // The real clock: the writer thread may be slow to start and a long
         // reply fills the line in several pieces; a test clock would time
         // out between them.
-        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, DefaultClock()), 1);
+        SystemClock realTime;
+        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, profile, realTime), 1);
         std::thread writer([&] { line.Write(c.wire); });
         std::string reply;
         Stopwatch real;
@@ -314,7 +313,7 @@ TEST_F(SerialProtocolTest, ErrorTexts) {
 
 TEST_F(SerialProtocolTest, ConstructorsAndDescribe) {
     const PortState state = *ParseCommSettings("9600,E,7,2");
-    TerminalProtocol terminal(3, &state, 0, clock);
+    TerminalProtocol terminal(3, &state, 0, profile, clock);
     EXPECT_TRUE(terminal.IsOpen());
     EXPECT_EQ(terminal.GetMode(), 0);
     EXPECT_EQ(terminal.GetAddress(), 1);
@@ -324,7 +323,7 @@ TEST_F(SerialProtocolTest, ConstructorsAndDescribe) {
     EXPECT_FALSE(terminal.IsOpen());
     EXPECT_EQ(terminal.Describe(), "Comm Not Enabled");
 
-    MiniProtocol mini(3, &state, clock);
+    MiniProtocol mini(3, &state, profile, clock);
     EXPECT_TRUE(mini.IsOpen());
     EXPECT_EQ(mini.GetMode(), 1);
     EXPECT_EQ(mini.GetAddress(), 1);
@@ -491,9 +490,9 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
     };
     for (const auto& c : cases) {
         PtyPair line;
-        MapComPort(3, line.SlavePath());
+        MapComPort(profile, 3, line.SlavePath());
         FastClock fast;
-        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, fast), 1);
+        auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, profile, fast), 1);
         ScriptedLine peer(line, c.answers);
         std::string reply = "untouched";
         EXPECT_EQ(protocol->Transact(c.command, reply), c.status) << c.name;
@@ -515,7 +514,7 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
 TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
     for (Framing framing : {Framing::Terminal, Framing::Mini}) {
         PtyPair line;
-        MapComPort(3, line.SlavePath());
+        MapComPort(profile, 3, line.SlavePath());
         auto protocol = Open(framing, 1);
         ASSERT_TRUE(protocol->Send("HI"));
         line.Read(16, 200);

@@ -13,10 +13,8 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        UseProfile();
-        MapComPort(3, pty.SlavePath());
-    }
+    void SetUp() override { MapComPort(profile, 3, pty.SlavePath()); }
+    MemoryProfile profile;
     PtyPair pty;
     FakeClock clock;
 };
@@ -26,7 +24,7 @@ protected:
 // The reads both streams share are in ComStreamReadTest.cpp.
 
 TEST_F(SerialPortTest, CountedReadTimesOutShortOfTheCount) {
-    SerialPort port(3, nullptr, clock);
+    SerialPort port(3, nullptr, profile, clock);
     ASSERT_TRUE(port.IsEnabled());
     pty.Write("a");
     char buffer[2] = {};
@@ -36,7 +34,7 @@ TEST_F(SerialPortTest, CountedReadTimesOutShortOfTheCount) {
 
 TEST_F(SerialPortTest, CountedReadWaitsForEveryByte) {
     SystemClock real;
-    SerialPort port(3, nullptr, real);
+    SerialPort port(3, nullptr, profile, real);
     ASSERT_TRUE(port.IsEnabled());
     pty.Write("a");
     std::thread late([&] {
@@ -54,7 +52,7 @@ TEST_F(SerialPortTest, CountedReadWaitsForEveryByte) {
 
 TEST_F(SerialPortTest, LineIsRawEvenWithoutSettings) {
     // A fresh tty echoes and turns CR into LF; both would wreck every frame.
-    SerialPort port(3, nullptr, clock);
+    SerialPort port(3, nullptr, profile, clock);
     ASSERT_TRUE(port.IsEnabled());
     ASSERT_TRUE(port.Write("*07HI\r\n"));
     EXPECT_EQ(pty.Read(7), "*07HI\r\n");
@@ -81,7 +79,7 @@ TEST_F(SerialPortTest, Describe) {
     };
     for (const auto& c : cases) {
         const PortState state = *ParseCommSettings(c.settings);
-        SerialPort port(3, &state, clock);
+        SerialPort port(3, &state, profile, clock);
         ASSERT_TRUE(port.IsEnabled()) << c.settings;
         EXPECT_EQ(port.Describe(c.address), c.text);
         EXPECT_EQ(port.GetDataBits(), state.ByteSize);
@@ -89,11 +87,11 @@ TEST_F(SerialPortTest, Describe) {
 }
 
 TEST_F(SerialPortTest, PortThatCannotBeOpenedStaysDisabled) {
-    SerialPort held(3, nullptr, clock);
+    SerialPort held(3, nullptr, profile, clock);
     ASSERT_TRUE(held.IsEnabled());
-    MapComPort(4, "/nonexistent/ttyX");
+    MapComPort(profile, 4, "/nonexistent/ttyX");
     const PortState odd{12345, 8, NOPARITY, ONESTOPBIT};
-    MapComPort(5, pty.SlavePath());
+    MapComPort(profile, 5, pty.SlavePath());
 
     struct Case {
         const char* name;
@@ -105,7 +103,7 @@ TEST_F(SerialPortTest, PortThatCannotBeOpenedStaysDisabled) {
         {"number 0", 0, nullptr},
     };
     for (const auto& c : cases) {
-        SerialPort port(c.com, c.state, clock);
+        SerialPort port(c.com, c.state, profile, clock);
         EXPECT_FALSE(port.IsEnabled()) << c.name;
         EXPECT_EQ(port.GetStatus(), kCommNotOpen) << c.name;
         EXPECT_EQ(port.Describe(1), "Comm Not Enabled") << c.name;
@@ -115,14 +113,14 @@ TEST_F(SerialPortTest, PortThatCannotBeOpenedStaysDisabled) {
         EXPECT_EQ(port.GetStatus(), kCommNotOpen) << c.name;
     }
     held.Close();
-    SerialPort unsupported(5, &odd, clock);
+    SerialPort unsupported(5, &odd, profile, clock);
     EXPECT_FALSE(unsupported.IsEnabled()) << "a baud rate the line cannot take";
-    SerialPort again(3, nullptr, clock);
+    SerialPort again(3, nullptr, profile, clock);
     EXPECT_TRUE(again.IsEnabled()) << "closing releases the port";
 }
 
 TEST_F(SerialPortTest, HangUpFailsReadsAndWritesWithStatus6) {
-    SerialPort port(3, nullptr, clock);
+    SerialPort port(3, nullptr, profile, clock);
     ASSERT_TRUE(port.IsEnabled());
     port.SetStatus(kCommOk);
     pty.CloseMaster();

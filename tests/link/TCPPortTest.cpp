@@ -190,7 +190,8 @@ TEST(TCPPort, DescribeAndFixedAnswers) {
     }
     Gate done;
     peer->Serve([&](int) { done.Wait(); });
-    TCPPort port("127.61.0.5", kControllerTcpPort);
+    SystemClock clock;
+    TCPPort port("127.61.0.5", kControllerTcpPort, clock);
     ASSERT_TRUE(port.IsEnabled());
     EXPECT_EQ(port.Describe(7), "TCP/IP: 127.61.0.5:7734");
     EXPECT_TRUE(port.IsNetwork());

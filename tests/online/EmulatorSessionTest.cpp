@@ -78,10 +78,13 @@ using SimHost = WindowRecorder<SessionEmulatorHost>;
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
-std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
-    auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
-    p->SetTimeout(1);
-    return p;
+// Short receive time-outs on real time, so silence costs a second.
+DocumentLink::NetworkFactory QuickProtocols(Clock& clock) {
+    return [&clock](const std::string& host, int) -> std::shared_ptr<TarnProtocol> {
+        auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
+        p->SetTimeout(1);
+        return p;
+    };
 }
 
 // A template document's session with the simulator at `address`.
@@ -92,7 +95,7 @@ struct SimSession {
         sim = std::make_unique<sim::Simulator>(options);
         sim->Start();
         sim->Controller().SetTranscriptLimit(0);
-        session = std::make_unique<ConfigSession>(test::TemplateDocument());
+        session = std::make_unique<ConfigSession>(test::TemplateDocument(), network);
         doc = &session->Document();
         doc->PortIndex(0);
         in_addr a{};
@@ -113,6 +116,7 @@ struct SimSession {
         sim->Stop();
     }
 
+    SystemClock network;
     std::unique_ptr<sim::Simulator> sim;
     ConfigDocument* doc = nullptr;
     std::unique_ptr<ConfigSession> session;
@@ -125,7 +129,7 @@ struct SimSession {
 // A template document online at 127.0.21.n, a terminal on it and a fake clock.
 struct Terminal {
     explicit Terminal(int n) : t("127.0.21." + std::to_string(n)) {
-        t.link->SetNetworkFactory(QuickProtocol);
+        t.link->SetNetworkFactory(QuickProtocols(t.network));
         t.sim->Controller().SetVerifyPolls(0);
         connected = t.link->Connect(false, false);
         t.sim->Controller().ClearTranscript();

@@ -164,7 +164,8 @@ TEST(TotalsReader, WhatIsSkippedAndWhatIsStillAsked) {
         EXPECT_EQ(reader.Status(), "Values read successfully");
     }
 
-    // A total of 0 ends the product's questions; a refused one does not.
+    // A total of 0 ends the product's questions, and so does a refused one,
+    // whose text reads as 0: its columns all show the refusal.
     ScriptedHost h;
     TwoArms(h);
     h.Reply(1, "VT R P2", "VT R02 0.0");
@@ -173,9 +174,9 @@ TEST(TotalsReader, WhatIsSkippedAndWhatIsStillAsked) {
     reader.ReadTotals();
     EXPECT_EQ(reader.Products().rows[2], (Texts{" Premium", "0.0", "0.0", "0.0", "0.0", "0.0"}));
     EXPECT_EQ(h.Count("VT G P2"), 0u);
-    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "51", "52", "53", "54"}));
-    EXPECT_EQ(h.AskedAt(2), (Texts{"PV P1 101", "VT R P1", "VT G P1", "VT N P1", "VT P P1", "VT M P1", "PV CF 002"}));
-    // The zero steps the bar over the four totals not asked.
+    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "  NO30", "  NO30", "  NO30", "  NO30"}));
+    EXPECT_EQ(h.AskedAt(2), (Texts{"PV P1 101", "VT R P1", "PV CF 002"}));
+    // The zero and the refusal step the bar over the four totals not asked.
     EXPECT_EQ(h.progress.GetPos(), h.progress.GetUpper());
 }
 
@@ -227,18 +228,23 @@ TEST(TotalsReader, EveryWayOutLeavesTheLinkAtArmOne) {
         TotalsOutcome outcome;
         const char* status;
         size_t productRows;
+        std::vector<Texts> additives;
         size_t recipeRows;
     };
+    const std::vector<Texts> oneAdditive = {{"Additive 1", "1"}};
     const Case cases[] = {
-        {"PV P1 101", TotalsOutcome::CommError, "Read Aborted due to communications error", 0, 0},
-        {"VT G P2", TotalsOutcome::CommError, "Read Aborted due to communications error", 5, 0},
-        {"VT A01", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, 0},
-        {"PV 01 001", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, 0},
-        {"VT R 01", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, 1},
+        // A product's name without a reply ends the reading without a word:
+        // the link's own report has told the user.
+        {"PV P1 101", TotalsOutcome::CommError, "Reading product totalizers....", 0, {}, 0},
+        {"VT G P2", TotalsOutcome::CommError, "Read Aborted due to communications error", 5, {}, 0},
+        // The row of the additive the reading ended on stays.
+        {"VT A01", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, {{"Additive 1", ""}}, 0},
+        {"PV 01 001", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, oneAdditive, 0},
+        {"VT R 01", TotalsOutcome::CommError, "Read Aborted due to communications error", 8, oneAdditive, 1},
         // These three read as an empty text, and the reading goes on.
-        {"PV CF 002", TotalsOutcome::Read, "Values read successfully", 8, 1},
-        {"PV CF 020", TotalsOutcome::Read, "Values read successfully", 8, 1},
-        {"PV 01 002", TotalsOutcome::Read, "Values read successfully", 8, 1},
+        {"PV CF 002", TotalsOutcome::Read, "Values read successfully", 8, oneAdditive, 1},
+        {"PV CF 020", TotalsOutcome::Read, "Values read successfully", 8, {}, 1},
+        {"PV 01 002", TotalsOutcome::Read, "Values read successfully", 8, oneAdditive, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -255,6 +261,7 @@ TEST(TotalsReader, EveryWayOutLeavesTheLinkAtArmOne) {
         EXPECT_EQ(reader.Status(), c.status);
         EXPECT_EQ(h.statuses.back(), c.status);
         EXPECT_EQ(reader.Products().rows.size(), c.productRows);
+        EXPECT_EQ(reader.Additives().rows, c.additives);
         EXPECT_EQ(reader.Recipes().rows.size(), c.recipeRows);
         EXPECT_EQ(h.station, 11);
     }
@@ -282,7 +289,8 @@ TEST(TotalsReader, CancelKeepsWhatWasReadAndSaysSo) {
     EXPECT_EQ(reader.Status(), "Read Aborted by User");
     EXPECT_EQ(Column(reader.Products(), 0), (Texts{"Arm 1 - ", " Regular", " Premium", "--------", "Arm 1 Total:",
                                                    "   ", "Arm 2 - ", " Diesel"}));
-    EXPECT_TRUE(reader.Additives().rows.empty());
+    // The additive asked when it ended keeps its row, without a value.
+    EXPECT_EQ(reader.Additives().rows, std::vector<Texts>{(Texts{"Additive 1", ""})});
     EXPECT_EQ(h.Count("PV 01 001"), 0u);
     EXPECT_EQ(h.station, 11);
 }

@@ -43,7 +43,8 @@ struct Plant {
     sim::Simulator sim;
     RecordingMessageBackend messages;
     ScopedMessageBackend scope{&messages};
-    ConfigSession session;
+    SystemClock clock;
+    ConfigSession session{nullptr, clock};
     ConfigDocument& doc = session.Document();
     RecordingTotalsHost host{session};
 
@@ -62,8 +63,8 @@ struct Plant {
         doc.SetIPAddress(IpOf(address));
         doc.FormatIPAddress();
         // Silence costs a second, not the default time-out.
-        session.Link().SetNetworkFactory([](const std::string& host, int) {
-            auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
+        session.Link().SetNetworkFactory([this](const std::string& host, int) {
+            auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
             p->SetTimeout(1);
             return std::shared_ptr<TarnProtocol>(p);
         });
@@ -104,8 +105,9 @@ TEST(TotalsSim, ReadsThePlantsTotals) {
     EXPECT_EQ(p.Count("VT R P2"), 1u);
     EXPECT_EQ(p.Count("VT G P2"), 0u);
     EXPECT_EQ(reader.Products().rows[4], (Texts{"Arm 1 Total:", "1500", "1510", "1499", "1503", "1120"}));
-    // Diesel's first total is refused; the other four are still asked.
-    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "800.0", "790.5", "795.0", "600.0"}));
+    // Diesel's first total is refused: the refusal stands for all five, and
+    // the other four are not asked.
+    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "  NO30", "  NO30", "  NO30", "  NO30"}));
 
     EXPECT_EQ(reader.Additives().rows,
               (std::vector<Texts>{{"Additive 1", "25.5"}, {"Additive 2", "40.0"}, {"Additive 3", "  NO30"}}));
@@ -130,8 +132,8 @@ TEST(TotalsSim, ReadsThePlantsTotals) {
 TEST(TotalsSim, ASilentControllerEndsTheReadingAndTheLinkGoesBackToArmOne) {
     Plant p("127.0.22.2");
     ASSERT_EQ(p.session.Link().Connect(false, false), kLinkOnline);
-    // Arm 2 is read first; its second total never comes.
-    p.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "VT G P1", 2, 1));
+    // Arm 2 is read first; its first total never comes.
+    p.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "VT R P1", 2, 1));
     TotalsReader reader(p.host);
     EXPECT_EQ(reader.ReadTotals(), TotalsOutcome::CommError);
     EXPECT_EQ(reader.Status(), "Read Aborted due to communications error");

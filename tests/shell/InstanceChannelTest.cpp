@@ -84,10 +84,11 @@ TEST(InstanceChannel, RequestsCarryOnlyWholeAbsolutePaths) {
 
 TEST(InstanceChannel, ALaterStartHandsItsFileToTheFirst) {
     test::Sandbox sandbox("instance");
-    InstanceServer first;
+    SystemClock clock;
+    InstanceServer first(clock);
     ASSERT_TRUE(first.Listen(sandbox.root));
     // The lock makes the first the only server of the folder.
-    InstanceServer second;
+    InstanceServer second(clock);
     EXPECT_FALSE(second.Listen(sandbox.root));
 
     // A relative name is made absolute where the later start runs: the
@@ -117,13 +118,14 @@ TEST(InstanceChannel, WithoutAServerTheStartRunsOnItsOwn) {
         ASSERT_TRUE(std::filesystem::exists(path));
     }
     EXPECT_FALSE(HandOffToRunningInstance(sandbox.root, "/x/site.TW4", 2000));
-    InstanceServer server;
+    SystemClock clock;
+    InstanceServer server(clock);
     EXPECT_TRUE(server.Listen(sandbox.root));
 
     // A folder others may enter is not used.
     test::Sandbox open("instance");
     ::chmod(open.root.c_str(), 0755);
-    InstanceServer exposed;
+    InstanceServer exposed(clock);
     EXPECT_FALSE(exposed.Listen(open.root));
 }
 

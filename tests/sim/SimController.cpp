@@ -176,7 +176,12 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::NoCr: out.noCr = true; break;
         case FaultKind::Late: out.delayMs = applied.delayMs; break;
         case FaultKind::Pace: out.baud = applied.baud; break;
-        case FaultKind::NoData: break;  // no data connections on the command link
+        // No data connections on the command link.
+        case FaultKind::NoData:
+        case FaultKind::Stall:
+        case FaultKind::Cut:
+        case FaultKind::NoDial:
+        case FaultKind::Endless: break;
         case FaultKind::Foreign: out.foreignAddress = applied.number; break;
         }
     }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ferrolyn::sim {
@@ -188,6 +189,7 @@ bool SimFileServer::Command(Conn& conn, Session& s, const std::string& line) {
     const std::string arg = sp == std::string::npos ? std::string() : line.substr(sp + 1);
     const bool transfer = verb == "LIST" || verb == "RETR" || verb == "STOR";
 
+    s.dataFault.reset();
     if (auto fault = files_.TakeFault(line, transfer)) {
         switch (fault->kind) {
         case FaultKind::Refuse:
@@ -196,6 +198,15 @@ bool SimFileServer::Command(Conn& conn, Session& s, const std::string& line) {
         case FaultKind::NoData:
             s.dataAddress.reset();
             return Reply(conn, "425 Can't open data connection.");
+        case FaultKind::Stall:
+        case FaultKind::Cut:
+        case FaultKind::NoDial:
+            s.dataFault = fault;  // the transfer goes ahead and meets it
+            break;
+        case FaultKind::Endless:
+            if (!transfer) return ReplyWithoutEnd(conn, fault->delayMs);
+            s.dataFault = fault;
+            break;
         default: return true;  // Silence (the command link's other faults mean nothing here)
         }
     }
@@ -310,20 +321,43 @@ bool SimFileServer::Transfer(Conn& conn, Session& s, const std::string& verb, co
                           : verb == "RETR" ? "150 Opening BINARY mode data connection."
                                            : "150 Ok to send data.";
     if (!Reply(conn, opening)) return false;
+    const std::optional<Fault> fault = std::exchange(s.dataFault, std::nullopt);
+    const FaultKind faultKind = fault ? fault->kind : FaultKind::Silence;
+    // The 150 stands; the client waits for a connection that never comes.
+    if (faultKind == FaultKind::NoDial) return true;
     if (const int delay = files_.DataDelayMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     int fd = Dial(*to);
     if (fd < 0) return Reply(conn, "425 Failed to establish connection.");
+    const size_t cut = fault ? size_t(std::max(fault->size, 0)) : 0;
     bool ok = true;
     if (verb == "STOR") {
         std::string bytes;
+        if (faultKind == FaultKind::Stall) {
+            // Takes `cut` bytes and reads no more: the client's sends fill up.
+            ReceiveAll(fd, bytes, cut);
+            HoldOpen(fd);
+            close(fd);
+            return Reply(conn, "426 Failure reading network stream.");
+        }
         ok = ReceiveAll(fd, bytes);
         close(fd);
         // What arrived is kept, also when the connection broke off.
         files_.Store(*name, std::move(bytes));
         return Reply(conn, ok ? "226 Transfer complete." : "426 Failure reading network stream.");
     }
-    const std::string bytes = verb == "LIST" ? files_.Listing(hidden) : files_.Read(*name).value_or(std::string());
+    std::string bytes = verb == "LIST" ? files_.Listing(hidden) : files_.Read(*name).value_or(std::string());
+    if (faultKind == FaultKind::Endless) {
+        SendWithoutEnd(fd);
+        close(fd);
+        return Reply(conn, "426 Failure writing network stream.");
+    }
+    if (faultKind == FaultKind::Stall || faultKind == FaultKind::Cut) bytes.resize(std::min(bytes.size(), cut));
     ok = SendAll(fd, bytes);
+    if (faultKind == FaultKind::Stall) {
+        HoldOpen(fd);
+        close(fd);
+        return Reply(conn, "426 Failure writing network stream.");
+    }
     close(fd);
     if (!ok) return Reply(conn, "426 Failure writing network stream.");
     return Reply(conn, verb == "LIST" ? "226 Directory send OK." : "226 Transfer complete.");
@@ -365,10 +399,10 @@ bool SimFileServer::SendAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool SimFileServer::ReceiveAll(int fd, std::string& into) {
+bool SimFileServer::ReceiveAll(int fd, std::string& into, size_t limit) {
     char buf[16384];
-    for (;;) {
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
+    while (into.size() < limit) {
+        ssize_t n = recv(fd, buf, std::min(sizeof buf, limit - into.size()), 0);
         if (n > 0) {
             into.append(buf, size_t(n));
             continue;
@@ -377,6 +411,26 @@ bool SimFileServer::ReceiveAll(int fd, std::string& into) {
         if (errno != EAGAIN && errno != EINTR) return false;
         if (Wait(fd, POLLIN, kDataIdleTimeoutMs) <= 0) return false;
     }
+    return true;
+}
+
+void SimFileServer::HoldOpen(int fd) {
+    // Only the peer's close (or an error) ends it: data the peer sends stays unread.
+    Wait(fd, POLLRDHUP, kDataIdleTimeoutMs);
+}
+
+void SimFileServer::SendWithoutEnd(int fd) {
+    const std::string chunk(65536, 'E');
+    while (!stopping_ && SendAll(fd, chunk)) {
+    }
+}
+
+bool SimFileServer::ReplyWithoutEnd(Conn& conn, int delayMs) {
+    for (int n = 1; !stopping_; ++n) {
+        if (!Reply(conn, "211-Line " + std::to_string(n) + " of a reply that does not end")) return false;
+        if (delayMs > 0 && Wait(conn.fd, POLLRDHUP, delayMs) != 0) return false;
+    }
+    return false;
 }
 
 }  // namespace ferrolyn::sim

@@ -55,6 +55,7 @@ private:
         bool loggedIn = false;
         std::optional<sockaddr_in> dataAddress;  // the last PORT/EPRT, used up by a transfer
         std::string renameFrom;
+        std::optional<Fault> dataFault;  // Stall, Cut, NoDial or Endless for the transfer under way
     };
 
     void ConnectionLoop(Conn conn);
@@ -66,8 +67,16 @@ private:
     // The data connection to the last PORT, or -1.
     int Dial(const sockaddr_in& to);
     bool SendAll(int fd, std::string_view bytes);
-    // Reads until the peer closes; false when the connection failed first.
-    bool ReceiveAll(int fd, std::string& into);
+    // Reads until the peer closes (or `limit` bytes came); false when the
+    // connection failed first.
+    bool ReceiveAll(int fd, std::string& into, size_t limit = size_t(-1));
+    // Leaves a data connection open and silent until the peer closes it,
+    // the server stops, or an idle data connection's time-out.
+    void HoldOpen(int fd);
+    // Sends bytes until the peer stops taking them or the server stops.
+    void SendWithoutEnd(int fd);
+    // Continuation lines until the peer stops taking them or the server stops.
+    bool ReplyWithoutEnd(Conn& conn, int delayMs);
     // Waits for fd (events) or until stopping; the revents, 0 on time-out, -1 when stopping.
     int Wait(int fd, short events, int timeoutMs);
 

@@ -111,6 +111,12 @@ void SimFileStore::SetProduct(std::string_view keyword, std::string_view bytes) 
     products_[std::string(keyword)] = std::string(bytes);
 }
 
+void SimFileStore::SetListedSize(std::string_view name, std::optional<uint64_t> size) {
+    std::lock_guard lock(mu_);
+    if (size) listedSizes_[std::string(name)] = *size;
+    else if (auto it = listedSizes_.find(name); it != listedSizes_.end()) listedSizes_.erase(it);
+}
+
 void SimFileStore::SetProductionOptions(std::string_view keyword, const ProductionOptions& options) {
     std::lock_guard lock(mu_);
     options_[std::string(keyword)] = options;
@@ -149,7 +155,11 @@ void SimFileStore::ClearFaults() {
 
 std::optional<Fault> SimFileStore::TakeFault(std::string_view command, bool transfer) {
     std::lock_guard lock(mu_);
-    auto applied = sim::TakeFault(faults_, command, [&](const Fault& f) { return transfer || f.kind != FaultKind::NoData; });
+    auto applied = sim::TakeFault(faults_, command, [&](const Fault& f) {
+        const bool dataOnly = f.kind == FaultKind::NoData || f.kind == FaultKind::Stall || f.kind == FaultKind::Cut ||
+                              f.kind == FaultKind::NoDial;
+        return transfer || !dataOnly;
+    });
     if (applied) ctl_.AddEvent(-1, "FAULT", std::string(FaultName(applied->kind)) + " " + std::string(command));
     return applied;
 }
@@ -166,8 +176,10 @@ std::string SimFileStore::Listing(bool hidden) {
         gmtime_r(&f.mtime, &t);
         char head[96];
         // The size's 12 characters start 26 characters before the name.
-        std::snprintf(head, sizeof head, "-rw-r--r--   1 ftpuser  ftpuser %12llu %s %02d %02d:%02d ",
-                      (unsigned long long)f.bytes.size(), kMonths[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min);
+        const auto listed = listedSizes_.find(name);
+        const unsigned long long size = listed != listedSizes_.end() ? listed->second : f.bytes.size();
+        std::snprintf(head, sizeof head, "-rw-r--r--   1 ftpuser  ftpuser %12llu %s %02d %02d:%02d ", size,
+                      kMonths[t.tm_mon % 12], t.tm_mday, t.tm_hour, t.tm_min);
         out += head;
         out += name;
         out += "\r\n";

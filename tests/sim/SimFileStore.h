@@ -66,6 +66,9 @@ public:
     // Content of a keyword's file from now on (over an earlier upload).
     void SetProduct(std::string_view keyword, std::string_view bytes);
     void SetProductionOptions(std::string_view keyword, const ProductionOptions& options);
+    // A file of this name is listed with `size`, whatever it holds (none:
+    // its own length again).
+    void SetListedSize(std::string_view name, std::optional<uint64_t> size);
     // A directory that leaves its files in place on "clear directory".
     void SetIgnoreClear(bool ignore);
     // A server that dials its data connection this long after its 150 reply,
@@ -125,6 +128,7 @@ private:
     std::map<std::string, std::string, std::less<>> products_;  // keyword -> content
     std::map<std::string, std::string, std::less<>> uploads_;   // keyword -> last upload taken up
     std::map<std::string, ProductionOptions, std::less<>> options_;
+    std::map<std::string, uint64_t, std::less<>> listedSizes_;
     std::map<std::string, Job, std::less<>> jobs_;  // by mark name
     std::vector<Fault> faults_;
     bool ignoreClear_ = false;

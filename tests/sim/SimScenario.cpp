@@ -65,6 +65,10 @@ Fault ParseFault(const std::string& rest) {
     else if (k == "pace") { f.kind = FaultKind::Pace; f.baud = arg(); }
     else if (k == "nodata") f.kind = FaultKind::NoData;
     else if (k == "foreign") { f.kind = FaultKind::Foreign; f.number = arg(); }
+    else if (k == "stall") f.kind = FaultKind::Stall;
+    else if (k == "cut") f.kind = FaultKind::Cut;
+    else if (k == "nodial") f.kind = FaultKind::NoDial;
+    else if (k == "endless") f.kind = FaultKind::Endless;
     else throw SimError("unknown fault " + k);
     for (; i < w.size(); ++i) {
         size_t eq = w[i].find('=');
@@ -75,6 +79,7 @@ Fault ParseFault(const std::string& rest) {
         else if (key == "count") f.count = v;
         else if (key == "skip") f.skip = v;
         else if (key == "size") f.size = v;
+        else if (key == "delay") f.delayMs = v;
         else throw SimError("unknown fault setting " + key);
     }
     return f;
@@ -143,7 +148,8 @@ bool ApplyFileServerLine(SimFileStore* files, const std::string& d, const std::s
     } else if (d == "ftp-fault") {
         Fault f = ParseFault(AfterWords(line, 1));
         if (f.kind != FaultKind::Refuse && f.kind != FaultKind::Silence && f.kind != FaultKind::Drop &&
-            f.kind != FaultKind::NoData)
+            f.kind != FaultKind::NoData && f.kind != FaultKind::Stall && f.kind != FaultKind::Cut &&
+            f.kind != FaultKind::NoDial && f.kind != FaultKind::Endless)
             throw SimError("the file server has no fault " + std::string(FaultName(f.kind)));
         files->AddFault(f);
     } else {

@@ -22,8 +22,10 @@
 //   ftp-option KEYWORD : OPTIONS  mark-after=N reads=N bytes=N never-start
 //                                 never-finish keep-mark
 //   ftp-ignore-clear              "clear directory" leaves the files
-//   ftp-fault KIND [ARG] [count=N] [skip=N] [: PATTERN]
-//        KIND: refuse CODE | silence | drop | nodata   (PATTERN: the command line)
+//   ftp-fault KIND [ARG] [count=N] [skip=N] [size=N] [delay=MS] [: PATTERN]
+//        KIND: refuse CODE | silence | drop | nodata | stall | cut | nodial
+//              | endless   (PATTERN: the command line; size: bytes before a
+//              stall or cut; delay: between endless reply lines)
 //
 // The store file tarnsim writes uses the same lines, so it replays.
 #include <istream>

@@ -35,6 +35,10 @@ const char* FaultName(FaultKind k) {
     case FaultKind::Pace: return "pace";
     case FaultKind::NoData: return "nodata";
     case FaultKind::Foreign: return "foreign";
+    case FaultKind::Stall: return "stall";
+    case FaultKind::Cut: return "cut";
+    case FaultKind::NoDial: return "nodial";
+    case FaultKind::Endless: return "endless";
     }
     return "?";
 }

@@ -61,6 +61,11 @@ enum class FaultKind {
     Pace,      // reply written at `baud` (10 bits per byte)
     NoData,    // file server: 425 instead of opening the data connection
     Foreign,   // the reply goes out from station `number` first, then as usual
+    // The file server's data connections (LIST, RETR, STOR):
+    Stall,     // `size` bytes move, then nothing, the connection held open
+    Cut,       // `size` bytes are sent, then the transfer is closed as complete (226)
+    NoDial,    // the 150 reply, and no data connection ever
+    Endless,   // bytes without end; on a command without data, continuation lines without end (`delayMs` apart)
 };
 
 const char* FaultName(FaultKind k);
@@ -74,7 +79,7 @@ struct Fault {
     int number = 0;             // Refuse (the file server: the reply code); Foreign: the other station
     int delayMs = 0;            // Late
     int baud = 0;               // Pace
-    int size = 5000;            // Oversize
+    int size = 5000;            // Oversize, Stall, Cut
 
     static Fault Refuse(int number, std::string pattern = "*", int address = -1, int count = 1);
     static Fault Make(FaultKind kind, std::string pattern = "*", int address = -1, int count = 1);

@@ -30,7 +30,7 @@ public:
         doc->SetIPAddress(ntohl(a.s_addr));
         doc->FormatIPAddress();
         doc->ProtocolType(0);
-        link = std::make_unique<DocumentLink>(*doc);
+        link = std::make_unique<DocumentLink>(*doc, clock);
         host = std::make_unique<DocumentTransferHost>(*link, &TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
         host->updateAllViews = [this] { ++viewUpdates; };
@@ -63,6 +63,8 @@ public:
         return pos == std::string::npos || pos > reply.size() ? std::string() : reply.substr(pos);
     }
 
+    // Real time and no window, as the link's waits take it in a test.
+    SystemClock clock;
     std::unique_ptr<sim::Simulator> sim;
     std::unique_ptr<ConfigDocument> doc;
     std::unique_ptr<DocumentLink> link;

@@ -19,6 +19,7 @@ public:
         if (onPump) onPump();
     }
     bool CancelRequested() const override { return cancel; }
+    void SetCancellable(bool c) override { cancellable = c; }
     void EnableControls(bool enable) override { controlsEnabled = enable; }
     void EnableStart(bool enable) override { startEnabled = enable; }
     void SetPath(const std::string& p) override { path = p; }
@@ -35,6 +36,7 @@ public:
     std::vector<int> progress;
     int pumps = 0;
     bool cancel = false;
+    bool cancellable = false;
     bool controlsEnabled = true;
     bool startEnabled = true;
     std::string path = "unchanged";

@@ -3,6 +3,7 @@
 // left on disk.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,9 +44,25 @@ protected:
     }
     int64_t Elapsed() { return clock_.NowMs() - start_; }
 
+    // Nothing of the pull anywhere: not at the chosen path, not in the data folder.
+    void ExpectNothingKept(const char* file) {
+        EXPECT_FALSE(std::filesystem::exists(out_ + file));
+        EXPECT_TRUE(FolderEntries(data_).empty());
+    }
+    static Fault DataFault(FaultKind kind, const char* pattern, int size = 0) {
+        Fault f = Fault::Make(kind, pattern);
+        f.size = size;
+        return f;
+    }
+
     std::string out_;
     int64_t start_ = 0;
 };
+
+int64_t RealMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
     Start(1);
@@ -187,6 +204,127 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
               std::vector<std::string>{"Unable to load file: report_batch_1.txt. Please try the download again."});
     EXPECT_TRUE(FolderEntries(data_).empty());
     EXPECT_TRUE(dialog_.controlsEnabled);
+}
+
+// Attempts that each take long do not add up without end: an operation
+// stops retrying once a minute has passed, whatever its count.
+TEST_F(Pull, RetriesStopOnceAMinuteHasPassed) {
+    Start(9);
+    sim_->FileStore().AddFault(Fault::Refuse(550, "STOR .command", -1, -1));
+    // Each pause between attempts stands for an attempt of half a minute.
+    dialog_.onPump = [this] { clock_.Advance(30000); };
+    EXPECT_FALSE(Run(11, "events.txt").completed);
+    EXPECT_EQ(FtpCommands("STOR .command"), 3u);
+    ASSERT_EQ(dialog_.messages.size(), 1u);
+    EXPECT_NE(dialog_.messages[0].find("550 Refused by the simulated controller."), std::string::npos)
+        << dialog_.messages[0];
+}
+
+// What comes must be what the controller listed, and no more than it holds:
+// a file cut short, one running on, and sizes or listings beyond their caps
+// end the pull with a message and nothing kept.
+TEST_F(Pull, AFileMustBeWhatWasListed) {
+    Start(7);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<uint64_t> listed;
+        std::optional<Fault> fault;
+        std::string message;
+        bool fileAskedFor = true;
+    } cases[] = {
+        {"a 226 after half the file", std::string(13000, 'e'), std::nullopt,
+         DataFault(FaultKind::Cut, "RETR event_log.txt", 6500),
+         "The Tarnwick sent 6500 of the 13000 bytes it listed for event_log.txt. The file was not kept; please try "
+         "again."},
+        {"more than listed", std::string(3000, 'e'), 1000, std::nullopt,
+         "The Tarnwick sent more than the 1000 bytes it listed for event_log.txt. The file was not kept; please try "
+         "again."},
+        {"a file without end", std::string(3000, 'e'), std::nullopt,
+         DataFault(FaultKind::Endless, "RETR event_log.txt"),
+         "The Tarnwick sent more than the 3000 bytes it listed for event_log.txt. The file was not kept; please try "
+         "again."},
+        {"a size beyond what a controller holds", std::string(3000, 'e'), 999999999999ull, std::nullopt,
+         "The Tarnwick lists event_log.txt at 999999999999 bytes, more than the 256 MiB it can hold. Nothing was "
+         "pulled.",
+         false},
+        {"a listing without end", std::string(3000, 'e'), std::nullopt, DataFault(FaultKind::Endless, "LIST -al"),
+         "The server's listing is larger than 1 MiB", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->Controller().ClearTranscript();
+        dialog_.messages.clear();
+        sim_->SetProduct("event log", c.content);
+        sim_->FileStore().SetListedSize("event_log.txt", c.listed);
+        if (c.fault) sim_->FileStore().AddFault(*c.fault);
+        EXPECT_FALSE(Run(11, "events.txt").completed);
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{c.message});
+        ExpectNothingKept("events.txt");
+        EXPECT_EQ(FtpCommands("RETR event_log.txt") > 0, c.fileAskedFor);
+    }
+}
+
+// A pull the controller stops taking part in ends with the time-out once
+// nothing has moved for the session's time-out, or at Cancel; either way
+// with nothing kept.
+TEST_F(Pull, AStalledPullEndsAtTheTimeOutOrAtCancel) {
+    Start(8);
+    sim_->SetProduct("event log", std::string(20000, 'e'));
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* stalledAt;  // the command after which nothing moves
+        bool cancel;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"the file stops after 3000 bytes", DataFault(FaultKind::Stall, "RETR event_log.txt", 3000),
+         "RETR event_log.txt", false, {}},
+        {"the listing never comes", DataFault(FaultKind::NoDial, "LIST -al"), "LIST -al", false, {}},
+        // Once the file came, Cancel only keeps it from being used.
+        {"the file stops, and Cancel", DataFault(FaultKind::Stall, "RETR event_log.txt", 3000), "RETR event_log.txt",
+         true, {}},
+        {"the listing never comes, and Cancel", DataFault(FaultKind::NoDial, "LIST -al"), "LIST -al", true,
+         {"Request Cancelled."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->Controller().ClearTranscript();
+        dialog_.messages.clear();
+        dialog_.cancel = false;
+        if (!ftp_->IsConnected()) {
+            ASSERT_TRUE(ftp_->Connect());
+        }
+        ftp_->SetTimeouts(c.cancel ? 20 : 1);
+        sim_->FileStore().AddFault(c.fault);
+        int64_t stalledSince = -1, cancelledAt = -1;
+        clock_.OnPump([&] {
+            if (!c.cancel || cancelledAt >= 0) return;
+            if (stalledSince < 0 && FtpCommands(c.stalledAt) > 0) stalledSince = RealMs();
+            if (stalledSince >= 0 && RealMs() - stalledSince >= 300) {
+                cancelledAt = RealMs();
+                dialog_.cancel = true;
+            }
+        });
+        const int64_t start = RealMs();
+        bool timedOut = false;
+        try {
+            EXPECT_FALSE(Run(11, "events.txt").completed);
+        } catch (fuError e) {
+            timedOut = e == fuTimedOut;
+        }
+        if (c.cancel) {
+            ASSERT_GE(cancelledAt, 0);
+            EXPECT_LT(RealMs() - cancelledAt, 1000);
+            EXPECT_FALSE(timedOut);
+        } else {
+            EXPECT_TRUE(timedOut);
+            EXPECT_LT(RealMs() - start, 1000 + 2000);
+        }
+        EXPECT_EQ(dialog_.messages, c.messages);
+        ExpectNothingKept("events.txt");
+    }
+    clock_.OnPump(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -31,10 +32,13 @@ std::string Bytes(size_t n) {
     return b;
 }
 
-std::shared_ptr<TarnProtocol> QuickProtocol(const std::string& host, int) {
-    auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1);
-    p->SetTimeout(1);
-    return p;
+// Short receive time-outs on real time, so silence costs a second.
+DocumentLink::NetworkFactory QuickProtocols(Clock& clock) {
+    return [&clock](const std::string& host, int) -> std::shared_ptr<TarnProtocol> {
+        auto p = std::make_shared<TerminalProtocol>(host, kControllerTcpPort, 0, 1, clock);
+        p->SetTimeout(1);
+        return p;
+    };
 }
 
 class Push : public test::SimFtpFixture {
@@ -42,7 +46,7 @@ protected:
     void Start(int n) {
         StartSim(n, true);
         sim_->Controller().SetVerifyPolls(0);
-        session_ = std::make_unique<ConfigSession>(test::TemplateDocument());
+        session_ = std::make_unique<ConfigSession>(test::TemplateDocument(), network_);
         doc_ = &session_->Document();
         doc_->PortIndex(0);
         in_addr a{};
@@ -50,7 +54,7 @@ protected:
         doc_->SetIPAddress(ntohl(a.s_addr));
         doc_->FormatIPAddress();
         doc_->ProtocolType(0);
-        session_->Link().SetNetworkFactory(QuickProtocol);
+        session_->Link().SetNetworkFactory(QuickProtocols(network_));
         auto host = std::make_unique<DocumentTransferHost>(session_->Link(), &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
         session_->SetTransferHost(std::move(host));
@@ -81,6 +85,7 @@ protected:
                 out.push_back(withDetail && !e.detail.empty() ? e.name + " " + e.detail : e.name);
         return out;
     }
+    SystemClock network_;
     ConfigDocument* doc_ = nullptr;
     std::unique_ptr<ConfigSession> session_;
     RecordingErrorLog errorLog_;
@@ -240,6 +245,70 @@ TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {
     EXPECT_NE(dialog_.messages[0], "File transfer complete.");
     EXPECT_TRUE(std::filesystem::is_empty(data_));
     EXPECT_FALSE(sim_->File("newddb.tw4ddb"));
+}
+
+// An upload the controller stops reading ends with the time-out once
+// nothing has moved for the session's time-out, or at Cancel; either way the
+// staged copy goes and nothing is taken up. A file larger than a controller
+// holds is not sent at all.
+TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
+    Start(24);
+    const auto realMs = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    // More than the loopback's buffers hold, so the upload does block;
+    // sparse, so the test writes nothing to disk.
+    const std::string large = folder_.root + "/large.tw4ddb";
+    std::ofstream(large, std::ios::binary).close();
+    std::filesystem::resize_file(large, uint64_t(48) << 20);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "time-out");
+        dialog_.messages.clear();
+        dialog_.cancel = false;
+        if (!ftp_->IsConnected()) {
+            ASSERT_TRUE(ftp_->Connect());
+        }
+        ftp_->SetTimeouts(cancel ? 20 : 1);
+        Fault stall = Fault::Make(FaultKind::Stall, "STOR newddb.tw4ddb.tmp");
+        stall.size = 5000;
+        sim_->FileStore().AddFault(stall);
+        int64_t cancelledAt = -1;
+        const int64_t start = realMs();
+        clock_.OnPump([&] {
+            if (cancel && cancelledAt < 0 && realMs() - start >= 500) {
+                cancelledAt = realMs();
+                dialog_.cancel = true;
+            }
+        });
+        bool timedOut = false;
+        try {
+            EXPECT_FALSE(Run(1, large).completed);
+        } catch (fuError e) {
+            timedOut = e == fuTimedOut;
+        }
+        EXPECT_EQ(timedOut, !cancel);
+        if (cancel) {
+            ASSERT_GE(cancelledAt, 0);
+            EXPECT_LT(realMs() - cancelledAt, 1000);
+        } else {
+            EXPECT_LT(realMs() - start, 1000 + 2000);
+        }
+        EXPECT_TRUE(dialog_.messages.empty());
+        EXPECT_FALSE(dialog_.cancellable);
+        EXPECT_TRUE(std::filesystem::is_empty(data_));
+        EXPECT_FALSE(sim_->File("newddb.tw4ddb"));
+    }
+    clock_.OnPump(nullptr);
+
+    dialog_.cancel = false;
+    ASSERT_TRUE(ftp_->Connect());
+    std::filesystem::resize_file(large, (uint64_t(256) << 20) + 1);
+    EXPECT_FALSE(Run(1, large).completed);
+    EXPECT_EQ(dialog_.messages,
+              std::vector<std::string>{large + " is larger than the 256 MiB a Tarnwick can hold. Nothing was uploaded."});
+    EXPECT_EQ(FtpCommands("STOR newddb.tw4ddb.tmp"), 2u);  // the two stalled ones
+    EXPECT_TRUE(std::filesystem::is_empty(data_));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A simulated controller with its file server on 127.0.31.n:2121, an FTP
-// session to it, a fake clock, a recording dialog and a data folder: what
-// the transfer workers run against in tests.
+// session to it, a fake clock (whose pumps a test can act on), a recording
+// dialog whose Cancel the session obeys, and a data folder: what the
+// transfer workers run against in tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "FakeTransferDialog.h"
+#include "PumpingClock.h"
 #include "Sandbox.h"
 #include "sim/Simulator.h"
 #include "transfer/FtpClient.h"
@@ -29,7 +31,7 @@ protected:
         sim_->Start();
         data_ = folder_.root + "/data/";
         std::filesystem::create_directories(data_);
-        ftp_ = std::make_unique<FtpClient>(o.address, kPort, [this] { dialog_.PumpMessages(); });
+        ftp_ = std::make_unique<FtpClient>(o.address, kPort, clock_, [this] { return dialog_.cancel; });
         ftp_->SetTimeouts(5);
         ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         ctx_ = std::make_unique<TransferContext>(TransferContext{*ftp_, dialog_, clock_, data_, nullptr});
@@ -44,7 +46,7 @@ protected:
 
     Sandbox folder_{"transfer"};
     std::unique_ptr<sim::Simulator> sim_;
-    FakeClock clock_;
+    PumpingClock<FakeClock> clock_;
     FakeTransferDialog dialog_;
     std::unique_ptr<FtpClient> ftp_;
     std::unique_ptr<TransferContext> ctx_;

@@ -14,6 +14,7 @@ namespace {
 // A session whose write to the controller the test scripts.
 class ScriptedSession : public ConfigSession {
 public:
+    explicit ScriptedSession(Clock& clock) : ConfigSession(nullptr, clock) {}
     std::function<bool(CParam& param, int slot, const std::string& currentText)> write;
     int calls = 0;
 
@@ -35,7 +36,8 @@ protected:
     CParam& SystemParam(int screen) {
         return *doc.GetFirstDirectory()->GetNext()->GetNext()->GetSubdirectory(screen)->GetFirstParam();
     }
-    ScriptedSession session;
+    FakeClock clock;
+    ScriptedSession session{clock};
     ConfigDocument& doc = session.Document();
 };
 

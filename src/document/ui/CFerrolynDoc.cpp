@@ -305,7 +305,7 @@ void CFerrolynDoc::OnRetryComm() { RunRetryComm(session_.Link()); }
 void CFerrolynDoc::OnOffline() { RunGoOffline(session_.Link()); }
 
 void CFerrolynDoc::OnDocOptions() {
-    RunDocOptions(session_.Link(), FrameOf(this));
+    if (AppContext* context = ContextOf(this)) RunDocOptions(session_.Link(), FrameOf(this), context->GetProfile());
 }
 
 std::string CFerrolynDoc::GetProtocolDescription() const {

@@ -19,9 +19,10 @@ void RunGoOffline(DocumentLink& link) {
     link.OnOffline();
 }
 
-void RunDocOptions(DocumentLink& link, wxWindow* parent) {
+void RunDocOptions(DocumentLink& link, wxWindow* parent, const Profile& profile) {
     if (link.InUse()) return;
-    CTarnOptions dialog(parent, link.GetCommOptions());
+    PortEnumerator ports(profile);
+    CTarnOptions dialog(parent, link.GetCommOptions(), ports);
     if (dialog.ShowModal() != wxID_OK) return;
     wxBusyCursor wait;
     link.ApplyCommOptions(dialog.Options());

@@ -6,6 +6,7 @@
 
 #include "document/ConfigSession.h"
 #include "document/DocumentLink.h"
+#include "platform/Profile.h"
 
 namespace ferrolyn {
 
@@ -25,8 +26,9 @@ inline ConfigSession* SessionOf(wxDocument* document) {
 // The three link commands, each under a wait cursor.
 void RunRetryComm(DocumentLink& link);
 void RunGoOffline(DocumentLink& link);
-// The communication settings dialog over `parent`; on OK the document
-// takes the settings and reconnects as they require.
-void RunDocOptions(DocumentLink& link, wxWindow* parent);
+// The communication settings dialog over `parent`, offering the serial
+// ports `profile` maps; on OK the document takes the settings and
+// reconnects as they require.
+void RunDocOptions(DocumentLink& link, wxWindow* parent, const Profile& profile);
 
 }  // namespace ferrolyn

@@ -49,7 +49,7 @@ void FrameworkMessage(const std::string& text) { ShowPlainMessage(text); }
 
 }  // namespace
 
-CTarnOptions::CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnumerator* ports)
+CTarnOptions::CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnumerator& list)
     : wxDialog(parent, wxID_ANY, "Ferrolyn Communications Settings"), options_(options) {
     SetHelpText("321");
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -96,8 +96,6 @@ CTarnOptions::CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnu
     SetSizerAndFit(top);
 
     connectViaBox_->Append("TCP/IP", reinterpret_cast<void*>(static_cast<intptr_t>(0)));
-    PortEnumerator machinePorts;
-    PortEnumerator& list = ports ? *ports : machinePorts;
     if (!list.Open()) {
         ShowMessage("Unable to retrieve list of valid serial port devices", MB_OKCANCEL);
         connectVia_ = 0;

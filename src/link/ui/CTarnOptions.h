@@ -32,8 +32,8 @@ public:
     static constexpr int kModel3Id = 1004;
     static constexpr int kModel4Id = 1005;
 
-    // `ports` lists the serial ports (null: the machine's own list).
-    CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnumerator* ports = nullptr);
+    // `ports` lists the serial ports offered.
+    CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnumerator& ports);
 
     // Reads the controls into the options, with the checks and their
     // messages; false when a check failed (the dialog stays open on OK).

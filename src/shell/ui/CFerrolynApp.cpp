@@ -76,10 +76,10 @@ bool CFerrolynApp::Startup() {
 
     SetVendorName("Pellmor");
     SetAppName("Ferrolyn");
-    SetCurrentProfile(std::make_unique<WxProfile>(profilePath));
-    context_ = std::make_unique<AppContext>(CurrentProfile(), MakeProgramData(clock_), clock_,
+    profile_ = std::make_unique<WxProfile>(profilePath);
+    context_ = std::make_unique<AppContext>(*profile_, MakeProgramData(clock_, *profile_), clock_,
                                             [this](AppContext& context) { return MakeTransferRunner(context); },
-                                            CProgressWnd::Factory());
+                                            CProgressWnd::Factory(clock_));
 
     DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
     if (!folder.ok) {
@@ -107,7 +107,7 @@ bool CFerrolynApp::Startup() {
         return false;
     }
     SetTopWindow(frame);
-    docManager_->LoadFileHistory(CurrentProfile());
+    docManager_->LoadFileHistory(*profile_);
     // The shell command line opens nothing: a bare file name is not opened.
     // The terminal emulator's page stays hidden until an emulator shows it.
     if (frame->GetRibbonBar()) frame->GetRibbonBar()->HidePage(RIBBON_PAGE_EMULATOR);
@@ -119,7 +119,7 @@ bool CFerrolynApp::ServesInstances() const { return ServesHandOffs(commandLine_)
 
 void CFerrolynApp::StartInstanceServer() {
     const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
-    auto server = std::make_unique<InstanceServer>();
+    auto server = std::make_unique<InstanceServer>(clock_);
     // Another program serves already: this one runs on its own.
     if (folder.empty() || !server->Listen(folder)) return;
     instanceServer_ = std::move(server);
@@ -164,7 +164,7 @@ int CFerrolynApp::OnExit() {
     instanceTimer_.reset();
     instanceServer_.reset();
     if (docManager_) {
-        docManager_->SaveFileHistory(CurrentProfile());
+        docManager_->SaveFileHistory(*profile_);
         delete docManager_;
         docManager_ = nullptr;
     }

@@ -52,8 +52,8 @@ public:
 
 protected:
     // The default database, its dictionaries and the serial ports, whose
-    // waits take `clock` (the program's).
-    virtual std::unique_ptr<ProgramData> MakeProgramData(Clock& clock) = 0;
+    // waits take `clock` (the program's) and whose devices `profile` maps.
+    virtual std::unique_ptr<ProgramData> MakeProgramData(Clock& clock, const Profile& profile) = 0;
     // The runner of every pull and push the documents ask for, made once
     // with the context; by default none, so transfers do nothing.
     virtual std::unique_ptr<ITransferRunner> MakeTransferRunner(AppContext& context);
@@ -88,6 +88,8 @@ private:
     std::unique_ptr<WxMessageBackend> messages_;
     // Every wait of the program keeps the windows alive through it.
     EventLoopClock clock_;
+    // The user's option file; the context and everything in it read it.
+    std::unique_ptr<Profile> profile_;
     CFerrolynDocManager* docManager_ = nullptr;
     std::unique_ptr<AppContext> context_;
     int startupStatus_ = 0;

@@ -207,7 +207,7 @@ CMainFrame::CMainFrame(AppContext& context)
           return wxLaunchDefaultBrowser("file://" + ToWx(page));
       }) {
     Instance() = this;
-    look_ = ReadAppLook(CurrentProfile());
+    look_ = ReadAppLook(context_.GetProfile());
     title_ = ToWx(LoadStringId(IDS_MAINFRAME_TITLE));
 }
 
@@ -648,7 +648,7 @@ void CMainFrame::SwitchLook(int id, bool store) {
         Layout();
         Refresh(true);
     }
-    if (store) StoreAppLook(CurrentProfile(), id);
+    if (store) StoreAppLook(context_.GetProfile(), id);
 }
 
 void CMainFrame::RefreshAllViews() {

@@ -195,9 +195,9 @@ wxString CProgressWnd::Text() const { return window_ ? ToWx(latestText_) : wxStr
 bool CProgressWnd::BarShown() const { return bar_ && bar_->IsShown(); }
 int CProgressWnd::BarValue() const { return bar_ ? bar_->GetValue() : 0; }
 
-ProgressFactory CProgressWnd::Factory() {
-    return [](const std::string& caption) -> std::unique_ptr<IProgress> {
-        return std::make_unique<CProgressWnd>(nullptr, caption, true);
+ProgressFactory CProgressWnd::Factory(Clock& clock) {
+    return [&clock](const std::string& caption) -> std::unique_ptr<IProgress> {
+        return std::make_unique<CProgressWnd>(nullptr, caption, true, clock);
     };
 }
 

@@ -33,7 +33,7 @@ public:
 
     // parent: the owner (null: the main frame). clock: what paces the
     // repaints and the pump.
-    CProgressWnd(wxWindow* parent, const std::string& title, bool smooth = true, Clock& clock = DefaultClock());
+    CProgressWnd(wxWindow* parent, const std::string& title, bool smooth, Clock& clock);
     ~CProgressWnd() override;
     CProgressWnd(const CProgressWnd&) = delete;
     CProgressWnd& operator=(const CProgressWnd&) = delete;
@@ -67,9 +67,9 @@ public:
     // The bar's value as last painted.
     int BarValue() const;
 
-    // The program's progress windows: what the application context hands
-    // display-free operations.
-    static ProgressFactory Factory();
+    // The program's progress windows, pacing themselves on `clock`: what
+    // the application context hands display-free operations.
+    static ProgressFactory Factory(Clock& clock);
 
 private:
     // Shows the latest text and position when kRepaintMs have passed since

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
@@ -201,10 +202,9 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     working_ = true;
     cancel_ = false;
     progress_->SetValue(0);
-    FtpClient ftp(request_.controllerAddress, services_.ftpPort, [this] { PumpMessages(); });
+    FtpClient ftp(request_.controllerAddress, services_.ftpPort, services_.clock, [this] { return cancel_; });
     ftp.SetTimeouts(services_.ftpTimeoutSeconds);
-    TransferContext ctx{ftp, *this, services_.clock ? *services_.clock : DefaultClock(), services_.dataFolder,
-                        services_.converter};
+    TransferContext ctx{ftp, *this, services_.clock, services_.dataFolder, services_.converter};
     bool end = true;
     int openKind = -1;
     std::string openPath;
@@ -213,8 +213,7 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
         if (!ftp.Connect()) throw fuConnectionFailed;
         SetStatus("Connected / Ready");
         if (request_.direction == int(TransferDirection::Pull)) {
-            start_->SetLabel("Cancel");
-            running_ = true;
+            SetCancellable(true);
             FilePull pull(ctx, request_.kind, chosen, request_.doNotOpen);
             PullOutcome outcome = pull.Run();
             end = outcome.endDialog;
@@ -231,6 +230,10 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
         ftp.Disconnect();
         if (request_.kind == int(TransferKind::Firmware)) errorCode_ = code;
         else Message(GetErrorText(code));
+        end = true;
+    } catch (const TransferCancelled&) {
+        // Stopped before a worker ran (each worker ends its own Cancel).
+        ftp.Disconnect();
         end = true;
     }
     running_ = false;
@@ -272,11 +275,21 @@ void CFileTransferDlg::SetProgress(int percent) { progress_->SetValue(std::clamp
 void CFileTransferDlg::PumpMessages() {
     // The workers call this after every 1400-byte piece: a round of the
     // window's events every few milliseconds keeps it alive without
-    // spending the transfer's time in the event loop.
-    const int64_t now = DefaultClock().NowMs();
+    // spending the transfer's time in the event loop. Paced on real time:
+    // it is about how often the window is redrawn, whatever clock the
+    // waits take.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
     if (now - lastPumpMs_ < kPumpEveryMs) return;
     lastPumpMs_ = now;
     if (wxTheApp) wxTheApp->Yield(true);
+}
+
+void CFileTransferDlg::SetCancellable(bool cancellable) {
+    running_ = cancellable;
+    start_->SetLabel(cancellable ? "Cancel" : "Start");
+    start_->Enable(cancellable);
 }
 
 void CFileTransferDlg::EnableControls(bool enable) {

@@ -24,7 +24,9 @@ namespace ferrolyn {
 
 // What the dialog works with beyond the request.
 struct TransferServices {
-    Clock* clock = nullptr;
+    explicit TransferServices(Clock& waits) : clock(waits) {}
+    // What the workers and the FTP session wait on; it pumps the window.
+    Clock& clock;
     std::string dataFolder;  // ends with "/"
     ControllerFileConverter* converter = nullptr;
     // Opens a configuration file and runs its Push All; false when it could
@@ -35,7 +37,7 @@ struct TransferServices {
     // The report slot for a report file the user chose; -1 for Cancel.
     std::function<int()> chooseReportSlot;
     unsigned ftpPort = kControllerFtpPort;  // only tests use another
-    int ftpTimeoutSeconds = 20;
+    int ftpTimeoutSeconds = FtpClient::kDefaultTimeoutSeconds;
 };
 
 class CFileTransferDlg : public wxDialog, public ITransferDialog {
@@ -79,6 +81,7 @@ public:
     void SetProgress(int percent) override;
     void PumpMessages() override;
     bool CancelRequested() const override { return cancel_; }
+    void SetCancellable(bool cancellable) override;
     void EnableControls(bool enable) override;
     void EnableStart(bool enable) override;
     void SetPath(const std::string& path) override;
@@ -105,7 +108,7 @@ private:
     wxString defaultExtension_;
     bool closeAfter_ = true;
     bool working_ = false;    // a worker runs: no close, no Escape
-    bool running_ = false;    // a pull runs: Start reads "Cancel"
+    bool running_ = false;    // Start reads "Cancel"
     bool cancel_ = false;
     bool closeEnabled_ = true;
     bool restoreDrops_ = false;

@@ -51,8 +51,7 @@ FileTransferRunner::FileTransferRunner(AppContext& context, std::unique_ptr<Cont
 FileTransferRunner::~FileTransferRunner() = default;
 
 TransferServices FileTransferRunner::Services() {
-    TransferServices s;
-    s.clock = &context_.GetClock();
+    TransferServices s(context_.GetClock());
     s.dataFolder = DataFolderPath;
     s.converter = converter_.get();
     s.pushAll = PushConfigurationFile;

@@ -36,7 +36,7 @@ public:
     // Tests only: the simulated controller's file server port and a short
     // time-out.
     unsigned ftpPort = kControllerFtpPort;
-    int ftpTimeoutSeconds = 20;
+    int ftpTimeoutSeconds = FtpClient::kDefaultTimeoutSeconds;
 
 private:
     AppContext& context_;

@@ -64,7 +64,7 @@ TEST(CTarnOptions, SerialAndNetworkDocumentsOpenWithTheirPort) {
     serial.addresses = {5, 6, 0, 0, 0, 0};
     serial.protocolChoice = 0;
     {
-        CTarnOptions dlg(nullptr, serial, &b.ports);
+        CTarnOptions dlg(nullptr, serial, b.ports);
         EXPECT_EQ(Entries(dlg.ConnectViaBox()), (Texts{"TCP/IP", "COM1", "COM3"}));
         EXPECT_EQ(dlg.ConnectViaBox()->GetValue(), "COM3");
         EXPECT_TRUE(dlg.PortSettingsButton()->IsEnabled());
@@ -95,7 +95,7 @@ TEST(CTarnOptions, SerialAndNetworkDocumentsOpenWithTheirPort) {
     CommOptions network;
     network.portIndex = 0;
     {
-        CTarnOptions dlg(nullptr, network, &b.ports);
+        CTarnOptions dlg(nullptr, network, b.ports);
         EXPECT_EQ(dlg.ConnectViaBox()->GetValue(), "TCP/IP");
         EXPECT_FALSE(dlg.PortSettingsButton()->IsEnabled());
         EXPECT_TRUE(dlg.IpAddressBox()->IsEnabled());
@@ -104,7 +104,7 @@ TEST(CTarnOptions, SerialAndNetworkDocumentsOpenWithTheirPort) {
     CommOptions absent;
     absent.portIndex = 5;
     {
-        CTarnOptions dlg(nullptr, absent, &b.ports);
+        CTarnOptions dlg(nullptr, absent, b.ports);
         EXPECT_EQ(Entries(dlg.ConnectViaBox()), (Texts{"TCP/IP", "COM1", "COM3", "COM5"}));
         ASSERT_TRUE(dlg.OnOK());
         EXPECT_EQ(dlg.Options().portIndex, 5);
@@ -113,7 +113,7 @@ TEST(CTarnOptions, SerialAndNetworkDocumentsOpenWithTheirPort) {
 
     // Without a list of ports only the network is offered.
     PortEnumerator broken(b.profile, b.tty.root + "/absent");
-    CTarnOptions dlg(nullptr, absent, &broken);
+    CTarnOptions dlg(nullptr, absent, broken);
     EXPECT_EQ(Entries(dlg.ConnectViaBox()), (Texts{"TCP/IP"}));
     ASSERT_EQ(b.messages.Requests().size(), 1u);
     EXPECT_EQ(b.messages.Requests()[0].text, "Unable to retrieve list of valid serial port devices");
@@ -124,7 +124,7 @@ TEST(CTarnOptions, AddressChecks) {
     OptionsBench b;
     CommOptions zero;
     zero.addresses = {0, 2, 3, 4, 5, 6};
-    CTarnOptions dlg(nullptr, zero, &b.ports);
+    CTarnOptions dlg(nullptr, zero, b.ports);
     // The first reading of the controls already complains.
     EXPECT_EQ(b.messages.Texts(), Texts{"Communications address cannot be 0"});
     b.messages.Clear();
@@ -162,7 +162,7 @@ TEST(CTarnOptions, PortSettingsMakeTheSettingsText) {
     CommOptions serial;
     serial.portIndex = 1;
     serial.serialSettings = "9600,E,7,1";
-    CTarnOptions dlg(nullptr, serial, &b.ports);
+    CTarnOptions dlg(nullptr, serial, b.ports);
 
     // Cancel changes nothing.
     dlg.runPortSettings = [](CCommSetupDlg& setup) {
@@ -254,7 +254,8 @@ TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
     RecordingMessageBackend messages;
     ScopedMessageBackend scope(&messages);
     struct Doc : NoArms {
-        TerminalProtocol protocol{"127.0.0.56", kControllerTcpPort, 0, 1};
+        SystemClock clock;
+        TerminalProtocol protocol{"127.0.0.56", kControllerTcpPort, 0, 1, clock};
         int GetArmCount() override { return 1; }
         int ArmAddress(int) override { return 1; }
         ComProtocol* GetProtocol() override { return &protocol; }

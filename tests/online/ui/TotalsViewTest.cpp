@@ -112,7 +112,7 @@ TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
     EXPECT_EQ(Column(view->ProductsList(), 0), (Texts{"Arm 1 - ", " Regular", " Premium", "--------", "Arm 1 Total:",
                                                       "   ", "Arm 2 - ", " Diesel"}));
     EXPECT_EQ(Column(view->ProductsList(), 1), (Texts{"", "1500.0", "0", "--------", "1500", "", "", "  NO30"}));
-    EXPECT_EQ(Column(view->ProductsList(), 5), (Texts{"", "1120.2", "0", "--------", "1120", "", "", "600.0"}));
+    EXPECT_EQ(Column(view->ProductsList(), 5), (Texts{"", "1120.2", "0", "--------", "1120", "", "", "  NO30"}));
     EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"25.5", "40.0", "  NO30"}));
     EXPECT_EQ(Column(view->RecipesList(), 0), Texts{" Unleaded Mix"});
     wxListItem heading;
@@ -191,7 +191,7 @@ TEST(TotalsViewUi, PrintAndCloseWaitWhileTheProgramIsBusy) {
     EXPECT_EQ(lines->GetPageCount(), 3);
     bool diesel = false;
     for (const auto& l : lines->Lines())
-        diesel = diesel || (l.page == 1 && l.text.rfind("      Diesel        NO30       800.0", 0) == 0);
+        diesel = diesel || (l.page == 1 && l.text.rfind("      Diesel        NO30        NO30", 0) == 0);
     EXPECT_TRUE(diesel);
 
     press(view->CloseButton());

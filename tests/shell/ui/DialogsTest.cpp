@@ -165,7 +165,7 @@ TEST(GeneralOptionsDialog, ReadsAndWritesWithTheExactlyOneRule) {
         EXPECT_EQ(dlg.LevelList()->GetSelection(), 0);
         EXPECT_EQ(dlg.LevelList()->GetString(4), "Level 5");
     }
-    Profile& profile = CurrentProfile();
+    Profile& profile = f.Context().GetProfile();
     profile.WriteString("General", "AutoConnect", "2");
     profile.WriteString("General", "PrintSecLvl", "1");
     profile.WriteString("General", "SuppressBelowLvl", "7");

@@ -166,7 +166,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     EXPECT_FALSE(ShownEnabled(f, ID_FILE_PRINT_PREVIEW));
     {
-        CProgressWnd outer(nullptr, "Push All");
+        CProgressWnd outer(nullptr, "Push All", true, t.app->Context().GetClock());
         EXPECT_TRUE(f.BusyFlag());
         for (int id : gated) EXPECT_FALSE(ShownEnabled(f, id)) << id;
         // A command that arrives anyway (an accelerator) does not run.
@@ -177,7 +177,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
         EXPECT_EQ(t.Docs().GetDocumentsVector().size(), docs);
         {
             // A progress window inside another ends without ending the busy state.
-            CProgressWnd inner(nullptr, "Macro");
+            CProgressWnd inner(nullptr, "Macro", true, t.app->Context().GetClock());
         }
         EXPECT_TRUE(f.BusyFlag());
         EXPECT_FALSE(ShownEnabled(f, ID_FILE_OPEN));
@@ -245,7 +245,7 @@ TEST(MainFrame, ScreenshotOfTheMainWindow) {
     f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_FILE));
     SaveScreenshot(f, "main_frame_file");
     f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
-    CProgressWnd progress(nullptr, "Push All");
+    CProgressWnd progress(nullptr, "Push All", true, t.app->Context().GetClock());
     progress.SetRange(0, 200);
     progress.SetPos(100);
     progress.SetText("Pushing arm_config, Arm 2");

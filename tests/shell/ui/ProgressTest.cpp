@@ -19,7 +19,7 @@ using namespace ferrolyn;
 TEST(ProgressWnd, CaptionTextAndBar) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
-    CProgressWnd p(nullptr, "Pushing");
+    CProgressWnd p(nullptr, "Pushing", true, t.app->Context().GetClock());
     ASSERT_NE(p.Window(), nullptr);
     EXPECT_TRUE(p.Window()->IsShown());
     EXPECT_FALSE(p.BarShown());
@@ -58,7 +58,7 @@ TEST(ProgressWnd, EscapeAndCancelMarkItCancelled) {
         EXPECT_TRUE(p.Window()->IsShown());  // the operation ends the window
     }
     {
-        CProgressWnd p(nullptr, "Pulling");
+        CProgressWnd p(nullptr, "Pulling", true, t.app->Context().GetClock());
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
         auto* cancel = p.Window()->FindWindow(wxID_CANCEL);
         ASSERT_NE(cancel, nullptr);
@@ -132,7 +132,7 @@ TEST(ProgressWnd, ModalPumpDropsCloseRequestsForOtherWindows) {
     ASSERT_TRUE(t.Start());
     CMainFrame& f = t.Frame();
     {
-        CProgressWnd p(nullptr, "Push All");
+        CProgressWnd p(nullptr, "Push All", true, t.app->Context().GetClock());
         wxCloseEvent close(wxEVT_CLOSE_WINDOW, f.GetId());
         close.SetEventObject(&f);
         close.SetCanVeto(true);

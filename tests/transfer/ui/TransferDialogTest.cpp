@@ -9,6 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <wx/timer.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "EquationTestSupport.h"
 #include "ReportSamples.h"
 #include "FrameTestApp.h"
+#include "SilentPort.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
 #include "equations/EquationSet.h"
@@ -108,9 +112,11 @@ void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int
     });
 }
 
-TransferServices SimServices(FakeClock& clock) {
-    TransferServices services;
-    services.clock = &clock;
+// What the program's runner would hand the dialog: the program's clock.
+TransferServices Services(FrameTestApp& t) { return TransferServices(t.app->Context().GetClock()); }
+
+TransferServices SimServices(Clock& clock) {
+    TransferServices services(clock);
     services.dataFolder = DataFolderPath;
     services.ftpPort = kFtpPort;
     services.ftpTimeoutSeconds = 5;
@@ -146,7 +152,7 @@ TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " direction " << c.direction);
-        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), {});
+        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), Services(t));
         EXPECT_EQ(dlg.GetTitle(), "Ferrolyn File Transfer");
         EXPECT_EQ(dlg.StatusText()->GetLabel(), "Ready");
         EXPECT_EQ(dlg.PromptText()->GetLabel(), c.prompt);
@@ -166,7 +172,7 @@ TEST(FileTransferDialog, AnInvalidPathIsRefusedAndNothingIsSent) {
     for (const char* path : {"/nonexistent/x.txt", "x.txt", ""}) {
         SCOPED_TRACE(path);
         t.messages.Clear();
-        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), {});
+        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), Services(t));
         dlg.PathCtrl()->ChangeValue(path);
         dlg.Start();
         EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Please enter a valid file path."});
@@ -379,7 +385,7 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     test::ScratchFolder folder;
-    TransferServices services;
+    TransferServices services = Services(t);
     services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.5
     services.ftpTimeoutSeconds = 2;
     CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.5"), services);
@@ -400,6 +406,151 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     firmware.Start();
     EXPECT_TRUE(t.messages.Texts().empty());
     EXPECT_EQ(firmware.ErrorCode(), int(fuConnectionFailed));
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Whether the file server was sent a command starting with `prefix`.
+bool Sent(sim::Simulator& sim, const std::string& prefix) {
+    for (const auto& e : sim.Controller().Transcript())
+        if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// A controller that stops taking part in a pull or a push: the dialog ends
+// with the time-out's message once nothing has moved for the session's
+// time-out, and within a second of the user's Cancel; either way with
+// nothing kept.
+TEST(FileTransferDialog, AStallEndsWithItsMessageOrWithinASecondOfCancel) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = StartSim("127.0.32.10");
+    sim->SetProduct("event log", std::string(20000, 'e'));
+    test::ScratchFolder folder;
+    // More than the loopback's buffers hold, so the upload does block;
+    // sparse, so the test writes nothing to disk.
+    const std::string cards = folder.File("site.tw4ddb");
+    std::ofstream(cards, std::ios::binary).close();
+    std::filesystem::resize_file(cards, uint64_t(48) << 20);
+    const std::string timedOut = "File transfer connection timed out, please try again.";
+    auto fault = [](sim::FaultKind kind, const char* pattern, int size) {
+        sim::Fault f = sim::Fault::Make(kind, pattern);
+        f.size = size;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        int kind;
+        int direction;
+        sim::Fault fault;
+        const char* stalledAt;
+        bool cancel;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"a file that stops", 11, 1, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000), "RETR event_log.txt",
+         false, {timedOut}},
+        {"a file that stops, and Cancel", 11, 1, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000),
+         "RETR event_log.txt", true, {}},
+        {"a listing that never comes", 11, 1, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al", false,
+         {timedOut}},
+        {"a listing that never comes, and Cancel", 11, 1, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al",
+         true, {"Request Cancelled."}},
+        {"an upload not read", 1, 0, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
+         "STOR newddb.tw4ddb.tmp", false, {timedOut}},
+        {"an upload not read, and Cancel", 1, 0, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
+         "STOR newddb.tw4ddb.tmp", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.messages.Clear();
+        sim->Controller().ClearTranscript();
+        sim->FileStore().AddFault(c.fault);
+        TransferServices services = SimServices(t.app->Context().GetClock());
+        services.ftpTimeoutSeconds = c.cancel ? 20 : 1;
+        const std::string path = folder.File("events.txt");
+        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.direction == 0 ? cards : std::string(),
+                                                 "127.0.32.10"),
+                             services);
+        dlg.Show();
+        if (c.direction == 1) dlg.PathCtrl()->ChangeValue(path);
+
+        // The user presses the button, which reads Cancel, once the stall has lasted a moment.
+        int64_t stalledSince = -1, clickedAt = -1;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (stalledSince < 0 && Sent(*sim, c.stalledAt)) stalledSince = NowMs();
+            if (!c.cancel || clickedAt >= 0 || stalledSince < 0 || NowMs() - stalledSince < 300) return;
+            EXPECT_EQ(dlg.StartButton()->GetLabel(), "Cancel");
+            EXPECT_TRUE(dlg.StartButton()->IsEnabled());
+            clickedAt = NowMs();
+            wxCommandEvent click(wxEVT_BUTTON, CFileTransferDlg::IDC_START);
+            click.SetEventObject(dlg.StartButton());
+            dlg.StartButton()->GetEventHandler()->ProcessEvent(click);
+        });
+        watch.Start(20);
+        dlg.Start();
+        const int64_t ended = NowMs();
+        watch.Stop();
+
+        ASSERT_GE(stalledSince, 0) << "the stall was never reached";
+        if (c.cancel) {
+            ASSERT_GE(clickedAt, 0);
+            EXPECT_LT(ended - clickedAt, 1000);
+        } else {
+            EXPECT_LT(ended - stalledSince, 1000 + 2000);
+        }
+        EXPECT_EQ(t.messages.Texts(), c.messages);
+        EXPECT_FALSE(dlg.IsShown());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(sim->File("newddb.tw4ddb"));
+        for (const auto& e : std::filesystem::directory_iterator(DataFolderPath)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name.find("event_log") == std::string::npos && name.find("newddb") == std::string::npos)
+                << name;
+        }
+    }
+}
+
+// The probe of a controller whose file server never answers waits its
+// time-out out with the window alive: the dialog is pumped at least every
+// 100 ms, and says so when it gives up.
+TEST(FileTransferDialog, ConnectingToAPortThatNeverAnswersKeepsTheWindowAlive) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::SilentPort silent("127.0.32.11");
+    test::ScratchFolder folder;
+    TransferServices services = Services(t);
+    services.ftpPort = silent.Port();
+    services.ftpTimeoutSeconds = 2;
+    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.11"), services);
+    dlg.Show();
+    dlg.PathCtrl()->ChangeValue(folder.File("events.txt"));
+
+    std::vector<int64_t> ticks;
+    wxString shown;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ticks.push_back(NowMs());
+        shown = dlg.StatusText()->GetLabel();
+    });
+    watch.Start(10);
+    const int64_t start = NowMs();
+    dlg.Start();
+    const int64_t ended = NowMs();
+    watch.Stop();
+
+    EXPECT_EQ(t.messages.Texts(),
+              std::vector<std::string>{"File transfer connection failed, please check your settings and try again."});
+    EXPECT_GE(ended - start, 2000);  // it did wait for the server
+    EXPECT_EQ(shown, "Connecting...");
+    ASSERT_FALSE(ticks.empty());
+    int64_t longest = ticks.front() - start;
+    for (size_t i = 1; i < ticks.size(); ++i) longest = std::max(longest, ticks[i] - ticks[i - 1]);
+    longest = std::max(longest, ended - ticks.back());
+    EXPECT_LE(longest, 100) << ticks.size() << " pumps in " << ended - start << " ms";
 }
 
 TEST(FileDownloadDialog, OkPullsTheChosenKindAndReportCancelKeepsItOpen) {
@@ -539,7 +690,7 @@ TEST(TransferDialogs, Screenshots) {
     ASSERT_TRUE(StartOffline(t));
     if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
     {
-        CFileTransferDlg pull(&t.Frame(), Request(10, 1), {});
+        CFileTransferDlg pull(&t.Frame(), Request(10, 1), Services(t));
         Screenshot(t, pull, "transfer_pull");
         pull.PathCtrl()->ChangeValue("/home/tech/transaction_log.txt");
         pull.StartButton()->SetLabel("Cancel");
@@ -553,7 +704,7 @@ TEST(TransferDialogs, Screenshots) {
         Screenshot(t, pull, "transfer_pull_collecting");
     }
     {
-        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), {});
+        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), Services(t));
         Screenshot(t, push, "transfer_push");
     }
     {

@@ -66,7 +66,8 @@ public:
 private:
     void DocumentModified(bool modified) override { wxDocument::Modify(modified); }
 
-    ConfigSession session_{std::make_unique<ConfigDocument>(this)};
+    FakeClock clock_;
+    ConfigSession session_{std::make_unique<ConfigDocument>(this), clock_};
 };
 
 struct Window {
