@@ -24,6 +24,9 @@ struct DocumentType {
     // What a pull of the document yields and a push of its file sends; a
     // report goes to one of the five report slots.
     TransferKind transferKind;
+    // The controller holds the file in a format of its own: a pull converts
+    // it into a document and a push builds it from the saved document.
+    bool controllerFormat;
     const char* pushName;  // the file's name on the controller; null when its kind names it
     // The push is announced to the controller on the configuration
     // document's link, so the request names that document.

@@ -3,6 +3,7 @@
 // is transferred, in which direction, under which remote names, and the
 // request file the controller reads.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ferrolyn {
@@ -40,17 +41,36 @@ struct TransferKindInfo {
     const char* remoteName;   // the file the controller produces
     int64_t timeoutMs;        // once the controller has started
     const char* waitText;
-    const char* filter;       // file chooser filter ("" for templates' own)
-    const char* extension;    // default extension of the chooser ("" none)
-    const char* pushName;     // remote name of a push
+    // The file chooser's filter of a kind that is no document type (the
+    // logs); a document type's and the firmware image's come from their
+    // descriptions.
+    const char* logFilter;
+    const char* logExtension;
 };
 
 // The row of a kind code; null for codes without one (13, 14, above 16).
 const TransferKindInfo* FindTransferKind(int kind);
-inline bool IsReportKind(int kind) { return kind >= 3 && kind <= 7; }
 
-// The local names of the controller's report files by report slot (kind - 3).
-inline constexpr const char* DefaultReportFileNames[5] = {"BAT_RPT1.CFG", "TRANRPT1.CFG", "BAT_RPT2.CFG",
-                                                          "TRANRPT2.CFG", "PROVERPT.CFG"};
+// The file chooser's filter of a kind ("Report File (*.tw4rep)|*.tw4rep|"),
+// empty for a kind without one, and its default extension (".tw4rep").
+std::string TransferFileFilter(int kind);
+std::string TransferFileExtension(int kind);
+// The kind a chosen file is pushed as, by its whole extension in any
+// letter case: a document of the current format or a firmware image;
+// nullopt for any other file.
+std::optional<TransferKind> PushKindOfFile(const std::string& path);
+// The name a pushed file takes on the controller, for the kinds that are
+// sent as they are; null for those built for each push (reports, equation
+// sets) and the configuration, which goes through Push All.
+const char* PushRemoteName(TransferKind kind);
+// The controller's report slots: kinds ReportBatch1 (slot 0) to ReportProve.
+inline constexpr int kReportSlots = int(TransferKind::ReportProve) - int(TransferKind::ReportBatch1) + 1;
+inline bool IsReportKind(int kind) {
+    return kind >= int(TransferKind::ReportBatch1) && kind <= int(TransferKind::ReportProve);
+}
+
+// The local names of the controller's report files by report slot.
+inline constexpr const char* DefaultReportFileNames[kReportSlots] = {"BAT_RPT1.CFG", "TRANRPT1.CFG", "BAT_RPT2.CFG",
+                                                                     "TRANRPT2.CFG", "PROVERPT.CFG"};
 
 }  // namespace ferrolyn

@@ -27,7 +27,7 @@ bool ReportFileConverter::SavePulled(int kind, int slot, const std::string& cont
 
 std::string ReportFileConverter::BuildUpload(int kind, int slot, const std::string& documentPath,
                                              const std::string& dataFolder) {
-    if (!IsReportKind(kind) || slot != kind - 3) return {};
+    if (!IsReportKind(kind) || slot != kind - int(TransferKind::ReportBatch1)) return {};
     ReportFileLayout report = OpenReportFile(documentPath, dictionary_);
     if (!report.ok()) {
         ShowPlainMessage(FileNameOf(documentPath) + ": " + report.error);

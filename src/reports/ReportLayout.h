@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "model/TransferKind.h"
 #include "reports/CacheItem.h"
 
 namespace ferrolyn {
 
 // Report slots 0-4; their files are DefaultReportFileNames (model/TransferKind.h).
-constexpr int kReportSlotCount = 5;
+constexpr int kReportSlotCount = kReportSlots;
 
 struct ReportSize {
     int columns = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "model/DocumentTypes.h"
 #include "model/TransferKind.h"
 #include "transfer/LocalFiles.h"
 
@@ -192,32 +193,36 @@ void FilePull::Pull(PullOutcome& out) {
     ctx_.dialog.SetStatus("Processing file...");
     std::string result = temp;
     int kind = kind_;
-    if (kind == 1 || kind == 9) {
+    const DocumentType* document = DocumentTypeOfTransfer(kind);
+    // A document the controller holds in a format of its own is converted;
+    // the others come as the databases they are.
+    const bool converted = document && document->controllerFormat;
+    if (document && !converted) {
         result = temp + ".sqlite";
         if (MoveReplacing(temp, result)) temp_.Hold(result);
         else result = temp;
-    } else if (IsReportKind(kind) || kind == 8) {
-        const int slot = IsReportKind(kind) ? kind - 3 : 0;
+    } else if (converted) {
+        const int slot = IsReportKind(kind) ? kind - int(TransferKind::ReportBatch1) : 0;
         if (IsReportKind(kind)) kind = int(TransferKind::Report);
-        const std::string local = ctx_.dataFolder + (kind == 8 ? "equation.cfg" : DefaultReportFileNames[slot]);
+        const bool equations = kind == int(TransferKind::EquationSet);
+        const std::string local = ctx_.dataFolder + (equations ? "equation.cfg" : DefaultReportFileNames[slot]);
         const bool moved = MoveReplacing(temp, local);
         if (moved) temp_.Hold(local);
-        const bool converted =
-            moved && ctx_.converter && ctx_.converter->SavePulled(kind, slot, local, chosen_);
+        const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind, slot, local, chosen_);
         temp_.Remove();
-        if (!converted) {
+        if (!saved) {
             ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again.");
             ctx_.dialog.EnableControls(true);
             return;
         }
         out.savedPath = chosen_;
     }
-    if (kind != int(TransferKind::Report) && kind != 8) {
+    if (!converted) {
         out.savedPath = MoveToChosen(result);
         if (out.savedPath.empty()) return;
         temp_.Release();
     }
-    if (!doNotOpen_ && (kind == 9 || kind == 1 || kind == 8 || kind == int(TransferKind::Report))) out.openKind = kind;
+    if (!doNotOpen_ && document) out.openKind = kind;
     ctx_.dialog.Message("File transfer complete.");
     ctx_.dialog.SetStatus("Finished Downloading / Ready");
     out.completed = true;

@@ -12,6 +12,7 @@
 #include "document/ConfigSession.h"
 #include "link/ComStream.h"
 #include "link/ReplyText.h"
+#include "model/DocumentTypes.h"
 #include "model/TransferKind.h"
 #include "transfer/LocalFiles.h"
 
@@ -39,23 +40,6 @@ constexpr int kFinalizeStepMs = 100;
 constexpr size_t kDiskBlock = 1 << 16;
 
 }  // namespace
-
-PushType PushTypeOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = file.rfind('.');
-    if (dot == std::string::npos) return PushType::None;
-    const char* ext = file.c_str() + dot;
-    static constexpr std::pair<const char*, PushType> kTypes[] = {
-        {".tw4", PushType::Configuration}, {".tw4rep", PushType::Report},
-        {".tw4equ", PushType::EquationSet}, {".tw4lang", PushType::Translation},
-        {".tw4ddb", PushType::DriverDatabase}, {".img", PushType::Firmware},
-    };
-    // The whole extension, any case: matching within a template's pattern would send ".tw4" as a report.
-    for (const auto& [e, type] : kTypes)
-        if (strcasecmp(ext, e) == 0) return type;
-    return PushType::None;
-}
 
 FilePush::FilePush(TransferContext& ctx, int kind, std::string chosenPath, ConfigSession* session)
     : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), session_(session) {}
@@ -109,16 +93,17 @@ PushOutcome FilePush::Push() {
     // Until the file is in place the user may stop it.
     ctx_.dialog.SetCancellable(true);
 
-    PushType type = PushTypeOf(chosen_);
+    std::optional<TransferKind> pushed = PushKindOfFile(chosen_);
     // A firmware update sends only a firmware image.
-    if (kind_ == int(TransferKind::Firmware) && type != PushType::Firmware) type = PushType::None;
-    if (type == PushType::None) {
+    if (kind_ == int(TransferKind::Firmware) && pushed != TransferKind::Firmware) pushed.reset();
+    if (!pushed) {
         ctx_.dialog.Message(kInvalidText);
         return out;
     }
+    const TransferKind type = *pushed;
 
     // Refused before anything is staged or asked of the controller.
-    if (struct stat st {}; type != PushType::Configuration && stat(chosen_.c_str(), &st) == 0 &&
+    if (struct stat st {}; type != TransferKind::Configuration && stat(chosen_.c_str(), &st) == 0 &&
                            uint64_t(st.st_size) > kMaxControllerFile) {
         char text[512];
         std::snprintf(text, sizeof text, kTooLargeText, chosen_.c_str(),
@@ -128,7 +113,7 @@ PushOutcome FilePush::Push() {
     }
 
     bool success = false;
-    if (type == PushType::Configuration) {
+    if (type == TransferKind::Configuration) {
         success = pushAll && pushAll(chosen_);
         if (!success) ctx_.dialog.Message(kConfigurationFailedText);
     } else {
@@ -140,8 +125,10 @@ PushOutcome FilePush::Push() {
         }
         if (!remote.empty()) {
             const std::string staged = ctx_.dataFolder + remote;
-            const bool copyType =
-                type == PushType::Translation || type == PushType::DriverDatabase || type == PushType::Firmware;
+            // Reports and equation sets are built for the controller; every
+            // other file goes as it is.
+            const DocumentType* document = DocumentTypeOfTransfer(int(type));
+            const bool copyType = !document || !document->controllerFormat;
             if (copyType && SameFile(chosen_, staged)) {
                 // The user's own file is sent as it is, and kept.
                 success = Upload(chosen_, remote);
@@ -185,42 +172,44 @@ PushOutcome FilePush::Push() {
     return out;
 }
 
-std::string FilePush::Prepare(PushType type, bool& invalid) {
+std::string FilePush::Prepare(TransferKind type, bool& invalid) {
     switch (type) {
-    case PushType::Report: {
+    case TransferKind::Report: {
         if (!ctx_.converter) {
             invalid = true;
             return {};
         }
         if (kind_ == int(TransferKind::UserFile)) {
             const int slot = ctx_.dialog.ChooseReportSlot();
-            if (slot < 0 || slot > 4) return {};
-            kind_ = 3 + slot;
+            if (slot < 0 || slot >= kReportSlots) return {};
+            kind_ = int(TransferKind::ReportBatch1) + slot;
         }
         if (!IsReportKind(kind_)) {
             invalid = true;
             return {};
         }
-        return ctx_.converter->BuildUpload(kind_, kind_ - 3, chosen_, ctx_.dataFolder);
+        return ctx_.converter->BuildUpload(kind_, kind_ - int(TransferKind::ReportBatch1), chosen_, ctx_.dataFolder);
     }
-    case PushType::EquationSet:
+    case TransferKind::EquationSet:
         if (!ctx_.converter) {
             invalid = true;
             return {};
         }
         return ctx_.converter->BuildUpload(int(TransferKind::EquationSet), 0, chosen_, ctx_.dataFolder);
-    case PushType::Translation: {
+    case TransferKind::Firmware: return ClearDirectory() ? PushRemoteName(type) : std::string();
+    default: break;
+    }
+    const char* remote = PushRemoteName(type);
+    if (!remote) return {};
+    // The controller takes a new translation only once told on the link.
+    if (const DocumentType* document = DocumentTypeOfTransfer(int(type)); document && document->pushAnnounced) {
         const std::string failed = SendCommand("DC1", kUploadRefusedText);
         if (!failed.empty()) {
             ctx_.dialog.Message(failed);
             return {};
         }
-        return "newtrans.tw4lang";
     }
-    case PushType::DriverDatabase: return "newddb.tw4ddb";
-    case PushType::Firmware: return ClearDirectory() ? "update.img" : std::string();
-    default: return {};
-    }
+    return remote;
 }
 
 bool FilePush::ClearDirectory() {

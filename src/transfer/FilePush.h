@@ -9,16 +9,12 @@
 #include <string>
 
 #include "transfer/LocalFiles.h"
+#include "model/TransferKind.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {
 
 class ConfigSession;
-
-// What a chosen file is, by its extension.
-enum class PushType { None, Configuration, Report, EquationSet, Translation, DriverDatabase, Firmware };
-// The exact extension of the file name, without regard to case.
-PushType PushTypeOf(const std::string& path);
 
 struct PushOutcome {
     bool completed = false;
@@ -43,7 +39,7 @@ public:
 private:
     PushOutcome Push();
     // The remote name of the staged file, "" when nothing is to be sent.
-    std::string Prepare(PushType type, bool& invalid);
+    std::string Prepare(TransferKind type, bool& invalid);
     bool ClearDirectory();
     bool Upload(const std::string& staged, const std::string& remote);
     // Sends a command on the document's link; "" when the reply came, else the message.

@@ -144,3 +144,31 @@ TEST(DocumentTypes, TheDesktopFilesDeclareEveryType) {
 
 }  // namespace
 }  // namespace ferrolyn
+
+namespace ferrolyn {
+namespace {
+
+// The transfer dialog's file chooser offers each kind's own files.
+TEST(DocumentTypes, EachTransferKindsFilesInTheChooser) {
+    struct Case {
+        TransferKind kind;
+        const char* filter;
+        const char* extension;
+    } cases[] = {
+        {TransferKind::DriverDatabase, "DriverDB File (*.tw4ddb)|*.tw4ddb|", ".tw4ddb"},
+        {TransferKind::Configuration, "FerrolynIV Files (*.TW4)|*.TW4|", ".TW4"},
+        {TransferKind::ReportTrans2, "Report File (*.tw4rep)|*.tw4rep|", ".tw4rep"},
+        {TransferKind::EquationSet, "Equation File (*.tw4equ)|*.tw4equ|", ".tw4equ"},
+        {TransferKind::Translation, "Translation File (*.tw4lang)|*.tw4lang|", ".tw4lang"},
+        {TransferKind::EventLog, "Text File (*.txt)|*.txt|", ".txt"},
+        {TransferKind::Firmware, "Firmware File (*.img)|*.img|", ""},
+        {TransferKind::UserFile, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TransferFileFilter(int(c.kind)), c.filter) << int(c.kind);
+        EXPECT_EQ(TransferFileExtension(int(c.kind)), c.extension) << int(c.kind);
+    }
+}
+
+}  // namespace
+}  // namespace ferrolyn

@@ -194,18 +194,24 @@ TEST_F(Push, FirmwareClearsTheDirectoryWaitsAndOffersTheUpdate) {
 }
 
 TEST_F(Push, TypesComeFromTheExactExtension) {
+    using K = TransferKind;
     struct Case {
         const char* path;
-        PushType type;
+        std::optional<TransferKind> kind;
     } cases[] = {
-        {"/a/site.TW4", PushType::Configuration}, {"/a/site.tw4", PushType::Configuration},
-        {"/a/r.tw4rep", PushType::Report},       {"/a/e.TW4EQU", PushType::EquationSet},
-        {"/a/t.tw4lang", PushType::Translation}, {"/a/d.tw4ddb", PushType::DriverDatabase},
-        {"/a/f.img", PushType::Firmware},        {"/a/f.txt", PushType::None},
-        {"/a/f.1", PushType::None},              {"/a/f.D", PushType::None},
-        {"/a.img/f", PushType::None},            {"/a/f.tw4r", PushType::None},
+        {"/a/site.TW4", K::Configuration}, {"/a/site.tw4", K::Configuration}, {"/a/r.tw4rep", K::Report},
+        {"/a/e.TW4EQU", K::EquationSet},   {"/a/t.tw4lang", K::Translation},  {"/a/d.tw4ddb", K::DriverDatabase},
+        {"/a/f.img", K::Firmware},         {"/a/f.txt", std::nullopt},        {"/a/f.1", std::nullopt},
+        {"/a/f.D", std::nullopt},          {"/a.img/f", std::nullopt},        {"/a/f.tw4r", std::nullopt},
+        {"/a/f.3DB", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(PushTypeOf(c.path), c.type) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(PushKindOfFile(c.path), c.kind) << c.path;
+    // The names the controller expects of the files sent as they are.
+    EXPECT_STREQ(PushRemoteName(K::Translation), "newtrans.tw4lang");
+    EXPECT_STREQ(PushRemoteName(K::DriverDatabase), "newddb.tw4ddb");
+    EXPECT_STREQ(PushRemoteName(K::Firmware), "update.img");
+    EXPECT_EQ(PushRemoteName(K::Report), nullptr);
+    EXPECT_EQ(PushRemoteName(K::Configuration), nullptr);
 }
 
 TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {

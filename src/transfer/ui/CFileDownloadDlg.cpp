@@ -69,7 +69,7 @@ bool CFileDownloadDlg::Accept() {
             if (dest.ShowModal() == wxID_OK) slot = dest.Slot();
         }
         if (slot < 0 || slot >= CReportDestDlg::kSlots) return false;
-        kind = 3 + slot;
+        kind = int(TransferKind::ReportBatch1) + slot;
     }
     if (IsModal()) EndModal(wxID_OK);
     else Hide();

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 #include "transfer/FilePull.h"
@@ -99,10 +100,11 @@ void CFileTransferDlg::BuildFilter() {
     const int kind = request_.kind;
     std::string filter;
     if (kind == int(TransferKind::UserFile)) {
-        for (int k : {2, 3, 8, 9, 1}) filter += FindTransferKind(k)->filter;
-    } else if (const TransferKindInfo* info = FindTransferKind(kind); info && kind != int(TransferKind::Report)) {
-        filter = info->filter;
-        defaultExtension_ = ToWx(info->extension);
+        // Every file a controller takes: the documents of the current formats.
+        for (const DocumentType& type : DocumentTypes()) filter += TransferFileFilter(int(type.transferKind));
+    } else {
+        filter = TransferFileFilter(kind);
+        defaultExtension_ = ToWx(TransferFileExtension(kind));
     }
     filter_ = BothCaseFilter(filter);
     filter_ += filter_.empty() ? "All Files (*.*)|*" : "|All Files (*.*)|*";

@@ -17,6 +17,8 @@
 
 #include "ConfigFixture.h"
 #include "FrameTestApp.h"
+#include "RibbonState.h"
+#include "Screenshot.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "online/ui/CTotalsFrame.h"
 #include "online/ui/CTotalsView.h"
@@ -57,7 +59,7 @@ CFerrolynDoc* OnlineDocument(FrameTestApp& t, int n) {
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     if (!doc) return nullptr;
     // Offline until told where its controller is.
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_RETRIEVE_TOTS));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_RETRIEVE_TOTS));
     ConfigDocument& data = doc->Session().Document();
     data.SetIPAddress(0x7F001600u | static_cast<uint32_t>(n));
     data.FormatIPAddress();
@@ -101,7 +103,7 @@ TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
     ASSERT_TRUE(StartOffline(t));
     CFerrolynDoc* doc = OnlineDocument(t, 10);
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_RETRIEVE_TOTS));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_RETRIEVE_TOTS));
 
     ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
     ASSERT_TRUE(PumpUntil(t, [&] { return ReadDone(*doc); }));
@@ -122,16 +124,12 @@ TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
 
     // The selection of the configuration window is out of sight here: Pull
     // and Push Selected wait until that window is the active one again.
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READSELECTED));
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPSELECTED));
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READSELECTED));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPSELECTED));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
 
-    // The window filled from plant.scn, for a reviewer: build/screenshots/totals_window.png.
-    t.Frame().Raise();
-    t.Pump();
-    const std::string shots = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(shots);
-    EXPECT_EQ(std::system(("import -window root '" + shots + "/totals_window.png'").c_str()), 0);
+    // The window filled from plant.scn, for a reviewer.
+    SaveScreenshot(t.Frame(), "totals_window");
 
     // A second command activates the same window and reads nothing.
     const size_t reads = Count(*plant, "PV CF 020");

@@ -21,6 +21,7 @@
 #include "EquationTestSupport.h"
 #include "ReportSamples.h"
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "SilentPort.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
@@ -66,27 +67,6 @@ TransferRequest Request(int kind, int direction, const std::string& path = {},
     r.controllerAddress = address;
     r.localPath = path;
     return r;
-}
-
-// Saves the top-level window's picture for a person to look at.
-void Screenshot(FrameTestApp& t, wxWindow& w, const std::string& name) {
-    if (std::system("command -v import >/dev/null 2>&1") != 0) return;
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    w.Show();
-    w.Raise();
-    // GTK draws on its frame clock: give it a few frames. Only the picture
-    // depends on this; nothing is asserted on it.
-    for (int i = 0; i < 20; ++i) {
-        t.Pump();
-        wxMilliSleep(15);
-    }
-    w.Update();
-    const wxRect r = w.GetScreenRect();
-    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + dir + "/" + name +
-                            ".png'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 // The transfer dialog that the runner shows modally, once its loop runs.
@@ -688,10 +668,9 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
 TEST(TransferDialogs, Screenshots) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
     {
         CFileTransferDlg pull(&t.Frame(), Request(10, 1), Services(t));
-        Screenshot(t, pull, "transfer_pull");
+        SaveScreenshot(pull, "transfer_pull");
         pull.PathCtrl()->ChangeValue("/home/tech/transaction_log.txt");
         pull.StartButton()->SetLabel("Cancel");
         pull.EnableControls(false);
@@ -701,20 +680,20 @@ TEST(TransferDialogs, Screenshots) {
         EXPECT_FALSE(pull.ExitButton()->IsEnabled());
         EXPECT_FALSE(pull.BrowseButton()->IsEnabled());
         EXPECT_FALSE(pull.PathCtrl()->IsEnabled());
-        Screenshot(t, pull, "transfer_pull_collecting");
+        SaveScreenshot(pull, "transfer_pull_collecting");
     }
     {
         CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), Services(t));
-        Screenshot(t, push, "transfer_push");
+        SaveScreenshot(push, "transfer_push");
     }
     {
         RecordingTransferRunner runner;
         CFileDownloadDlg download(&t.Frame(), "127.0.32.9", nullptr, &runner);
-        Screenshot(t, download, "download_selection");
+        SaveScreenshot(download, "download_selection");
     }
     {
         CReportDestDlg dest(&t.Frame());
-        Screenshot(t, dest, "report_destination");
+        SaveScreenshot(dest, "report_destination");
     }
 }
 
