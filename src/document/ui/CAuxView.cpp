@@ -3,6 +3,9 @@
 #include <wx/docview.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/print.h>
+
+#include <memory>
 
 #include "document/ui/CAuxDocument.h"
 #include "platform/TempFile.h"
@@ -28,6 +31,14 @@ bool CAuxView::OnCreate(wxDocument* doc, long flags) {
     // default printout would print one blank page.
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!BusyFlag() && CanPrint()); }, id);
+    // Quick Print: the whole document on the current printer, without asking.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (BusyFlag() || !CanPrint()) return;
+        std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+        if (!printout) return;
+        wxPrinter printer;
+        printer.Print(DialogParent(), printout.get(), false);
+    }, ID_FILE_PRINT_DIRECT);
     // Every auxiliary document has one window.
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, ID_WINDOW_NEW);
     return true;
