@@ -44,6 +44,7 @@ std::string CheckPin(std::string_view text, int& pin) {
 }
 
 std::string CheckFreeField(std::string_view text) {
+    // Refused rather than stored: ',' separates the fields of the comma file and of the clipboard block, '|' its cards.
     if (text.find_first_of(",|") != std::string_view::npos) return "Fields cannot contain ',' or '|'.";
     return {};
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/NumberParse.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -45,6 +47,15 @@ std::string EncodeCardData(int facility, int card) {
     std::snprintf(text, sizeof text, "%03X%02X%04X", static_cast<unsigned>(HidHeader(facility, card)),
                   static_cast<unsigned>(facility), static_cast<unsigned>(card));
     return text;
+}
+
+std::string CheckHidField(std::string_view text, int maximum, int& value) {
+    const std::optional<int> number = ParseNumber<int>(text, {.blanks = NumberSyntax::Blanks::Any});
+    if (!number) return "Please enter an integer.";
+    if (*number < 0 || *number > maximum)
+        return "Please enter an integer between 0 and " + std::to_string(maximum) + ".";
+    value = *number;
+    return {};
 }
 
 HidCardData DecodeCardData(std::string_view data) {

@@ -27,4 +27,9 @@ std::string EncodeCardData(int facility, int card);
 // characters are not read and the header is computed.
 HidCardData DecodeCardData(std::string_view data);
 
+// A typed facility code or card number: empty, with value set, for a whole
+// number from 0 to maximum (blanks around it allowed); otherwise the text to
+// show. A number is never cut to fit: the user decides what it should be.
+std::string CheckHidField(std::string_view text, int maximum, int& value);
+
 }  // namespace ferrolyn

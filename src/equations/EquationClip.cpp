@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Utf16.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -75,6 +77,23 @@ std::optional<CEquation> DecodeEquationClip(const std::uint8_t* data, std::size_
             return std::nullopt;
     }
     line.displayText = line.IsComment() ? std::string(kCommentPrefix) : std::string();
+    return line;
+}
+
+std::vector<std::uint8_t> EncodeEquationLineClip(const CEquation& line) {
+    const EquationClipImage block = EncodeEquationClip(line);
+    std::vector<std::uint8_t> out(kEquationClipSize + line.displayText.size());
+    std::memcpy(out.data(), block.data(), kEquationClipSize);
+    if (!line.displayText.empty()) std::memcpy(out.data() + kEquationClipSize, line.displayText.data(), line.displayText.size());
+    return out;
+}
+
+std::optional<CEquation> DecodeEquationLineClip(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < kEquationClipSize || size - kEquationClipSize > kMaxEquationClipText) return std::nullopt;
+    std::optional<CEquation> line = DecodeEquationClip(data, kEquationClipSize);
+    if (!line) return std::nullopt;
+    line->displayText = ValidUtf8(
+        std::string_view(reinterpret_cast<const char*>(data + kEquationClipSize), size - kEquationClipSize));
     return line;
 }
 

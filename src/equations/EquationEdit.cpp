@@ -5,6 +5,8 @@
 
 #include "equations/EquationParser.h"
 #include "equations/EquationSet.h"
+#include "model/Dictionary.h"
+#include "model/Param.h"
 #include "platform/NumberParse.h"
 #include "shell/PrintSink.h"
 
@@ -54,6 +56,8 @@ std::string InvalidOffsetText(int limit) {
 
 bool EquationIndexEditable(int target) { return EquationIndexLimit(target) > 0; }
 
+bool EquationIndexEditableOnChoice(int target) { return EquationIndexEditable(target) || target == kTargetComment; }
+
 int EquationIndexForTarget(int target) {
     if (target >= kTargetDigOutFirst && target <= kTargetDigOutLast) return target - 3;
     if (target >= kTargetAnaOutFirst && target <= kTargetAnaOutLast) return target - 99;
@@ -69,6 +73,12 @@ std::string EquationRegisterText(std::uint32_t number) {
     char text[24];
     std::snprintf(text, sizeof text, " @%07lu ", static_cast<unsigned long>(number));
     return text;
+}
+
+std::uint32_t ParameterReference(std::uint32_t id, const Dictionary& dictionary) {
+    const CParam* param = dictionary.FindParamById(id);
+    if (!param) return id;
+    return (id & 0x0FFFFFFFu) | (static_cast<std::uint32_t>(param->GetDataType() & 0xF) << 28);
 }
 
 const std::array<EquationButton, 29> EquationCalculatorButtons = {{

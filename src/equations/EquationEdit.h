@@ -47,6 +47,9 @@ int EquationIndexLimit(int target);
 std::string InvalidOffsetText(int limit);
 // Whether the user types the index (temporaries, user registers, alarms).
 bool EquationIndexEditable(int target);
+// Whether choosing the target in the line dialog opens the index edit: as
+// above, and for a comment too.
+bool EquationIndexEditableOnChoice(int target);
 // The index a target takes when it is chosen: its output or timer number,
 // else 1.
 int EquationIndexForTarget(int target);
@@ -57,6 +60,11 @@ int ReadIndexText(std::string_view text);
 // The reference as it is typed into an expression: " @" with at least seven
 // digits and a trailing blank.
 std::string EquationRegisterText(std::uint32_t number);
+// A parameter's id with the parameter's own data-type class in bits 28 to
+// 31: the controller file names a parameter by table and column alone, and
+// a pull gives the reference this class, so only this number survives a
+// push and pull. An id of no parameter is returned as it is.
+std::uint32_t ParameterReference(std::uint32_t id, const Dictionary& dictionary);
 
 struct EquationButton {
     int id;

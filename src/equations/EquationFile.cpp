@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "equations/EquationParser.h"
 #include "equations/EquationSet.h"
@@ -72,6 +74,13 @@ std::uint32_t CodeOf(int slot) {
     return EquationTokenCodes[token] + ((slot & kNotFlag) ? 4u : 0u);
 }
 
+// The nearest single; validation let through only values that have one, and
+// the largest single is the nearest for those just above it.
+float ToSingle(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -kMax, kMax));
+}
+
 struct Pools {
     std::vector<double> reals;
     std::vector<double> bytes;
@@ -108,8 +117,8 @@ public:
                     HandleEnd(p, m, r);
                 }
             } else if (!endHandled && line_.Token(0) == kTokIf) {
-                // Four operators fill every code slot: the condition still
-                // has to come first.
+                // Four operators fill every code slot; the condition still
+                // comes first, since an IF left in front is dropped on reading.
                 endHandled = true;
                 HandleEnd(p, m, r);
             }
@@ -264,18 +273,27 @@ double SingleAsDecimal(float f) {
     return ParseNumber<double>(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf))).value_or(f);
 }
 
-// Target and index of a register tag in a target slot.
+// Target and index of a register tag in a target slot. The value is the
+// file's: it is checked before any arithmetic, which it could overflow.
 bool DecodeTargetTag(int tag, std::uint32_t value, int& target, int& index) {
-    index = static_cast<int>(value) + 1;
-    switch (tag) {
-    case kTagAlarm: target = kTargetAlarm; return value < 10;
-    case kTagAnaOut: target = kTargetAnaOutFirst + static_cast<int>(value); return value <= 5;
-    case kTagDigOut: target = kTargetDigOutFirst + static_cast<int>(value); return value <= 77;
-    case kTagTimer: target = kTargetTimerFirst + static_cast<int>(value); return value <= 15;
-    case kTagUserFloat: target = kTargetUserFloat; return value < 100;
-    case kTagUserBool: target = kTargetUserBool; return value < 100;
-    default: return false;
+    struct Group { int tag; int first; std::uint32_t count; bool numbered; };
+    static constexpr Group kGroups[] = {
+        {kTagAlarm, kTargetAlarm, 10, false},
+        {kTagAnaOut, kTargetAnaOutFirst, 6, true},
+        {kTagDigOut, kTargetDigOutFirst, 78, true},
+        {kTagTimer, kTargetTimerFirst, 16, true},
+        {kTagUserFloat, kTargetUserFloat, 100, false},
+        {kTagUserBool, kTargetUserBool, 100, false},
+    };
+    for (const Group& g : kGroups) {
+        if (g.tag != tag) continue;
+        if (value >= g.count) return false;
+        // Outputs and timers have a target each; registers share theirs.
+        target = g.first + (g.numbered ? static_cast<int>(value) : 0);
+        index = static_cast<int>(value) + 1;
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -397,7 +415,7 @@ CompileResult CompileEquationSet(const EquationSet& set, const Dictionary& dicti
     if (!pools.reals.empty()) {
         ar.WriteU16(kTagReal);
         ar.WriteU16(static_cast<std::uint16_t>(pools.reals.size()));
-        for (double v : pools.reals) ar.WriteF32(static_cast<float>(v));
+        for (double v : pools.reals) ar.WriteF32(ToSingle(v));
     }
     if (!pools.bytes.empty()) {
         if (filler) pools.bytes.push_back(0);
@@ -456,7 +474,13 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                 for (int i = 0; i < count; ++i) smalls.push_back(ar.ReadU8());
             } else if (tag == kTagReal) {
                 reals.clear();
-                for (int i = 0; i < count; ++i) reals.push_back(SingleAsDecimal(ar.ReadF32()));
+                for (int i = 0; i < count; ++i) {
+                    const std::size_t realAt = ar.Offset();
+                    const float real = ar.ReadF32();
+                    // No line could be typed with it, nor compiled again.
+                    if (!std::isfinite(real)) ar.Fail(ArchiveCause::BadIndex, realAt, "real constant is not a number");
+                    reals.push_back(SingleAsDecimal(real));
+                }
             } else {
                 ar.Fail(ArchiveCause::BadFormat, blockAt, "unknown constant block");
             }

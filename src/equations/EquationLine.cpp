@@ -48,6 +48,17 @@ std::int64_t OperandToInt(double value) {
     return static_cast<std::int64_t>(value);
 }
 
+bool FitsSingle(double value) {
+    if (!std::isfinite(value)) return false;
+    // Halfway between the largest single and 2^128: from here on the
+    // nearest single is infinity.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    const double size = std::fabs(value);
+    if (size >= kOverflow) return false;
+    if (size > std::numeric_limits<float>::max()) return true;
+    return value == 0.0 || static_cast<float>(value) != 0.0f;
+}
+
 std::uint32_t OperandToParamId(double value) {
     const std::int64_t v = OperandToInt(value);
     if (v < 0 || v > 0xFFFFFFFFLL) return 0;

@@ -114,4 +114,8 @@ std::string DescribeExpression(std::string_view expression, const Dictionary& di
 std::int64_t OperandToInt(double value);
 std::uint32_t OperandToParamId(double value);
 
+// Whether the controller's 32-bit real holds the value: finite, not beyond
+// the largest single once rounded, and not a non-zero that would become 0.
+bool FitsSingle(double value);
+
 }  // namespace ferrolyn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -120,6 +121,7 @@ private:
     bool mergedNot_ = false;
 };
 
+// Refusals beyond the language's own list stay: each stops a line whose compiled form would differ from its text.
 ParseResult Parser::Token(const std::string& token, int& c) {
     mergedNot_ = false;
     for (int t = 0; t < kTokenCount; ++t) {
@@ -144,6 +146,9 @@ ParseResult Parser::Token(const std::string& token, int& c) {
             if (IsOperandClass(prev_)) notAfterOperand_ = true;
         }
         if (t == kTokIf && operators_ > 1) return PARSE_OPERATOR_BEFORE_IF;
+        // An alarm's value is the implied 1.0 that IF puts first: a value
+        // written before IF would be dropped and the alarm raised always.
+        if (t == kTokIf && line_.target == kTargetAlarm && operands_ > 0) return PARSE_SYNTAX_ERROR;
         if (t == kTokIf && line_.target == kTargetAlarm && !PutOperand(1.0, kKindInteger))
             return PARSE_TOO_MANY_OPERATIONS;
         return PARSE_OK;
@@ -196,6 +201,9 @@ ParseResult Parser::Token(const std::string& token, int& c) {
     double value = 0;
     if (!ReadNumber(token, value)) return PARSE_UNRECOGNIZED;
     if (value > 255 || value < 0 || token.find('.') != std::string::npos) {
+        // The controller holds reals in 32 bits: a value beyond them would
+        // reach it as infinity, or as 0 when it is too small.
+        if (!FitsSingle(value)) return PARSE_UNRECOGNIZED;
         c = kClassReal;
         if (value < 0 && IsOperandClass(prev_)) {
             // "3 -2": the sign is the operator between two operands.
@@ -205,6 +213,9 @@ ParseResult Parser::Token(const std::string& token, int& c) {
         }
         return PutOperand(value, kKindReal) ? PARSE_OK : PARSE_TOO_MANY_OPERATIONS;
     }
+    // Without a point a number is whole: 15E-1 would reach the controller as
+    // the byte 1, and 1E-50 as 0.
+    if (value != std::floor(value)) return PARSE_UNRECOGNIZED;
     c = kClassSmall;
     return PutOperand(value, kKindInteger) ? PARSE_OK : PARSE_TOO_MANY_OPERATIONS;
 }

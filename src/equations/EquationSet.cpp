@@ -111,6 +111,7 @@ EquationLoadResult LoadEquationSetFile(const std::string& path, const Dictionary
     }
     // Only the extension tells an older file: both generations share the
     // file's header and layout.
+    // By the extension alone: "eqx" elsewhere in a path (a folder, a name) would convert a current set.
     if (IsLegacyPath(DocumentTypeOf(DocumentKind::EquationSet), path)) {
         std::vector<CEquation>& lines = loaded.MutableLines();
         for (std::size_t n = 0; n < lines.size(); ++n) {

@@ -50,6 +50,30 @@ TEST(HidCardDataTest, DecodeReadsFacilityAndCardAsHex) {
         }
 }
 
+// A typed field is taken whole or refused: never cut to fit its range.
+TEST(HidCardDataTest, FieldsOutsideTheirRangeAreRefused) {
+    struct Case {
+        const char* text;
+        int maximum;
+        const char* refusal;
+        int value;
+    } cases[] = {
+        {"255", 255, "", 255},
+        {" 0 ", 255, "", 0},
+        {"300", 255, "Please enter an integer between 0 and 255.", 0},
+        {"70000", 65535, "Please enter an integer between 0 and 65535.", 0},
+        {"-1", 65535, "Please enter an integer between 0 and 65535.", 0},
+        {"99999999999", 65535, "Please enter an integer.", 0},
+        {"", 255, "Please enter an integer.", 0},
+        {"3O", 255, "Please enter an integer.", 0},
+    };
+    for (const Case& c : cases) {
+        int value = 0;
+        EXPECT_EQ(CheckHidField(c.text, c.maximum, value), c.refusal) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(CardChecksTest, CardDataAndPin) {
     EXPECT_EQ(CheckCardData("1a2B"), "");
     EXPECT_EQ(CheckCardData("  1a2B"), "");

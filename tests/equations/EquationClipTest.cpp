@@ -91,5 +91,46 @@ TEST(EquationClip, BlocksALineCannotHoldAreRefused) {
     EXPECT_FALSE(Decode(nan).has_value());
 }
 
+// Our own format: the block, then the line's text, so a comment keeps it.
+TEST(EquationClip, TheLineFormatCarriesTheText) {
+    const CEquation comment = Comment(";  check pumps \xE2\x80\x94 daily");
+    const CEquation bare = Comment("no prefix, 100%");
+    const CEquation pumpLine = PumpsSet().Lines()[2];
+    for (const CEquation* line : {&comment, &bare, &pumpLine}) {
+        const Bytes b = EncodeEquationLineClip(*line);
+        EXPECT_EQ(Bytes(b.begin(), b.begin() + 112), Block(*line));
+        const std::optional<CEquation> back = DecodeEquationLineClip(b.data(), b.size());
+        ASSERT_TRUE(back.has_value()) << line->displayText;
+        EXPECT_EQ(*back, *line);
+    }
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::optional<std::string> text;  // none: refused
+    };
+    Bytes refusedBlock = Block(comment);
+    PutU32(refusedBlock, 8, 107);
+    const std::string longest(kMaxEquationClipText, 'x');
+    const Case cases[] = {
+        {"block alone", Block(comment), std::string()},
+        {"shorter than the block", Bytes(111, 0), std::nullopt},
+        {"block a line cannot hold", refusedBlock, std::nullopt},
+        {"malformed text", [&] { Bytes b = Block(comment); b.push_back('a'); b.push_back(0xFF); return b; }(),
+         std::string("a\xEF\xBF\xBD")},
+        {"longest text", [&] { Bytes b = Block(comment); b.insert(b.end(), longest.begin(), longest.end()); return b; }(),
+         longest},
+        {"text too long", [&] { Bytes b = Block(comment); b.insert(b.end(), kMaxEquationClipText + 1, 'x'); return b; }(),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CEquation> line = DecodeEquationLineClip(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(line.has_value(), c.text.has_value()) << c.what;
+        if (line) {
+            EXPECT_EQ(line->displayText, *c.text) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ferrolyn::test

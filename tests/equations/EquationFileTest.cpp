@@ -6,6 +6,12 @@
 #include <fstream>
 
 #include "EquationTestSupport.h"
+#include "equations/EquationEdit.h"
+#include "model/ColumnInfo.h"
+#include "model/Param.h"
+#include "reports/DataItemChoice.h"
+#include "reports/DataItemOffsets.h"
+#include "reports/ReportEditRules.h"
 #include "Sha256.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
@@ -257,25 +263,30 @@ TEST(EquationFile, ReadingNumbersTemporariesByFirstUse) {
 // is appended.
 TEST(EquationFile, DamagedFilesAreRefused) {
     const Bytes good = CompileEquationSet(PumpsSet(), Dict()).bytes;
-    struct Case { const char* name; std::size_t at; std::uint8_t value; const char* reason; };
+    struct Case { const char* name; std::size_t at; Bytes value; const char* reason; };
     const std::size_t rec = kEquationHeaderSize;
     const Case cases[] = {
-        {"magic", 0, 'X', "not a controller equation file"},
-        {"count", 24, 9, "more equation records"},
-        {"tag", rec + 5, 0x63, "operand tag out of range"},
-        {"operator code", rec + 30, 0x50, "names no operator"},
-        {"byte pool index", rec + 14, 9, "outside its pool"},
-        {"temporary", rec + 100 + 10, 7, "temporary names no line"},
-        {"register", rec + 10, 200, "operand tag out of range"},
-        {"end record", rec + 150 + 2, 1, "missing end record"},
-        {"pool tag", rec + 200, 0x33, "unknown constant block"},
-        {"table name", good.size() - 54, 'x', "zero"},
+        {"magic", 0, {'X'}, "not a controller equation file"},
+        {"count", 24, {9}, "more equation records"},
+        {"tag", rec + 5, {0x63}, "operand tag out of range"},
+        {"operator code", rec + 30, {0x50}, "names no operator"},
+        {"byte pool index", rec + 14, {9}, "outside its pool"},
+        {"temporary", rec + 100 + 10, {7}, "temporary names no line"},
+        {"register", rec + 10, {200}, "operand tag out of range"},
+        // The largest 32-bit numbers in a register operand and in a target.
+        {"register number", rec + 10, {0xFF, 0xFF, 0xFF, 0x7F}, "operand tag out of range"},
+        {"target number", rec + 50 + 18, {0xFF, 0xFF, 0xFF, 0xFF}, "operand tag out of range"},
+        {"end record", rec + 150 + 2, {1}, "missing end record"},
+        {"pool tag", rec + 200, {0x33}, "unknown constant block"},
+        // The real 2.5 made infinite, then not a number.
+        {"infinite real", rec + 200 + 4, {0, 0, 0x80, 0x7F}, "real constant is not a number"},
+        {"undefined real", rec + 200 + 4, {0, 0, 0xC0, 0x7F}, "real constant is not a number"},
+        {"table name", good.size() - 103, Bytes(50, 'x'), "zero"},
     };
     for (const Case& c : cases) {
         Bytes bad = good;
-        ASSERT_LT(c.at, bad.size()) << c.name;
-        if (std::string(c.name) == "table name") std::fill(bad.end() - 103, bad.end() - 53, 'x');
-        else bad[c.at] = c.value;
+        ASSERT_LE(c.at + c.value.size(), bad.size()) << c.name;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + static_cast<long>(c.at));
         EquationSet read;
         read.Append(Comment(";  keep"));
         const DecodeResult d = DecodeEquationFile(bad, Dict(), read);
@@ -293,6 +304,57 @@ TEST(EquationFile, AnOldCodeWithNotFlagReadsAsNotNot) {
     EquationSet read;
     ASSERT_TRUE(DecodeEquationFile(b, Dict(), read).ok);
     EXPECT_EQ(read.Lines()[0].op[0], kTokNot | kNotFlag);
+}
+
+// A reference the line dialog puts in, for every column it offers at the
+// first and the last instance its data-item dialog takes, comes back from
+// the controller file as the same number.
+TEST(EquationFile, EveryOfferedReferenceKeepsItsNumberThroughTheControllerFile) {
+    const DataItemChoice choice = DataItemChoice::Build(BuiltTemplate::Dict(true), kEditorMaskEquations);
+    ASSERT_FALSE(choice.empty());
+    EquationSet set;
+    for (const auto& columns : choice.columns) {
+        for (const ColumnInfo* column : columns) {
+            // The line dialog's data-item dialog offers no arm offsets.
+            DataItemOffsets offsets(Dict(), false);
+            offsets.Select(column);
+            for (bool last : {false, true}) {
+                std::array<std::string, 3> texts;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const OffsetField& f = offsets.Fields()[k];
+                    texts[k] = f.inUse ? std::to_string(last ? f.maximum : 1) : f.text;
+                }
+                const DataItemOffsets::Outcome chosen = offsets.Accept(texts);
+                ASSERT_TRUE(chosen.message.empty()) << column->tableName << "." << column->columnName;
+                const std::uint32_t id = ParameterReference(RegisterOf(*column, chosen.row, chosen.product), Dict());
+                CEquation line = MakeLine(kTargetUserFloat, 1, {{double(id), kKindReference, 0}});
+                // Text parameters without names for their values are no operands.
+                // A column the parameter tree leaves out, or a text without
+                // names for its values, is no operand (the dialog shows why).
+                const CParam* param = Dict().FindParamById(id);
+                if (!param || (param->GetDataType() == kTypeText && param->EnumTexts().empty())) continue;
+                const LineValidation v = ValidateLine(line, line.GetExpressionText(), set, Dict());
+                ASSERT_TRUE(v.valid) << column->tableName << "." << column->columnName << ": " << v.preview;
+                set.Append(line);
+            }
+        }
+    }
+    ASSERT_GT(set.Lines().size(), 100u);
+    const CompileResult c = CompileEquationSet(set, Dict(), false);
+    ASSERT_TRUE(c.ok) << c.message;
+    EquationSet read;
+    const DecodeResult d = DecodeEquationFile(c.bytes, Dict(), read);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_TRUE(d.warnings.empty());
+    ASSERT_EQ(read.Lines().size(), set.Lines().size());
+    int changed = 0;
+    for (std::size_t i = 0; i < set.Lines().size(); ++i) {
+        const auto sent = OperandToParamId(set.Lines()[i].operand[0]);
+        const auto back = OperandToParamId(read.Lines()[i].operand[0]);
+        if (sent == back) continue;
+        if (++changed <= 10) ADD_FAILURE() << std::hex << sent << " came back as " << back;
+    }
+    EXPECT_EQ(changed, 0);
 }
 
 TEST(EquationFile, UnknownParameterWarnsAndReadsZero) {

@@ -60,6 +60,23 @@ TEST(EquationParser, ResultsAndStoppingTokens) {
         {"1E999", 0, 2, "1E999"},
         {"SQRT USERFLOAT1", 0, 0, "USERFLOAT1"},
         {"IFF", 0, 6, "IFF"},
+        // An alarm's value is the implied 1.0: one written before IF would
+        // be dropped and the alarm raised always.
+        {"TRUE IF FALSE", 82, 5, "IF"},
+        {"USERBOOL1 IF NOT USERBOOL2", 82, 5, "IF"},
+        // Reals the controller's 32 bits hold, and the first beyond them.
+        {"3.4028235E38", 2, 0, "3.4028235E38"},
+        {"USERFLOAT1 * 3.40282357E38", 2, 2, "3.40282357E38"},
+        {"-1E39", 2, 2, "-1E39"},
+        {"-1E-45", 2, 0, "-1E-45"},
+        {"-1E-46", 2, 2, "-1E-46"},
+        {"0.00000000000000000000000000000000000000000000001", 2, 2,
+         "0.00000000000000000000000000000000000000000000001"},
+        {"0.0", 2, 0, "0.0"},
+        // Without a point a number is whole: these would reach the
+        // controller as the bytes 0 and 1.
+        {"USERFLOAT1 + 1E-50", 2, 2, "1E-50"},
+        {"15E-1", 2, 2, "15E-1"},
     };
     const EquationSet set = Temporaries();
     for (const Case& c : cases) {
@@ -132,6 +149,8 @@ TEST(EquationParser, ValidationTextsAndLimits) {
         {kTargetComment, 1, "check pumps", true, "check pumps", ";  check pumps"},
         {kTargetComment, 1, ";  check pumps", true, ";  check pumps", ";  check pumps"},
         {kTargetComment, 1, "100%", true, "100%", ";  100%"},
+        {82, 3, "true if false", false, "", "Error 5 - SYNTAX ERROR"},
+        {3, 1, "userfloat1*1e39", false, "", "Error 2 - UNRECOGNIZED ENTRY"},
         // Reals keep value and kind through their text.
         {3, 1, "userfloat1*12345.678", true, "USERFLOAT1 * 12345.678 ", nullptr},
         {3, 1, "userfloat1*2.0", true, "USERFLOAT1 * 2.0 ", nullptr},

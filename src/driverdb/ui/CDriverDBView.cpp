@@ -24,6 +24,7 @@
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
+#include "views/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 
@@ -93,7 +94,7 @@ bool CDriverDBView::OnCreate(wxDocument* doc, long flags) {
         else e.Skip();
     });
     list_->Bind(FERROLYN_EVT_FIND_REQUEST, &CDriverDBView::OnFindRequest, this);
-    for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND})
+    for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND, ID_FILE_PRINT})
         Bind(wxEVT_MENU, &CDriverDBView::OnCommand, this, id);
     for (int id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_FIND})
         Bind(wxEVT_UPDATE_UI, &CDriverDBView::UpdateCommand, this, id);
@@ -280,6 +281,13 @@ void CDriverDBView::OnCommand(wxCommandEvent& event) {
     case ID_EDIT_CUT: OnEditCut(); break;
     case ID_EDIT_PASTE: OnEditPaste(); break;
     case ID_EDIT_FIND: OnEditFind(); break;
+    case ID_FILE_PRINT: {
+        // Every card, whatever the dialog's choice: it offers no page
+        // numbers, and its Selection prints the whole list too.
+        std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+        if (printout) PrintWithoutPageRange(frame_, *printout, true, true);
+        break;
+    }
     default: event.Skip();
     }
 }

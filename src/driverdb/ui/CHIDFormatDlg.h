@@ -21,8 +21,9 @@ public:
     int Facility() const { return facility_; }
     int Card() const { return card_; }
 
-    // OK's work: the range checks, then the encoding. False keeps the
-    // dialog open.
+    // OK's work: the range checks, then the encoding. A field outside its
+    // range is refused with a message and keeps the focus, and the dialog
+    // stays open (false).
     bool Accept();
 
     wxTextCtrl* HeaderCtrl() const { return headerCtrl_; }
@@ -31,6 +32,7 @@ public:
 
 private:
     void OnOK(wxCommandEvent& event);
+    bool Refuse(const std::string& text, wxTextCtrl* field);
 
     std::string cardData_;
     int header_ = 2;

@@ -13,8 +13,8 @@
 #include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
-#include "resources/CommandIds.h"
 #include "shell/Messages.h"
+#include "shell/ui/DialogHelp.h"
 
 namespace ferrolyn {
 
@@ -98,10 +98,7 @@ CEquationDlg::CEquationDlg(wxWindow* parent, const EquationSet& set, const Dicti
         // After the focus has settled: the refill must not fight the change.
         CallAfter([this] { OnIndexLeft(); });
     });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxCommandEvent help(wxEVT_MENU, ID_HELP);
-        if (wxWindow* frame = wxGetTopLevelParent(GetParent())) frame->GetEventHandler()->ProcessEvent(help);
-    }, kHelpButton);
+    BindHelpButton(*this, kHelpButton);
 }
 
 void CEquationDlg::SetLine(const CEquation& line) {
@@ -110,6 +107,7 @@ void CEquationDlg::SetLine(const CEquation& line) {
     preview_ = line_.displayText;
     ValidateLine();
     FillControls();
+    index_->Enable(EquationIndexEditable(line_.target));
     expressionCtrl_->SetFocus();
     expressionCtrl_->SelectAll();
 }
@@ -135,7 +133,6 @@ void CEquationDlg::ReadControls() {
 void CEquationDlg::FillControls() {
     target_->SetSelection(line_.target >= 0 && line_.target < kTargetCount ? line_.target : wxNOT_FOUND);
     index_->ChangeValue(wxString::Format("%d", static_cast<int>(line_.index)));
-    index_->Enable(EquationIndexEditable(line_.target));
     disable_->SetValue(line_.disabled != 0);
     previewCtrl_->SetLabelText(ToWx(preview_));
     // Rewriting an unchanged text would move the caret to its start.
@@ -179,6 +176,7 @@ void CEquationDlg::OnTargetChanged() {
     StoreExpression();
     ValidateLine();
     FillControls();
+    index_->Enable(EquationIndexEditableOnChoice(line_.target));
 }
 
 void CEquationDlg::OnIndexLeft() {
@@ -212,7 +210,8 @@ void CEquationDlg::OnRegisterButton() {
 }
 
 void CEquationDlg::InsertRegister(const ColumnInfo& column, int row, int product) {
-    expressionCtrl_->WriteText(ToWx(EquationRegisterText(RegisterOf(column, row, product))));
+    expressionCtrl_->WriteText(
+        ToWx(EquationRegisterText(ParameterReference(RegisterOf(column, row, product), dictionary_))));
     ReadControls();
     StoreExpression();
     ValidateLine();

@@ -35,6 +35,30 @@ ClipboardBlock& EquationClipboard() {
     return *block;
 }
 
+// The block with the line's text: a comment keeps its words through Paste.
+ClipboardBlock& EquationLineClipboard() {
+    static ClipboardBlock* block = new ClipboardBlock(kEquationLineClipFormatName);  // lives as long as the program
+    return *block;
+}
+
+// Both formats; false (after the message) when the clipboard took neither.
+bool CopyToClipboard(const CEquation& line) {
+    const EquationClipImage image = EncodeEquationClip(line);
+    if (EquationClipboard().PutWith(std::vector<uint8_t>(image.begin(), image.end()), EquationLineClipboard(),
+                                    EncodeEquationLineClip(line)))
+        return true;
+    ShowPlainMessage("An error has occured while copying. Please try again.");
+    return false;
+}
+
+// Our own format first; the bare block, from another program, has no text.
+std::optional<CEquation> LineFromClipboard() {
+    const std::vector<uint8_t> withText = EquationLineClipboard().Get();
+    if (std::optional<CEquation> line = DecodeEquationLineClip(withText.data(), withText.size())) return line;
+    const std::vector<uint8_t> block = EquationClipboard().Get();
+    return DecodeEquationClip(block.data(), block.size());
+}
+
 
 // The commands that need a selected line (and an idle program).
 constexpr int kSelectionCommands[] = {ID_EDIT_LINE,       ID_EQUATION_EDIT,        ID_EDIT_COPY,
@@ -203,9 +227,7 @@ void CEquationView::OnEditCopy() {
     CEquationDoc* doc = GetDocument();
     const std::optional<size_t> row = SelectedRow();
     if (BusyFlag() || !doc || !row || *row >= doc->Set().Lines().size()) return;
-    const EquationClipImage image = EncodeEquationClip(doc->Set().Lines()[*row]);
-    if (!EquationClipboard().Put(std::vector<uint8_t>(image.begin(), image.end())))
-        ShowPlainMessage("An error has occured while copying. Please try again.");
+    CopyToClipboard(doc->Set().Lines()[*row]);
 }
 
 void CEquationView::OnEditCut() {
@@ -213,12 +235,7 @@ void CEquationView::OnEditCut() {
     const std::optional<size_t> row = SelectedRow();
     if (BusyFlag() || !doc || !row || *row >= doc->Set().Lines().size()) return;
     // A line that did not reach the clipboard is not removed.
-    const EquationClipImage image = EncodeEquationClip(doc->Set().Lines()[*row]);
-    if (!EquationClipboard().Put(std::vector<uint8_t>(image.begin(), image.end()))) {
-        ShowPlainMessage("An error has occured while copying. Please try again.");
-        return;
-    }
-    RemoveSelected();
+    if (CopyToClipboard(doc->Set().Lines()[*row])) RemoveSelected();
 }
 
 void CEquationView::OnEditPaste() {
@@ -228,12 +245,12 @@ void CEquationView::OnEditPaste() {
         ShowMessage(kMaxEquationLinesText);
         return;
     }
-    const std::vector<uint8_t> block = EquationClipboard().Get();
-    std::optional<CEquation> line = DecodeEquationClip(block.data(), block.size());
+    std::optional<CEquation> line = LineFromClipboard();
     if (!line) return;
-    // The block carries no text: validation builds it.
+    // Validation builds the text of a valid line; one that fails keeps the
+    // copied text, or "?" when the block came without one.
     const std::string text = RefreshLineText(*line, doc->Set(), doc->Dict());
-    if (text == kInvalidLineText) line->displayText = text;
+    if (text == kInvalidLineText && line->displayText.empty()) line->displayText = text;
     AddLine(std::move(*line), text);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/WxText.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/Messages.h"
+#include "shell/ui/DialogHelp.h"
 
 namespace ferrolyn {
 namespace {
@@ -88,8 +89,9 @@ CReportItemAdvancedDlg::CReportItemAdvancedDlg(wxWindow* parent, const DataItemC
     top->Add(grid, 0, wxEXPAND | wxALL, 10);
     offset_ = new wxCheckBox(this, 1032, "Use reference register's value for the offset for this item");
     top->Add(offset_, 0, wxLEFT | wxRIGHT, 10);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    BindHelpButton(*this, wxID_HELP);
 
     condition_->SetSelection(fields_.printCondition >= 0 && fields_.printCondition < 9 ? fields_.printCondition : 0);
     offset_->SetValue(fields_.offsetFlag);
@@ -182,9 +184,11 @@ CReportItemDlg::CReportItemDlg(wxWindow* parent, const DataItemChoice& choice, c
     buttons->Add(advanced_);
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_HELP, "Help"));
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    BindHelpButton(*this, wxID_HELP);
 
     preview_.kind = fields_.kind;
     preview_.column = fields_.column_;

@@ -31,6 +31,25 @@ bool ClipboardBlock::Put(const std::vector<uint8_t>& block) {
     return ok;
 }
 
+bool ClipboardBlock::PutWith(const std::vector<uint8_t>& block, ClipboardBlock& other,
+                             const std::vector<uint8_t>& otherBlock) {
+    wxClipboardLocker lock;
+    if (!lock) return false;
+    auto* both = new wxDataObjectComposite;
+    auto* preferred = new wxCustomDataObject(other.format_);
+    preferred->SetData(otherBlock.size(), otherBlock.data());
+    both->Add(preferred, true);
+    auto* plain = new wxCustomDataObject(format_);
+    plain->SetData(block.size(), block.data());
+    both->Add(plain);
+    const bool ok = wxTheClipboard->SetData(both);  // the clipboard owns the objects
+    if (ok) {
+        Store(true);
+        other.Store(true);
+    }
+    return ok;
+}
+
 std::vector<uint8_t> ClipboardBlock::Get() {
     std::vector<uint8_t> block;
     wxClipboardLocker lock;

@@ -24,6 +24,9 @@ public:
     // Replaces the clipboard's contents with the block; false when the
     // clipboard could not be opened or would not take it.
     bool Put(const std::vector<uint8_t>& block);
+    // As Put, with a second format's block offered beside it (a richer form
+    // the program prefers, while other programs read this one).
+    bool PutWith(const std::vector<uint8_t>& block, ClipboardBlock& other, const std::vector<uint8_t>& otherBlock);
     // The block on the clipboard; empty when there is none.
     std::vector<uint8_t> Get();
 

@@ -7,6 +7,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include <cstring>
+#include <optional>
 
 namespace ferrolyn {
 
@@ -23,9 +24,13 @@ void DropPreview(GtkPrintUnixDialog* dialog) {
         gtk_widget_hide(preview);
 }
 
-// Set while a print of a whole document runs its dialog.
-bool& WholeDocumentOnly() {
-    static bool only = false;
+// What the dialog of a whole document's print offers beyond all pages; none
+// outside such a print.
+struct WholeDocument {
+    bool selection = false;
+};
+std::optional<WholeDocument>& WholeDocumentOnly() {
+    static std::optional<WholeDocument> only;
     return only;
 }
 
@@ -50,11 +55,18 @@ GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
     return search.found;
 }
 
-// The page range and the selection cannot be chosen: the toolkit would print
-// nothing for them, without a word.
-void DropRanges(GtkPrintUnixDialog* dialog) {
-    for (const char* name : {"page_range_radio", "page_range_entry", "selection_radio"})
+// The page range cannot be chosen, nor the selection unless the print offers
+// it (it prints the whole document then): the toolkit would print nothing for
+// them, without a word. Its dialog may open on a page range: all pages it is.
+void DropRanges(GtkPrintUnixDialog* dialog, const WholeDocument& whole) {
+    gtk_print_unix_dialog_set_support_selection(dialog, whole.selection);
+    gtk_print_unix_dialog_set_has_selection(dialog, whole.selection);
+    if (GtkWidget* all = FindNamed(GTK_WIDGET(dialog), "all_pages_radio"))
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(all), TRUE);
+    for (const char* name : {"page_range_radio", "page_range_entry", "selection_radio"}) {
+        if (std::strcmp(name, "selection_radio") == 0 && whole.selection) continue;
         if (GtkWidget* w = FindNamed(GTK_WIDGET(dialog), name)) gtk_widget_set_sensitive(w, FALSE);
+    }
 }
 
 // Runs whenever a widget is mapped; the print dialog is created and shown
@@ -64,7 +76,7 @@ gboolean OnMap(GSignalInvocationHint*, guint count, const GValue* params, gpoint
         auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
         if (object && GTK_IS_PRINT_UNIX_DIALOG(object)) {
             DropPreview(GTK_PRINT_UNIX_DIALOG(object));
-            if (WholeDocumentOnly()) DropRanges(GTK_PRINT_UNIX_DIALOG(object));
+            if (WholeDocumentOnly()) DropRanges(GTK_PRINT_UNIX_DIALOG(object), *WholeDocumentOnly());
         }
     }
     return TRUE;  // stay installed
@@ -82,17 +94,18 @@ void OfferNoPrintPreview() {
     if (map) g_signal_add_emission_hook(map, 0, OnMap, nullptr, nullptr);
 }
 
-bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt) {
+bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt, bool offerSelection) {
     OfferNoPrintPreview();
     wxPrintDialogData data;
     data.EnablePageNumbers(false);
-    data.EnableSelection(false);
+    data.EnableSelection(offerSelection);
     wxPrinter printer(&data);
     // The toolkit's dialog does not follow the two settings above.
-    WholeDocumentOnly() = true;
-    const bool printed = printer.Print(parent, &printout, prompt);
-    WholeDocumentOnly() = false;
-    return printed;
+    struct Shown {
+        explicit Shown(bool selection) { WholeDocumentOnly() = WholeDocument{selection}; }
+        ~Shown() { WholeDocumentOnly().reset(); }
+    } shown(offerSelection);
+    return printer.Print(parent, &printout, prompt);
 }
 
 }  // namespace ferrolyn

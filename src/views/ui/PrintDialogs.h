@@ -11,8 +11,9 @@ namespace ferrolyn {
 void OfferNoPrintPreview();
 
 // Prints a whole document: the print dialog (when prompt) offers neither a
-// page range nor a selection, and no Preview. False when the user cancelled
-// or printing failed.
-bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt);
+// page range nor a selection, and no Preview. offerSelection: the dialog
+// offers Selection as well, which prints the whole document too. False when
+// the user cancelled or printing failed.
+bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt, bool offerSelection = false);
 
 }  // namespace ferrolyn
