@@ -1,6 +1,7 @@
 // The driver database window, its card and HID dialogs, driven through
 // their handlers under a display.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
@@ -11,6 +12,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "PrintDialogWatch.h"
 #include "Screenshot.h"
 #include "driverdb/CardList.h"
 #include "driverdb/DriverDbFile.h"
@@ -129,6 +131,118 @@ TEST(DriverDbWindow, AddingACardThroughTheDialog) {
     EXPECT_TRUE(view->EditCard(0));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->Cards()[0].pin, "0007");
+    Close(t, doc);
+}
+
+// A facility code or card number beyond its range is refused at its field,
+// as typed, and the dialog stays open; the card gets the numbers only once
+// both fit.
+TEST(DriverDbWindow, HidFieldsBeyondTheirRangeAreRefusedAtTheField) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    CDriverDBDoc* doc = NewDriverDb(t);
+    ASSERT_NE(doc, nullptr);
+    CDriverDBView* view = ViewOf(doc);
+    int hidDialogs = 0;
+    view->runEditDialog = [&](CDriverDBEditDlg& dlg) {
+        dlg.runHidDialog = [&](CHIDFormatDlg& hid) {
+            ++hidDialogs;
+            // Only a window on the screen takes the focus.
+            hid.Show();
+            t.Pump();
+            struct Step {
+                const char* facility;
+                const char* card;
+                wxTextCtrl* refusedAt;
+                const char* message;
+            };
+            const Step steps[] = {
+                {"300", "7000", hid.FacilityCtrl(), "Please enter an integer between 0 and 255."},
+                {"30", "70000", hid.CardCtrl(), "Please enter an integer between 0 and 65535."},
+                {"30", "7000", nullptr, ""},
+            };
+            for (const Step& step : steps) {
+                t.messages.Clear();
+                hid.FacilityCtrl()->ChangeValue(step.facility);
+                hid.CardCtrl()->ChangeValue(step.card);
+                const bool accepted = hid.Accept();
+                t.Pump();
+                EXPECT_EQ(accepted, step.refusedAt == nullptr) << step.facility << " " << step.card;
+                if (accepted) break;
+                EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{step.message});
+                EXPECT_EQ(wxWindow::FindFocus(), step.refusedAt) << step.message;
+                EXPECT_EQ(step.refusedAt->GetStringSelection(), step.refusedAt->GetValue());
+                EXPECT_EQ(hid.FacilityCtrl()->GetValue(), step.facility);
+                EXPECT_EQ(hid.CardCtrl()->GetValue(), step.card);
+                EXPECT_TRUE(hid.IsShown());
+                EXPECT_EQ(hid.CardData(), "002070000");
+            }
+            hid.Hide();
+            return wxID_OK;
+        };
+        dlg.EnterHidFormat();
+        EXPECT_EQ(dlg.CardDataCtrl()->GetValue(), "0031E1B58");
+        return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+    };
+    view->List()->SetFocus();
+    wxListEvent enter(wxEVT_LIST_ITEM_ACTIVATED, view->List()->GetId());
+    enter.m_itemIndex = 0;
+    view->List()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(hidDialogs, 1);
+    ASSERT_EQ(doc->GetCardCount(), 1u);
+    EXPECT_EQ(view->List()->GetItemCount(), 2);
+    EXPECT_EQ(view->List()->GetItemText(0, 0), "0031E1B58");
+    EXPECT_EQ(view->List()->GetItemText(0, 1), "7000");
+
+    const std::string path = folder.File("hid.tw4ddb");
+    view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
+    view->OnFileSave();
+    ASSERT_FALSE(doc->IsModified());
+    std::vector<CardRecord> saved;
+    std::string error;
+    ASSERT_TRUE(LoadDriverDb(path, saved, error)) << error;
+    EXPECT_EQ(saved, (std::vector<CardRecord>{{"0031E1B58", "7000", "0000", "", "", ""}}));
+    Close(t, doc);
+}
+
+// The HID dialog's Help asks the program's help, past the card dialog that
+// opened it; the print dialog offers no page numbers but a Selection, which
+// prints every card too.
+TEST(DriverDbWindow, HidHelpAndThePrintDialog) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CDriverDBDoc* doc = NewDriverDb(t);
+    ASSERT_NE(doc, nullptr);
+    CDriverDBView* view = ViewOf(doc);
+    int helps = 0;
+    t.Frame().Bind(wxEVT_MENU, [&](wxCommandEvent& e) { ++helps, e.Skip(); }, ID_HELP);
+    view->runEditDialog = [&](CDriverDBEditDlg& dlg) {
+        dlg.runHidDialog = [&](CHIDFormatDlg& hid) {
+            auto* help = dynamic_cast<wxButton*>(hid.FindWindow(wxID_HELP));
+            EXPECT_NE(help, nullptr);
+            if (!help) return wxID_CANCEL;
+            EXPECT_TRUE(help->IsShown());
+            EXPECT_EQ(help->GetLabelText(), "Help");
+            wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+            click.SetEventObject(help);
+            help->GetEventHandler()->ProcessEvent(click);
+            return wxID_CANCEL;
+        };
+        dlg.EnterHidFormat();
+        return wxID_CANCEL;
+    };
+    view->EditCard(0);
+    EXPECT_EQ(helps, 1);
+
+    Fill(doc, 3);
+    ViewOf(doc)->ChildFrame()->Activate();
+    t.Pump();
+    const test::RangeShown shown = test::ShownRanges([&] { t.Frame().DispatchCommand(ID_FILE_PRINT); });
+    ASSERT_TRUE(shown.shown);
+    EXPECT_TRUE(shown.allPages);
+    EXPECT_FALSE(shown.pageRange);
+    EXPECT_TRUE(shown.selection);
     Close(t, doc);
 }
 

@@ -1,6 +1,7 @@
 // The equation window, its line and options dialogs and the document's
 // commands, driven through their handlers under a display.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
@@ -26,6 +27,8 @@
 #include "equations/ui/CEquationOptionsDlg.h"
 #include "equations/ui/CEquationView.h"
 #include "model/Dictionary.h"
+#include "model/Param.h"
+#include "reports/DataItemOffsets.h"
 #include "reports/DataItemChoice.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
@@ -477,52 +480,39 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     Close(t, doc);
 }
 
-// Push All and Pull All through the program's transfer dialog against the
-// simulated controller's file server.
-TEST(EquationWindow, PushAndPullThroughTheControllersFileServer) {
-    FrameTestApp t;
-    t.realTransferRunner = true;
-    ASSERT_TRUE(StartOffline(t));
+// The program's own transfer dialog against a simulated controller's file
+// server on its own loopback address, through a configuration document online
+// over the network.
+std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address) {
     auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    ASSERT_NE(runner, nullptr);
+    if (!runner) return nullptr;
     constexpr unsigned kFtpPort = 2121;
     runner->ftpPort = kFtpPort;
     runner->ftpTimeoutSeconds = 5;
     sim::SimulatorOptions options;
-    options.address = "127.0.46.1";
+    options.address = address;
     options.ftp = true;
     options.ftpPort = kFtpPort;
     options.loadTemplate = false;
-    sim::Simulator sim(options);
-    sim.Start();
+    auto sim = std::make_unique<sim::Simulator>(options);
+    sim->Start();
     TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
-    config->ip = "127.0.46.1";
+    config->ip = address;
     t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    return sim;
+}
 
-    test::ScratchFolder folder;
-    const std::string path = folder.File("pumps.tw4equ");
-    WriteFile(path, StoreEquationSetBytes(PumpsSet()));
-    CEquationDoc* doc = Open(t, path);
-    ASSERT_NE(doc, nullptr);
+// Push All of the document, then Pull All into a new document saved as
+// pulled; the pulled document, or null.
+CEquationDoc* PushAndPull(FrameTestApp& t, CEquationDoc* doc, const std::string& pulled) {
+    bool seen = false;
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
-    bool seen = false;
     test::WhenTransferDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
-    ASSERT_TRUE(sim.File("equation.cfg"));
-    const std::string sent = *sim.File("equation.cfg");
-    EXPECT_EQ(sent.size(), 351u);
-    EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(sent.begin(), sent.end())),
-              "4e5d4628bcf36c6f51303cb882c9b5b73366e7536107b47d52ac2dfafb87d80c");
-    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
-
-    // The pulled set opens as a new document; this one is not changed.
-    t.messages.Clear();
-    const std::string pulled = folder.File("pulled.tw4equ");
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
+    EXPECT_TRUE(seen);
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     seen = false;
@@ -532,18 +522,178 @@ TEST(EquationWindow, PushAndPullThroughTheControllersFileServer) {
             dlg.Start();
         },
         seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
-    CEquationDoc* opened = nullptr;
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
+    EXPECT_TRUE(seen);
     for (wxDocument* d : t.Docs().GetDocumentsVector())
-        if (d->GetFilename().utf8_string() == pulled) opened = dynamic_cast<CEquationDoc*>(d);
+        if (d->GetFilename().utf8_string() == pulled) return dynamic_cast<CEquationDoc*>(d);
+    return nullptr;
+}
+
+// Push All and Pull All through the program's transfer dialog against the
+// simulated controller's file server.
+TEST(EquationWindow, PushAndPullThroughTheControllersFileServer) {
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    const std::unique_ptr<sim::Simulator> sim = StartFileServer(t, "127.0.46.1");
+    ASSERT_NE(sim, nullptr);
+
+    test::ScratchFolder folder;
+    const std::string path = folder.File("pumps.tw4equ");
+    WriteFile(path, StoreEquationSetBytes(PumpsSet()));
+    CEquationDoc* doc = Open(t, path);
+    ASSERT_NE(doc, nullptr);
+    const std::string pulled = folder.File("pulled.tw4equ");
+    CEquationDoc* opened = PushAndPull(t, doc, pulled);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>(2, "File transfer complete."));
+    ASSERT_TRUE(sim->File("equation.cfg"));
+    const std::string sent = *sim->File("equation.cfg");
+    EXPECT_EQ(sent.size(), 351u);
+    EXPECT_EQ(test::Sha256Hex(std::vector<std::uint8_t>(sent.begin(), sent.end())),
+              "4e5d4628bcf36c6f51303cb882c9b5b73366e7536107b47d52ac2dfafb87d80c");
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+
+    // The pulled set opens as a new document; this one is not changed.
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->Set().Lines().size(), 3u);
     // The controller keeps ON as the byte 1.
     EXPECT_EQ(ViewOf(opened)->RowTexts()[2], "DIGOUT7 = 1 IF TEMPBOOL1");
     EXPECT_EQ(doc->Set().Lines().size(), 4u);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// Chooses the column in the data-item dialog with every offset at its last
+// instance, as a user would.
+int ChooseLastInstance(CReportParamBrowseDlg& browser, const ColumnInfo& table, const ColumnInfo& column) {
+    wxTreeCtrl* tree = browser.Tree();
+    wxTreeItemIdValue cookie, inner;
+    for (wxTreeItemId t = tree->GetFirstChild(tree->GetRootItem(), cookie); t.IsOk(); t = tree->GetNextSibling(t)) {
+        if (tree->GetItemText(t) != wxString::FromUTF8(table.label)) continue;
+        for (wxTreeItemId c = tree->GetFirstChild(t, inner); c.IsOk(); c = tree->GetNextSibling(c))
+            if (tree->GetItemText(c) == wxString::FromUTF8(column.displayName)) tree->SelectItem(c);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const OffsetField& field = browser.Offsets().Fields()[static_cast<size_t>(k)];
+        if (field.inUse) browser.OffsetCtrl(k)->ChangeValue(wxString::Format("%d", field.maximum));
+    }
+    return browser.Accept() && browser.Selected() == &column ? wxID_OK : wxID_CANCEL;
+}
+
+// References put in with the line dialog's "@Register..." come back from a
+// push and pull with the same numbers: a column whose dictionary class is
+// not its parameter's, one with two offsets, and the batch product table.
+TEST(EquationWindow, ReferencesChosenInTheDialogKeepTheirNumbersThroughPushAndPull) {
+    FrameTestApp t;
+    t.realTransferRunner = true;
+    ASSERT_TRUE(StartOffline(t));
+    const std::unique_ptr<sim::Simulator> sim = StartFileServer(t, "127.0.46.2");
+    ASSERT_NE(sim, nullptr);
+    const Dictionary& dict = t.Frame().Context().Data().GetDictionary();
+    const DataItemChoice items = DataItemChoice::Build(dict, kEditorMaskEquations);
+    std::vector<std::pair<const ColumnInfo*, const ColumnInfo*>> chosen;  // table, column
+    bool otherClass = false, twoOffsets = false, batchProduct = false;
+    for (size_t i = 0; i < items.tables.size(); ++i) {
+        for (const ColumnInfo* column : items.columns[i]) {
+            const CParam* param = dict.FindParamById(column->paramId);
+            if (!param || (param->GetDataType() == kTypeText && param->EnumTexts().empty())) continue;
+            DataItemOffsets offsets(dict, false);
+            offsets.Select(column);
+            bool wanted = false;
+            if (!otherClass && static_cast<int>(column->paramId >> 28) != (param->GetDataType() & 0xF))
+                wanted = otherClass = true;
+            else if (!twoOffsets && offsets.Fields()[0].inUse && offsets.Fields()[1].inUse)
+                wanted = twoOffsets = true;
+            else if (!batchProduct && column->tableName == "batch_product_data")
+                wanted = batchProduct = true;
+            if (wanted) chosen.emplace_back(items.tables[i], column);
+        }
+    }
+    ASSERT_TRUE(otherClass && twoOffsets && batchProduct);
+
+    CEquationDoc* doc = NewEquationSet(t);
+    ASSERT_NE(doc, nullptr);
+    CEquationView* view = ViewOf(doc);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        view->runLineDialog = [&](CEquationDlg& dlg) {
+            dlg.TargetCtrl()->SetSelection(kTargetUserFloat);
+            dlg.OnTargetChanged();
+            dlg.IndexCtrl()->ChangeValue(wxString::Format("%zu", i + 1));
+            dlg.ExpressionCtrl()->ChangeValue("");
+            dlg.runBrowser = [&](CReportParamBrowseDlg& browser) {
+                return ChooseLastInstance(browser, *chosen[i].first, *chosen[i].second);
+            };
+            dlg.OnRegisterButton();
+            return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+        };
+        view->SelectRow(i == 0 ? 0 : i - 1);
+        view->OnInsert();
+    }
+    ASSERT_EQ(doc->Set().Lines().size(), chosen.size());
+    for (const CEquation& line : doc->Set().Lines()) ASSERT_EQ(line.kind[0], kKindReference) << line.displayText;
+
+    test::ScratchFolder folder;
+    const std::string path = folder.File("references.tw4equ");
+    view->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
+    view->OnFileSave();
+    ASSERT_FALSE(doc->IsModified());
+    CEquationDoc* pulled = PushAndPull(t, doc, folder.File("pulled.tw4equ"));
+    ASSERT_NE(pulled, nullptr);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>(2, "File transfer complete."));
+    ASSERT_EQ(pulled->Set().Lines().size(), chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i)
+        EXPECT_EQ(pulled->Set().Lines()[i].GetExpressionText(), doc->Set().Lines()[i].GetExpressionText())
+            << chosen[i].second->tableName << "." << chosen[i].second->columnName;
+    EXPECT_EQ(ViewOf(pulled)->RowTexts(), view->RowTexts());
+}
+
+// Cut and Paste of a comment keeps its words, in the list and in the saved
+// file; other programs still read the 112-byte block, and a block from one
+// of them pastes a comment without words.
+TEST(EquationWindow, CutAndPasteKeepAComment) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    EquationSet golden = PumpsSet();
+    golden.Append(test::Comment("stored without the prefix, 100%"));
+    const std::vector<std::uint8_t> bytes = StoreEquationSetBytes(golden);
+    const std::string path = folder.File("comments.tw4equ");
+    WriteFile(path, bytes);
+    CEquationDoc* doc = Open(t, path);
+    ASSERT_NE(doc, nullptr);
+    CEquationView* view = ViewOf(doc);
+    ASSERT_EQ(view->List()->GetItemCount(), 5);
+
+    // The first line out and back to the top.
+    view->SelectRow(0);
+    view->OnEditCut();
+    ASSERT_EQ(view->List()->GetItemCount(), 4);
+    ClipboardBlock block(kEquationClipFormatName);
+    const EquationClipImage image = EncodeEquationClip(golden.Lines()[0]);
+    EXPECT_EQ(block.Get(), std::vector<std::uint8_t>(image.begin(), image.end()));
+    view->List()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    view->OnEditPaste();
+    ASSERT_EQ(view->List()->GetItemCount(), 5);
+    EXPECT_EQ(view->RowTexts()[0], ";  check pumps");
+    // The last out and back after the fourth.
+    view->SelectRow(4);
+    view->OnEditCut();
+    view->SelectRow(3);
+    view->OnEditPaste();
+    ASSERT_EQ(view->List()->GetItemCount(), 5);
+    EXPECT_EQ(view->RowTexts()[4], "stored without the prefix, 100%");
+    EXPECT_TRUE(doc->IsModified());
+    view->OnFileSave();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(test::FileBytes(path), std::string(bytes.begin(), bytes.end()));
+
+    // Another program's block alone: the comment comes without its words.
+    ASSERT_TRUE(block.Put(std::vector<std::uint8_t>(image.begin(), image.end())));
+    view->SelectRow(4);
+    view->OnEditPaste();
+    ASSERT_EQ(view->List()->GetItemCount(), 6);
+    EXPECT_EQ(view->RowTexts()[5], ";  ");
+    EXPECT_TRUE(t.messages.Texts().empty());
+    Close(t, doc);
 }
 
 class EquationDialog : public ::testing::Test {
@@ -573,7 +723,7 @@ TEST_F(EquationDialog, ChoosingATargetSetsItsIndex) {
     };
     const Case cases[] = {
         {10, "Digital Output #7 (AC)", "7", false}, {101, "Analog I/O #2 Out", "2", false},
-        {85, "Timer #3 (100ms)", "3", false},       {99, "Comment Only", "1", false},
+        {85, "Timer #3 (100ms)", "3", false},       {99, "Comment Only", "1", true},
         {82, "User Alarm", "1", true},              {3, "User FLOAT register (accessible via comm, etc.)", "1", true},
     };
     for (const Case& c : cases) {
@@ -586,6 +736,25 @@ TEST_F(EquationDialog, ChoosingATargetSetsItsIndex) {
         EXPECT_EQ(dlg->IndexCtrl()->IsEnabled(), c.indexEnabled) << c.text;
     }
     EXPECT_EQ(Dialog(MakeLine(1, 1, {{1.0, 1, 0}}))->TargetCtrl()->GetCount(), 107u);
+    // A comment line opens with the index edit closed.
+    CEquation comment;
+    comment.target = kTargetComment;
+    comment.displayText = ";  c";
+    EXPECT_FALSE(Dialog(comment)->IndexCtrl()->IsEnabled());
+}
+
+TEST_F(EquationDialog, HelpAsksTheProgramsHelp) {
+    int helps = 0;
+    t.Frame().Bind(wxEVT_MENU, [&](wxCommandEvent& e) { ++helps, e.Skip(); }, ID_HELP);
+    auto dlg = Dialog(MakeLine(1, 1, {{1.0, 1, 0}}));
+    auto* help = dynamic_cast<wxButton*>(dlg->FindWindow(2006));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_EQ(help->GetLabelText(), "Help");
+    wxCommandEvent click(wxEVT_BUTTON, 2006);
+    click.SetEventObject(help);
+    help->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(helps, 1);
 }
 
 TEST_F(EquationDialog, OffsetsOutsideTheRangeAreRefused) {
@@ -674,8 +843,13 @@ TEST_F(EquationDialog, RegisterOfABatchProductItem) {
     dlg->OnRegisterButton();
     EXPECT_EQ(product, 3);
     EXPECT_EQ(row, 2);
-    // Offsets 2 and 3: the column's reference + 2 * 16 + 3.
-    EXPECT_NE(dlg->Expression().find(std::to_string(column->paramId + 35)), std::string::npos) << dlg->Expression();
+    // Offsets 2 and 3: the column's reference + 2 * 16 + 3, with the class
+    // of the parameter, which a pull gives it.
+    const CParam* param = Dict().FindParamById(column->paramId);
+    ASSERT_NE(param, nullptr);
+    const std::uint32_t reference =
+        (static_cast<std::uint32_t>(param->GetDataType()) << 28) | ((column->paramId + 35) & 0x0FFFFFFF);
+    EXPECT_NE(dlg->Expression().find(std::to_string(reference)), std::string::npos) << dlg->Expression();
     EXPECT_EQ(dlg->PreviewCtrl()->GetLabel().Find("Error"), wxNOT_FOUND) << dlg->PreviewCtrl()->GetLabel();
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -12,6 +14,7 @@
 #include "BuiltTemplate.h"
 #include "model/Dictionary.h"
 #include "reports/DataItemChoice.h"
+#include "reports/ui/CReportItemDlg.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "ui/WxTestEnvironment.h"
 #include "shell/Messages.h"
@@ -173,6 +176,33 @@ TEST(DataItemDialog, SearchWalksTheTreeAndKeepsOneFindDialog) {
     ASSERT_EQ(b.messages.Texts().size(), 1u);
     EXPECT_EQ(b.messages.Texts()[0], "Text Not Found");
     dlg->Destroy();
+    Pump();
+}
+
+// Both item dialogs ask the program's help from their Help button, the
+// advanced one past the item dialog that opens it.
+TEST(ReportItemDialogs, HelpAsksTheProgramsHelp) {
+    BrowseBench b;
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    int helps = 0;
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helps; }, wxID_HELP);
+    ReportLayout layout;
+    ReportItemFields fields;
+    {
+        CReportItemDlg item(main, b.choice, b.dict, layout, nullptr, fields);
+        CReportItemAdvancedDlg advanced(&item, b.choice, b.dict, fields);
+        for (wxDialog* dlg : std::initializer_list<wxDialog*>{&item, &advanced}) {
+            auto* help = dynamic_cast<wxButton*>(dlg->FindWindow(wxID_HELP));
+            ASSERT_NE(help, nullptr) << dlg->GetTitle();
+            EXPECT_TRUE(help->IsShown());
+            EXPECT_EQ(help->GetLabelText(), "Help");
+            wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+            click.SetEventObject(help);
+            help->GetEventHandler()->ProcessEvent(click);
+        }
+    }
+    EXPECT_EQ(helps, 2);
+    main->Destroy();
     Pump();
 }
 

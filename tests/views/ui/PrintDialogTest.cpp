@@ -1,5 +1,6 @@
 // The toolkit's print dialog as the program shows it: no Preview button,
-// which would only try to start an outside previewer.
+// which would only try to start an outside previewer, and for a whole
+// document no page range.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "FrameTestApp.h"
+#include "PrintDialogWatch.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CMainFrame.h"
 #include "views/ui/PrintDialogs.h"
@@ -37,6 +39,14 @@ bool ShownDialogOffersPreview() {
     gtk_widget_destroy(dialog);
     return offered;
 }
+
+// Its page numbers ask for page 1 alone, which the toolkit's dialog would
+// open on as a page range.
+class OnePage : public wxPrintout {
+public:
+    bool HasPage(int page) override { return page == 1; }
+    bool OnPrintPage(int) override { return true; }
+};
 
 }  // namespace
 
@@ -114,4 +124,20 @@ TEST(PrintDialog, AnEquationSetsPrintOffersNoPageRange) {
                   printer.Print(&t.Frame(), &any, true);
               }),
               true);
+}
+
+// A whole document is printed: the dialog offers no page range, and
+// Selection only where asked for (it prints everything too).
+TEST(PrintDialog, WholeDocumentsOfferNoPageRange) {
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    for (bool selection : {false, true}) {
+        OnePage printout;
+        const test::RangeShown shown = test::ShownRanges(
+            [&] { EXPECT_FALSE(PrintWithoutPageRange(nullptr, printout, true, selection)); });
+        ASSERT_TRUE(shown.shown);
+        EXPECT_TRUE(shown.allPages) << selection;
+        EXPECT_FALSE(shown.pageRange) << selection;
+        EXPECT_EQ(shown.selection, selection);
+    }
 }
