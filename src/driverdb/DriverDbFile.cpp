@@ -195,7 +195,7 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
                 // The cards outlive the statement: no copy of each text.
                 insert->BindUnowned(1, card.idNumber);
                 BindNumberOrText(*insert, 2, card.hidNum);
-                // The file keeps a PIN as a number: leading zeros beyond four digits are not kept (reading restores four).
+                // The file keeps a PIN as a number: zeros in front beyond four digits are lost.
                 BindNumberOrText(*insert, 3, card.pin);
                 insert->BindUnowned(4, card.field1);
                 insert->BindUnowned(5, card.field2);

@@ -84,7 +84,8 @@ std::vector<std::uint8_t> EncodeEquationLineClip(const CEquation& line) {
     const EquationClipImage block = EncodeEquationClip(line);
     std::vector<std::uint8_t> out(kEquationClipSize + line.displayText.size());
     std::memcpy(out.data(), block.data(), kEquationClipSize);
-    if (!line.displayText.empty()) std::memcpy(out.data() + kEquationClipSize, line.displayText.data(), line.displayText.size());
+    if (!line.displayText.empty())
+        std::memcpy(out.data() + kEquationClipSize, line.displayText.data(), line.displayText.size());
     return out;
 }
 

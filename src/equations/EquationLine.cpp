@@ -82,8 +82,10 @@ bool ReadsBackAsReal(const std::string& text, double v) {
     return text.find('.') != std::string::npos || *d > 255 || *d < 0;
 }
 
-// A real keeps both its value and its kind through its text: the short
-// general form when that is exact, else the shortest plain decimal.
+// A real keeps both its value and its kind through its text, since the line
+// is parsed from it again ("%G" would show 2.0 as the integer 2 and 12345.678
+// as 12345.7): the short general form when that is exact, else the shortest
+// plain decimal.
 std::string FormatReal(double v) {
     if (!std::isfinite(v)) return ToChars(v, std::chars_format::general);
     std::string g = ToChars(v, std::chars_format::general, 6);

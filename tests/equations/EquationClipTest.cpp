@@ -112,16 +112,18 @@ TEST(EquationClip, TheLineFormatCarriesTheText) {
     Bytes refusedBlock = Block(comment);
     PutU32(refusedBlock, 8, 107);
     const std::string longest(kMaxEquationClipText, 'x');
+    auto withText = [&](const std::string& text) {
+        Bytes b = Block(comment);
+        b.insert(b.end(), text.begin(), text.end());
+        return b;
+    };
     const Case cases[] = {
         {"block alone", Block(comment), std::string()},
         {"shorter than the block", Bytes(111, 0), std::nullopt},
         {"block a line cannot hold", refusedBlock, std::nullopt},
-        {"malformed text", [&] { Bytes b = Block(comment); b.push_back('a'); b.push_back(0xFF); return b; }(),
-         std::string("a\xEF\xBF\xBD")},
-        {"longest text", [&] { Bytes b = Block(comment); b.insert(b.end(), longest.begin(), longest.end()); return b; }(),
-         longest},
-        {"text too long", [&] { Bytes b = Block(comment); b.insert(b.end(), kMaxEquationClipText + 1, 'x'); return b; }(),
-         std::nullopt},
+        {"malformed text", withText("a\xFF"), std::string("a\xEF\xBF\xBD")},
+        {"longest text", withText(longest), longest},
+        {"text too long", withText(longest + "x"), std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<CEquation> line = DecodeEquationLineClip(c.bytes.data(), c.bytes.size());

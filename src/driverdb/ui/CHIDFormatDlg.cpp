@@ -60,7 +60,8 @@ bool CHIDFormatDlg::Accept() {
     int facility = 0, card = 0;
     std::string refusal = CheckHidField(ToUtf8(facilityCtrl_->GetValue()), 255, facility);
     if (!refusal.empty()) return Refuse(refusal, facilityCtrl_);
-    if (!(refusal = CheckHidField(ToUtf8(cardCtrl_->GetValue()), 65535, card)).empty()) return Refuse(refusal, cardCtrl_);
+    refusal = CheckHidField(ToUtf8(cardCtrl_->GetValue()), 65535, card);
+    if (!refusal.empty()) return Refuse(refusal, cardCtrl_);
     facility_ = facility;
     card_ = card;
     header_ = HidHeader(facility_, card_);
