@@ -55,18 +55,17 @@ GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
     return search.found;
 }
 
-// The page range cannot be chosen, nor the selection unless the print offers
-// it (it prints the whole document then): the toolkit would print nothing for
-// them, without a word. Its dialog may open on a page range: all pages it is.
+// The page range cannot be chosen: the toolkit would print nothing for it,
+// without a word. Nor can the selection, unless the print offers it: it then
+// prints the whole document. The dialog may open on a page range: all pages
+// it is.
 void DropRanges(GtkPrintUnixDialog* dialog, const WholeDocument& whole) {
     gtk_print_unix_dialog_set_support_selection(dialog, whole.selection);
     gtk_print_unix_dialog_set_has_selection(dialog, whole.selection);
     if (GtkWidget* all = FindNamed(GTK_WIDGET(dialog), "all_pages_radio"))
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(all), TRUE);
-    for (const char* name : {"page_range_radio", "page_range_entry", "selection_radio"}) {
-        if (std::strcmp(name, "selection_radio") == 0 && whole.selection) continue;
+    for (const char* name : {"page_range_radio", "page_range_entry", whole.selection ? "" : "selection_radio"})
         if (GtkWidget* w = FindNamed(GTK_WIDGET(dialog), name)) gtk_widget_set_sensitive(w, FALSE);
-    }
 }
 
 // Runs whenever a widget is mapped; the print dialog is created and shown
