@@ -5,6 +5,8 @@
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +54,13 @@ void Close(FrameTestApp& t, wxDocument* doc) {
 std::string Pane1(FrameTestApp& t) {
     t.Frame().IsCommandEnabled(ID_EDIT_CLEAR);
     return t.Frame().GetPaneText(1).utf8_string();
+}
+
+// Whether the dialog's keyboard focus is on the control, as the dialog holds
+// it: another test's window on the shared display may be the active one.
+bool HoldsFocus(wxWindow& dialog, wxWindow* control) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    return focus && focus == control->GetHandle();
 }
 
 void Fill(CDriverDBDoc* doc, size_t count) {
@@ -148,7 +157,7 @@ TEST(DriverDbWindow, HidFieldsBeyondTheirRangeAreRefusedAtTheField) {
     view->runEditDialog = [&](CDriverDBEditDlg& dlg) {
         dlg.runHidDialog = [&](CHIDFormatDlg& hid) {
             ++hidDialogs;
-            // Only a window on the screen takes the focus.
+            // Only a window on the screen holds a focus.
             hid.Show();
             t.Pump();
             struct Step {
@@ -171,7 +180,7 @@ TEST(DriverDbWindow, HidFieldsBeyondTheirRangeAreRefusedAtTheField) {
                 EXPECT_EQ(accepted, step.refusedAt == nullptr) << step.facility << " " << step.card;
                 if (accepted) break;
                 EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{step.message});
-                EXPECT_EQ(wxWindow::FindFocus(), step.refusedAt) << step.message;
+                EXPECT_TRUE(HoldsFocus(hid, step.refusedAt)) << step.message;
                 EXPECT_EQ(step.refusedAt->GetStringSelection(), step.refusedAt->GetValue());
                 EXPECT_EQ(hid.FacilityCtrl()->GetValue(), step.facility);
                 EXPECT_EQ(hid.CardCtrl()->GetValue(), step.card);
