@@ -1,19 +1,15 @@
 #include "online/CMacro.h"
 
 #include <locale.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "online/ShellCommand.h"
 #include "platform/Cp1252.h"
-
-extern char** environ;
 
 namespace ferrolyn {
 
@@ -97,13 +93,8 @@ bool IsUtf8(const std::string& s) {
 }  // namespace
 
 int RunThroughShell(const std::string& commandLine) {
-    const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ShellCommand command;
+    return command.Start(commandLine) ? command.Wait() : -1;
 }
 
 // --- the macro log -----------------------------------------------------------
@@ -122,7 +113,8 @@ std::string MacroLogStartLine(std::time_t when) {
 
 bool MacroLog::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "wb");
+    // "e": a SHELL line's command never holds the log open.
+    file_ = std::fopen(path.c_str(), "wbe");
     if (!file_) return false;
     Write(MacroLogStartLine(std::time(nullptr)));
     return true;
@@ -154,6 +146,7 @@ CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
     std::string found;
     if (fs::is_regular_file(path, ec)) {
         found = path;
+        // The file name decides, not the folders: "dir.v2/run" still finds "run.MAC".
     } else if (fs::path(path).filename().string().find('.') == std::string::npos) {
         for (const char* ext : {".MAC", ".mac"}) {
             if (fs::is_regular_file(path + ext, ec)) {
@@ -218,8 +211,14 @@ std::string CMacro::GetNextLine() {
         }
         std::string line = lines_[next_++];
         const int handled = ExecuteBuiltin(line);
-        if (handled == 1) continue;
-        if (handled < 0) return {};
+        if (handled == 1) {
+            if (pauseDue_ && pauseDue_()) return {};
+            continue;
+        }
+        if (handled < 0) {
+            failed_ = true;
+            return {};
+        }
         return line;
     }
 }

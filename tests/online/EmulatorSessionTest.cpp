@@ -43,7 +43,10 @@ public:
     void Beep() override { ++beeps; }
     void SelectArm(int arm) override { selectedArm = arm; }
     void TranscriptTrimmed(const std::string& removed) override { trimmed += removed; }
-    void MacroFinished() override { ++finished; }
+    void MacroFinished(bool ok) override {
+        ++finished;
+        finishedOk = ok;
+    }
 
     std::string chosenFile;
     std::vector<std::unique_ptr<RecordingProgress>> windows;
@@ -56,6 +59,7 @@ public:
     int beeps = 0;
     int selectedArm = -1;
     int finished = 0;
+    bool finishedOk = false;
     std::string trimmed;
 };
 
