@@ -140,7 +140,7 @@ MacroLog& MacroLogFile() {
 // --- the macro ---------------------------------------------------------------
 
 CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
-    : parent_(parent), shell_(shell ? std::move(shell) : ShellRunner(RunThroughShell)) {
+    : parent_(parent), shell_(shell ? std::move(shell) : ShellRunner(RunThroughShell)), name_(path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string found;
@@ -216,7 +216,7 @@ std::string CMacro::GetNextLine() {
             continue;
         }
         if (handled < 0) {
-            failed_ = true;
+            failed_ = unreported_ = true;
             return {};
         }
         return line;
@@ -236,7 +236,11 @@ int CMacro::ExecuteBuiltin(const std::string& line) {
         return 1;
     }
     if (StartsWithNoCase(line, "LOG")) {
-        if (!LoggingOn()) return OpenLog(From(line, 3));
+        if (!LoggingOn()) {
+            if (OpenLog(From(line, 3)) > 0) return 1;
+            error_ = kMacroCannotCreate;
+            return -1;
+        }
         CloseLog();
         return 1;
     }

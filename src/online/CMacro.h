@@ -99,8 +99,16 @@ public:
     // lets the caller's window run and its Cancel act.
     void SetPauseCheck(std::function<bool()> due) { pauseDue_ = std::move(due); }
     // True once one of the macro's own lines failed (a LOG that could not
-    // open its file, a jump to a missing label).
+    // open its file: error 6, a jump to a missing label: error 7).
     bool Failed() const { return failed_; }
+    // True once for each such failure, for its message.
+    bool TakeFailure() {
+        const bool fresh = unreported_;
+        unreported_ = false;
+        return fresh;
+    }
+    // The file as PLAY named it.
+    const std::string& Name() const { return name_; }
 
     CMacro* Parent() const { return parent_; }
     int State() const { return state_; }
@@ -115,7 +123,9 @@ private:
     CMacro* parent_;
     ShellRunner shell_;
     std::function<bool()> pauseDue_;
+    std::string name_;
     bool failed_ = false;
+    bool unreported_ = false;
     int state_ = kMacroIdle;
     int error_ = kMacroNoError;
     size_t next_ = 0;

@@ -539,6 +539,17 @@ int EmulatorSession::RunShell(const std::string& commandLine) {
     }
 }
 
+std::string EmulatorSession::NextMacroLine() {
+    CMacro& macro = *macros_.back();
+    std::string line = macro.GetNextLine();
+    // A jump to a missing label ends the macro: said, not taken for its end.
+    if (macro.TakeFailure()) {
+        runFailed_ = true;
+        ShowMessage("Error executing " + macro.Name() + "... " + macro.GetErrorText());
+    }
+    return line;
+}
+
 void EmulatorSession::MacroStep() {
     const bool hadMacro = !macros_.empty();
     if (hadMacro && end_ != MacroEnd::None) {
@@ -557,14 +568,12 @@ void EmulatorSession::MacroStep() {
     end_ = MacroEnd::None;
     if (hadMacro) {
         sliceEnd_ = clock_.NowMs() + kBuiltinSliceMs;
-        command_ = macros_.back()->GetNextLine();
+        command_ = NextMacroLine();
         while (!macros_.empty() && macros_.back()->State() == kMacroEnded) {
-            if (macros_.back()->Failed()) runFailed_ = true;
             macros_.pop_back();
             if (shared_.depth > 0) --shared_.depth;
-            if (!macros_.empty()) command_ = macros_.back()->GetNextLine();
+            if (!macros_.empty()) command_ = NextMacroLine();
         }
-        if (!macros_.empty() && macros_.back()->Failed()) runFailed_ = true;
     }
     bool cancelled = false;
     if (shared_.progress) {

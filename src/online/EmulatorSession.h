@@ -145,6 +145,8 @@ private:
     void AppendTranscript(bool withAddress);
     void WriteLog(const std::string& text);
     void MacroStep();
+    // The running macro's next line; a failed line of its own is reported.
+    std::string NextMacroLine();
     void DiscardMacros();
     // A SHELL line: runs the command while the window stays alive; Cancel
     // ends the command.

@@ -137,8 +137,16 @@ CFerrolynDoc* CEmulatorView::Document() const { return dynamic_cast<CFerrolynDoc
 void CEmulatorView::Later(std::function<void()> action) {
     if (!wxTheApp) return;
     std::weak_ptr<bool> alive = alive_;
-    wxTheApp->CallAfter([alive, action = std::move(action)] {
-        if (auto a = alive.lock(); a && *a) action();
+    wxTheApp->CallAfter([this, alive, action = std::move(action)] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        try {
+            action();
+        } catch (...) {
+            // The macros end (a "-play" learns that its macro failed); the
+            // program says what went wrong and goes on.
+            if (session_) session_->Close();
+            if (!wxTheApp || !wxTheApp->OnExceptionInMainLoop()) throw;
+        }
     });
 }
 
