@@ -1,28 +1,22 @@
 // The terminal window in the running program: typing, the arm list, the
 // command buttons, history keys, EXIT in a macro and the ribbon page that
-// comes and goes with the window, what the status bar and the transcript
-// show, and a macro loop that Escape ends. Against the simulator on
-// 127.0.21.40 and up. A GTK critical ends a test here (fatal-criticals).
+// comes and goes with the window, and what the status bar and the
+// transcript show. Against the simulator on 127.0.21.40 and up. A GTK
+// critical ends a test here (fatal-criticals).
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
-#include <wx/evtloop.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 
 #include "FrameTestApp.h"
+#include "OnlineTerminal.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "online/ui/CEmulatorFrame.h"
 #include "online/ui/CEmulatorView.h"
@@ -32,66 +26,17 @@
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;
+using ferrolyn::test::EmulatorOf;
+using ferrolyn::test::OnlineTerminal;
 
 namespace {
 
-CEmulatorView* EmulatorOf(wxDocument& doc) {
-    for (wxView* v : doc.GetViewsVector())
-        if (auto* e = dynamic_cast<CEmulatorView*>(v)) return e;
-    return nullptr;
-}
 
 int PanelCount(wxRibbonPage* page) {
     int n = 0;
     for (wxWindow* w : page->GetChildren()) n += dynamic_cast<wxRibbonPanel*>(w) ? 1 : 0;
     return n;
 }
-
-// A configuration document online at `address` (the simulator there) with
-// its terminal open.
-struct OnlineTerminal {
-    explicit OnlineTerminal(const std::string& address) {
-        sim::SimulatorOptions options;
-        options.address = address;
-        sim = std::make_unique<sim::Simulator>(options);
-        sim->Start();
-        if (!StartOffline(t)) return;
-        doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
-        if (!doc) return;
-        ConfigDocument& data = doc->Session().Document();
-        in_addr a{};
-        inet_pton(AF_INET, address.c_str(), &a);
-        data.SetIPAddress(ntohl(a.s_addr));
-        data.FormatIPAddress();
-        if (doc->Connect(false, false) != kLinkOnline) return;
-        t.Frame().DispatchCommand(ID_EMULATOR);
-        t.Pump();
-        view = EmulatorOf(*doc);
-    }
-    // Lets the event loop run (timers, posted macro steps) for a while.
-    void Run(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            t.Pump();
-            wxMilliSleep(5);
-        }
-    }
-    void Type(const wxString& line) {
-        view->CommandLine()->WriteText(line);
-        t.Pump();
-    }
-    std::string Macro(const std::string& name, const std::string& text) {
-        const std::string path = t.root + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    wxString Status() const { return t.Frame().GetPaneText(0); }
-
-    std::unique_ptr<sim::Simulator> sim;
-    FrameTestApp t;
-    CFerrolynDoc* doc = nullptr;
-    CEmulatorView* view = nullptr;
-};
 
 std::string LastFrameIn(sim::SimController& c) {
     auto frames = c.Frames(sim::Direction::In);
@@ -201,21 +146,6 @@ TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
     EXPECT_TRUE(t.messages.Texts().empty());
 }
 
-TEST(EmulatorViewUi, ATypedExitClosesTheTerminalWithoutACritical) {
-    OnlineTerminal term("127.0.21.41");
-    ASSERT_NE(term.view, nullptr);
-    // Real keys: the command line grows a line and scrolls, and empties as
-    // EXIT runs; the terminal closes while that scroll still animates.
-    term.view->CommandLine()->SetFocus();
-    term.Run(200);
-    wxUIActionSimulator keys;
-    keys.Text("EXIT");
-    keys.Char(WXK_RETURN);
-    for (int i = 0; i < 200 && EmulatorOf(*term.doc); ++i) term.Run(10);
-    EXPECT_EQ(EmulatorOf(*term.doc), nullptr);
-    EXPECT_NE(term.t.Docs().GetDocumentsVector().size(), 0u);
-}
-
 TEST(EmulatorViewUi, TheStatusBarShowsWhatATypedLineSays) {
     OnlineTerminal term("127.0.21.42");
     ASSERT_NE(term.view, nullptr);
@@ -268,35 +198,3 @@ TEST(EmulatorViewUi, TheTranscriptShowsEveryLineAndTrimsAsTheSessionDoes) {
     EXPECT_GT(shown.length(), 19000u);
 }
 
-TEST(EmulatorViewUi, EscapeEndsAMacroLoopOfItsOwnLinesWithinASecond) {
-    OnlineTerminal term("127.0.21.44");
-    ASSERT_NE(term.view, nullptr);
-    const std::string macro = term.Macro("loop.MAC", "// spins\r\nTOP:\r\n// again\r\nGOTO TOP\r\n");
-    // The program's main loop: the waits of a macro yield through it.
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    // The key is pressed from a timer while the loop runs: a loop that never
-    // lets events run never sees the timer either.
-    std::chrono::steady_clock::time_point pressed{};
-    wxString statusWhileRunning;
-    wxTimer press;
-    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        statusWhileRunning = term.Status();
-        pressed = std::chrono::steady_clock::now();
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    // Should Escape be lost, the test ends the macro itself rather than hang.
-    wxTimer rescue;
-    rescue.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { term.view->Session().Close(); });
-    press.StartOnce(300);
-    rescue.StartOnce(5000);
-    term.Type(wxString::FromUTF8("PLAY " + macro + "\n"));
-    for (int i = 0; i < 600 && term.view->Session().MacroRunning(); ++i) term.Run(10);
-    const auto ended = std::chrono::steady_clock::now();
-    rescue.Stop();
-    EXPECT_FALSE(term.view->Session().MacroRunning());
-    EXPECT_EQ(statusWhileRunning, "Running macro...");
-    ASSERT_NE(pressed, std::chrono::steady_clock::time_point{});
-    EXPECT_LT(ended - pressed, std::chrono::seconds(1));
-    EXPECT_EQ(term.Status(), "Macro aborted by user");
-}
