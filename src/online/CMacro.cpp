@@ -144,9 +144,9 @@ CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string found;
+    // ".MAC" is tried when the file name has no full stop, whatever its folders' names hold.
     if (fs::is_regular_file(path, ec)) {
         found = path;
-        // The file name decides, not the folders: "dir.v2/run" still finds "run.MAC".
     } else if (fs::path(path).filename().string().find('.') == std::string::npos) {
         for (const char* ext : {".MAC", ".mac"}) {
             if (fs::is_regular_file(path + ext, ec)) {

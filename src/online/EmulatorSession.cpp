@@ -234,9 +234,9 @@ void EmulatorSession::Dispatch(std::string line) {
     if (KeywordAt(line, "DELAY")) return Delay();
     if (KeywordAt(line, "WAITFOR")) return WaitFor();
     if (KeywordAt(line, "LOG")) return Log();
+    // PUSH and PULL say "... Failed" when they did not run to the end, never a success that did not happen.
     if (IsKeyword(line, "PUSH")) {
         line_ = "PUSH";
-        // "Push Failed" rather than a success that did not happen.
         success_ = host_.PushAll();
         reply_ = success_ ? "Pushed Successfully" : "Push Failed";
         return AppendTranscript(false);
@@ -371,8 +371,7 @@ void EmulatorSession::WaitFor() {
     reply_.clear();
     AppendTranscript(false);
     std::string argument = TrimLeft(From(line_, 7));
-    // Only a "!" before the flag's name waits for it to clear; one in the
-    // message is part of the message.
+    // "!" counts only directly before the flag's name: one in the message is text.
     bool waitClear = false;
     if (!argument.empty() && argument[0] == '!') {
         waitClear = true;
@@ -405,8 +404,7 @@ void EmulatorSession::WaitFor() {
             success_ = false;
             break;
         }
-        // At most one poll per interval, so the controller and the log are
-        // not flooded; the window stays alive meanwhile.
+        // Polls at least kPollIntervalMs apart, so neither the controller nor the log is flooded.
         if (!WaitUntil(polledAt + kPollIntervalMs)) break;
     }
     if (shared_.progress) shared_.progress->SetText(std::string());

@@ -114,8 +114,7 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
         }
     }
 
-    // The save and the close wait for a played macro: its lines may change
-    // the document (PULL), and closing would cut it short.
+    // A played macro runs to its end before the save and the close: its PULL may change the document.
     auto finish = [savePath = options.savePath, close = options.close](CommandLineHost& target) {
         int failed = 0;
         if (!savePath.empty() && !target.SaveAs(savePath)) failed = kExitSaveFailed;
