@@ -272,11 +272,16 @@ void CFerrolynApp::OnUnhandledException() { ReportException("Ferrolyn"); }
 void CFerrolynApp::ReportException(const std::string& subject) const {
     const std::string text = subject + " could not be completed: " + CurrentExceptionText() + ".";
     if (commandLineStatus_ == 0) commandLineStatus_ = kExitCommandFailed;
+    // A handler that fails again while the box is up (a paint under it,
+    // say) would open box after box: one is enough.
+    if (reportShown_) return;
+    reportShown_ = true;
     try {
         ShowPlainMessage(text, {}, MB_OK | MB_ICONERROR);
     } catch (...) {
         // Nothing more can be said.
     }
+    reportShown_ = false;
 }
 
 int CFerrolynApp::OnExit() {

@@ -110,6 +110,7 @@ private:
     int startupStatus_ = 0;
     // Mutable: the exception reports of const CallEventHandler set it.
     mutable int commandLineStatus_ = 0;
+    mutable bool reportShown_ = false;
     CommandLineOptions commandLine_;
     bool handedOff_ = false;
     std::unique_ptr<InstanceServer> instanceServer_;
