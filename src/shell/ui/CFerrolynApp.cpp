@@ -7,6 +7,7 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/stockitem.h>
 
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shell/Startup.h"
 #include "shell/ui/WxMessageBackend.h"
 #include "resources/CommandIds.h"
+#include "resources/Commands.h"
 #include "resources/StringTable.h"
 #include "shell/BusyCounter.h"
 #include "shell/Progress.h"
@@ -48,14 +50,16 @@ std::string CurrentExceptionText() {
     }
 }
 
-// The name a user knows a command by: its title in the string table, else
-// the framework's label of a stock command.
+// The name a user knows a command by: the caption of its button, else its
+// title in the string table (the terminal's command buttons), else the
+// framework's label of a stock command; empty when it has none.
 std::string CommandName(int id) {
+    if (const Command* command = FindCommand(id)) return command->caption;
     const std::string text = LoadStringId(id);
     const size_t split = text.rfind('\n');
     const std::string title = split == std::string::npos ? text : text.substr(split + 1);
     if (!title.empty()) return title;
-    return ToUtf8(wxGetStockLabel(id, wxSTOCK_NOFLAGS));
+    return wxIsStockID(static_cast<wxWindowID>(id)) ? ToUtf8(wxGetStockLabel(id, wxSTOCK_NOFLAGS)) : std::string();
 }
 
 bool IsCommandEvent(const wxEvent& event) {
@@ -268,6 +272,17 @@ bool CFerrolynApp::OnExceptionInMainLoop() {
 }
 
 void CFerrolynApp::OnUnhandledException() { ReportException("Ferrolyn"); }
+
+void CFerrolynApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                   const wxChar* msg) {
+    if (!ConsoleMode) {
+        wxApp::OnAssertFailure(file, line, func, cond, msg);
+        return;
+    }
+    auto text = [](const wxChar* s) { return ToUtf8(wxString(s ? s : L"")); };
+    std::fprintf(stderr, "%s(%d): assert \"%s\" failed in %s(): %s\n", text(file).c_str(), line, text(cond).c_str(),
+                 text(func).c_str(), text(msg).c_str());
+}
 
 void CFerrolynApp::ReportException(const std::string& subject) const {
     const std::string text = subject + " could not be completed: " + CurrentExceptionText() + ".";

@@ -39,6 +39,10 @@ public:
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // A silent run writes a failed framework check to standard error instead
+    // of stopping at the framework's dialog.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
     // Shows "<subject> could not be completed: <reason>." for the exception
     // being handled (call it from a catch block) and makes the exit status
     // say so, unless an earlier step failed.

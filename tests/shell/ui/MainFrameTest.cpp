@@ -26,6 +26,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CommandMenu.h"
 #include "shell/ui/CProgressWnd.h"
+#include "shell/Messages.h"
 #include "shell/StatusText.h"
 
 using namespace ferrolyn;
@@ -284,7 +285,7 @@ TEST(MainFrame, AnExceptionInACommandIsReportedAndTheProgramGoesOnAndEndsCleanly
     wxCommandEvent typed(wxEVT_TEXT, kSomeControl);
     t.Frame().ProcessWindowEvent(typed);
     EXPECT_EQ(t.messages.Texts(),
-              (std::vector<std::string>{"The command \"Pull All\" could not be completed: out of memory.",
+              (std::vector<std::string>{"The command \"Pull All From Tarnwick\" could not be completed: out of memory.",
                                         "An operation could not be completed: the disk is full."}));
     EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
 
@@ -301,4 +302,15 @@ TEST(MainFrame, AnExceptionInACommandIsReportedAndTheProgramGoesOnAndEndsCleanly
     t.app->OnExit();
     wxEntryCleanup();
     t.app = nullptr;
+}
+
+TEST(MainFrame, ASilentRunWritesAFailedFrameworkCheckInsteadOfWaitingAtItsDialog) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ConsoleMode = true;
+    testing::internal::CaptureStderr();
+    wxFAIL_MSG("a check the test fails");
+    const std::string written = testing::internal::GetCapturedStderr();
+    ConsoleMode = false;
+    EXPECT_NE(written.find("a check the test fails"), std::string::npos) << written;
 }
