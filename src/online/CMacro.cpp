@@ -1,19 +1,15 @@
 #include "online/CMacro.h"
 
 #include <locale.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "online/ShellCommand.h"
 #include "platform/Cp1252.h"
-
-extern char** environ;
 
 namespace ferrolyn {
 
@@ -97,13 +93,8 @@ bool IsUtf8(const std::string& s) {
 }  // namespace
 
 int RunThroughShell(const std::string& commandLine) {
-    const char* argv[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ShellCommand command;
+    return command.Start(commandLine) ? command.Wait() : -1;
 }
 
 // --- the macro log -----------------------------------------------------------
@@ -122,7 +113,8 @@ std::string MacroLogStartLine(std::time_t when) {
 
 bool MacroLog::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "wb");
+    // "e": a SHELL line's command never holds the log open.
+    file_ = std::fopen(path.c_str(), "wbe");
     if (!file_) return false;
     Write(MacroLogStartLine(std::time(nullptr)));
     return true;
@@ -148,10 +140,11 @@ MacroLog& MacroLogFile() {
 // --- the macro ---------------------------------------------------------------
 
 CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
-    : parent_(parent), shell_(shell ? std::move(shell) : ShellRunner(RunThroughShell)) {
+    : parent_(parent), shell_(shell ? std::move(shell) : ShellRunner(RunThroughShell)), name_(path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string found;
+    // ".MAC" is tried when the file name has no full stop, whatever its folders' names hold.
     if (fs::is_regular_file(path, ec)) {
         found = path;
     } else if (fs::path(path).filename().string().find('.') == std::string::npos) {
@@ -218,8 +211,14 @@ std::string CMacro::GetNextLine() {
         }
         std::string line = lines_[next_++];
         const int handled = ExecuteBuiltin(line);
-        if (handled == 1) continue;
-        if (handled < 0) return {};
+        if (handled == 1) {
+            if (pauseDue_ && pauseDue_()) return {};
+            continue;
+        }
+        if (handled < 0) {
+            failed_ = unreported_ = true;
+            return {};
+        }
         return line;
     }
 }
@@ -237,7 +236,11 @@ int CMacro::ExecuteBuiltin(const std::string& line) {
         return 1;
     }
     if (StartsWithNoCase(line, "LOG")) {
-        if (!LoggingOn()) return OpenLog(From(line, 3));
+        if (!LoggingOn()) {
+            if (OpenLog(From(line, 3)) > 0) return 1;
+            error_ = kMacroCannotCreate;
+            return -1;
+        }
         CloseLog();
         return 1;
     }

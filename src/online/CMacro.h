@@ -58,7 +58,8 @@ MacroLog& MacroLogFile();
 // Runs a command line through the system's command interpreter and waits
 // for it to end; returns its exit status.
 using ShellRunner = std::function<int(const std::string& commandLine)>;
-// The program's runner: "/bin/sh -c", waiting for the command.
+// A runner without a window: "/bin/sh -c --", waiting for the command
+// (a terminal passes one that keeps its window alive meanwhile).
 int RunThroughShell(const std::string& commandLine);
 
 class CMacro {
@@ -74,7 +75,8 @@ public:
 
     // The next line for the terminal, after carrying out the macro's own
     // lines. Empty at the end of the file (state 4, error 8), after a jump to
-    // a missing label (state 4, error 7) or when a built-in line failed.
+    // a missing label (state 4, error 7), when a built-in line failed, and
+    // when the pause check (below) answered true: the macro then still runs.
     virtual std::string GetNextLine();
     // 1 handled, 0 not a built-in line, -1 failed.
     virtual int ExecuteBuiltin(const std::string& line);
@@ -92,6 +94,22 @@ public:
     static void CloseLog();
     static bool LoggingOn() { return MacroLogFile().IsOpen(); }
 
+    // Asked after each of the macro's own lines; true makes GetNextLine
+    // return at once, so that a loop of such lines ("TOP:", "GOTO TOP")
+    // lets the caller's window run and its Cancel act.
+    void SetPauseCheck(std::function<bool()> due) { pauseDue_ = std::move(due); }
+    // True once one of the macro's own lines failed (a LOG that could not
+    // open its file: error 6, a jump to a missing label: error 7).
+    bool Failed() const { return failed_; }
+    // True once for each such failure, for its message.
+    bool TakeFailure() {
+        const bool fresh = unreported_;
+        unreported_ = false;
+        return fresh;
+    }
+    // The file as PLAY named it.
+    const std::string& Name() const { return name_; }
+
     CMacro* Parent() const { return parent_; }
     int State() const { return state_; }
     int ErrorCode() const { return error_; }
@@ -104,6 +122,10 @@ private:
     std::vector<std::string> lines_;
     CMacro* parent_;
     ShellRunner shell_;
+    std::function<bool()> pauseDue_;
+    std::string name_;
+    bool failed_ = false;
+    bool unreported_ = false;
     int state_ = kMacroIdle;
     int error_ = kMacroNoError;
     size_t next_ = 0;

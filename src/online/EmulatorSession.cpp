@@ -7,6 +7,7 @@
 
 #include "link/ReplyText.h"
 #include "link/TarnProtocol.h"
+#include "online/ShellCommand.h"
 #include "online/StatusFlagTable.h"
 #include "platform/Cp1252.h"
 #include "shell/Messages.h"
@@ -111,7 +112,7 @@ void EmulatorSession::Close() {
         shared_.progress.reset();
     }
     if (CMacro::LoggingOn()) CMacro::CloseLog();
-    if (hadMacro) host_.MacroFinished();
+    if (hadMacro) host_.MacroFinished(false);
 }
 
 // --- the command line ------------------------------------------------------------
@@ -195,13 +196,16 @@ void EmulatorSession::ExecuteLine() {
         ShowMessage(kOfflineText);
         // A macro cannot go on without the link.
         if (!macros_.empty()) {
-            endMacros_ = true;
+            end_ = MacroEnd::Failed;
             MacroStep();
         }
         return;
     }
+    const bool inMacro = !macros_.empty();
     success_ = true;
+    refused_ = false;
     Dispatch(line);
+    if (inMacro && !success_ && !refused_) runFailed_ = true;
     MacroStep();
 }
 
@@ -230,6 +234,7 @@ void EmulatorSession::Dispatch(std::string line) {
     if (KeywordAt(line, "DELAY")) return Delay();
     if (KeywordAt(line, "WAITFOR")) return WaitFor();
     if (KeywordAt(line, "LOG")) return Log();
+    // PUSH and PULL say "... Failed" when they did not run to the end, never a success that did not happen.
     if (IsKeyword(line, "PUSH")) {
         line_ = "PUSH";
         success_ = host_.PushAll();
@@ -243,7 +248,7 @@ void EmulatorSession::Dispatch(std::string line) {
         return AppendTranscript(false);
     }
     if (IsKeyword(line, "EXIT")) {
-        if (!macros_.empty()) endMacros_ = true;
+        if (!macros_.empty()) end_ = MacroEnd::Exit;
         host_.CloseWindow();
         return;
     }
@@ -253,7 +258,15 @@ void EmulatorSession::Dispatch(std::string line) {
 
 void EmulatorSession::Play() {
     std::string file = TrimLeft(From(line_, 4));
-    if (file.empty()) file = host_.ChooseMacroFile();
+    if (file.empty()) {
+        // A scripted run has nobody to choose the file: the line fails.
+        if (ConsoleMode) {
+            ShowMessage(std::string("Error executing PLAY... ") + MacroErrorTexts[kMacroArgumentOutOfRange]);
+            success_ = false;
+            return;
+        }
+        file = host_.ChooseMacroFile();
+    }
     if (file.empty()) return;
     if (macros_.empty() && CMacro::LoggingOn()) {
         const int answer = ShowPlainMessage(
@@ -265,9 +278,17 @@ void EmulatorSession::Play() {
     reply_.clear();
     AppendTranscript(false);
 
-    if (!macros_.empty()) ++shared_.depth;
-    CMacro* parent = macros_.empty() ? nullptr : macros_.back().get();
-    macros_.push_back(std::make_unique<CMacro>(file, parent));
+    if (macros_.size() >= kMaxMacroNesting) {
+        ShowMessage("Error executing " + file + "... Macros nested more than " + std::to_string(kMaxMacroNesting) +
+                    " deep");
+        success_ = false;
+        return;
+    }
+    const bool first = macros_.empty();
+    if (!first) ++shared_.depth;
+    CMacro* parent = first ? nullptr : macros_.back().get();
+    macros_.push_back(std::make_unique<CMacro>(file, parent, [this](const std::string& c) { return RunShell(c); }));
+    macros_.back()->SetPauseCheck([this] { return clock_.NowMs() >= sliceEnd_ || Cancelled(); });
     if (macros_.back()->ErrorCode() != kMacroNoError) {
         ShowMessage("Error executing " + file + "... " + macros_.back()->GetErrorText());
         macros_.pop_back();
@@ -275,6 +296,7 @@ void EmulatorSession::Play() {
         success_ = false;
         return;
     }
+    if (first) runFailed_ = false;
     EnsureProgress("Executing macro....");
     host_.SetStatusText("Running macro...");
 }
@@ -349,8 +371,7 @@ void EmulatorSession::WaitFor() {
     reply_.clear();
     AppendTranscript(false);
     std::string argument = TrimLeft(From(line_, 7));
-    // Only a "!" before the flag's name waits for it to clear; one in the
-    // message is part of the message.
+    // "!" counts only directly before the flag's name: one in the message is text.
     bool waitClear = false;
     if (!argument.empty() && argument[0] == '!') {
         waitClear = true;
@@ -383,8 +404,7 @@ void EmulatorSession::WaitFor() {
             success_ = false;
             break;
         }
-        // At most one poll per interval, so the controller and the log are
-        // not flooded; the window stays alive meanwhile.
+        // Polls at least kPollIntervalMs apart, so neither the controller nor the log is flooded.
         if (!WaitUntil(polledAt + kPollIntervalMs)) break;
     }
     if (shared_.progress) shared_.progress->SetText(std::string());
@@ -406,12 +426,13 @@ void EmulatorSession::Log() {
 
 bool EmulatorSession::SendCommand() {
     lastStatus_ = kCommOk;
+    refused_ = false;
     const std::shared_ptr<TarnProtocol> protocol = host_.HoldProtocol();
     if (!protocol) {
         ShowMessage(kNotConfiguredText);
         reply_ = "Communications Disabled";
         lastStatus_ = kCommNotOpen;
-        if (!macros_.empty()) endMacros_ = true;
+        if (!macros_.empty()) end_ = MacroEnd::Failed;
         return false;
     }
     protocol->SetAddress(address_);
@@ -431,6 +452,7 @@ bool EmulatorSession::SendCommand() {
     }
     lastStatus_ = status;
     if (status == kCommRejected) {
+        refused_ = true;
         char number[16];
         std::snprintf(number, sizeof number, "NO%02d - ", protocol->GetErrorNumber());
         reply_ = number + protocol->GetReplyText();
@@ -445,8 +467,7 @@ bool EmulatorSession::SendCommand() {
 void EmulatorSession::LinkFailed() {
     // A running macro ends in its step, with one message for all of it.
     if (!macros_.empty()) {
-        endMacros_ = true;
-        linkLost_ = true;
+        end_ = MacroEnd::LinkLost;
         return;
     }
     host_.GoOffline();
@@ -497,37 +518,65 @@ void EmulatorSession::DiscardMacros() {
         macros_.pop_back();
         if (shared_.depth > 0) --shared_.depth;
     }
-    endMacros_ = false;
-    linkLost_ = false;
+    end_ = MacroEnd::None;
+}
+
+bool EmulatorSession::Cancelled() const { return shared_.progress && shared_.progress->IsCancelled(); }
+
+int EmulatorSession::RunShell(const std::string& commandLine) {
+    ShellCommand command;
+    if (!command.Start(commandLine)) return -1;
+    for (;;) {
+        int status = 0;
+        if (command.Finished(&status)) return status;
+        if (shared_.progress) shared_.progress->PumpMessages();
+        else clock_.Pump();
+        // Cancel stops the wait; the command goes with it.
+        if (Cancelled()) return -1;
+        clock_.SleepMs(20);
+    }
+}
+
+std::string EmulatorSession::NextMacroLine() {
+    CMacro& macro = *macros_.back();
+    std::string line = macro.GetNextLine();
+    // A jump to a missing label ends the macro: said, not taken for its end.
+    if (macro.TakeFailure()) {
+        runFailed_ = true;
+        ShowMessage("Error executing " + macro.Name() + "... " + macro.GetErrorText());
+    }
+    return line;
 }
 
 void EmulatorSession::MacroStep() {
     const bool hadMacro = !macros_.empty();
-    if (hadMacro && endMacros_) {
-        const bool linkLost = linkLost_;
+    if (hadMacro && end_ != MacroEnd::None) {
+        const MacroEnd end = end_;
         DiscardMacros();
         line_.clear();
         command_.clear();
         shared_.progress.reset();
-        if (linkLost) {
+        if (end == MacroEnd::LinkLost) {
             host_.GoOffline();
             ShowMessage(kOfflineText);
         }
-        host_.MacroFinished();
+        host_.MacroFinished(end == MacroEnd::Exit && !runFailed_);
         return;
     }
-    endMacros_ = linkLost_ = false;
+    end_ = MacroEnd::None;
     if (hadMacro) {
-        command_ = macros_.back()->GetNextLine();
+        sliceEnd_ = clock_.NowMs() + kBuiltinSliceMs;
+        command_ = NextMacroLine();
         while (!macros_.empty() && macros_.back()->State() == kMacroEnded) {
             macros_.pop_back();
             if (shared_.depth > 0) --shared_.depth;
-            if (!macros_.empty()) command_ = macros_.back()->GetNextLine();
+            if (!macros_.empty()) command_ = NextMacroLine();
         }
     }
+    bool cancelled = false;
     if (shared_.progress) {
         shared_.progress->PumpMessages();
-        const bool cancelled = shared_.progress && shared_.progress->IsCancelled();
+        cancelled = shared_.progress && shared_.progress->IsCancelled();
         if (cancelled) {
             DiscardMacros();
             line_.clear();
@@ -539,7 +588,7 @@ void EmulatorSession::MacroStep() {
         }
     }
     if (!macros_.empty()) host_.PostNextStep();
-    else if (hadMacro) host_.MacroFinished();
+    else if (hadMacro) host_.MacroFinished(!cancelled && !runFailed_);
 }
 
 }  // namespace ferrolyn

@@ -53,8 +53,10 @@ public:
     // The transcript lost `removed` from its beginning.
     virtual void TranscriptTrimmed(const std::string& /*removed*/) {}
     virtual void TranscriptCleared() {}
-    // The last running macro has ended, however it ended.
-    virtual void MacroFinished() {}
+    // The last running macro has ended, however it ended: ok when it ran
+    // to its end and none of its lines failed (a controller's refusal is an
+    // answer, not a failure).
+    virtual void MacroFinished(bool /*ok*/) {}
 };
 
 // What all terminals of the program share: the nesting depth of macros and
@@ -82,6 +84,11 @@ public:
     static constexpr size_t kTranscriptKeep = 20000;
     static constexpr size_t kHistoryLimit = 51;
     static constexpr int64_t kPollIntervalMs = 100;
+    // A macro's own lines run for at most this long before the window's
+    // events (Cancel, Escape) get their turn.
+    static constexpr int64_t kBuiltinSliceMs = 50;
+    // Macros playing macros: a macro that plays itself stops here.
+    static constexpr size_t kMaxMacroNesting = 16;
 
     EmulatorSession(EmulatorHost& host, Clock& clock, EmulatorShared& shared = SharedEmulatorState());
     ~EmulatorSession();
@@ -138,7 +145,13 @@ private:
     void AppendTranscript(bool withAddress);
     void WriteLog(const std::string& text);
     void MacroStep();
+    // The running macro's next line; a failed line of its own is reported.
+    std::string NextMacroLine();
     void DiscardMacros();
+    // A SHELL line: runs the command while the window stays alive; Cancel
+    // ends the command.
+    int RunShell(const std::string& commandLine);
+    bool Cancelled() const;
     void EnsureProgress(const std::string& text);
     // Pumps the progress window until `untilMs`; false when it was cancelled.
     bool WaitUntil(int64_t untilMs);
@@ -164,9 +177,14 @@ private:
     std::deque<std::string> history_;  // newest first
     int cursor_ = -1;
 
+    // Why the running macros end before their last line.
+    enum class MacroEnd { None, Exit, Failed, LinkLost };
+
     std::vector<std::unique_ptr<CMacro>> macros_;  // the running one last
-    bool endMacros_ = false;   // the running macros cannot go on
-    bool linkLost_ = false;    // ... because the link failed
+    MacroEnd end_ = MacroEnd::None;
+    bool refused_ = false;     // the last command was refused by the controller
+    bool runFailed_ = false;   // a line of the running macros failed
+    int64_t sliceEnd_ = 0;     // the macro's own lines pause from here on
     int running_ = 0;
 };
 

@@ -30,9 +30,17 @@ std::string UserDataHome() {
 }
 
 std::vector<std::string> SystemDataDirs() {
+    std::vector<std::string> out;
+    // The share folder of the prefix the program was installed into comes
+    // first: an install into any prefix finds its own templates, whatever
+    // XDG_DATA_DIRS names (or leaves out).
+    if (const std::string program = ProgramFolder(); !program.empty()) {
+        std::string share = std::filesystem::path(program + "../share").lexically_normal().string();
+        while (share.size() > 1 && share.back() == '/') share.pop_back();
+        out.push_back(share);
+    }
     std::string dirs = Env("XDG_DATA_DIRS");
     if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
-    std::vector<std::string> out;
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);

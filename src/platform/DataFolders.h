@@ -7,7 +7,8 @@ namespace ferrolyn {
 
 // $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is known.
 std::string UserDataHome();
-// The folders of $XDG_DATA_DIRS, else /usr/local/share and /usr/share.
+// <prefix>/share for the program at <prefix>/bin/ferrolyn, then the folders
+// of $XDG_DATA_DIRS, else /usr/local/share and /usr/share.
 std::vector<std::string> SystemDataDirs();
 // $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is known.
 std::string UserConfigHome();

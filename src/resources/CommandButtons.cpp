@@ -85,6 +85,7 @@ const CommandButton kConfiguration[] = {
     {"ST", 32918, "Stop Single Arm", "ST - Stops the arm.", true},
     {"XC", 32940, "Change Parameter Security Level", "XC dd ccc l - Sets the security level of a program code.", false},
     {"XV", 32941, "Read Parameter Security Level", "XV dd ccc - Reports the security level of a program code.", false},
+    // XR reads a parameter's level and XW sets it: each title says what its own command does.
     {"XR", 32946, "Read Parameter Security Level", "XR table column - Reports the security level of a parameter.", false},
     {"XW", 32947, "Change Parameter Security Level", "XW table column l - Sets the security level of a parameter.", false},
 };

@@ -77,8 +77,13 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
 
     // A script that asks to close must not be left hanging when no
     // document came to exist.
-    if ((options.loadPath.empty() && !connect && !hasIp && options.playArgument.empty() && options.savePath.empty()) ||
-        !host.SelectTarget()) {
+    const bool wantsTarget = connect || hasIp || !options.playArgument.empty() || !options.savePath.empty();
+    if ((options.loadPath.empty() && !wantsTarget) || !host.SelectTarget()) {
+        // "-load x.LGX -save y.tw4lang": no configuration document, so the
+        // later steps did nothing; a script must not take that for success.
+        if (connect || hasIp) fail(kExitConnectFailed);
+        else if (!options.playArgument.empty()) fail(kExitPlayFailed);
+        else if (!options.savePath.empty()) fail(kExitSaveFailed);
         if (options.close) host.CloseMainWindow();
         return status;
     }
@@ -90,6 +95,8 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
             const std::string line = InvalidIpAddressLine(address, host.GetIPAddress());
             std::fputs(line.c_str(), out);
             std::fflush(out);
+            // The script named a controller that will not be reached.
+            fail(kExitConnectFailed);
         } else {
             host.SetIPAddress(address);
             addressChanged = true;
@@ -107,21 +114,24 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
         }
     }
 
-    // The save and the close wait for a played macro: its lines may change
-    // the document (PULL), and closing would cut it short.
+    // A played macro runs to its end before the save and the close: its PULL may change the document.
     auto finish = [savePath = options.savePath, close = options.close](CommandLineHost& target) {
         int failed = 0;
         if (!savePath.empty() && !target.SaveAs(savePath)) failed = kExitSaveFailed;
         if (close) target.CloseMainWindow();
         return failed;
     };
-    // A macro needs the connection that "-connect" or "-ip" asks for.
-    if (!options.playArgument.empty() && connect) {
-        const bool later = host.PlayMacro(options.playArgument, [finish, status](CommandLineHost& target) {
-            const int failed = finish(target);
+    // A macro needs the connection that "-connect" or "-ip" asks for;
+    // without it the step does nothing, which the status says.
+    if (!options.playArgument.empty()) {
+        auto then = [finish, status](CommandLineHost& target, bool ok) {
+            const int saved = finish(target);
+            const int failed = ok ? saved : kExitPlayFailed;
             if (status == 0 && failed != 0) target.ReportLateStatus(failed);
-        });
+        };
+        const bool later = connect && host.PlayMacro(options.playArgument, then);
         if (later) return status;
+        fail(kExitPlayFailed);
     }
     if (const int failed = finish(host)) fail(failed);
     return status;

@@ -61,10 +61,11 @@ public:
     // Closes the main window as the user's Exit does.
     virtual void CloseMainWindow() = 0;
     // Opens or activates the target's terminal and plays the macro there.
-    // True when a macro runs on: `then` runs once it has ended, however it
-    // ended, with a host that is still valid then. False: nothing runs on
-    // and `then` is never called.
-    virtual bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) {
+    // True when the terminal took the line: `then` runs later, once, with a
+    // host that is still valid then and whether the macro started and ran
+    // to its end with no line failing. False: no terminal, and `then` is
+    // never called.
+    virtual bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&, bool ok)> then) {
         (void)argument;
         (void)then;
         return false;
@@ -73,11 +74,15 @@ public:
     virtual void ReportLateStatus(int status) { (void)status; }
 };
 
-// The exit status of a run whose switches failed: the first failed step
-// decides. Scripts read these, so they never change.
+// The exit status of a run whose switches failed or did nothing: the first
+// such step decides. Scripts read these, so they never change.
+constexpr int kExitStartFailed = 1;
 constexpr int kExitLoadFailed = 2;
 constexpr int kExitConnectFailed = 3;
 constexpr int kExitSaveFailed = 4;
+constexpr int kExitPlayFailed = 5;
+// A command's exception ended the step that was running.
+constexpr int kExitCommandFailed = 6;
 
 // Carries the switches out in their fixed order; 0, or the status of the
 // first step that failed. The invalid-address line goes to `out` whatever

@@ -46,7 +46,9 @@ MessageBackend* GetMessageBackend() { return Installed(); }
 
 namespace {
 int Dispatch(const MessageRequest& request) {
-    if (!request.plain && ConsoleMode) return ConsoleBackend().Show(request);
+    // A scripted run never stops at a box, plain or not: nobody is there to
+    // close it.
+    if (ConsoleMode) return ConsoleBackend().Show(request);
     MessageBackend* backend = Installed();
     return backend ? backend->Show(request) : ConsoleBackend().Show(request);
 }
@@ -64,11 +66,6 @@ int ShowPlainMessage(const std::string& text, const std::string& caption, unsign
     return Dispatch(MessageRequest{text, caption, type, 0, true});
 }
 
-void ShowStepFailure(const std::string& text, const std::string& caption) {
-    if (ConsoleMode)
-        ShowMessage(text);
-    else
-        ShowPlainMessage(text, caption);
-}
+void ShowStepFailure(const std::string& text, const std::string& caption) { ShowPlainMessage(text, caption); }
 
 }  // namespace ferrolyn

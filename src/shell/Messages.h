@@ -41,8 +41,9 @@ struct MessageRequest {
     std::string caption;  // empty: the application's title
     unsigned type = MB_OK;
     unsigned helpId = 0;
-    // Plain boxes are shown also in silent mode (start-up failures, database
-    // step failures and the like); ShowMessage ones are printed instead.
+    // Plain boxes (start-up failures, database step failures and the like)
+    // go to the installed back-end whatever the message mode says, except
+    // in silent mode, which prints every box.
     bool plain = false;
 };
 
@@ -75,7 +76,7 @@ private:
     int defaultAnswer_ = IDOK;
 };
 
-// Set by "-silent": ShowMessage and ShowMessageId then print and answer IDOK.
+// Set by "-silent": every box is then printed and answered with IDOK.
 extern bool ConsoleMode;
 
 // Installs the back-end for every later message (not owned; null restores
@@ -97,10 +98,10 @@ private:
 
 int ShowMessage(const std::string& text, unsigned type = MB_OK, unsigned helpId = 0);
 int ShowMessageId(int stringId, unsigned type = MB_OK, unsigned helpId = 0);
-// A box that appears in every mode, with an optional caption.
+// A box with an optional caption that the installed back-end always shows
+// (printed in silent mode, as every box).
 int ShowPlainMessage(const std::string& text, const std::string& caption = {}, unsigned type = MB_OK);
-// A failed database step: a plain box, printed instead in silent mode (a
-// scripted run has nobody to close it). The program's databases report
+// A failed database step: a plain box. The program's databases report
 // through it (a StepFailureReport).
 void ShowStepFailure(const std::string& text, const std::string& caption);
 

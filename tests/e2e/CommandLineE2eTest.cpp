@@ -3,6 +3,7 @@
 // template's default address can never be dialled for real.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -43,7 +44,7 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
                                              "the program never dials its default address outside a private network";
     Sandbox box;
     const int rc = box.Run("-silent -ip 0.0.0.0 -save kept.TW4 -close", "");
-    // Nothing answers at the default address: the connect step failed.
+    // The address was refused (and nothing answers at the default one).
     EXPECT_EQ(rc, 3) << ReadFile(box.root / "stderr.txt");
     EXPECT_EQ(box.Stderr(), "");
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
@@ -121,6 +122,25 @@ TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {
 
     rc = box.Run("-silent -load new.TW4 -save nowhere/y.TW4 -close", "");
     EXPECT_EQ(rc, 4) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
+
+    // A translation is no configuration: "-save" has nothing to save.
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "lang.tw4lang");
+    rc = box.Run("-silent -load lang.tw4lang -save y.tw4lang -close", "");
+    EXPECT_EQ(rc, 4) << ReadFile(box.root / "stdout.txt");
+    EXPECT_FALSE(fs::exists(box.root / "work" / "y.tw4lang"));
+    EXPECT_EQ(box.Stderr(), "");
+}
+
+TEST(CommandLineE2e, ASilentStartWithoutItsTemplateSaysWhyAndEndsWithStatusOne) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    Sandbox box;
+    fs::remove(box.root / "work" / "DefaultTW4.dat");
+    const auto started = std::chrono::steady_clock::now();
+    const int rc = box.Run("-silent -ip 127.0.0.60 -close", "");
+    EXPECT_EQ(rc, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Unable to find DefaultTW4.dat. Ferrolyn cannot start.\r\n");
     EXPECT_EQ(box.Stderr(), "");
 }
 

@@ -1,7 +1,8 @@
 // The program as a user installs it: `cmake --install` into a prefix, the
 // Debian package that cpack makes, the desktop entry and MIME types as the
 // desktop's own tools check them, and a first start from the installed
-// prefix that seeds its data folder and saves a document.
+// prefix, by a user with an empty home and no XDG variables, that seeds its
+// data folder and loads and saves a document.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,10 +30,11 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     const fs::path root = box.root;
     const fs::path prefix = root / "prefix";
     fs::create_directories(root / "empty-work");
-    fs::create_directories(root / "datahome");
-    fs::create_directories(root / "config/Pellmor/Ferrolyn");
-    // The template's controller address is not a loopback one.
-    std::ofstream(root / "config/Pellmor/Ferrolyn/settings.ini") << "[General]\nAutoConnect=0\n";
+    fs::create_directories(root / "home");
+    // A configuration whose controller is a loopback address where nothing
+    // listens: the automatic connect at the open dials nothing outside.
+    fs::copy_file(kBuild + "/DefaultTW4.dat", root / "empty-work" / "site.TW4");
+    box.Query("../empty-work/site.TW4", "UPDATE doc_config SET value='2130706493' WHERE key='IPAddress'");
 
     std::ofstream script(root / "install.sh");
     script << "set -u\n"
@@ -48,12 +50,13 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
               "xmllint --noout \"$P/share/mime/packages/ferrolyn.xml\" > \"$R/xmllint.txt\" 2>&1; echo $? > \"$R/xmllint.rc\"\n"
               "mkdir -p \"$R/mime/packages\" && cp \"$P/share/mime/packages/ferrolyn.xml\" \"$R/mime/packages/\"\n"
               "update-mime-database \"$R/mime\" > \"$R/mime.log\" 2>&1; echo $? > \"$R/mime.rc\"\n"
-              // The installed program, started where no template lies.
+              // The installed program, started where no template lies, by a
+              // user whose home is empty and who sets no XDG folders.
               "cd \"$R/empty-work\"\n"
-              "export HOME=\"$R\" XDG_CONFIG_HOME=\"$R/config\" XDG_DATA_HOME=\"$R/datahome\" XDG_RUNTIME_DIR=\"$R\"\n"
-              "export XDG_DATA_DIRS=\"$P/share:/usr/share\"\n"
-              "timeout 120 xvfb-run -a -f \"$R/Xauthority\" \"$P/bin/ferrolyn\" -silent -save \"$R/saved.TW4\" -close"
-              " > \"$R/stdout.txt\" 2> \"$R/stderr.txt\"\n"
+              "unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DATA_DIRS\n"
+              "export HOME=\"$R/home\" XDG_RUNTIME_DIR=\"$R\"\n"
+              "timeout 120 xvfb-run -a -f \"$R/Xauthority\" \"$P/bin/ferrolyn\" -silent -load site.TW4"
+              " -save \"$R/saved.TW4\" -close > \"$R/stdout.txt\" 2> \"$R/stderr.txt\"\n"
               "echo $? > \"$R/rc\"\n"
               "exit 0\n";
     script.close();
@@ -98,10 +101,11 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
 
     // The installed program seeded its data folder from the prefix and saved.
     EXPECT_EQ(e2e::ReadFile(root / "rc"), "0\n") << e2e::ReadFile(root / "stdout.txt");
-    const fs::path seeded = root / "datahome/Pellmor/Ferrolyn/1.11";
+    const fs::path seeded = root / "home/.local/share/Pellmor/Ferrolyn/1.11";
     EXPECT_TRUE(fs::exists(seeded / "DefaultTW4.dat"));
     EXPECT_TRUE(fs::exists(seeded / "Default_DriverDB.dat"));
     ASSERT_TRUE(fs::exists(root / "saved.TW4"));
     EXPECT_EQ(e2e::ReadFile(root / "saved.TW4").substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(box.Query("../saved.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "2130706493");
     EXPECT_EQ(e2e::ReadFile(root / "stderr.txt"), "");
 }

@@ -2,6 +2,7 @@
 // tarnsim (127.0.21.60 and up), inside a network namespace with only loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,8 +92,41 @@ TEST(TerminalE2e, PlayWithoutAConnectionSendsNoMacroLine) {
                           "UPDATE doc_config SET value='0' WHERE key='ComProtocol'");
     std::ofstream(box.root / "work" / "t.mac") << "ZZ 9\r\n";
     const int rc = box.Run("-silent -load site.TW4 -play t.mac -close", "127.0.21.61");
-    EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+    // The step did nothing, and the status says so.
+    EXPECT_EQ(rc, 5) << ReadFile(box.root / "stdout.txt");
     EXPECT_EQ(box.Stderr(), "");
     const std::string transcript = ReadFile(box.root / "sim.transcript");
     EXPECT_EQ(transcript.find("ZZ 9"), std::string::npos) << transcript;
+}
+
+TEST(TerminalE2e, ASilentRunOfAFailingMacroEndsSoonNonZeroWithItsReason) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
+                                             "the program never dials its default address outside a private network";
+    struct Case {
+        const char* file;
+        const char* text;  // null: no such file
+        const char* says;
+    } cases[] = {
+        {"flag.mac", "WAITFOR XX\r\nECHO after\r\n", "Unknown flag specified in WAITFOR command\r\n"},
+        {"nosuch.mac", nullptr, "Error executing nosuch.mac... File not found\r\n"},
+        {"label.mac", "GOTO Nowhere\r\nEQ\r\n", "Error executing label.mac... Label not defined\r\n"},
+        {"noname.mac", "PLAY\r\nEQ\r\n", "Error executing PLAY... Command argument out of range\r\n"},
+        {"self.mac", "PLAY self.mac\r\n", "Error executing self.mac... Macros nested more than 16 deep\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Sandbox box;
+        if (c.text) std::ofstream(box.root / "work" / c.file, std::ios::binary) << c.text;
+        const auto started = std::chrono::steady_clock::now();
+        const int rc = box.Run(std::string("-silent -ip 127.0.21.62 -play ") + c.file + " -save out.TW4 -close",
+                               "127.0.21.62");
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::string out = ReadFile(box.root / "stdout.txt");
+        EXPECT_EQ(rc, 5) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_EQ(box.Stderr(), "");
+        // The save still follows the macro.
+        EXPECT_TRUE(fs::exists(box.root / "work" / "out.TW4"));
+    }
 }

@@ -3,7 +3,10 @@
 // simulated controller over loopback TCP (127.0.21.x).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,7 +32,10 @@ class WindowRecorder : public Base {
 public:
     using Base::Base;
 
-    std::string ChooseMacroFile() override { return chosenFile; }
+    std::string ChooseMacroFile() override {
+        ++chooserShown;
+        return chosenFile;
+    }
     std::unique_ptr<IProgress> CreateProgress(const std::string& text) override {
         windows.push_back(std::make_unique<RecordingProgress>());
         progress = windows.back().get();
@@ -43,9 +49,13 @@ public:
     void Beep() override { ++beeps; }
     void SelectArm(int arm) override { selectedArm = arm; }
     void TranscriptTrimmed(const std::string& removed) override { trimmed += removed; }
-    void MacroFinished() override { ++finished; }
+    void MacroFinished(bool ok) override {
+        ++finished;
+        finishedOk = ok;
+    }
 
     std::string chosenFile;
+    int chooserShown = 0;
     std::vector<std::unique_ptr<RecordingProgress>> windows;
     RecordingProgress* progress = nullptr;  // the last one made
     std::function<void(RecordingProgress&)> onProgress;
@@ -56,6 +66,7 @@ public:
     int beeps = 0;
     int selectedArm = -1;
     int finished = 0;
+    bool finishedOk = false;
     std::string trimmed;
 };
 
@@ -74,6 +85,51 @@ public:
 };
 
 using FakeHost = WindowRecorder<OnlineDocument>;
+
+// Time passes as it is read, as it does while a macro runs its own lines.
+class TickingClock : public FakeClock {
+public:
+    int64_t NowMs() override {
+        Advance(1);
+        return FakeClock::NowMs();
+    }
+};
+
+// A terminal without a controller and a folder for its macro files.
+struct Offline {
+    Offline() {
+        char tmpl[] = "/tmp/ferrolyn-offline-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~Offline() {
+        session.reset();
+        CMacro::CloseLog();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Macro(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    // Plays the file and takes the posted steps until the macros end or
+    // `steps` have run.
+    void Play(const std::string& file, int steps = 1000) {
+        session->Execute("PLAY " + file);
+        for (int i = 0; i < steps && host.posted > 0; ++i) {
+            host.posted = 0;
+            session->ExecuteLine();
+        }
+    }
+
+    fs::path dir;
+    FakeHost host;
+    TickingClock clock;
+    EmulatorShared shared;
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scopedMessages{&messages};
+    std::unique_ptr<EmulatorSession> session = std::make_unique<EmulatorSession>(host, clock, shared);
+};
 using SimHost = WindowRecorder<SessionEmulatorHost>;
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
@@ -287,6 +343,131 @@ TEST(EmulatorSession, OfflineDocumentRunsNothing) {
     EXPECT_EQ(s.Transcript(), "");
 }
 
+TEST(EmulatorSession, AMacroLoopOfItsOwnLinesLetsTheWindowRunAndCancelEndsIt) {
+    Offline o;
+    const std::string loop = o.Macro("loop.MAC", "// spins\r\nTOP:\r\n// again\r\nGOTO TOP\r\n");
+    int pumps = 0;
+    o.host.onProgress = [&](RecordingProgress& p) {
+        p.OnPump([&p, &pumps] {
+            if (++pumps == 20) p.Cancel();
+        });
+    };
+    int64_t longest = 0;
+    o.session->Execute("PLAY " + loop);
+    for (int i = 0; i < 100 && o.host.posted > 0; ++i) {
+        o.host.posted = 0;
+        const int64_t start = o.clock.NowMs();
+        o.session->ExecuteLine();
+        longest = std::max(longest, o.clock.NowMs() - start);
+    }
+    EXPECT_FALSE(o.session->MacroRunning());
+    EXPECT_EQ(pumps, 20);
+    // Each step gave the window its turn within the slice (and a little).
+    EXPECT_GE(longest, EmulatorSession::kBuiltinSliceMs);
+    EXPECT_LT(longest, EmulatorSession::kBuiltinSliceMs + 10);
+    EXPECT_EQ(o.host.statusTexts.back(), "Macro aborted by user");
+    EXPECT_EQ(o.host.finished, 1);
+    EXPECT_FALSE(o.host.finishedOk);
+}
+
+TEST(EmulatorSession, AMacroThatPlaysItselfStopsSixteenDeep) {
+    Offline o;
+    const std::string self = (o.dir / "self.MAC").string();
+    o.Macro("self.MAC", "ECHO in\r\nPLAY " + self + "\r\nECHO out\r\n");
+    o.Play(self);
+    EXPECT_FALSE(o.session->MacroRunning());
+    EXPECT_EQ(o.session->Depth(), 0);
+    const std::string t = o.session->Transcript();
+    size_t ins = 0, outs = 0;
+    for (size_t at = 0; (at = t.find("in ", at)) != std::string::npos; ++at) ++ins;
+    for (size_t at = 0; (at = t.find("out ", at)) != std::string::npos; ++at) ++outs;
+    EXPECT_EQ(ins, EmulatorSession::kMaxMacroNesting);
+    EXPECT_EQ(outs, EmulatorSession::kMaxMacroNesting);
+    EXPECT_EQ(o.messages.Texts(),
+              std::vector<std::string>{"Error executing " + self + "... Macros nested more than 16 deep"});
+    EXPECT_EQ(o.host.finished, 1);
+    EXPECT_FALSE(o.host.finishedOk);
+}
+
+TEST(EmulatorSession, AMacroEndsOkOnlyWhenNoLineOfItFailed) {
+    struct Case {
+        std::string text;
+        bool ok;
+        std::string message;  // the one message shown, if any
+    } cases[] = {
+        {"ECHO a\r\nDELAY 0\r\n", true, ""},
+        {"ECHO a\r\nEXIT\r\nECHO b\r\n", true, ""},
+        {"WAITFOR XX\r\nECHO after\r\n", false, "Unknown flag specified in WAITFOR command"},
+        {"ARM 9\r\n", false, ""},
+        {"ADDRESS 0\r\n", false, ""},
+        {"GOTO Nowhere\r\nECHO never\r\n", false, "Error executing @... Label not defined"},
+        {"LOG /no/such/folder/x.log\r\nECHO after\r\n", false, "Error executing @... Unable to create file"},
+        {"PLAY /no/such/file.MAC\r\n", false, "Error executing /no/such/file.MAC... File not found"},
+        // No protocol object: the line cannot be sent.
+        {"EQ\r\n", false, EmulatorSession::kNotConfiguredText},
+    };
+    for (const Case& c : cases) {
+        Offline o;
+        const std::string file = o.Macro("m.MAC", c.text);
+        o.Play(file);
+        EXPECT_FALSE(o.session->MacroRunning()) << c.text;
+        EXPECT_EQ(o.host.finished, 1) << c.text;
+        EXPECT_EQ(o.host.finishedOk, c.ok) << c.text;
+        std::string message = c.message;
+        if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, file);
+        EXPECT_EQ(o.messages.Texts(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message})
+            << c.text;
+    }
+}
+
+TEST(EmulatorSession, SilentModeNeverOpensTheChooserForAPlayWithoutAName) {
+    Offline o;
+    o.host.chosenFile = o.Macro("chosen.MAC", "ECHO chosen\r\n");
+    const std::string outer = o.Macro("outer.MAC", "PLAY\r\nECHO after\r\n");
+    ConsoleMode = true;
+    testing::internal::CaptureStdout();
+    o.Play(outer);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ConsoleMode = false;
+    EXPECT_EQ(o.host.chooserShown, 0);
+    EXPECT_EQ(printed, "Error executing PLAY... Command argument out of range\r\n");
+    EXPECT_NE(o.session->Transcript().find("after"), std::string::npos);
+    EXPECT_FALSE(o.host.finishedOk);
+    // With a window the chooser asks.
+    o.session->Execute("PLAY");
+    EXPECT_EQ(o.host.chooserShown, 1);
+}
+
+TEST(EmulatorSession, AShellLineKeepsTheWindowAliveAndCancelEndsItsCommand) {
+    Offline o;
+    SystemClock clock;
+    o.session = std::make_unique<EmulatorSession>(o.host, clock, o.shared);
+    const fs::path pidFile = o.dir / "pid";
+    const fs::path late = o.dir / "late";
+    int pumps = 0;
+    o.host.onProgress = [&](RecordingProgress& p) {
+        p.OnPump([&] {
+            // Cancelled once the command has surely started and told its id.
+            if (++pumps >= 10 && fs::exists(pidFile) && fs::file_size(pidFile) > 0) p.Cancel();
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    o.Play(o.Macro("shell.MAC", "SHELL echo $$ > '" + pidFile.string() + "'; sleep 30; touch '" + late.string() +
+                                    "'\r\nECHO never\r\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_GE(pumps, 10);
+    EXPECT_FALSE(o.session->MacroRunning());
+    EXPECT_EQ(o.host.statusTexts.back(), "Macro aborted by user");
+    EXPECT_EQ(o.session->Transcript().find("never"), std::string::npos);
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    // The command and what it started are gone, not left running.
+    EXPECT_NE(::kill(pid, 0), 0);
+    EXPECT_FALSE(fs::exists(late));
+}
+
 // --- against the simulated controller -------------------------------------------
 
 TEST(EmulatorSessionSim, LinesAndTheirTranscript) {
@@ -435,6 +616,8 @@ TEST(EmulatorSessionSim, NestedMacrosIndentAndRefusalsDoNotStopThem) {
     EXPECT_EQ(term.shared.progress, nullptr);
     EXPECT_EQ(term.host.statusTexts.back(), "Macro complete");
     EXPECT_EQ(term.host.finished, 1);
+    // A refusal is the controller's answer: the macro still ran well.
+    EXPECT_TRUE(term.host.finishedOk);
 }
 
 TEST(EmulatorSessionSim, SilenceMidMacroEndsAllMacrosOnceAndLeavesNothingBusy) {
@@ -457,6 +640,7 @@ TEST(EmulatorSessionSim, SilenceMidMacroEndsAllMacrosOnceAndLeavesNothingBusy) {
     EXPECT_EQ(term.t.messages.Texts(), std::vector<std::string>{EmulatorSession::kOfflineText});
     EXPECT_EQ(term.t.doc->GetLinkStateValue(), kLinkOffline);
     EXPECT_EQ(term.host.finished, 1);
+    EXPECT_FALSE(term.host.finishedOk);
 }
 
 TEST(EmulatorSessionSim, CancelAbortsTheMacro) {

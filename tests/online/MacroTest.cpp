@@ -1,5 +1,10 @@
-// Macro files: reading, the macro's own lines, jumps and the macro log.
+// Macro files: reading, the macro's own lines, jumps, the macro log and the
+// commands of SHELL lines.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,6 +131,30 @@ TEST_F(MacroFiles, ALabelOnTheLastLineIsNoTarget) {
     EXPECT_EQ(macro.GetNextLine(), "");
     EXPECT_EQ(macro.State(), kMacroEnded);
     EXPECT_EQ(macro.GetErrorText(), "Label not defined");
+    EXPECT_TRUE(macro.Failed());
+    EXPECT_TRUE(macro.TakeFailure());
+    EXPECT_FALSE(macro.TakeFailure());
+}
+
+TEST_F(MacroFiles, ALoopOfTheMacrosOwnLinesPausesWhenAsked) {
+    CMacro macro(Write("loop.MAC", "TOP:\n// nothing\nGOTO TOP\n"), nullptr);
+    int asked = 0;
+    macro.SetPauseCheck([&] { return ++asked % 100 == 0; });
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(macro.GetNextLine(), "");
+        EXPECT_EQ(macro.State(), kMacroRunningState);
+        EXPECT_EQ(asked, 100 * i);
+    }
+    EXPECT_FALSE(macro.Failed());
+}
+
+TEST_F(MacroFiles, ALogLineThatCannotCreateItsFileFailsAndTheMacroGoesOn) {
+    CMacro macro(Write("badlog.MAC", "LOG " + (root_ / "no/such/folder/x.log").string() + "\nEQ\n"), nullptr);
+    EXPECT_EQ(macro.GetNextLine(), "");
+    EXPECT_TRUE(macro.TakeFailure());
+    EXPECT_EQ(macro.GetErrorText(), "Unable to create file");
+    EXPECT_EQ(macro.GetNextLine(), "EQ");
+    EXPECT_TRUE(macro.Failed());
 }
 
 TEST_F(MacroFiles, LogLinesOpenAndCloseTheLog) {
@@ -171,6 +200,47 @@ TEST_F(MacroFiles, TheProgramsShellRunnerWaitsForTheCommand) {
     CMacro macro(Write("real.MAC", "SHELL sleep 0.2; echo ok > '" + marker.string() + "'\nEQ\n"), nullptr);
     EXPECT_EQ(macro.GetNextLine(), "EQ");
     EXPECT_EQ(Read(marker), "ok\n");
+}
+
+// What a SHELL line's command starts with: not the program's ignored
+// signals, blocked signals or open files, and no input to wait for.
+TEST_F(MacroFiles, AShellCommandStartsCleanOfTheProgramsState) {
+    // As the program has them: SIGPIPE ignored, SIGTERM blocked, a file open.
+    struct sigaction ignore {}, oldPipe {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
+    sigset_t term, oldMask;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, &term, &oldMask), 0);
+    const int held = ::open((root_ / "held").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(held, 3);
+
+    const std::string dir = root_.string();
+    struct Case {
+        std::string command;
+        std::string file;     // what the command leaves in this file
+        std::string expected;
+    } cases[] = {
+        // A text that begins with "-" is a command, not options of the shell.
+        {"-h 2>/dev/null; echo ran > '" + dir + "/dash'", "dash", "ran\n"},
+        // A broken pipe ends the writer quietly, as in any shell.
+        {"yes | head -n1 > /dev/null 2> '" + dir + "/pipe'", "pipe", ""},
+        // Signals 1 to 31 (the C library keeps the next two for itself).
+        {"for m in SigBlk SigIgn; do echo $(( 0x$(grep $m /proc/$$/status | cut -f2) & 0x7fffffff )); done > '" +
+             dir + "/signals'",
+         "signals", "0\n0\n"},
+        {"[ -e /proc/$$/fd/" + std::to_string(held) + " ] && echo leaked > '" + dir + "/fd' || echo none > '" + dir +
+             "/fd'",
+         "fd", "none\n"},
+        {"readlink /proc/$$/fd/0 > '" + dir + "/input'", "input", "/dev/null\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunThroughShell(c.command), 0) << c.command;
+
+    ::close(held);
+    ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    for (const Case& c : cases) EXPECT_EQ(Read(root_ / c.file), c.expected) << c.command;
 }
 
 }  // namespace

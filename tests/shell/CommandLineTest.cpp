@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,15 +94,20 @@ struct FakeHost : CommandLineHost {
     std::vector<std::string> calls;
     bool openOk = true;
     bool hasTarget = true;
+    bool openMakesTarget = true;  // false: the file opens as another kind of document
     bool online = false;
     bool reopenOk = true;
     bool saveOk = true;
     int status = -1;
+    int lateStatus = 0;
     uint32_t ip = 0xC0A80001u;
+    bool hasTerminal = true;
+    // The played macro's continuation, for the test to run as its end.
+    std::function<void(CommandLineHost&, bool)> played;
 
     bool OpenDocument(const std::string& path) override {
         calls.push_back("open " + path);
-        hasTarget = openOk;
+        hasTarget = openOk && openMakesTarget;
         return openOk;
     }
     bool NewDocument() override {
@@ -128,6 +134,13 @@ struct FakeHost : CommandLineHost {
         return saveOk;
     }
     void CloseMainWindow() override { calls.push_back("close"); }
+    bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&, bool)> then) override {
+        calls.push_back("play " + argument);
+        if (!hasTerminal) return false;
+        played = std::move(then);
+        return true;
+    }
+    void ReportLateStatus(int late) override { lateStatus = late; }
 };
 
 std::string RunActions(const std::vector<std::string>& args, FakeHost& host) {
@@ -189,10 +202,20 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
         EXPECT_EQ(failing.status, kExitLoadFailed);
     }
     {
-        // "-play" alone creates a document but plays nothing here.
+        // "-play" without a connection creates a document but plays nothing.
         FakeHost host;
         RunActions({"-play", "m.MAC"}, host);
         EXPECT_EQ(host.calls, (Calls{"new"}));
+    }
+    {
+        // A played macro runs to its end before the save and the close.
+        FakeHost host;
+        host.online = true;
+        RunActions({"-load", "a.TW4", "-connect", "-play", "m.MAC", "-save", "b.TW4", "-close"}, host);
+        EXPECT_EQ(host.calls, (Calls{"open a.TW4", "check", "play m.MAC"}));
+        ASSERT_TRUE(host.played);
+        host.played(host, true);
+        EXPECT_EQ(host.calls, (Calls{"open a.TW4", "check", "play m.MAC", "save b.TW4", "close"}));
     }
 }
 
@@ -218,5 +241,50 @@ TEST(CommandLine, TheFirstFailedStepDecidesTheExitStatus) {
         host.saveOk = c.saveOk;
         RunActions(c.args, host);
         EXPECT_EQ(host.status, c.status) << c.args[0] << " " << c.args[1];
+    }
+}
+
+TEST(CommandLine, AStepThatDidNothingOrAFailedMacroEndsNonZero) {
+    struct Case {
+        std::vector<std::string> args;
+        bool hasTarget;    // a configuration document came to exist
+        bool hasTerminal;
+        int macroOk;       // -1: no macro ends; else how the played macro ended
+        bool saveOk;
+        int status;        // what the actions return
+        int lateStatus;    // what the macro's end reports
+    };
+    const Case cases[] = {
+        // "-load x.LGX -save y.tw4lang": the file opened, but as no configuration.
+        {{"-load", "x.LGX", "-save", "y.tw4lang", "-close"}, false, true, -1, true, kExitSaveFailed, 0},
+        {{"-load", "x.LGX", "-connect", "-save", "y.TW4"}, false, true, -1, true, kExitConnectFailed, 0},
+        {{"-load", "x.LGX", "-play", "m.MAC"}, false, true, -1, true, kExitPlayFailed, 0},
+        {{"-load", "x.LGX", "-close"}, false, true, -1, true, 0, 0},
+        // A refused address is a failed step even when the old one answers.
+        {{"-ip", "0.0.0.0", "-save", "a.TW4"}, true, true, -1, true, kExitConnectFailed, 0},
+        // "-play" without "-connect" or "-ip" plays nothing.
+        {{"-load", "a.TW4", "-play", "m.MAC", "-save", "b.TW4"}, true, true, -1, true, kExitPlayFailed, 0},
+        {{"-ip", "10.0.0.5", "-play", "m.MAC", "-save", "b.TW4"}, true, false, -1, true, kExitPlayFailed, 0},
+        // The macro's end decides after the actions returned; the save still runs.
+        {{"-ip", "10.0.0.5", "-play", "m.MAC", "-save", "b.TW4"}, true, true, 0, true, 0, kExitPlayFailed},
+        {{"-ip", "10.0.0.5", "-play", "m.MAC", "-save", "b.TW4"}, true, true, 0, false, 0, kExitPlayFailed},
+        {{"-ip", "10.0.0.5", "-play", "m.MAC", "-save", "b.TW4"}, true, true, 1, false, 0, kExitSaveFailed},
+        {{"-ip", "10.0.0.5", "-play", "m.MAC", "-save", "b.TW4"}, true, true, 1, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.hasTarget = host.openMakesTarget = c.hasTarget;
+        host.hasTerminal = c.hasTerminal;
+        host.saveOk = c.saveOk;
+        RunActions(c.args, host);
+        std::string where;
+        for (const auto& a : c.args) where += a + " ";
+        EXPECT_EQ(host.status, c.status) << where;
+        EXPECT_EQ(static_cast<bool>(host.played), c.macroOk >= 0) << where;
+        if (host.played) host.played(host, c.macroOk == 1);
+        EXPECT_EQ(host.lateStatus, c.lateStatus) << where;
+        if (host.played && !c.saveOk) {
+            EXPECT_EQ(host.calls.back(), "save b.TW4") << where;
+        }
     }
 }

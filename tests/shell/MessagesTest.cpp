@@ -49,13 +49,21 @@ TEST(Messages, SilentModePrintsStringTableTextNotItsId) {
     EXPECT_EQ(out, "Windows sockets initialization failed.\r\n");
 }
 
-TEST(Messages, PlainBoxesReachTheBackEndEvenInSilentMode) {
+TEST(Messages, SilentModePrintsPlainBoxesTooWhileOtherwiseTheyReachTheBackEnd) {
     RecordingMessageBackend rec;
     rec.Answer(IDNO);
     ScopedMessageBackend scope(&rec);
-    ConsoleModeGuard silent;
-    std::string out = CaptureStdout([] { EXPECT_EQ(ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute", MB_YESNO), IDNO); });
-    EXPECT_EQ(out, "");
+    {
+        ConsoleModeGuard silent;
+        for (auto show : {+[] { return ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute", MB_YESNO); },
+                          +[] { ShowStepFailure("SQLITE_BUSY", "CSqlStatement::Execute"); return int(IDOK); }}) {
+            int answer = 0;
+            EXPECT_EQ(CaptureStdout([&] { answer = show(); }), "SQLITE_BUSY\r\n");
+            EXPECT_EQ(answer, IDOK);
+        }
+        EXPECT_TRUE(rec.Requests().empty());
+    }
+    EXPECT_EQ(CaptureStdout([] { EXPECT_EQ(ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute", MB_YESNO), IDNO); }), "");
     ASSERT_EQ(rec.Requests().size(), 1u);
     EXPECT_EQ(rec.Requests()[0].caption, "CSqlStatement::Execute");
     EXPECT_TRUE(rec.Requests()[0].plain);

@@ -187,17 +187,22 @@ TEST(HelpPages, OpensTheFirstFolderThatHoldsThePageAndSaysWhenThereIsNone) {
               std::vector<std::string>{"Unable to show the help page " + second + "/system_config-flow_rate_units.htm."});
 }
 
-TEST(HelpPages, EmptyTopicSaysHelpIsUnavailableEvenInSilentMode) {
+TEST(HelpPages, EmptyTopicSaysHelpIsUnavailableInABoxOrOnStandardOutput) {
     RecordingMessageBackend rec;
     ScopedMessageBackend scope(&rec);
-    ConsoleMode = true;
     HelpOpener help({"/x"}, [](const std::string&) {
         ADD_FAILURE() << "nothing to open";
         return false;
     });
     help.Open("");
-    ConsoleMode = false;
     EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Help for this parameter is unavailable at this time."});
+    ConsoleMode = true;
+    testing::internal::CaptureStdout();
+    help.Open("");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ConsoleMode = false;
+    EXPECT_EQ(printed, "Help for this parameter is unavailable at this time.\r\n");
+    EXPECT_EQ(rec.Texts().size(), 1u);
 }
 
 TEST(AboutBox, TenClicksSwitchLoggingOnOnce) {

@@ -73,7 +73,7 @@ bool DocCommandLineHost::SaveAs(const std::string& path) {
     return doc && doc->OnSaveDocument(ToWx(path));
 }
 
-bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) {
+bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<void(CommandLineHost&, bool ok)> then) {
     CommandLineMacroPlayer* player = nullptr;
     if (auto* doc = dynamic_cast<CFerrolynDoc*>(Target())) {
         doc->OnEmulator();
@@ -82,7 +82,7 @@ bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<vo
     }
     if (!player) return false;
     // This host is a local of the start-up; the rest runs on a copy.
-    return player->PlayCommandLineMacro(argument, [later = *this, then]() mutable { then(later); });
+    return player->PlayCommandLineMacro(argument, [later = *this, then](bool ok) mutable { then(later, ok); });
 }
 
 void DocCommandLineHost::ReportLateStatus(int status) { app_.SetCommandLineStatus(status); }

@@ -19,9 +19,10 @@ class DocumentLink;
 class CommandLineMacroPlayer {
 public:
     virtual ~CommandLineMacroPlayer() = default;
-    // Runs "PLAY <argument>"; true when a macro runs on, and whenDone is
-    // then called once it has ended.
-    virtual bool PlayCommandLineMacro(const std::string& argument, std::function<void()> whenDone) = 0;
+    // Runs "PLAY <argument>" and returns true; whenDone is called later,
+    // once, with whether the macro started and ran to its end with no line
+    // failing.
+    virtual bool PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) = 0;
 };
 
 class DocCommandLineHost : public CommandLineHost {
@@ -38,7 +39,7 @@ public:
     bool ReopenLink() override;
     bool SaveAs(const std::string& path) override;
     void CloseMainWindow() override;
-    bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&)> then) override;
+    bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&, bool ok)> then) override;
     void ReportLateStatus(int status) override;
 
 private:

@@ -12,6 +12,8 @@ class CEmulatorFrame : public CMDIChildFrame {
 public:
     CEmulatorFrame(wxDocument* doc, CEmulatorView* view, wxAuiMDIParentFrame* parent);
 
+    bool Destroy() override;
+
 private:
     void OnCloseWhileRunning(wxCloseEvent& event);
 

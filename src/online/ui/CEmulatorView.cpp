@@ -44,12 +44,17 @@ int& OpenViews() {
 }
 
 
-// The transcript control shows the text without its carriage returns.
+// The transcript control shows the text without its carriage returns, and
+// a NUL (which GTK's text buffer refuses, losing the whole line) as the
+// symbol for it: one character for one, so a trim removes what it should.
 wxString Displayed(const std::string& text) {
     std::string shown;
     shown.reserve(text.size());
-    for (char c : text)
-        if (c != '\r') shown += c;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\0') shown += "\xE2\x90\x80";  // U+2400
+        else shown += c;
+    }
     return ToWx(shown);
 }
 
@@ -102,13 +107,7 @@ public:
     void TranscriptCleared() override {
         if (view_.transcript_) view_.transcript_->Clear();
     }
-    void MacroFinished() override {
-        if (!view_.playDone_) return;
-        std::function<void()> done = std::move(view_.playDone_);
-        view_.playDone_ = nullptr;
-        // Later: what follows may close this window or the program.
-        if (wxTheApp) wxTheApp->CallAfter(done);
-    }
+    void MacroFinished(bool ok) override { view_.FinishPlay(ok); }
 
 private:
     CEmulatorView& view_;
@@ -123,8 +122,8 @@ CEmulatorView::CEmulatorView() {
 CEmulatorView::~CEmulatorView() {
     *alive_ = false;
     if (session_) session_->Close();
-    // A play waiting for this terminal is told it has ended.
-    if (playDone_ && wxTheApp) wxTheApp->CallAfter(playDone_);
+    // A play waiting for this terminal is told it has ended, cut short.
+    if (playDone_ && wxTheApp) wxTheApp->CallAfter([done = playDone_] { done(false); });
     session_.reset();
     host_.reset();
     if (--OpenViews() == 0)
@@ -138,8 +137,16 @@ CFerrolynDoc* CEmulatorView::Document() const { return dynamic_cast<CFerrolynDoc
 void CEmulatorView::Later(std::function<void()> action) {
     if (!wxTheApp) return;
     std::weak_ptr<bool> alive = alive_;
-    wxTheApp->CallAfter([alive, action = std::move(action)] {
-        if (auto a = alive.lock(); a && *a) action();
+    wxTheApp->CallAfter([this, alive, action = std::move(action)] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        try {
+            action();
+        } catch (...) {
+            // The macros end (a "-play" learns that its macro failed); the
+            // program says what went wrong and goes on.
+            if (session_) session_->Close();
+            if (!wxTheApp || !wxTheApp->OnExceptionInMainLoop()) throw;
+        }
     });
 }
 
@@ -251,7 +258,7 @@ void CEmulatorView::FillArmList() {
     const ConfigDocument* data = doc ? &doc->Session().Document() : nullptr;
     for (int arm = 1; data && arm <= 6; ++arm) {
         if (data->GetArmAddress(arm - 1) == 0) continue;
-        // Each entry keeps its arm number: the list may skip arms.
+        // By arm number, not list position: with arm 2 skipped, the second entry is arm 3.
         arms_->Append(wxString::Format("Arm %d", arm), reinterpret_cast<void*>(static_cast<intptr_t>(arm)));
     }
     if (arms_->GetCount() > 0) arms_->SetSelection(0);
@@ -276,13 +283,15 @@ void CEmulatorView::SelectArmEntry(int arm) {
 void CEmulatorView::OnChangeCommand() {
     // A line still running lets events through; typing then waits its turn.
     if (!session_ || IsRunning()) return;
+    // Before the line runs: what the line itself says ("Macro complete",
+    // "Running macro...", "Logging...") stays on the status bar.
+    SetStatusText(std::string(), 0);
     const CommandLineEdit edit = session_->CommandChanged(ToUtf8(command_->GetValue()));
     if (edit.rewrite && command_) {
         command_->ChangeValue(ToWx(edit.text));
         command_->SetInsertionPoint(static_cast<long>(edit.caret));
     }
     if (edit.rewrite && edit.text.empty()) helpContext_ = kHelpContext;
-    SetStatusText(std::string(), 0);
 }
 
 void CEmulatorView::OnCommandButton(int id) {
@@ -315,11 +324,21 @@ void CEmulatorView::OnCommandKey(wxKeyEvent& event) {
     if (!OnHistoryKey(event.GetKeyCode())) event.Skip();
 }
 
-bool CEmulatorView::PlayCommandLineMacro(const std::string& argument, std::function<void()> whenDone) {
-    session_->Execute("PLAY " + argument);
-    if (!session_->MacroRunning()) return false;
+bool CEmulatorView::PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) {
+    // Set first: a macro made only of the macro's own lines ends within the PLAY.
     playDone_ = std::move(whenDone);
+    session_->Execute("PLAY " + argument);
+    // Still waiting: no macro started (a missing file, an offline document).
+    if (!session_->MacroRunning() && playDone_) FinishPlay(false);
     return true;
+}
+
+void CEmulatorView::FinishPlay(bool ok) {
+    if (!playDone_) return;
+    std::function<void(bool)> done = std::move(playDone_);
+    playDone_ = nullptr;
+    // Later: what follows may close this window or the program.
+    if (wxTheApp) wxTheApp->CallAfter([done, ok] { done(ok); });
 }
 
 void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {

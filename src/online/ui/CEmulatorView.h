@@ -45,9 +45,9 @@ public:
     void ExecuteLine();
     // Up and Down in the command line; false for any other key.
     bool OnHistoryKey(int keyCode);
-    // "-play": runs "PLAY <argument>"; while the macro runs on, whenDone
-    // waits for its end, however it ends.
-    bool PlayCommandLineMacro(const std::string& argument, std::function<void()> whenDone) override;
+    // "-play": runs "PLAY <argument>"; whenDone is told, from the event
+    // loop, whether the macro ran to its end without a failed line.
+    bool PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) override;
 
     // The ribbon's command panels, shown while any terminal is open.
     static void BuildCommandRibbon(CMainFrame& frame);
@@ -73,6 +73,7 @@ private:
     void OnCommandKey(wxKeyEvent& event);
     void BindEditCommands();
     void Later(std::function<void()> action);
+    void FinishPlay(bool ok);
 
     CMainFrame* mainFrame_ = nullptr;
     CEmulatorFrame* frame_ = nullptr;
@@ -81,7 +82,7 @@ private:
     wxChoice* arms_ = nullptr;
     std::unique_ptr<Host> host_;
     std::unique_ptr<EmulatorSession> session_;
-    std::function<void()> playDone_;
+    std::function<void(bool)> playDone_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool initialised_ = false;
     bool changePending_ = false;

@@ -1,7 +1,15 @@
 #include "shell/ui/CFerrolynApp.h"
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/stockitem.h>
+
+#include <cstdio>
+#include <new>
+#include <vector>
 
 #include "platform/DataFolders.h"
 #include "platform/ui/WxProfile.h"
@@ -12,6 +20,8 @@
 #include "shell/Startup.h"
 #include "shell/ui/WxMessageBackend.h"
 #include "resources/CommandIds.h"
+#include "resources/Commands.h"
+#include "resources/StringTable.h"
 #include "shell/BusyCounter.h"
 #include "shell/Progress.h"
 #include "shell/ui/CFerrolynDocManager.h"
@@ -19,6 +29,65 @@
 #include "shell/ui/CProgressWnd.h"
 
 namespace ferrolyn {
+
+namespace {
+
+// Later starts may hand over more files than anyone opens at once; beyond
+// this many waiting, their requests stay unanswered and they open the file
+// themselves.
+constexpr size_t kMaxHandedFiles = 32;
+
+// The reason of the exception being handled, in words.
+std::string CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unexpected error";
+    }
+}
+
+// The name a user knows a command by: the caption of its button, else its
+// title in the string table (the terminal's command buttons), else the
+// framework's label of a stock command; empty when it has none.
+std::string CommandName(int id) {
+    if (const Command* command = FindCommand(id)) return command->caption;
+    const std::string text = LoadStringId(id);
+    const size_t split = text.rfind('\n');
+    const std::string title = split == std::string::npos ? text : text.substr(split + 1);
+    if (!title.empty()) return title;
+    return wxIsStockID(static_cast<wxWindowID>(id)) ? ToUtf8(wxGetStockLabel(id, wxSTOCK_NOFLAGS)) : std::string();
+}
+
+bool IsCommandEvent(const wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    return type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RIBBONBUTTONBAR_CLICKED;
+}
+
+}  // namespace
+
+// Counts the modal windows up (message boxes included): a handed file
+// waits for them to close.
+class CFerrolynApp::ModalCount : public wxModalDialogHook {
+public:
+    ModalCount() { Register(); }
+    int Open() const { return open_; }
+
+protected:
+    int Enter(wxDialog*) override {
+        ++open_;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {
+        if (open_ > 0) --open_;
+    }
+
+private:
+    int open_ = 0;
+};
 
 CFerrolynApp::CFerrolynApp() = default;
 
@@ -32,6 +101,9 @@ bool CFerrolynApp::OnInit() {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(ToUtf8(argv[i]));
     commandLine_ = ParseOwnCommandLine(args);
+    // From the start: a scripted run whose start-up fails must end with its
+    // message on standard output, not wait at a box nobody closes.
+    if (commandLine_.silent) ConsoleMode = true;
     // Opening a file from the file manager while the program runs shows it
     // in the running program; this start then ends without a window.
     if (IsHandOffCommandLine(commandLine_)) {
@@ -42,14 +114,25 @@ bool CFerrolynApp::OnInit() {
         }
     }
     if (!Startup()) {
-        startupStatus_ = 1;
+        startupStatus_ = kExitStartFailed;
         return false;
     }
-    // "-silent" takes effect only now: every start-up message was a box.
-    if (commandLine_.silent) ConsoleMode = true;
     if (ServesInstances()) StartInstanceServer();
     // The actions need the running main loop (nested waits pump it).
-    CallAfter([this] { commandLineStatus_ = RunCommandLine(commandLine_); });
+    CallAfter([this] {
+        int status = 0;
+        try {
+            status = RunCommandLine(commandLine_);
+        } catch (...) {
+            ReportException("The command line's steps");
+            status = kExitCommandFailed;
+            // A script that asked to close is not left hanging.
+            if (commandLine_.close)
+                if (wxWindow* top = GetTopWindow()) top->Close();
+        }
+        // The first failed step decides; a later one may have reported already.
+        if (status != 0) commandLineStatus_ = status;
+    });
     return true;
 }
 
@@ -123,6 +206,7 @@ void CFerrolynApp::StartInstanceServer() {
     // Another program serves already: this one runs on its own.
     if (folder.empty() || !server->Listen(folder)) return;
     instanceServer_ = std::move(server);
+    modals_ = std::make_unique<ModalCount>();
     instanceTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_->GetId());
     instanceTimer_->Start(200);
@@ -130,16 +214,29 @@ void CFerrolynApp::StartInstanceServer() {
 
 void CFerrolynApp::OnInstanceTimer(wxTimerEvent&) {
     if (!instanceServer_) return;
-    for (const std::string& file : instanceServer_->Poll()) {
-        // Opened from the loop, not from inside a wait that the timer
-        // interrupted.
-        CallAfter([this, file] {
-            if (!OpenDocumentFile(file)) return;
-            if (CMainFrame* frame = Frame()) {
-                if (frame->IsIconized()) frame->Iconize(false);
-                frame->Raise();
-            }
-        });
+    // Each request is acknowledged as it is taken: the file is then kept
+    // here until it can be opened.
+    if (handedFiles_.size() < kMaxHandedFiles)
+        for (std::string& file : instanceServer_->Poll()) handedFiles_.push_back(std::move(file));
+    OpenHandedFiles();
+}
+
+void CFerrolynApp::OpenHandedFiles() {
+    // A box or a dialog waits for its user, and a busy program would refuse
+    // the file with "Unable to open file at this time.": the file waits.
+    while (!handedFiles_.empty() && !(modals_ && modals_->Open() > 0) && !BusyFlag()) {
+        const std::string file = handedFiles_.front();
+        handedFiles_.pop_front();
+        try {
+            if (!OpenDocumentFile(file)) continue;
+        } catch (...) {
+            ReportException("Opening " + file);
+            continue;
+        }
+        if (CMainFrame* frame = Frame()) {
+            if (frame->IsIconized()) frame->Iconize(false);
+            frame->Raise();
+        }
     }
 }
 
@@ -160,11 +257,63 @@ int CFerrolynApp::OnRun() {
     return status != 0 ? status : commandLineStatus_;
 }
 
+void CFerrolynApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+    try {
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        const std::string name = IsCommandEvent(event) ? CommandName(event.GetId()) : std::string();
+        ReportException(name.empty() ? std::string("An operation") : "The command \"" + name + "\"");
+    }
+}
+
+bool CFerrolynApp::OnExceptionInMainLoop() {
+    ReportException("An operation");
+    return true;
+}
+
+void CFerrolynApp::OnUnhandledException() { ReportException("Ferrolyn"); }
+
+void CFerrolynApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                                   const wxChar* msg) {
+    if (!ConsoleMode) {
+        wxApp::OnAssertFailure(file, line, func, cond, msg);
+        return;
+    }
+    auto text = [](const wxChar* s) { return ToUtf8(wxString(s ? s : L"")); };
+    std::fprintf(stderr, "%s(%d): assert \"%s\" failed in %s(): %s\n", text(file).c_str(), line, text(cond).c_str(),
+                 text(func).c_str(), text(msg).c_str());
+}
+
+void CFerrolynApp::ReportException(const std::string& subject) const {
+    const std::string text = subject + " could not be completed: " + CurrentExceptionText() + ".";
+    if (commandLineStatus_ == 0) commandLineStatus_ = kExitCommandFailed;
+    // A handler that fails again while the box is up (a paint under it,
+    // say) would open box after box: one is enough.
+    if (reportShown_) return;
+    reportShown_ = true;
+    try {
+        ShowPlainMessage(text, {}, MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // Nothing more can be said.
+    }
+    reportShown_ = false;
+}
+
 int CFerrolynApp::OnExit() {
     instanceTimer_.reset();
     instanceServer_.reset();
+    modals_.reset();
     if (docManager_) {
         docManager_->SaveFileHistory(*profile_);
+        // When an exception ended the main loop, the windows are still up,
+        // and on their way out they ask the document manager for a view:
+        // the documents and windows go first, while it still exists.
+        if (!wxTopLevelWindows.empty()) {
+            docManager_->CloseDocuments(true);
+            const std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+            for (wxWindow* window : windows) window->Destroy();
+            DeletePendingObjects();
+        }
         delete docManager_;
         docManager_ = nullptr;
     }

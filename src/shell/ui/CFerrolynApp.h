@@ -7,6 +7,7 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,21 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+
+    // An exception that escapes an event handler ends that handler only: a
+    // message names the command (or says that an operation failed), the
+    // documents stay open and the program goes on.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+    // A silent run writes a failed framework check to standard error instead
+    // of stopping at the framework's dialog.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override;
+    // Shows "<subject> could not be completed: <reason>." for the exception
+    // being handled (call it from a catch block) and makes the exit status
+    // say so, unless an earlier step failed.
+    void ReportException(const std::string& subject) const;
 
     // Built by start-up; valid until the object goes.
     AppContext& Context() const { return *context_; }
@@ -84,6 +100,9 @@ private:
     bool Startup();
     void StartInstanceServer();
     void OnInstanceTimer(wxTimerEvent& event);
+    // Opens the files handed over by later starts, unless a modal window
+    // or a progress window is up: then they wait for its end.
+    void OpenHandedFiles();
 
     std::unique_ptr<WxMessageBackend> messages_;
     // Every wait of the program keeps the windows alive through it.
@@ -93,10 +112,16 @@ private:
     CFerrolynDocManager* docManager_ = nullptr;
     std::unique_ptr<AppContext> context_;
     int startupStatus_ = 0;
-    int commandLineStatus_ = 0;
+    // Mutable: the exception reports of const CallEventHandler set it.
+    mutable int commandLineStatus_ = 0;
+    mutable bool reportShown_ = false;
     CommandLineOptions commandLine_;
     bool handedOff_ = false;
     std::unique_ptr<InstanceServer> instanceServer_;
+    // Files taken from later starts and not opened yet.
+    std::deque<std::string> handedFiles_;
+    class ModalCount;
+    std::unique_ptr<ModalCount> modals_;
     // Made once wx runs and ended in OnExit: a timer outlives nothing of wx.
     std::unique_ptr<wxTimer> instanceTimer_;
 };

@@ -1,6 +1,8 @@
 // The terminal window in the running program: typing, the arm list, the
 // command buttons, history keys, EXIT in a macro and the ribbon page that
-// comes and goes with the window. Against the simulator on 127.0.21.40.
+// comes and goes with the window, and what the status bar and the
+// transcript show. Against the simulator on 127.0.21.40 and up. A GTK
+// critical ends a test here (fatal-criticals).
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 
 #include "FrameTestApp.h"
+#include "OnlineTerminal.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "online/ui/CEmulatorFrame.h"
 #include "online/ui/CEmulatorView.h"
@@ -23,14 +26,11 @@
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;
+using ferrolyn::test::EmulatorOf;
+using ferrolyn::test::OnlineTerminal;
 
 namespace {
 
-CEmulatorView* EmulatorOf(wxDocument& doc) {
-    for (wxView* v : doc.GetViewsVector())
-        if (auto* e = dynamic_cast<CEmulatorView*>(v)) return e;
-    return nullptr;
-}
 
 int PanelCount(wxRibbonPage* page) {
     int n = 0;
@@ -145,3 +145,56 @@ TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
     EXPECT_NE(t.Docs().GetDocumentsVector().size(), 0u);
     EXPECT_TRUE(t.messages.Texts().empty());
 }
+
+TEST(EmulatorViewUi, TheStatusBarShowsWhatATypedLineSays) {
+    OnlineTerminal term("127.0.21.42");
+    ASSERT_NE(term.view, nullptr);
+    term.Type("DELAY 0\n");
+    EXPECT_EQ(term.Status(), "Macro complete");
+    const std::string log = term.t.root + "/typed.log";
+    term.Type(wxString::FromUTF8("LOG " + log + "\n"));
+    EXPECT_EQ(term.Status(), "Logging... type LOG with no arguments to close log file");
+    term.Type("LOG\n");
+    EXPECT_EQ(term.Status(), "Ferrolyn Ready");
+    term.Type("EQ\n");
+    EXPECT_EQ(term.Status(), "Ferrolyn Ready");
+
+    // The typed PLAY alone, before the macro's first step.
+    const std::string macro = term.Macro("wait.MAC", "DELAY 0\r\nEQ\r\n");
+    term.view->CommandLine()->ChangeValue(wxString::FromUTF8("PLAY " + macro + "\n"));
+    term.view->OnChangeCommand();
+    EXPECT_TRUE(term.view->Session().MacroRunning());
+    EXPECT_EQ(term.Status(), "Running macro...");
+    for (int i = 0; i < 300 && term.view->Session().MacroRunning(); ++i) term.Run(10);
+    EXPECT_EQ(term.Status(), "Macro complete");
+}
+
+TEST(EmulatorViewUi, TheTranscriptShowsEveryLineAndTrimsAsTheSessionDoes) {
+    OnlineTerminal term("127.0.21.43");
+    ASSERT_NE(term.view, nullptr);
+    // A NUL in a macro line and in a controller's reply: GTK refuses such a
+    // text whole, so the window showed neither line while the log had them.
+    term.sim->Controller().SetCannedReply("ZZ", std::string("A\0B", 3));
+    std::string text = std::string("ECHO x\0y\r\n", 11) + "ZZ\r\n";
+    // Well past the 20256 characters at which the transcript is trimmed.
+    for (int i = 0; i < 260; ++i) text += "ECHO line " + std::to_string(i) + "\r\n";
+    text += std::string("ECHO last\0\r\n", 13);
+    const std::string macro = term.Macro("nul.MAC", text);
+    term.Type(wxString::FromUTF8("PLAY " + macro + "\n"));
+    for (int i = 0; i < 1000 && term.view->Session().MacroRunning(); ++i) term.Run(5);
+    ASSERT_FALSE(term.view->Session().MacroRunning());
+
+    std::string expected;
+    for (char c : term.view->Session().Transcript()) {
+        if (c == '\r') continue;
+        if (c == '\0') expected += "\xE2\x90\x80";
+        else expected += c;
+    }
+    const wxString shown = term.view->TranscriptControl()->GetValue();
+    EXPECT_EQ(shown, wxString::FromUTF8(expected));
+    EXPECT_NE(shown.Find(wxString::FromUTF8("last\xE2\x90\x80")), wxNOT_FOUND);
+    // 20000 characters without their carriage returns.
+    EXPECT_LT(shown.length(), 20000u);
+    EXPECT_GT(shown.length(), 19000u);
+}
+

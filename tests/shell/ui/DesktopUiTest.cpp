@@ -1,6 +1,7 @@
 // The main window as a desktop program: theme icons, a ribbon that fits,
 // readable looks, status panes that fit their text, and a second start
-// that hands its file to the program already running.
+// that hands its file to the program already running, also while that one
+// shows a box or is busy.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,9 +15,12 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "Screenshot.h"
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
+#include "shell/BusyCounter.h"
 #include "shell/LookColours.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
@@ -228,5 +233,109 @@ TEST(Desktop, ASecondStartHandsItsFileToTheRunningProgram) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(opened) << "the running program did not open the file";
+    for (wxDocument* doc : t.Docs().GetDocumentsVector()) doc->Modify(false);
+}
+
+namespace {
+
+// A second program started with "-load <name>" from the test's work folder,
+// handing its file through the channel in the test's folder.
+struct Sender {
+    explicit Sender(const std::string& name) {
+        const std::string program = std::string(FERROLYN_BINARY_DIR) + "/ferrolyn";
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-load"),
+                        const_cast<char*>(name.c_str()), nullptr};
+        started = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    ~Sender() {
+        if (started && !exited) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    bool Ended() {
+        if (started && !exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        return exited;
+    }
+    int ExitStatus() const { return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+    pid_t pid = -1;
+    int status = -1;
+    bool started = false;
+    bool exited = false;
+};
+
+bool IsOpen(FrameTestApp& t, const std::string& file) {
+    for (wxDocument* doc : t.Docs().GetDocumentsVector())
+        if (doc->GetFilename() == wxString::FromUTF8(file)) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Desktop, AFileHandedOverWhileABoxIsUpOrTheProgramIsBusyOpensAfterwards) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_TRUE(t.app->ServesInstances());
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", t.root.c_str(), 1), 0);
+    const std::string first = t.root + "/work/boxed.TW4";
+    const std::string second = t.root + "/work/busy.TW4";
+    for (const std::string& file : {first, second})
+        std::filesystem::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", file);
+    using Clock = std::chrono::steady_clock;
+
+    // A modal box: the sender is answered meanwhile, the file waits for the box.
+    {
+        Sender sender("boxed.TW4");
+        ASSERT_TRUE(sender.started);
+        wxDialog box(&t.Frame(), wxID_ANY, "A box");
+        bool openedUnderTheBox = false;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point ended{};
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (ended == Clock::time_point{} && sender.Ended()) ended = Clock::now();
+            openedUnderTheBox = openedUnderTheBox || IsOpen(t, first);
+            // Several polls of the channel after the sender had its answer.
+            const bool settled = ended != Clock::time_point{} && Clock::now() - ended > std::chrono::milliseconds(800);
+            if (settled || Clock::now() - start > std::chrono::seconds(30)) box.EndModal(wxID_OK);
+        });
+        watch.Start(20);
+        box.ShowModal();
+        watch.Stop();
+        EXPECT_TRUE(sender.exited) << "the second program did not end";
+        EXPECT_EQ(sender.ExitStatus(), 0);
+        EXPECT_FALSE(openedUnderTheBox);
+        for (int i = 0; i < 200 && !IsOpen(t, first); ++i) {
+            t.Pump();
+            wxMilliSleep(20);
+        }
+        EXPECT_TRUE(IsOpen(t, first)) << "the file was lost";
+    }
+
+    // A progress window (the busy state): the file waits, without the
+    // "Unable to open file at this time." a busy program gives a user.
+    {
+        auto busy = std::make_unique<BusyGuard>();
+        Sender sender("busy.TW4");
+        ASSERT_TRUE(sender.started);
+        for (int i = 0; i < 1500 && !sender.Ended(); ++i) {
+            t.Pump();
+            wxMilliSleep(20);
+        }
+        EXPECT_EQ(sender.ExitStatus(), 0);
+        for (int i = 0; i < 40; ++i) {
+            t.Pump();
+            wxMilliSleep(20);
+        }
+        EXPECT_FALSE(IsOpen(t, second));
+        busy.reset();
+        for (int i = 0; i < 200 && !IsOpen(t, second); ++i) {
+            t.Pump();
+            wxMilliSleep(20);
+        }
+        EXPECT_TRUE(IsOpen(t, second)) << "the file was lost";
+    }
+    EXPECT_TRUE(t.messages.Texts().empty());
     for (wxDocument* doc : t.Docs().GetDocumentsVector()) doc->Modify(false);
 }

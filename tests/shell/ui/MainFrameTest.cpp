@@ -1,13 +1,17 @@
 // The main frame under a virtual display: templates, ribbon, looks, command
-// routing and the busy rules.
+// routing, the busy rules and a command that fails with an exception.
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 
+#include <wx/init.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "FrameTestApp.h"
 #include "Screenshot.h"
@@ -22,6 +26,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CommandMenu.h"
 #include "shell/ui/CProgressWnd.h"
+#include "shell/Messages.h"
 #include "shell/StatusText.h"
 
 using namespace ferrolyn;
@@ -261,4 +266,51 @@ TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {
     EXPECT_EQ(t.messages.Texts()[0], "Ferrolyn is unable to communicate with its default files and will shutdown now.");
     EXPECT_TRUE(t.messages.Requests()[0].plain);
     EXPECT_EQ(CMainFrame::Get(), nullptr);
+}
+
+TEST(MainFrame, AnExceptionInACommandIsReportedAndTheProgramGoesOnAndEndsCleanly) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    wxDocument* doc = t.NewConfigDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, ID_READALL);
+    doc->Bind(wxEVT_MENU, [](wxCommandEvent&) { throw std::bad_alloc(); }, ID_READALL);
+    wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
+    wxRibbonButtonBarEvent click(wxEVT_RIBBONBUTTONBAR_CLICKED, ID_READALL);
+    click.SetEventObject(ribbon);
+    ribbon->ProcessWindowEvent(click);
+    // Any other handler: the message says an operation failed, and why.
+    constexpr int kSomeControl = 4321;
+    t.Frame().Bind(wxEVT_TEXT, [](wxCommandEvent&) { throw std::runtime_error("the disk is full"); }, kSomeControl);
+    wxCommandEvent typed(wxEVT_TEXT, kSomeControl);
+    t.Frame().ProcessWindowEvent(typed);
+    EXPECT_EQ(t.messages.Texts(),
+              (std::vector<std::string>{"The command \"Pull All From Tarnwick\" could not be completed: out of memory.",
+                                        "An operation could not be completed: the disk is full."}));
+    EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
+
+    // The program goes on with its documents.
+    ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
+    EXPECT_EQ(t.Docs().GetDocumentsVector()[0], doc);
+    EXPECT_TRUE(t.Frame().DispatchCommand(ID_FILE_NEW));
+    t.Pump();
+    EXPECT_EQ(t.Docs().GetDocumentsVector().size(), 2u);
+
+    // An exception that ended the main loop leaves the windows up when the
+    // program ends: they go before the document manager they ask on the way.
+    for (wxDocument* d : t.Docs().GetDocumentsVector()) d->Modify(false);
+    t.app->OnExit();
+    wxEntryCleanup();
+    t.app = nullptr;
+}
+
+TEST(MainFrame, ASilentRunWritesAFailedFrameworkCheckInsteadOfWaitingAtItsDialog) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ConsoleMode = true;
+    testing::internal::CaptureStderr();
+    wxFAIL_MSG("a check the test fails");
+    const std::string written = testing::internal::GetCapturedStderr();
+    ConsoleMode = false;
+    EXPECT_NE(written.find("a check the test fails"), std::string::npos) << written;
 }
