@@ -7,7 +7,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

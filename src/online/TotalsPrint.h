@@ -6,7 +6,7 @@
 #include <string>
 
 #include "online/TotalsReader.h"
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn {
 

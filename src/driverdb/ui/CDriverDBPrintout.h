@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driverdb/CardRecord.h"
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

@@ -24,7 +24,7 @@
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

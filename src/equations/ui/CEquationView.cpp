@@ -21,8 +21,8 @@
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/ClipboardBlock.h"
-#include "views/ui/CLinePrintout.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/CLinePrintout.h"
+#include "shell/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

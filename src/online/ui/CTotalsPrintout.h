@@ -3,7 +3,7 @@
 #include <string>
 
 #include "online/TotalsReader.h"
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

@@ -21,7 +21,7 @@
 #include "shell/Progress.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

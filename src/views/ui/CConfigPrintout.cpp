@@ -10,7 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 #include "views/DirectoryPrint.h"
 
 namespace ferrolyn {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "views/DirectoryPrint.h"
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

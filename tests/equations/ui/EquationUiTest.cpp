@@ -40,7 +40,7 @@
 #include "shell/ui/ClipboardBlock.h"
 #include "sim/Simulator.h"
 #include "transfer/ui/FileTransferRunner.h"
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 
 using namespace ferrolyn;
 using ferrolyn::test::MakeLine;

@@ -26,7 +26,7 @@
 #include "shell/BusyCounter.h"
 #include "shell/ui/CMainFrame.h"
 #include "sim/SimScenario.h"
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

@@ -17,7 +17,7 @@
 #include "PrintDialogWatch.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CMainFrame.h"
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 
 using namespace ferrolyn;
 

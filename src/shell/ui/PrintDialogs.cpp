@@ -1,4 +1,4 @@
-#include "views/ui/PrintDialogs.h"
+#include "shell/ui/PrintDialogs.h"
 
 #include <wx/cmndata.h>
 #include <wx/print.h>

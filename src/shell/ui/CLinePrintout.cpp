@@ -1,4 +1,4 @@
-#include "views/ui/CLinePrintout.h"
+#include "shell/ui/CLinePrintout.h"
 
 #include <wx/dc.h>
 

@@ -11,7 +11,7 @@
 
 #include "shell/Progress.h"
 
-#include "views/DirectoryPrint.h"
+#include "shell/PrintSink.h"
 
 namespace ferrolyn {
 
