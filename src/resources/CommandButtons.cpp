@@ -147,7 +147,6 @@ const CommandPanel CommandPanels[kCommandPanelCount] = {
 };
 
 const CommandButton* FindCommandButton(int id) {
-    if (id < kCommandButtonFirstId || id > kCommandButtonLastId) return nullptr;
     for (const CommandPanel& panel : CommandPanels)
         for (int i = 0; i < panel.count; ++i)
             if (panel.buttons[i].id == id) return &panel.buttons[i];

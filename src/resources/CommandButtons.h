@@ -22,8 +22,6 @@ struct CommandPanel {
     int count;
 };
 
-constexpr int kCommandButtonFirstId = 32838;
-constexpr int kCommandButtonLastId = 32950;
 constexpr int kCommandTextOffset = 125;
 constexpr int kCommandPanelCount = 9;
 

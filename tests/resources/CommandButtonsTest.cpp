@@ -21,8 +21,8 @@ TEST(CommandButtons, NinetySixUniqueButtonsNineteenOfWhichRunAtOnce) {
             ++total;
             EXPECT_TRUE(ids.insert(b.id).second) << b.caption;
             EXPECT_TRUE(captions.insert(b.caption).second) << b.caption;
-            EXPECT_GE(b.id, kCommandButtonFirstId);
-            EXPECT_LE(b.id, kCommandButtonLastId);
+            // The text entry under id + 125 must not be another button's.
+            EXPECT_EQ(FindCommandButton(b.id + kCommandTextOffset), nullptr) << b.caption;
             if (b.runsAtOnce) atOnce += std::string(b.caption) + " ";
             // The prompt and the command text both come from the table.
             const std::string entry = LoadStringId(b.id);

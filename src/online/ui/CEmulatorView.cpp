@@ -198,8 +198,9 @@ bool CEmulatorView::OnCreate(wxDocument* doc, long) {
             Activate(true);
             e.Skip();
         });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommandButton(e.GetId()); }, kCommandButtonFirstId,
-         kCommandButtonLastId);
+    for (const CommandPanel& panel : CommandPanels)
+        for (int i = 0; i < panel.count; ++i)
+            Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommandButton(e.GetId()); }, panel.buttons[i].id);
     BindEditCommands();
     frame_->Show();
     return true;

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "document/DocumentTransferHost.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "platform/Clock.h"
@@ -143,14 +144,14 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     ConfigDocument& data = doc->Session().Document();
     data.SetIPAddress(0x7F000041u);
     data.FormatIPAddress();
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL));
     // A quick connect may pull but not push everything.
     ASSERT_EQ(doc->Connect(true, false), kLinkReadOnly);
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL));
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
-    EXPECT_TRUE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL));
 
     CDirectory* meter = MeterDirectory(*doc, 19);
     ASSERT_NE(meter, nullptr);

@@ -14,6 +14,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "PrintDialogWatch.h"
 #include "Screenshot.h"
 #include "driverdb/CardList.h"
@@ -52,7 +53,7 @@ void Close(FrameTestApp& t, wxDocument* doc) {
 }
 
 std::string Pane1(FrameTestApp& t) {
-    t.Frame().IsCommandEnabled(ID_EDIT_CLEAR);
+    ShownEnabled(t.Frame(), ID_EDIT_CLEAR);
     return t.Frame().GetPaneText(1).utf8_string();
 }
 
@@ -400,7 +401,7 @@ TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
     // No configuration document online over the network: both are greyed.
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
     TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
@@ -408,7 +409,7 @@ TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
     t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
     // A new document is modified: its push is refused until it is saved.
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));

@@ -16,6 +16,7 @@
 #include "DocumentTestSupport.h"
 #include "EquationTestSupport.h"
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "Sha256.h"
 #include "TransferDialogWait.h"
 #include "document/AuxTransfer.h"
@@ -172,7 +173,7 @@ TEST(EquationWindow, InsertEditDeleteAndMove) {
         BusyGuard busy;
         view->OnEditClear();
         view->OnInsert();
-        EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_EDIT_COPY));
+        EXPECT_FALSE(ShownEnabled(t.Frame(), ID_EDIT_COPY));
     }
     EXPECT_EQ(doc->Set().Lines().size(), 2u);
     view->List()->SetItemState(1, 0, wxLIST_STATE_SELECTED);
@@ -209,18 +210,21 @@ TEST(EquationWindow, CommandStatesAndDoubleClick) {
     view->ChildFrame()->Activate();
     t.Pump();
     CMainFrame& f = t.Frame();
-    for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN, ID_EQUATION_EDIT})
-        EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
-    EXPECT_TRUE(f.IsCommandEnabled(ID_INSERT));
-    EXPECT_TRUE(f.IsCommandEnabled(ID_EDIT_CLEAR));
+    // The ribbon's buttons, and the view's own commands that the keyboard
+    // and the list's double click send.
+    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN}) EXPECT_FALSE(ShownEnabled(f, id)) << id;
+    for (int id : {ID_EDIT_LINE, ID_EQUATION_EDIT}) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+    EXPECT_TRUE(ShownEnabled(f, ID_INSERT));
+    EXPECT_TRUE(ShownEnabled(f, ID_EDIT_CLEAR));
     EXPECT_FALSE(f.IsCommandEnabled(ID_WINDOW_NEW));
     view->SelectRow(1);
-    for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN, ID_EQUATION_EDIT,
-                   ID_EQUATION_MOVEUP, ID_EQUATION_SELECTION_2})
+    for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_MOVEUP, ID_EDIT_MOVEDOWN}) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    for (int id : {ID_EDIT_LINE, ID_EQUATION_EDIT, ID_EQUATION_MOVEUP, ID_EQUATION_SELECTION_2})
         EXPECT_TRUE(f.IsCommandEnabled(id)) << id;
     {
         BusyGuard busy;
-        for (int id : {ID_EDIT_LINE, ID_EDIT_COPY, ID_EDIT_PASTE, ID_INSERT}) EXPECT_FALSE(f.IsCommandEnabled(id)) << id;
+        for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE, ID_INSERT}) EXPECT_FALSE(ShownEnabled(f, id)) << id;
+        EXPECT_FALSE(f.IsCommandEnabled(ID_EDIT_LINE));
     }
 
     // A double click (or Enter) on a line posts the edit command.
@@ -440,22 +444,22 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
         t.Pump();
     };
     activate();
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
     // Online over a serial line only: still greyed.
     TestConfigDoc* serial = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "serial.tw4");
     serial->protocol = true;
     serial->linkState = 4;
     serial->port = 1;
     activate();
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL));
     TestConfigDoc* network = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     network->protocol = true;
     network->linkState = 4;
     network->ip = "127.0.0.61";
     activate();
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_READALL));
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL));
     t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 1; };
 
     // A modified set is not pushed: only what is saved can be sent.

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "OnlineTerminal.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "online/ui/CEmulatorFrame.h"
@@ -65,9 +66,9 @@ TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
     data.ArmAddress(1, 0);  // arm 2 has no controller address
     data.ArmAddress(2, 7);  // arm 3 answers at 7
     c.SetAnsweringAddresses({1, 3, 4, 5, 6, 7});
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_EMULATOR));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_EMULATOR));
     ASSERT_EQ(doc->Connect(false, false), kLinkOnline);
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_EMULATOR));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_EMULATOR));
     wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
     EXPECT_FALSE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
 

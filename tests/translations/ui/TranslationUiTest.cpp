@@ -10,6 +10,7 @@
 #include "../LgxFixture.h"
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "RibbonState.h"
 #include "Screenshot.h"
 #include "document/AuxTransfer.h"
 #include "resources/CommandIds.h"
@@ -289,7 +290,7 @@ TEST(TranslationWindow, PullAndPushGoToTheRunner) {
     RecordingTransferRunner& runner = *t.transfers;
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
-    EXPECT_FALSE(t.Frame().IsCommandEnabled(ID_READALL));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
     TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
     config->protocol = true;
     config->linkState = 4;
@@ -297,7 +298,7 @@ TEST(TranslationWindow, PullAndPushGoToTheRunner) {
     t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
     ViewOf(doc)->ChildFrame()->Activate();
     t.Pump();
-    ASSERT_TRUE(t.Frame().IsCommandEnabled(ID_DUMPALL));
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL));
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
