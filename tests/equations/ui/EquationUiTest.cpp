@@ -511,23 +511,8 @@ std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::stri
 // Push All of the document, then Pull All into a new document saved as
 // pulled; the pulled document, or null.
 CEquationDoc* PushAndPull(FrameTestApp& t, CEquationDoc* doc, const std::string& pulled) {
-    bool seen = false;
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    test::WhenTransferDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    EXPECT_TRUE(seen);
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    seen = false;
-    test::WhenTransferDialogShown(
-        [&](CFileTransferDlg& dlg) {
-            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
-            dlg.Start();
-        },
-        seen);
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(test::TransferThroughTheDialog(t.Frame(), *ViewOf(doc), ID_DUMPALL));
+    EXPECT_TRUE(test::TransferThroughTheDialog(t.Frame(), *ViewOf(doc), ID_READALL, pulled));
     for (wxDocument* d : t.Docs().GetDocumentsVector())
         if (d->GetFilename().utf8_string() == pulled) return dynamic_cast<CEquationDoc*>(d);
     return nullptr;

@@ -3,9 +3,14 @@
 // act runs once the dialog's own loop is up, and the dialog is ended if the
 // act left it open, so a fault fails the test instead of hanging it.
 #include <wx/app.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
+#include <wx/textctrl.h>
 
 #include <functional>
+#include <string>
 
+#include "shell/ui/CMainFrame.h"
 #include "transfer/ui/CFileTransferDlg.h"
 
 namespace ferrolyn::test {
@@ -29,6 +34,25 @@ inline void WhenTransferDialogShown(std::function<void(CFileTransferDlg&)> act, 
         act(*dlg);
         if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
     });
+}
+
+// A document's Pull All or Push All (command) from its own window, through
+// the program's transfer dialog: Start pressed, a pull saved at `pulled`.
+// True when the dialog came up.
+inline bool TransferThroughTheDialog(CMainFrame& frame, wxView& view, int command, const std::string& pulled = {}) {
+    if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(view.GetFrame())) child->Activate();
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+    bool seen = false;
+    WhenTransferDialogShown(
+        [pulled](CFileTransferDlg& dlg) {
+            if (!pulled.empty()) dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
+            dlg.Start();
+        },
+        seen);
+    return frame.DispatchCommand(command) && seen;
 }
 
 }  // namespace ferrolyn::test

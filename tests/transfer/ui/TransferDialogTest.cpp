@@ -23,6 +23,7 @@
 #include "FrameTestApp.h"
 #include "Screenshot.h"
 #include "SilentPort.h"
+#include "TransferDialogWait.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
 #include "equations/EquationSet.h"
@@ -67,29 +68,6 @@ TransferRequest Request(int kind, int direction, const std::string& path = {},
     r.controllerAddress = address;
     r.localPath = path;
     return r;
-}
-
-// The transfer dialog that the runner shows modally, once its loop runs.
-CFileTransferDlg* OpenTransferDialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* dlg = dynamic_cast<CFileTransferDlg*>(w); dlg && dlg->IsModal()) return dlg;
-    return nullptr;
-}
-
-// Runs `act` on the modal transfer dialog once it is up, and ends the dialog
-// if the act left it open, so a fault fails the test instead of hanging it.
-// Until the dialog is up the call posts itself again, a bounded number of times.
-void WhenDialogShown(std::function<void(CFileTransferDlg&)> act, bool& seen, int tries = 2000) {
-    wxTheApp->CallAfter([act, &seen, tries] {
-        CFileTransferDlg* dlg = OpenTransferDialog();
-        if (!dlg) {
-            if (tries > 0) WhenDialogShown(act, seen, tries - 1);
-            return;
-        }
-        seen = true;
-        act(*dlg);
-        if (dlg->IsModal()) dlg->EndModal(wxID_CANCEL);
-    });
 }
 
 // What the program's runner would hand the dialog: the program's clock.
@@ -625,7 +603,7 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
     view->ChildFrame()->Activate();
     t.Pump();
     bool seen = false;
-    WhenDialogShown(
+    test::WhenTransferDialogShown(
         [](CFileTransferDlg& dlg) {
             EXPECT_EQ(dlg.StartButton()->IsEnabled(), true);
             dlg.Start();
@@ -641,17 +619,7 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
 
     t.messages.Clear();
     const std::string pulled = folder.File("pulled.tw4ddb");
-    view->ChildFrame()->Activate();
-    t.Pump();
-    seen = false;
-    WhenDialogShown(
-        [&](CFileTransferDlg& dlg) {
-            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
-            dlg.Start();
-        },
-        seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(test::TransferThroughTheDialog(t.Frame(), *view, ID_READALL, pulled));
     EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
     std::vector<CardRecord> read;
     std::string error;

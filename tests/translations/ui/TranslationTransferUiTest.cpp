@@ -18,7 +18,7 @@
 #include "translations/ui/CTranslation.h"
 
 using namespace ferrolyn;
-using ferrolyn::test::WhenTransferDialogShown;
+using ferrolyn::test::TransferThroughTheDialog;
 
 namespace {
 
@@ -62,12 +62,7 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     view->OnFileSave();
     ASSERT_FALSE(doc->IsModified());
 
-    view->ChildFrame()->Activate();
-    t.Pump();
-    bool seen = false;
-    WhenTransferDialogShown([](CFileTransferDlg& dlg) { dlg.Start(); }, seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(TransferThroughTheDialog(t.Frame(), *view, ID_DUMPALL));
     EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
     std::vector<std::string> events;
     for (const auto& e : sim.Controller().Events())
@@ -78,17 +73,7 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
 
     t.messages.Clear();
     const std::string pulled = folder.File("pulled.tw4lang");
-    view->ChildFrame()->Activate();
-    t.Pump();
-    seen = false;
-    WhenTransferDialogShown(
-        [&](CFileTransferDlg& dlg) {
-            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
-            dlg.Start();
-        },
-        seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(TransferThroughTheDialog(t.Frame(), *view, ID_READALL, pulled));
     EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
     CTranslation* opened = nullptr;
     for (wxDocument* d : t.Docs().GetDocumentsVector())
@@ -137,19 +122,9 @@ TEST(TranslationTransfer, APulledFileThatNeverEndsIsRefusedAndOpensNothing) {
     auto* doc = dynamic_cast<CTranslation*>(t.Docs().GetDocumentsVector().back());
     ASSERT_NE(doc, nullptr);
     auto* view = dynamic_cast<CTransView*>(doc->GetFirstView());
-    view->ChildFrame()->Activate();
-    t.Pump();
     const size_t documents = t.Docs().GetDocumentsVector().size();
     const std::string pulled = folder.File("pulled.tw4lang");
-    bool seen = false;
-    WhenTransferDialogShown(
-        [&](CFileTransferDlg& dlg) {
-            dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(pulled));
-            dlg.Start();
-        },
-        seen);
-    ASSERT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(TransferThroughTheDialog(t.Frame(), *view, ID_READALL, pulled));
     t.Pump();
     bool refused = false;
     for (const std::string& text : t.messages.Texts())
