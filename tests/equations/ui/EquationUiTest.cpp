@@ -18,6 +18,7 @@
 #include "FrameTestApp.h"
 #include "RibbonState.h"
 #include "Sha256.h"
+#include "FileServerBench.h"
 #include "TransferDialogWait.h"
 #include "document/AuxTransfer.h"
 #include "equations/EquationClip.h"
@@ -488,23 +489,8 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
 // server on its own loopback address, through a configuration document online
 // over the network.
 std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address) {
-    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    if (!runner) return nullptr;
-    constexpr unsigned kFtpPort = 2121;
-    runner->ftpPort = kFtpPort;
-    runner->ftpTimeoutSeconds = 5;
-    sim::SimulatorOptions options;
-    options.address = address;
-    options.ftp = true;
-    options.ftpPort = kFtpPort;
-    options.loadTemplate = false;
-    auto sim = std::make_unique<sim::Simulator>(options);
-    sim->Start();
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = address;
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, address);
+    if (sim) test::OnlineConfigAt(t, address);
     return sim;
 }
 

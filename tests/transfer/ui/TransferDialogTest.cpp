@@ -23,6 +23,7 @@
 #include "FrameTestApp.h"
 #include "Screenshot.h"
 #include "SilentPort.h"
+#include "FileServerBench.h"
 #include "TransferDialogWait.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
@@ -570,19 +571,11 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
     FrameTestApp t;
     t.realTransferRunner = true;
     ASSERT_TRUE(StartOffline(t));
-    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    ASSERT_NE(runner, nullptr);
-    runner->ftpPort = kFtpPort;
-    runner->ftpTimeoutSeconds = 5;
-    auto sim = StartSim("127.0.32.2");
+    const std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, "127.0.32.2");
+    ASSERT_NE(sim, nullptr);
     sim->FileStore().SetSampleDatabases(sim::Simulator::DefaultTemplatePath(),
                                         sim::Simulator::DefaultDriverTemplatePath());
-
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = "127.0.32.2";
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    test::OnlineConfigAt(t, "127.0.32.2");
 
     t.Frame().DispatchCommand(ID_NEW_DRIVERDB);
     t.Pump();

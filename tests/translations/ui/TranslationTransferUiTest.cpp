@@ -5,6 +5,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FrameTestApp.h"
+#include "FileServerBench.h"
 #include "TransferDialogWait.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "resources/CommandIds.h"
@@ -22,23 +23,13 @@ using ferrolyn::test::TransferThroughTheDialog;
 
 namespace {
 
-constexpr unsigned kFtpPort = 2121;
-
 TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
-    sim::SimulatorOptions options;
-    options.address = "127.0.27.1";
-    options.ftp = true;
-    options.ftpPort = kFtpPort;
-    sim::Simulator sim(options);
-    sim.Start();
-
     FrameTestApp t;
     t.realTransferRunner = true;
     ASSERT_TRUE(StartOffline(t));
-    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    ASSERT_NE(runner, nullptr);
-    runner->ftpPort = kFtpPort;
-    runner->ftpTimeoutSeconds = 5;
+    // The controller answers the link too: a translation's push is announced there.
+    const std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, "127.0.27.1", true);
+    ASSERT_NE(sim, nullptr);
 
     auto* config = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(config, nullptr);
@@ -65,7 +56,7 @@ TEST(TranslationTransfer, PushThenPullThroughTheSimulatedController) {
     ASSERT_TRUE(TransferThroughTheDialog(t.Frame(), *view, ID_DUMPALL));
     EXPECT_EQ(t.messages.Texts().back(), "File transfer complete.");
     std::vector<std::string> events;
-    for (const auto& e : sim.Controller().Events())
+    for (const auto& e : sim->Controller().Events())
         if (e.name == "DC1" || e.name.rfind("FTP_STORED", 0) == 0) events.push_back(e.name + " " + e.detail);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].rfind("DC1", 0), 0u);
@@ -95,21 +86,12 @@ TEST(TranslationTransfer, APulledFileThatNeverEndsIsRefusedAndOpensNothing) {
     test::ExecSql(crafted,
                   "ALTER TABLE core_literals RENAME TO l; CREATE VIEW core_literals AS WITH RECURSIVE r(x) AS "
                   "(SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x, 'a', 'b', 'c' FROM r");
-    sim::SimulatorOptions options;
-    options.address = "127.0.27.2";
-    options.ftp = true;
-    options.ftpPort = kFtpPort;
-    sim::Simulator sim(options);
-    sim.Start();
-    sim.SetProduct("translation", test::FileBytes(crafted));
-
     FrameTestApp t;
     t.realTransferRunner = true;
     ASSERT_TRUE(StartOffline(t));
-    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    ASSERT_NE(runner, nullptr);
-    runner->ftpPort = kFtpPort;
-    runner->ftpTimeoutSeconds = 5;
+    const std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, "127.0.27.2", true);
+    ASSERT_NE(sim, nullptr);
+    sim->SetProduct("translation", test::FileBytes(crafted));
     auto* config = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(config, nullptr);
     config->Session().Document().SetIPAddress(0x7F001B02u);

@@ -1,0 +1,52 @@
+#pragma once
+// A window test's controller with a file server: the simulated controller on
+// its own loopback address, serving files on the tests' FTP port, and the
+// program's own transfer dialog pointed at that port. Tests that use it link
+// the simulator.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameTestApp.h"
+#include "resources/CommandIds.h"
+#include "shell/AppContext.h"
+#include "shell/ui/CFerrolynApp.h"
+#include "shell/ui/CMainFrame.h"
+#include "sim/Simulator.h"
+#include "transfer/ui/FileTransferRunner.h"
+
+namespace ferrolyn::test {
+
+// The file server's port in the tests: not the privileged 21.
+inline constexpr unsigned kTestFtpPort = 2121;
+
+// The simulated controller at address, serving files; null when the program
+// does not run its own transfer dialog (FrameTestApp::realTransferRunner).
+inline std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address,
+                                                       bool loadTemplate = false) {
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    if (!runner) return nullptr;
+    runner->ftpPort = kTestFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+    sim::SimulatorOptions options;
+    options.address = address;
+    options.ftp = true;
+    options.ftpPort = kTestFtpPort;
+    options.loadTemplate = loadTemplate;
+    auto sim = std::make_unique<sim::Simulator>(options);
+    sim->Start();
+    return sim;
+}
+
+// A configuration document online at address, as far as an auxiliary
+// document's transfer asks (its link is not used); the one the chooser gives.
+inline TestConfigDoc* OnlineConfigAt(FrameTestApp& t, const std::string& address) {
+    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
+    config->protocol = true;
+    config->linkState = 4;
+    config->ip = address;
+    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    return config;
+}
+
+}  // namespace ferrolyn::test
