@@ -57,13 +57,6 @@ TEST(DamagedFileE2e, SilentLoadOfABadFileEndsWithItsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         c.make();
-        const auto started = std::chrono::steady_clock::now();
-        const int rc = box.Run(std::string("-silent -load ") + c.file + " -close", "");
-        const auto took = std::chrono::steady_clock::now() - started;
-        const std::string out = ReadFile(box.root / "stdout.txt");
-        EXPECT_NE(rc, 0) << out;
-        EXPECT_NE(out.find(c.says), std::string::npos) << out;
-        EXPECT_LT(took, std::chrono::seconds(10));
-        EXPECT_EQ(box.Stderr(), "");
+        box.ExpectLoadRefused(c.file, c.says);
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,21 @@ struct Sandbox {
         pclose(p);
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         return out;
+    }
+
+    // A silent load of a file in the work folder that the program must
+    // refuse: it ends within 10 s with a failure status (never a signal's or
+    // the time-out's), says `says` and writes nothing to standard error.
+    void ExpectLoadRefused(const std::string& file, const std::string& says) {
+        const auto started = std::chrono::steady_clock::now();
+        const int rc = Run("-silent -load " + file + " -close", "");
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::string out = ReadFile(root / "stdout.txt");
+        EXPECT_GT(rc, 0) << out;
+        EXPECT_LT(rc, 124) << out;
+        EXPECT_NE(out.find(says), std::string::npos) << out;
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_EQ(Stderr(), "");
     }
 };
 

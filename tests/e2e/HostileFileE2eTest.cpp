@@ -74,16 +74,7 @@ TEST(HostileFileE2e, EachSilentLoadEndsWithItsReasonAndAFailureStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         c.make();
-        const auto started = std::chrono::steady_clock::now();
-        const int rc = box.Run(std::string("-silent -load ") + c.file + " -close", "");
-        const auto took = std::chrono::steady_clock::now() - started;
-        const std::string out = ReadFile(box.root / "stdout.txt");
-        // Not 0, and neither a signal's status nor the time-out's.
-        EXPECT_GT(rc, 0) << out;
-        EXPECT_LT(rc, 124) << out;
-        EXPECT_NE(out.find(c.says), std::string::npos) << out;
-        EXPECT_LT(took, std::chrono::seconds(10));
-        EXPECT_EQ(box.Stderr(), "");
+        box.ExpectLoadRefused(c.file, c.says);
     }
 }
 

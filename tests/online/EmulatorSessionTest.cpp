@@ -95,23 +95,30 @@ public:
     }
 };
 
-// A terminal without a controller and a folder for its macro files.
-struct Offline {
-    Offline() {
-        char tmpl[] = "/tmp/ferrolyn-offline-XXXXXX";
+// A test's folder for its macro files, gone with it. Declared before the
+// terminal's session, it outlives the session, and the macro log the session
+// may have opened is closed before the folder goes.
+struct MacroFolder {
+    MacroFolder() {
+        char tmpl[] = "/tmp/ferrolyn-macros-XXXXXX";
         dir = mkdtemp(tmpl);
     }
-    ~Offline() {
-        session.reset();
+    ~MacroFolder() {
         CMacro::CloseLog();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    std::string Macro(const std::string& name, const std::string& text) {
+    std::string Macro(const std::string& name, const std::string& text) const {
         const fs::path path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
+    fs::path dir;
+};
+
+// A terminal without a controller and a folder for its macro files.
+struct Offline {
+    std::string Macro(const std::string& name, const std::string& text) const { return macros.Macro(name, text); }
     // Plays the file and takes the posted steps until the macros end or
     // `steps` have run.
     void Play(const std::string& file, int steps = 1000) {
@@ -122,7 +129,7 @@ struct Offline {
         }
     }
 
-    fs::path dir;
+    MacroFolder macros;
     FakeHost host;
     TickingClock clock;
     EmulatorShared shared;
@@ -189,20 +196,8 @@ struct Terminal {
         t.sim->Controller().SetVerifyPolls(0);
         connected = t.link->Connect(false, false);
         t.sim->Controller().ClearTranscript();
-        char tmpl[] = "/tmp/ferrolyn-terminal-XXXXXX";
-        dir = mkdtemp(tmpl);
     }
-    ~Terminal() {
-        session.reset();
-        CMacro::CloseLog();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string Macro(const std::string& name, const std::string& text) {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
+    std::string Macro(const std::string& name, const std::string& text) const { return macros.Macro(name, text); }
     // Takes the posted macro steps until none is left.
     void RunMacro() {
         for (int guard = 0; guard < 1000 && host.posted > 0; ++guard) {
@@ -221,13 +216,13 @@ struct Terminal {
         return out;
     }
 
+    MacroFolder macros;
     SimSession t;
     int connected = 0;
     FakeClock clock;
     EmulatorShared shared;
     SimHost host{*t.session};
     std::unique_ptr<EmulatorSession> session = std::make_unique<EmulatorSession>(host, clock, shared);
-    fs::path dir;
 };
 
 // --- without a controller ---------------------------------------------------------
@@ -372,7 +367,7 @@ TEST(EmulatorSession, AMacroLoopOfItsOwnLinesLetsTheWindowRunAndCancelEndsIt) {
 
 TEST(EmulatorSession, AMacroThatPlaysItselfStopsSixteenDeep) {
     Offline o;
-    const std::string self = (o.dir / "self.MAC").string();
+    const std::string self = (o.macros.dir / "self.MAC").string();
     o.Macro("self.MAC", "ECHO in\r\nPLAY " + self + "\r\nECHO out\r\n");
     o.Play(self);
     EXPECT_FALSE(o.session->MacroRunning());
@@ -442,8 +437,8 @@ TEST(EmulatorSession, AShellLineKeepsTheWindowAliveAndCancelEndsItsCommand) {
     Offline o;
     SystemClock clock;
     o.session = std::make_unique<EmulatorSession>(o.host, clock, o.shared);
-    const fs::path pidFile = o.dir / "pid";
-    const fs::path late = o.dir / "late";
+    const fs::path pidFile = o.macros.dir / "pid";
+    const fs::path late = o.macros.dir / "late";
     int pumps = 0;
     o.host.onProgress = [&](RecordingProgress& p) {
         p.OnPump([&] {
@@ -709,7 +704,7 @@ TEST(EmulatorSessionSim, ExitEndsTheMacroAndClosesTheWindow) {
 TEST(EmulatorSessionSim, LogLinesCopyTheTranscriptAndAFailedPlaySaysWhy) {
     Terminal term(11);
     ASSERT_EQ(term.connected, kLinkOnline);
-    const fs::path log = term.dir / "t.log";
+    const fs::path log = term.macros.dir / "t.log";
     EmulatorSession& s = *term.session;
     s.SetAddress(1);
     s.Execute("LOG " + log.string());
@@ -723,11 +718,11 @@ TEST(EmulatorSessionSim, LogLinesCopyTheTranscriptAndAFailedPlaySaysWhy) {
 
     s.Execute("LOG");
     EXPECT_FALSE(s.Success());
-    s.Execute("PLAY " + (term.dir / "nothing").string());
+    s.Execute("PLAY " + (term.macros.dir / "nothing").string());
     EXPECT_FALSE(s.Success());
     EXPECT_EQ(term.t.messages.Texts(),
               (std::vector<std::string>{"Error: Must specify log file name",
-                                        "Error executing " + (term.dir / "nothing").string() + "... File not found"}));
+                                        "Error executing " + (term.macros.dir / "nothing").string() + "... File not found"}));
     EXPECT_FALSE(s.MacroRunning());
     EXPECT_EQ(term.shared.progress, nullptr);
 }
