@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +14,6 @@
 namespace fs = std::filesystem;
 
 using e2e::NamespaceAllowed;
-using e2e::ReadFile;
 using e2e::Sandbox;
 
 TEST(DamagedFileE2e, SilentLoadOfABadFileEndsWithItsReason) {

@@ -2,6 +2,7 @@
 // The e2e runs' sandbox: a temporary home, profile and data folder, a working
 // folder with the templates, and a run of the real program (with tarnsim when
 // an address is given) inside a network namespace that has only loopback.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
