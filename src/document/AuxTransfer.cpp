@@ -1,5 +1,6 @@
 #include "document/AuxTransfer.h"
 
+#include "model/TransferKind.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -38,7 +39,7 @@ bool AuxPull(const AuxTransfer& transfer, const AuxFile& file) {
     if (transfer.busy) return false;
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    return Run(transfer, *doc, file.kind, 1, {}, nullptr);
+    return Run(transfer, *doc, file.kind, int(TransferDirection::Pull), {}, nullptr);
 }
 
 bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
@@ -49,7 +50,7 @@ bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
     }
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    return Run(transfer, *doc, file.kind, 0, file.path, file.pushWithDocument ? doc->Session() : nullptr);
+    return Run(transfer, *doc, file.kind, int(TransferDirection::Push), file.path, file.pushWithDocument ? doc->Session() : nullptr);
 }
 
 bool AuxTransferEnabled(bool busy, const std::vector<ConfigDocumentLink>& documents) {

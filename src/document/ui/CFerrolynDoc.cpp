@@ -12,6 +12,7 @@
 #include "document/DocumentTransferHost.h"
 #include "link/TarnProtocol.h"
 #include "model/DocumentTypes.h"
+#include "model/TransferKind.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -27,10 +28,6 @@ namespace ferrolyn {
 wxIMPLEMENT_DYNAMIC_CLASS(CFerrolynDoc, CConfigDocBase);
 
 namespace {
-
-// The transfer kinds these commands hand the file-transfer dialog.
-constexpr int kFirmwareKind = 0;
-constexpr int kUserFileKind = 15;
 
 ITransferRunner* RunnerOf(const wxDocument* doc) {
     AppContext* context = ContextOf(doc);
@@ -275,8 +272,8 @@ void CFerrolynDoc::OnUploadFile() {
     ITransferRunner* runner = RunnerOf(this);
     if (!runner) return;
     TransferRequest request;
-    request.kind = kUserFileKind;
-    request.direction = 0;
+    request.kind = int(TransferKind::UserFile);
+    request.direction = int(TransferDirection::Push);
     request.controllerAddress = GetIPAddressText();
     request.session = &session_;
     request.localPath.clear();
@@ -293,8 +290,8 @@ void CFerrolynDoc::UpgradeFirmware() {
     // The image goes to the controller whose link then sends "UF": both are
     // the chosen document's, never one controller's image and another's update.
     TransferRequest request;
-    request.kind = kFirmwareKind;
-    request.direction = 0;
+    request.kind = int(TransferKind::Firmware);
+    request.direction = int(TransferDirection::Push);
     request.controllerAddress = chosen->GetIPAddressText();
     request.session = &chosen->Session();
     runner->RunTransfer(request);
