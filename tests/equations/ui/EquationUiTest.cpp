@@ -16,6 +16,7 @@
 #include "DocumentTestSupport.h"
 #include "EquationTestSupport.h"
 #include "FrameTestApp.h"
+#include "Screenshot.h"
 #include "RibbonState.h"
 #include "Sha256.h"
 #include "FileServerBench.h"
@@ -839,29 +840,13 @@ TEST(EquationWindow, Screenshots) {
     ViewOf(doc)->ChildFrame()->Activate();
     ViewOf(doc)->SelectRow(3);
     f.SendSizeEvent();
-    if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
-    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    auto shoot = [&](wxWindow& w, const std::string& name) {
-        for (int i = 0; i < 10; ++i) t.Pump();
-        w.Raise();
-        w.Update();
-        const wxRect r = w.GetScreenRect();
-        const std::string out = dir + "/" + name;
-        const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
-                                " +repage '" + out + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        EXPECT_GT(std::filesystem::file_size(out), 1000u);
-    };
-    shoot(f, "equation_window.png");
+    SaveScreenshot(f, "equation_window");
 
     const DataItemChoice items = DataItemChoice::Build(doc->Dict(), kEditorMaskEquations);
     auto* dlg = new CEquationDlg(&f, doc->Set(), doc->Dict(), items);
     dlg->SetLine(doc->Set().Lines()[3]);
     dlg->Move(40, 40);
-    dlg->Show();
-    shoot(*dlg, "equation_dialog.png");
+    SaveScreenshot(*dlg, "equation_dialog");
     dlg->Destroy();
     t.Pump();
     Close(t, doc);
