@@ -129,19 +129,11 @@ bool CAuxDocument::DoSaveDocument(const wxString& file) {
 
 bool CAuxDocument::OnSaveModified() {
     if (!IsModified()) return true;
-    switch (AskSaveChanges(*this, PathText())) {
-    case IDYES: {
+    return SaveBeforeClosing(*this, PathText(), [this] {
         wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
         if (wxView* view = GetFirstView()) view->ProcessEventLocally(save);
         return !IsModified();
-    }
-    case IDNO:
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
+    });
 }
 
 void CAuxDocument::Transfer(bool push) {

@@ -200,22 +200,12 @@ bool CFerrolynDoc::OnCloseDocument() {
 bool CFerrolynDoc::OnSaveModified() {
     if (!IsModified()) return true;
     const std::string path = PathText();
-    switch (AskSaveChanges(*this, path)) {
-    case IDYES: {
+    return SaveBeforeClosing(*this, path, [this, &path] {
         // A converted older file is saved only under a name of its own.
         if (IsLegacyPath(DocumentTypeOf(DocumentKind::Configuration), path)) return SaveAs();
         // A save that failed or was cancelled keeps the document open.
         return Save();
-    }
-    case IDNO:
-    // Silent mode answers every question with OK; a script's "-close" then
-    // ends without saving, as for an answer that is neither Yes nor Cancel.
-    case IDOK:
-        Modify(false);
-        return true;
-    default:
-        return false;
-    }
+    });
 }
 
 int CFerrolynDoc::Connect(bool quickMode, bool onlineCheck) {

@@ -14,4 +14,19 @@ int AskSaveChanges(const wxDocument& document, const std::string& path) {
     return ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
+bool SaveBeforeClosing(wxDocument& document, const std::string& path, const std::function<bool()>& save) {
+    switch (AskSaveChanges(document, path)) {
+    case IDYES:
+        return save();
+    case IDNO:
+    // Silent mode answers every question with OK; a script's "-close" then
+    // ends without saving, as for an answer that is neither Yes nor Cancel.
+    case IDOK:
+        document.Modify(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace ferrolyn

@@ -20,14 +20,8 @@ namespace ferrolyn::test {
 // The file server's port in the tests: not the privileged 21.
 inline constexpr unsigned kTestFtpPort = 2121;
 
-// The simulated controller at address, serving files; null when the program
-// does not run its own transfer dialog (FrameTestApp::realTransferRunner).
-inline std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address,
-                                                       bool loadTemplate = false) {
-    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
-    if (!runner) return nullptr;
-    runner->ftpPort = kTestFtpPort;
-    runner->ftpTimeoutSeconds = 5;
+// The simulated controller at address, serving files on the tests' port.
+inline std::unique_ptr<sim::Simulator> StartFileServerAt(const std::string& address, bool loadTemplate = false) {
     sim::SimulatorOptions options;
     options.address = address;
     options.ftp = true;
@@ -36,6 +30,17 @@ inline std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const st
     auto sim = std::make_unique<sim::Simulator>(options);
     sim->Start();
     return sim;
+}
+
+// The same, with the program's transfer dialog pointed at it; null when the
+// program does not run its own transfer dialog (FrameTestApp::realTransferRunner).
+inline std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address,
+                                                       bool loadTemplate = false) {
+    auto* runner = dynamic_cast<FileTransferRunner*>(t.app->Context().TransferRunner());
+    if (!runner) return nullptr;
+    runner->ftpPort = kTestFtpPort;
+    runner->ftpTimeoutSeconds = 5;
+    return StartFileServerAt(address, loadTemplate);
 }
 
 // A configuration document online at address, as far as an auxiliary

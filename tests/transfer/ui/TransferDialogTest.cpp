@@ -48,18 +48,9 @@ using namespace ferrolyn;
 
 namespace {
 
-constexpr unsigned kFtpPort = 2121;
+constexpr unsigned kFtpPort = test::kTestFtpPort;
 
-std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
-    sim::SimulatorOptions o;
-    o.address = address;
-    o.ftp = true;
-    o.ftpPort = kFtpPort;
-    o.loadTemplate = false;
-    auto sim = std::make_unique<sim::Simulator>(o);
-    sim->Start();
-    return sim;
-}
+std::unique_ptr<sim::Simulator> StartSim(const std::string& address) { return test::StartFileServerAt(address); }
 
 TransferRequest Request(int kind, int direction, const std::string& path = {},
                         const std::string& address = "127.0.32.1") {
