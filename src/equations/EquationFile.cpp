@@ -482,6 +482,7 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                     reals.push_back(SingleAsDecimal(real));
                 }
             } else {
+                // The size of its entries is unknown, so nothing after it could be read with any trust.
                 ar.Fail(ArchiveCause::BadFormat, blockAt, "unknown constant block");
             }
         }
