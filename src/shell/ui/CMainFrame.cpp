@@ -655,9 +655,11 @@ void CMainFrame::RefreshAllViews() {
     if (!m_docManager) return;
     // Both configuration templates: an imported older file shows the same
     // options as a current one.
+    wxDocTemplate* const current = GetTemplate(IDR_TW4_CONFIG);
+    wxDocTemplate* const older = GetTemplate(IDR_K3X_CONFIG);
     for (wxDocument* doc : m_docManager->GetDocumentsVector()) {
         wxDocTemplate* t = doc->GetDocumentTemplate();
-        if (t && (t == GetTemplate(IDR_TW4_CONFIG) || t == GetTemplate(IDR_K3X_CONFIG))) doc->UpdateAllViews();
+        if (t && (t == current || t == older)) doc->UpdateAllViews();
     }
 }
 
