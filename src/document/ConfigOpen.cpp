@@ -564,6 +564,10 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     case RevisionAction::Migrate: {
         db.SetStepFailuresThrow(false);
         MigrationResult migration = MigrateConfigFile(path, db, services);
+        if (migration.declined) {
+            db.SetStepFailuresThrow(true);
+            break;
+        }
         db.Close();
         if (migration.created) result.migratedPath = migration.newPath;
         return result;
