@@ -12,6 +12,7 @@
 #include <string>
 
 #include "E2eSandbox.h"
+#include "ProcessAlive.h"
 
 namespace fs = std::filesystem;
 
@@ -44,15 +45,6 @@ Outcome RunTimed(Sandbox& box, const std::string& args, const std::string& sim =
     const auto started = std::chrono::steady_clock::now();
     const int rc = box.Run(args, sim, simArgs);
     return {rc, ReadFile(box.root / "stdout.txt"), std::chrono::steady_clock::now() - started};
-}
-
-// Whether the process lives (a zombie waiting for its reaper does not).
-bool Alive(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 }  // namespace
@@ -249,8 +241,8 @@ TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
         ASSERT_FALSE(pidText.empty()) << run.out;
         const int pid = std::stoi(pidText);
         // The kernel may take a moment to finish a killed process.
-        for (int i = 0; i < 50 && Alive(pid); ++i) usleep(20000);
-        EXPECT_FALSE(Alive(pid)) << "the command outlived the program";
-        if (Alive(pid)) ::kill(pid, SIGKILL);
+        for (int i = 0; i < 50 && ferrolyn::test::ProcessAlive(pid); ++i) usleep(20000);
+        EXPECT_FALSE(ferrolyn::test::ProcessAlive(pid)) << "the command outlived the program";
+        if (ferrolyn::test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessAlive.h"
 #include "online/CMacro.h"
 #include "online/ShellCommand.h"
 
@@ -261,15 +262,6 @@ TEST_F(MacroFiles, AShellCommandStartsCleanOfTheProgramsState) {
     for (const Case& c : cases) EXPECT_EQ(Read(root_ / c.file), c.expected) << c.command;
 }
 
-// Whether the process lives (a zombie waiting for its reaper does not).
-bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 // A program that starts a command, which writes the id of the process
 // that is to go with the program into `pidFile`, then ends by `how`.
 // Returns how the program ended and that process's id.
@@ -316,9 +308,9 @@ TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
-        for (int i = 0; i < 100 && Alive(pid); ++i) ::usleep(10000);
-        EXPECT_FALSE(Alive(pid)) << "the command outlived the program";
-        if (Alive(pid)) ::kill(pid, SIGKILL);
+        for (int i = 0; i < 100 && test::ProcessAlive(pid); ++i) ::usleep(10000);
+        EXPECT_FALSE(test::ProcessAlive(pid)) << "the command outlived the program";
+        if (test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
     }
 }
 

@@ -290,6 +290,10 @@ TEST(MainFrame, AnExceptionInACommandIsReportedAndTheProgramGoesOnAndEndsCleanly
               (std::vector<std::string>{"The command \"Pull All From Tarnwick\" could not be completed: out of memory.",
                                         "An operation could not be completed: the disk is full."}));
     EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
+    // The played macro that the exception cut short ends later, failed: the
+    // first failure still decides the exit status.
+    t.app->SetCommandLineStatus(kExitPlayFailed);
+    EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
 
     // The program goes on with its documents.
     ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 1u);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FrameTestApp.h"
+#include "NoArmsCheckDocument.h"
 #include "link/OnlineCheck.h"
 #include "link/ui/TimeOut_Dlg.h"
 #include "shell/Messages.h"
@@ -92,20 +93,6 @@ struct SilentMode {
     ~SilentMode() { ConsoleMode = false; }
 };
 
-struct NoArms : OnlineCheckDocument {
-    int GetArmCount() override { return 0; }
-    int ArmAddress(int) override { return 0; }
-    int StationAddress() override { return 1; }
-    ComProtocol* GetProtocol() override { return nullptr; }
-    void OnOffline() override {}
-    std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
-    void ShowCheckMessage(const std::string& text) override {
-        ++checks;
-        WxMessageBackend().Show(MessageRequest{text, {}, MB_OK, 2, true});
-    }
-    int checks = 0;
-};
-
 // A dialog of the program's kind: a text, OK and Cancel.
 struct AskingDialog : wxDialog {
     AskingDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Document Options") {
@@ -169,7 +156,8 @@ TEST(SilentGate, ASilentRunMapsNoModalWindowAndPrintsEachAnsweredAsEnterWould) {
     // The online check does its work unseen and says only what it found.
     {
         SilentMode silent;
-        NoArms doc;
+        test::NoArmsCheckDocument doc;
+        doc.show = [](const std::string& text) { WxMessageBackend().Show(MessageRequest{text, {}, MB_OK, 2, true}); };
         bool passed = false;
         std::vector<std::string> mapped;
         const std::string out = StdoutOf([&] {
