@@ -162,6 +162,7 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
         }
     }
 }
+
 }  // namespace
 
 std::string QuoteIdentifier(std::string_view name) {
