@@ -169,6 +169,51 @@ TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
 }
 
 
+// A push that loses its link leaves the controller in Program mode; the
+// push itself does not dial again, Go Offline does, to say "LO" and wait for
+// the verification.
+TEST(SimLinkFaults, GoOfflineAfterAPushLostItsLinkLogsTheControllerOut) {
+    int host = 60;
+    for (int framing : {0, 1}) {
+        SimLinkedDocument t("127.0.29." + std::to_string(host++));
+        t.doc->ProtocolType(framing);
+        CDirectory& arm = ArmDirectory(*t.doc);
+        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
+        auto& ctl = t.sim->Controller();
+        sim::Fault drop = sim::Fault::Make(sim::FaultKind::Drop, "DC arm_config *");
+        drop.skip = 3;
+        ctl.AddFault(drop);
+        ctl.ClearTranscript();
+
+        EXPECT_EQ(PushDirectory(*t.host, arm, nullptr), 0) << framing;
+        EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline) << framing;
+        EXPECT_EQ(t.doc->GetProtocol(), nullptr) << framing;
+        const auto pushed = ctl.Frames(sim::Direction::In);
+        ASSERT_FALSE(pushed.empty());
+        EXPECT_EQ(pushed.back().text.rfind("DC arm_config ", 0), 0u) << pushed.back().text;
+
+        ctl.ClearTranscript();
+        t.messages.Clear();
+        t.link->OnOffline();
+        std::vector<std::string> sent;
+        for (const auto& e : ctl.Frames(sim::Direction::In)) sent.push_back(e.bytes);
+        const std::vector<std::string> want =
+            framing ? std::vector<std::string>{"\x02" "01HI\x03", "\x02" "01LO\x03",
+                                               "\x02" "01DV system_config flow_rate_units\x03"}
+                    : std::vector<std::string>{"*01HI\r\n", "*01LO\r\n", "*01DV system_config flow_rate_units\r\n"};
+        EXPECT_EQ(sent, want) << framing;
+        EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline) << framing;
+        EXPECT_EQ(t.doc->GetProtocol(), nullptr) << framing;
+
+        // Logged out now: going offline again dials nothing.
+        ctl.ClearTranscript();
+        t.link->OnOffline();
+        EXPECT_TRUE(ctl.Frames(sim::Direction::In).empty()) << framing;
+        EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
+    }
+}
+
+
 TEST(SimLinkFaults, ValuesWithControlBytesNeverLeaveInsideACommand) {
     const std::string values[] = {
         "LANE1\r\n*01DC system_config flow_rate_units 1",
