@@ -10,6 +10,7 @@
 
 #include "app/FerrolynApp.h"
 #include "platform/Profile.h"
+#include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocManager.h"
@@ -105,6 +106,22 @@ TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::strin
     doc->SetDocumentTemplate(t);
     doc->SetTitle(wxString::FromUTF8(title));
     docs.AddDocument(doc);
+    return doc;
+}
+
+TestConfigDoc* AddStandInConfig(FrameTestApp& t, const StandInLink& link) {
+    const int id = link.configTemplate ? link.configTemplate : static_cast<int>(IDR_TW4_CONFIG);
+    TestConfigDoc* doc = AddTestDoc(t.Docs(), t.Frame().GetTemplate(id), link.title);
+    doc->protocol = true;
+    doc->linkState = link.linkState;
+    doc->ip = link.ip;
+    doc->port = link.port;
+    const std::string line = link.title + " (";
+    t.Frame().chooserOverride = [line](const std::vector<std::string>& lines) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(line, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
     return doc;
 }
 
