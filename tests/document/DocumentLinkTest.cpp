@@ -471,8 +471,8 @@ TEST(DocumentLink, OptionsAfterALostLinkLogOutTheControllerBeingReplacedOnly) {
     std::vector<std::pair<int, std::string>> sent;
     for (const auto& f : b.sim.Controller().Frames(sim::Direction::In)) sent.emplace_back(f.address, f.text);
     ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(std::vector<std::pair<int, std::string>>(sent.begin(), sent.begin() + 3),
-              (std::vector<std::pair<int, std::string>>{{1, "HI"}, {1, "LO"}, {9, "HI"}}));
+    using Sent = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(Sent(sent.begin(), sent.begin() + 3), (Sent{{1, "HI"}, {1, "LO"}, {9, "HI"}}));
     EXPECT_NE(b.doc.LinkState(-1), kLinkOnline);
 
     // The new station was never reached: going offline dials nothing.

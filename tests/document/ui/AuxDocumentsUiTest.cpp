@@ -166,9 +166,9 @@ TEST(AuxDocuments, PullAndPushGoToTheRunner) {
         }
     };
     expectGreyed("no configuration document");
-    AddStandInConfig(t, {.title = "serial.tw4", .port = 1});
+    AddStandInConfig(t, "", "serial.tw4", 1);
     expectGreyed("online over a serial line only");
-    AddStandInConfig(t, {.ip = "127.0.0.28"});
+    AddStandInConfig(t, "127.0.0.28");
 
     test::ScratchFolder folder;
     for (size_t i = 0; i < docs.size(); ++i) {

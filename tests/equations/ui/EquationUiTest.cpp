@@ -438,7 +438,7 @@ TEST(EquationWindow, PrintingPagesOf52And56Lines) {
 // over the network.
 std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address) {
     std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, address);
-    if (sim) AddStandInConfig(t, {.ip = address});
+    if (sim) AddStandInConfig(t, address);
     return sim;
 }
 

@@ -693,7 +693,7 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     ReportFixture f;
     ASSERT_TRUE(f.Start());
     RecordingTransferRunner& runner = *f.t.transfers;
-    TestConfigDoc* config = AddStandInConfig(f.t, {.ip = "127.0.0.29"});
+    TestConfigDoc* config = AddStandInConfig(f.t, "127.0.0.29");
     int slot = 2;
     f.doc->chooseSlot = [&] { return slot; };
 

@@ -33,11 +33,12 @@ TEST(ChooserDialogs, SelectConfigDocumentCases) {
     TestConfigDoc* a = AddTestDoc(t.Docs(), tw4, "A");
     // One document is the answer, online or not.
     EXPECT_EQ(f.SelectConfigDocument(false, true), a);
-    TestConfigDoc* b = AddStandInConfig(t, {.title = "B", .ip = "192.0.2.9", .port = 2});
+    TestConfigDoc* b = AddStandInConfig(t, "192.0.2.9", "B", 2);
     b->address = 1;
-    AddStandInConfig(t, {.title = "C", .ip = "127.0.0.3", .linkState = 2});
+    TestConfigDoc* c = AddStandInConfig(t, "127.0.0.3", "C");
+    c->linkState = 2;
     // A document of the older template does not take part.
-    TestConfigDoc* k = AddStandInConfig(t, {.title = "K", .configTemplate = IDR_K3X_CONFIG});
+    TestConfigDoc* k = AddStandInConfig(t, "", "K", 0, f.GetTemplate(IDR_K3X_CONFIG));
 
     std::vector<std::string> shown;
     f.chooserOverride = [&](const std::vector<std::string>& lines) { shown = lines; return 0; };

@@ -109,14 +109,15 @@ TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::strin
     return doc;
 }
 
-TestConfigDoc* AddStandInConfig(FrameTestApp& t, const StandInLink& link) {
-    const int id = link.configTemplate ? link.configTemplate : static_cast<int>(IDR_TW4_CONFIG);
-    TestConfigDoc* doc = AddTestDoc(t.Docs(), t.Frame().GetTemplate(id), link.title);
+TestConfigDoc* AddStandInConfig(FrameTestApp& t, const std::string& ip, const std::string& title, int port,
+                                wxDocTemplate* configTemplate) {
+    TestConfigDoc* doc =
+        AddTestDoc(t.Docs(), configTemplate ? configTemplate : t.Frame().GetTemplate(IDR_TW4_CONFIG), title);
     doc->protocol = true;
-    doc->linkState = link.linkState;
-    doc->ip = link.ip;
-    doc->port = link.port;
-    const std::string line = link.title + " (";
+    doc->linkState = 4;
+    doc->ip = ip;
+    doc->port = port;
+    const std::string line = title + " (";
     t.Frame().chooserOverride = [line](const std::vector<std::string>& lines) {
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].rfind(line, 0) == 0) return static_cast<int>(i);

@@ -69,17 +69,10 @@ public:
 // Adds a test document as if the template had made it.
 TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::string& title);
 
-// The link a stand-in configuration document shows the frame: online over
-// the network at ip by default, or on COM port when port > 0.
-struct StandInLink {
-    std::string title = "site.tw4";
-    std::string ip;
-    int port = 0;
-    int linkState = 4;
-    int configTemplate = 0;  // a document template id; 0: the current configuration's
-};
-
-// A configuration document with a link as far as the frame asks (the link
-// itself is never used): what an auxiliary document's transfer borrows. The
-// document chooser picks the last one added.
-TestConfigDoc* AddStandInConfig(FrameTestApp& t, const StandInLink& link = {});
+// A configuration document online as far as the frame asks (the link itself
+// is never used): what an auxiliary document's transfer borrows. Over the
+// network at ip, or on COM port when port > 0; of the current configuration
+// template unless another is named. The document chooser picks the last one
+// added.
+TestConfigDoc* AddStandInConfig(FrameTestApp& t, const std::string& ip, const std::string& title = "site.tw4",
+                                int port = 0, wxDocTemplate* configTemplate = nullptr);
