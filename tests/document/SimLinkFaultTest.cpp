@@ -110,13 +110,21 @@ TEST(SimLinkFaults, PulledValuesAreTheControllersOrLogged) {
     }
 }
 
-TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
-    int host = 20;
+// Runs body once per framing (0 terminal, 1 minicomputer), each on a
+// template document online at the controller on 127.0.29.firstHost + framing.
+template <typename F>
+void OnlineInEachFraming(int firstHost, F body) {
     for (int framing : {0, 1}) {
-        SimLinkedDocument t("127.0.29." + std::to_string(host++));
+        SimLinkedDocument t("127.0.29." + std::to_string(firstHost + framing));
         t.doc->ProtocolType(framing);
+        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline) << framing;
+        body(t, framing);
+    }
+}
+
+TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
+    OnlineInEachFraming(20, [](SimLinkedDocument& t, int framing) {
         CDirectory& arm = ArmDirectory(*t.doc);
-        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
         auto& ctl = t.sim->Controller();
         sim::Fault late = sim::Fault::Late(5000, "DC arm_config *");
         late.skip = 5;
@@ -146,7 +154,7 @@ TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
             if (command == writes[6]) return;
             EXPECT_EQ(t.SimValue(arm, p, 0, 1), value) << command;
         });
-    }
+    });
 }
 
 TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
@@ -173,12 +181,8 @@ TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
 // push itself does not dial again, Go Offline does, to say "LO" and wait for
 // the verification.
 TEST(SimLinkFaults, GoOfflineAfterAPushLostItsLinkLogsTheControllerOut) {
-    int host = 60;
-    for (int framing : {0, 1}) {
-        SimLinkedDocument t("127.0.29." + std::to_string(host++));
-        t.doc->ProtocolType(framing);
+    OnlineInEachFraming(60, [](SimLinkedDocument& t, int framing) {
         CDirectory& arm = ArmDirectory(*t.doc);
-        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
         auto& ctl = t.sim->Controller();
         sim::Fault drop = sim::Fault::Make(sim::FaultKind::Drop, "DC arm_config *");
         drop.skip = 3;
@@ -210,7 +214,7 @@ TEST(SimLinkFaults, GoOfflineAfterAPushLostItsLinkLogsTheControllerOut) {
         t.link->OnOffline();
         EXPECT_TRUE(ctl.Frames(sim::Direction::In).empty()) << framing;
         EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
-    }
+    });
 }
 
 
