@@ -33,16 +33,16 @@ namespace {
 
 struct AuxCase {
     DocumentKind kind;
-    int pulledKind;  // what a pull of it hands the runner's open
+    TransferKind pulledKind;  // what a pull of it hands the runner's open
     bool prints;
-    int requestKind;  // what its pulls and pushes ask the runner for (a report: slot 2)
+    TransferKind requestKind;  // what its pulls and pushes ask the runner for (a report: slot 2)
 };
 
 const AuxCase kCases[] = {
-    {DocumentKind::Report, int(TransferKind::Report), true, int(TransferKind::ReportBatch2)},
-    {DocumentKind::EquationSet, int(TransferKind::EquationSet), true, int(TransferKind::EquationSet)},
-    {DocumentKind::Translation, int(TransferKind::Translation), false, int(TransferKind::Translation)},
-    {DocumentKind::DriverDatabase, int(TransferKind::DriverDatabase), true, int(TransferKind::DriverDatabase)},
+    {DocumentKind::Report, TransferKind::Report, true, TransferKind::ReportBatch2},
+    {DocumentKind::EquationSet, TransferKind::EquationSet, true, TransferKind::EquationSet},
+    {DocumentKind::Translation, TransferKind::Translation, false, TransferKind::Translation},
+    {DocumentKind::DriverDatabase, TransferKind::DriverDatabase, true, TransferKind::DriverDatabase},
 };
 
 std::string Name(DocumentKind kind) {
@@ -192,13 +192,13 @@ TEST(AuxDocuments, PullAndPushGoToTheRunner) {
         ASSERT_EQ(requests.size(), before + 2) << Name(c.kind);
         const TransferRequest& pull = requests[before];
         EXPECT_EQ(pull.kind, c.requestKind) << Name(c.kind);
-        EXPECT_EQ(pull.direction, 1) << Name(c.kind);
+        EXPECT_EQ(pull.direction, TransferDirection::Pull) << Name(c.kind);
         EXPECT_EQ(pull.controllerAddress, "127.0.0.28") << Name(c.kind);
         EXPECT_EQ(pull.localPath, "") << Name(c.kind);
         EXPECT_FALSE(pull.doNotOpen) << Name(c.kind);
         const TransferRequest& push = requests[before + 1];
         EXPECT_EQ(push.kind, c.requestKind) << Name(c.kind);
-        EXPECT_EQ(push.direction, 0) << Name(c.kind);
+        EXPECT_EQ(push.direction, TransferDirection::Push) << Name(c.kind);
         EXPECT_EQ(push.controllerAddress, "127.0.0.28") << Name(c.kind);
         EXPECT_EQ(push.localPath, path) << Name(c.kind);
     }
