@@ -21,17 +21,30 @@ using e2e::Sandbox;
 
 namespace {
 
-constexpr const char* kNoNamespace =
-    "unshare -n is not permitted here (run as root): skipped so that the program never dials its default address "
-    "outside a private network";
-
-TEST(SharedFolderE2e, ASaveThroughAnotherUsersLinkInASharedFolderLeavesItsTargetAlone) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
-    const ferrolyn::test::LocalUser peer = ferrolyn::test::EnsureLocalUser("ferrolyn-peer");
-    if (!peer.ok) GTEST_SKIP() << ferrolyn::test::kNotRootReason;
+class SharedFolderE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!NamespaceAllowed())
+            GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that the program never dials "
+                            "its default address outside a private network";
+    }
     Sandbox box;
     const fs::path work = box.root / "work";
-    fs::copy_file(work / "DefaultTW4.dat", work / "site.TW4");
+};
+
+// A second user's files and links, with a configuration to save.
+class OtherUsersE2e : public SharedFolderE2e {
+protected:
+    void SetUp() override {
+        SharedFolderE2e::SetUp();
+        if (IsSkipped()) return;
+        if (!peer.ok) GTEST_SKIP() << ferrolyn::test::kNotRootReason;
+        fs::copy_file(work / "DefaultTW4.dat", work / "site.TW4");
+    }
+    const ferrolyn::test::LocalUser peer = ferrolyn::test::EnsureLocalUser("ferrolyn-peer");
+};
+
+TEST_F(OtherUsersE2e, ASaveThroughAnotherUsersLinkInASharedFolderLeavesItsTargetAlone) {
     const fs::path shared = work / "shared";
     fs::create_directory(shared);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -49,13 +62,7 @@ TEST(SharedFolderE2e, ASaveThroughAnotherUsersLinkInASharedFolderLeavesItsTarget
     EXPECT_EQ(box.Stderr(), "");
 }
 
-TEST(SharedFolderE2e, TheSuperusersSaveOfAUsersFileLeavesItTheUsers) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
-    const ferrolyn::test::LocalUser peer = ferrolyn::test::EnsureLocalUser("ferrolyn-peer");
-    if (!peer.ok) GTEST_SKIP() << ferrolyn::test::kNotRootReason;
-    Sandbox box;
-    const fs::path work = box.root / "work";
-    fs::copy_file(work / "DefaultTW4.dat", work / "site.TW4");
+TEST_F(OtherUsersE2e, TheSuperusersSaveOfAUsersFileLeavesItTheUsers) {
     box.Query("site.TW4", "UPDATE recipe_config SET recipe_name = 'Seven' WHERE recipe_config_id = 7;");
     fs::copy_file(work / "DefaultTW4.dat", work / "users.TW4");
     ASSERT_EQ(::chown((work / "users.TW4").c_str(), peer.uid, peer.gid), 0);
@@ -72,9 +79,7 @@ TEST(SharedFolderE2e, TheSuperusersSaveOfAUsersFileLeavesItTheUsers) {
     EXPECT_EQ(box.Stderr(), "");
 }
 
-TEST(SharedFolderE2e, DebugLoggingWithAFifoAtTheLogNameStartsAndEndsNormally) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
-    Sandbox box;
+TEST_F(SharedFolderE2e, DebugLoggingWithAFifoAtTheLogNameStartsAndEndsNormally) {
     ASSERT_EQ(::mkfifo((box.root / "work" / "ferrolyn4.log").c_str(), 0600), 0);
     box.limits = "export DEBUG=YES";
     const auto started = std::chrono::steady_clock::now();
