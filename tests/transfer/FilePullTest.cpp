@@ -351,7 +351,7 @@ TEST_F(Pull, ALinkPlantedAtTheChosenNameInASharedFolderIsNotWrittenThrough) {
     ASSERT_EQ(::symlink(elsewhere.c_str(), (out_ + "ev_01.txt").c_str()), 0);
     ASSERT_EQ(::lchown((out_ + "ev_01.txt").c_str(), peer.uid, peer.gid), 0);
 
-    PullOutcome r = Run(11, "ev_01.txt");
+    PullOutcome r = Run(TransferKind::EventLog, "ev_01.txt");
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"ev_01.txt"});
@@ -363,7 +363,7 @@ TEST_F(Pull, ALinkPlantedAtTheChosenNameInASharedFolderIsNotWrittenThrough) {
     // The user's own link there is followed, as opening it would.
     ASSERT_EQ(::lchown((out_ + "ev_01.txt").c_str(), 0, 0), 0);
     dialog_.messages.clear();
-    r = Run(11, "ev_01.txt");
+    r = Run(TransferKind::EventLog, "ev_01.txt");
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(ReadAll(elsewhere), std::string(13000, 'e'));
     EXPECT_TRUE(std::filesystem::is_symlink(out_ + "ev_01.txt"));
