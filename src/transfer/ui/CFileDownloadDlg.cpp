@@ -7,6 +7,7 @@
 
 #include "model/TransferKind.h"
 #include "transfer/ui/CReportDestDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -47,6 +48,7 @@ CFileDownloadDlg::CFileDownloadDlg(wxWindow* parent, std::string address, Config
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
     SetChoice(0);
+    SetDialogKeys(*this, buttons_[0]);
     Bind(wxEVT_BUTTON, &CFileDownloadDlg::OnOK, this, wxID_OK);
 }
 
