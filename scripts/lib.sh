@@ -4,7 +4,7 @@
 FERROLYN_PACKAGES="g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libwxgtk3.2-dev libcurl4-openssl-dev \
 libgtk-3-dev googletest libgtest-dev libgmock-dev xvfb xauth imagemagick iproute2 util-linux netcat-openbsd \
 librsvg2-bin desktop-file-utils libxml2-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme dpkg-dev \
-openbox x11-utils"
+openbox"
 
 ferrolyn_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -35,22 +35,3 @@ build_tree() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
-# with_window_manager COMMAND...: runs the command on the current display with
-# a window manager, as a user has one: the one already running, else openbox
-# for the length of the command.
-with_window_manager() {
-    local wm=""
-    if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-        openbox >/dev/null 2>&1 &
-        wm=$!
-        local i
-        for i in $(seq 50); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-            sleep 0.1
-        done
-    fi
-    "$@"
-    local status=$?
-    [ -n "$wm" ] && { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }
-    return $status
-}

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -98,7 +99,14 @@ WindowManager::WindowManager() {
     }
     char program[] = "openbox";
     char* argv[] = {program, nullptr};
-    if (posix_spawnp(&started_, program, nullptr, nullptr, argv, environ) != 0) {
+    // Its own complaints (a menu file it lacks) are not the test's output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&started_, program, &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
         started_ = -1;
         problem_ = "no window manager runs on the display and openbox cannot be started (scripts/test installs it)";
         return;
