@@ -41,22 +41,34 @@ wxDialog* ModalWindowGuard::Innermost() const {
 }
 
 int ModalWindowGuard::Enter(wxDialog* dialog) {
+    // A level whose dialog never ran (another hook answered it, as silent
+    // mode does) has nothing disabled and is dropped.
+    levels_.erase(std::remove_if(levels_.begin(), levels_.end(),
+                                 [](const Level& l) { return !l.dialog || (!l.dialog->IsModal() && l.disabled.empty()); }),
+                  levels_.end());
     Level level;
     level.dialog = dialog;
     level.focus = wxWindow::FindFocus();
+    levels_.push_back(std::move(level));
+    // Done once the dialog's own run has shown it: a dialog that never runs
+    // leaves every window as it was.
+    wxWeakRef<wxDialog> shown(dialog);
+    dialog->CallAfter([this, shown] {
+        if (shown && shown->IsModal()) DisableOthers(shown.get());
+    });
+    return wxID_NONE;
+}
+
+void ModalWindowGuard::DisableOthers(wxDialog* dialog) {
+    auto level = std::find_if(levels_.begin(), levels_.end(), [dialog](const Level& l) { return l.dialog == dialog; });
+    if (level == levels_.end()) return;
     for (wxWindow* w : wxTopLevelWindows) {
         // Windows the dialog owns (its own find window) stay usable.
         if (w == dialog || IsWithin(w, dialog) || !w->IsShown() || !w->IsEnabled()) continue;
         w->Disable();
-        level.disabled.emplace_back(w);
+        level->disabled.emplace_back(w);
     }
-    levels_.push_back(std::move(level));
-    // The dialog's own run shows it; the stacking is set once it is up.
-    wxWeakRef<wxDialog> shown(dialog);
-    dialog->CallAfter([this, shown] {
-        if (shown && shown->IsModal()) StackOver(shown.get());
-    });
-    return wxID_NONE;
+    StackOver(dialog);
 }
 
 void ModalWindowGuard::Exit(wxDialog* dialog) {

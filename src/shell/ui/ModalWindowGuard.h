@@ -37,8 +37,11 @@ private:
         std::vector<wxWeakRef<wxWindow>> disabled;
         wxWeakRef<wxWindow> focus;
     };
-    // Once the dialog is up: the window manager keeps a dialog over its
-    // transient parent, so the newest window it disabled becomes that parent.
+    // Once the dialog is up: every other shown window of the program is
+    // disabled, and the dialog stacked over them.
+    void DisableOthers(wxDialog* dialog);
+    // The window manager keeps a dialog over its transient parent, so the
+    // newest window it disabled becomes that parent.
     void StackOver(wxDialog* dialog);
     // A disabled window the user clicked came up: the dialog goes back over it.
     void OtherActivated(wxWindow* window);
