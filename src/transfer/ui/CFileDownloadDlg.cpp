@@ -62,7 +62,7 @@ CFileDownloadDlg::CFileDownloadDlg(wxWindow* parent, std::string address, Config
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
     SetChoice(0);
-    SetDialogKeys(*this, buttons_[0]);
+    SetDialogKeys(*this, ChoiceButton(0));
     Bind(wxEVT_BUTTON, &CFileDownloadDlg::OnOK, this, wxID_OK);
 }
 

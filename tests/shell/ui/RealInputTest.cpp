@@ -168,8 +168,8 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
     CommOptions network;
     network.ipAddress = 0x7F000001u;
     TransferRequest pushFile;
-    pushFile.kind = int(TransferKind::UserFile);
-    pushFile.direction = int(TransferDirection::Push);
+    pushFile.kind = TransferKind::UserFile;
+    pushFile.direction = TransferDirection::Push;
     pushFile.controllerAddress = "127.0.0.1";
 
     using Make = std::function<std::unique_ptr<wxDialog>()>;
