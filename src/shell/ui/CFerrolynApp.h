@@ -22,6 +22,7 @@ class InstanceServer;
 class WxMessageBackend;
 class CFerrolynDocManager;
 class CMainFrame;
+class ModalWindowGuard;
 class MessageBackend;
 class SilentGate;
 
@@ -130,6 +131,7 @@ private:
     bool openingHanded_ = false;
     class ModalCount;
     std::unique_ptr<ModalCount> modals_;
+    std::unique_ptr<ModalWindowGuard> modalGuard_;
     // Made once wx runs and ended in OnExit: a timer outlives nothing of wx.
     std::unique_ptr<wxTimer> instanceTimer_;
 };
