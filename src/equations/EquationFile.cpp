@@ -186,7 +186,8 @@ private:
         if (line_.Token(0) == kTokIf && p >= 1) {
             const std::uint8_t keptTag = r.tags[0];
             const std::uint32_t keptValue = r.values[0];
-            const bool unary1 = CEquation::IsUnaryOperator(line_.op[1]);
+            // The token without its NOT flag: NOT with NOT is still a unary NOT.
+            const bool unary1 = CEquation::IsUnaryOperator(line_.Token(1));
             const bool used1 = line_.op[1] != 0;
             for (int j = 0; j <= 3; ++j) {
                 if (!unary1) {

@@ -219,6 +219,8 @@ TEST(EquationFile, IfOrders) {
         {1, "USERBOOL1 IF USERBOOL2", {252, 252, 252, 0, 0}, {268, 268, 258, 256}, "USERBOOL1 IF USERBOOL2 "},
         {0, "USERBOOL1 IF USERBOOL2", {252, 252, 0, 0, 0}, {268, 268, 268, 256}, "USERBOOL1 IF USERBOOL2 "},
         {82, "IF USERBOOL2", {252, 25, 247, 0, 0}, {268, 268, 258, 256}, nullptr},
+        // NOT with NOT is still the unary NOT: the alarm's value stays.
+        {82, "IF NOT NOT USERBOOL2", {252, 25, 247, 0, 0}, {271, 268, 258, 256}, "IF NOT NOT USERBOOL2 "},
         // Four operators in a temporary: the condition still comes first.
         {0, "USERBOOL1 IF USERBOOL2 > 3 AND USERBOOL3 + 4", {252, 25, 252, 25, 252}, {299, 277, 317, 268}, nullptr},
     };

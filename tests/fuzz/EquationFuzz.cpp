@@ -62,7 +62,8 @@ void RunEquationCfg(const std::uint8_t* data, std::size_t size) {
     if (!decoded.ok) return;
     // A line naming a parameter the dictionary lacks is kept (and reported)
     // but cannot be compiled until it is mended.
-    if (!decoded.warnings.empty()) return;
+    // A file of end records only holds no line to compile.
+    if (!decoded.warnings.empty() || read.Lines().empty()) return;
     // Every line read is one a user could type: the set compiles (the
     // controller's size limits aside: the file may come from elsewhere), and
     // what it compiles to reads back as the same lines and compiles to the
