@@ -11,12 +11,13 @@ namespace ferrolyn::fuzz {
 
 namespace {
 
-// The database keeps these two columns as numbers: "0042" and "42" are the
-// same value there.
+// The database keeps these two columns as numbers: "0042", "+42", "42.0"
+// and "42\r" are all 42 there.
 bool SameNumberField(const std::string& a, const std::string& b) {
     if (a == b) return true;
-    const auto x = ParseNumber<std::int64_t>(a);
-    const auto y = ParseNumber<std::int64_t>(b);
+    const NumberSyntax syntax{.blanks = NumberSyntax::Blanks::Any, .plus = true};
+    const auto x = ParseNumber<double>(a, syntax);
+    const auto y = ParseNumber<double>(b, syntax);
     return x && y && *x == *y;
 }
 

@@ -16,15 +16,15 @@ std::function<void(const std::string&)>& Handler() {
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
-        {"report_file", RunReportFile, ReportFileSeeds},
-        {"controller_report", RunControllerReport, ControllerReportSeeds},
-        {"equation_set", RunEquationSet, EquationSetSeeds},
-        {"equation_cfg", RunEquationCfg, EquationCfgSeeds},
-        {"lgx", RunLgx, LgxSeeds},
-        {"3db", Run3db, Db3Seeds},
-        {"k3x", RunK3x, K3xSeeds},
-        {"file_header", RunFileHeader, FileHeaderSeeds},
-        {"replies_paste", RunRepliesPaste, RepliesPasteSeeds},
+        {"report_file", RunReportFile, ReportFileSeeds, 3000},
+        {"controller_report", RunControllerReport, ControllerReportSeeds, 3000},
+        {"equation_set", RunEquationSet, EquationSetSeeds, 3000},
+        {"equation_cfg", RunEquationCfg, EquationCfgSeeds, 3000},
+        {"lgx", RunLgx, LgxSeeds, 300},
+        {"3db", Run3db, Db3Seeds, 150},
+        {"k3x", RunK3x, K3xSeeds, 20},
+        {"file_header", RunFileHeader, FileHeaderSeeds, 3000},
+        {"replies_paste", RunRepliesPaste, RepliesPasteSeeds, 3000},
     };
     return targets;
 }

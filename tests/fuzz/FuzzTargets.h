@@ -20,6 +20,9 @@ struct Target {
     void (*run)(const std::uint8_t* data, std::size_t size);
     // Small good inputs to start from: what the program itself writes.
     std::vector<Bytes> (*seeds)();
+    // Damaged copies of the seeds the unit test runs: fewer for the
+    // targets that save a database per input.
+    int unitRuns;
 };
 
 const std::vector<Target>& Targets();

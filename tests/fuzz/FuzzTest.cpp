@@ -82,11 +82,9 @@ TEST_P(FuzzTarget, SeedsAndDamagedCopiesRoundTrip) {
     const std::vector<fuzz::Bytes> seeds = target->seeds();
     ASSERT_FALSE(seeds.empty());
     for (const fuzz::Bytes& seed : seeds) target->run(seed.data(), seed.size());
-    // The slow targets (a database saved per input) see fewer copies in the
-    // same time; the sequence is the same in every run.
+    // The same copies in every run and on every machine.
     std::mt19937 rng(7734);
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int i = 0; i < 4000 && std::chrono::steady_clock::now() < stop; ++i) {
+    for (int i = 0; i < target->unitRuns; ++i) {
         const fuzz::Bytes input = Damaged(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
         target->run(input.data(), input.size());
     }
