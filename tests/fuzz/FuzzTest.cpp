@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -37,6 +38,10 @@ std::string RandomBytes(std::mt19937& rng) {
 }
 
 TEST(ReplyPasteFuzz, SeededInputsNeverCrash) {
+    // The first paste builds the template document, which under the
+    // sanitizers alone can take the seconds the inputs are given.
+    const std::uint8_t warm[1] = {0};
+    fuzz::RunRepliesPaste(warm, sizeof warm);
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int runs = 0;
     for (unsigned seed : {1u, 29u, 7734u}) {
