@@ -11,7 +11,7 @@
 #include "link/PortTable.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
-#include "shell/ProgramData.h"
+#include "frame/ProgramData.h"
 
 namespace ferrolyn {
 

@@ -16,7 +16,7 @@
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
