@@ -16,12 +16,14 @@ using namespace ferrolyn::test;
 
 namespace {
 
-// Keeps the connection open until the test says so.
+// Keeps the connection open until the test says so. Declared before the
+// peer, so the peer's thread is joined while the gate still exists; the wait
+// is bounded so that a failed assertion ends the test instead of hanging it.
 struct Gate {
     std::atomic<bool> open{false};
     void Release() { open = true; }
     void Wait() const {
-        while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 15000 && !open; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };
 
@@ -31,8 +33,8 @@ struct Gate {
 
 TEST(TCPPort, CountedReadGivesWhatOneReceiveGives) {
     FakeClock clock;
-    LoopbackPeer peer;
     Gate done;
+    LoopbackPeer peer;
     peer.Serve([&](int fd) {
         WriteAll(fd, "ab");
         done.Wait();
@@ -50,8 +52,8 @@ TEST(TCPPort, CountedReadGivesWhatOneReceiveGives) {
 
 TEST(TCPPort, SilentPeerTimesOutAsSet) {
     FakeClock clock;
-    LoopbackPeer peer;
     Gate done;
+    LoopbackPeer peer;
     peer.Serve([&](int) { done.Wait(); });
     TCPPort port(peer.Address(), peer.Port(), clock);
     ASSERT_TRUE(port.IsEnabled());
@@ -182,13 +184,13 @@ TEST(TCPPort, PeerThatClosesGivesStatus10WithoutSigpipe) {
 
 TEST(TCPPort, DescribeAndFixedAnswers) {
     // The controller's own port on an address of this test's own.
+    Gate done;
     std::unique_ptr<LoopbackPeer> peer;
     try {
         peer = std::make_unique<LoopbackPeer>("127.61.0.5", 4, kControllerTcpPort);
     } catch (const std::exception&) {
         GTEST_SKIP() << "127.61.0.5:7734 is taken";
     }
-    Gate done;
     peer->Serve([&](int) { done.Wait(); });
     SystemClock clock;
     TCPPort port("127.61.0.5", kControllerTcpPort, clock);
@@ -202,8 +204,8 @@ TEST(TCPPort, DescribeAndFixedAnswers) {
 
 TEST(TCPPort, WaitsPumpMessagesAndRefuseNestedCalls) {
     PumpingClock<FakeClock> clock;
-    LoopbackPeer peer;
     Gate done;
+    LoopbackPeer peer;
     peer.Serve([&](int) { done.Wait(); });
     TCPPort port(peer.Address(), peer.Port(), clock);
     ASSERT_TRUE(port.IsEnabled());
