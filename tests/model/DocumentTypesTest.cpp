@@ -139,6 +139,12 @@ TEST(DocumentTypes, TheDesktopFilesDeclareEveryType) {
         const std::pair<const char*, std::string> formats[] = {{type.mimeType, SaveExtension(type)},
                                                                {type.legacyMimeType, LegacyExtension(type)}};
         for (const auto& [mimeType, extension] : formats) {
+            // A type without a previous generation has neither its
+            // template nor its MIME type.
+            if (!mimeType) {
+                EXPECT_TRUE(extension.empty()) << type.newLabel;
+                continue;
+            }
             const size_t at = mime.find(std::string("<mime-type type=\"") + mimeType + "\">");
             ASSERT_NE(at, std::string::npos) << mimeType;
             const std::string entry = mime.substr(at, mime.find("</mime-type>", at) - at);
