@@ -21,6 +21,9 @@ constexpr int kSliceMs = 50;
 // the transfer's time.
 constexpr int64_t kPumpEveryMs = 20;
 constexpr const char* kUser = "ftpuser:5093Brenta";
+// The goodbye is a courtesy: a server that does not answer it at once is
+// not waited for.
+constexpr int kGoodbyeMs = 250;
 
 // What this library writes into the error buffer for every data connection
 // the server opens to us: it cannot print the accepted socket's address. It
@@ -68,15 +71,31 @@ struct FtpClient::Handle {
     // Every socket the library holds open, the control connection's among them.
     std::set<int> open;
     ~Handle() {
-        // The multi handle holds the connection cache: cleaning it up ends
-        // the session with QUIT, and waits for the server's answer.
+        // The multi handle holds the connection cache: cleaning it up closes
+        // the session's connection.
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
     }
-    // Shut down, the sockets fail at once: the library's QUIT goes nowhere
-    // and nothing waits for an answer.
+    // Shut down, the sockets fail at once: the library's own QUIT goes
+    // nowhere and nothing waits for an answer. (The library would wait for
+    // one as long as for any reply, without a pump.)
     void ShutDown() {
         for (int fd : open) ::shutdown(fd, SHUT_RDWR);
+    }
+    // QUIT on the control connection (the one socket open that is not
+    // listening), and its answer read if it comes at once: a connection
+    // closed with bytes unread is reset rather than ended.
+    void SayGoodbye() {
+        static constexpr char kQuit[] = "QUIT\r\n";
+        for (int fd : open) {
+            int listening = 0;
+            socklen_t len = sizeof listening;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening) continue;
+            if (::send(fd, kQuit, sizeof kQuit - 1, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof kQuit - 1)) continue;
+            pollfd p{fd, POLLIN, 0};
+            char answer[512];
+            if (::poll(&p, 1, kGoodbyeMs) > 0 && ::recv(fd, answer, sizeof answer, MSG_DONTWAIT) < 0) continue;
+        }
     }
 };
 
@@ -220,7 +239,9 @@ void FtpClient::Disconnect() {
     // after a cancel, a stall or a failure the server may be answering
     // nothing, and the QUIT would wait out the time-out with the window
     // frozen.
-    if (handle_ && !clean_) handle_->ShutDown();
+    if (!handle_) return;
+    if (clean_) handle_->SayGoodbye();
+    handle_->ShutDown();
     handle_.reset();
 }
 

@@ -147,6 +147,14 @@ TEST_F(FtpSession, EveryStallEndsAsTimedOut) {
     const size_t quits = FtpCommands("QUIT");
     ftp_->Disconnect();
     EXPECT_EQ(FtpCommands("QUIT"), quits + 1);
+    // ... and does not wait for an answer that does not come.
+    ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+    ASSERT_TRUE(ftp_->List("LIST", listing)) << ftp_->LastError();
+    sim_->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "QUIT"));
+    const auto start = std::chrono::steady_clock::now();
+    ftp_->Disconnect();
+    EXPECT_LT(Since(start), 1000);
+    EXPECT_EQ(FtpCommands("QUIT"), quits + 2);
 }
 
 // Cancel ends the same stalls within a second, long before their time-out,

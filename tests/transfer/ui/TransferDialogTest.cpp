@@ -24,6 +24,7 @@
 #include "Screenshot.h"
 #include "SilentPort.h"
 #include "FileServerBench.h"
+#include "TransferDialogSupport.h"
 #include "TransferDialogWait.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
@@ -52,26 +53,13 @@ constexpr unsigned kFtpPort = test::kTestFtpPort;
 
 std::unique_ptr<sim::Simulator> StartSim(const std::string& address) { return test::StartFileServerAt(address); }
 
-TransferRequest Request(int kind, int direction, const std::string& path = {},
-                        const std::string& address = "127.0.32.1") {
-    TransferRequest r;
-    r.kind = kind;
-    r.direction = direction;
-    r.controllerAddress = address;
-    r.localPath = path;
-    return r;
-}
+using test::NowMs;
+using test::Request;
+using test::Sent;
+using test::SimServices;
 
 // What the program's runner would hand the dialog: the program's clock.
 TransferServices Services(FrameTestApp& t) { return TransferServices(t.app->Context().GetClock()); }
-
-TransferServices SimServices(Clock& clock) {
-    TransferServices services(clock);
-    services.dataFolder = DataFolderPath;
-    services.ftpPort = kFtpPort;
-    services.ftpTimeoutSeconds = 5;
-    return services;
-}
 
 TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
     FrameTestApp t;
@@ -358,18 +346,6 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     EXPECT_EQ(firmware.ErrorCode(), int(fuConnectionFailed));
 }
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Whether the file server was sent a command starting with `prefix`.
-bool Sent(sim::Simulator& sim, const std::string& prefix) {
-    for (const auto& e : sim.Controller().Transcript())
-        if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 // A controller that stops taking part in a pull or a push: the dialog ends
 // with the time-out's message once nothing has moved for the session's
 // time-out, and within a second of the user's Cancel; either way with
@@ -462,116 +438,6 @@ TEST(FileTransferDialog, AStallEndsWithItsMessageOrWithinASecondOfCancel) {
                 << name;
         }
     }
-}
-
-// A file server that accepts and then says nothing: no greeting, no reply
-// to USER, or the closing reply held back after every byte has moved. The
-// button reads Cancel from the moment Start is pressed; Cancel, and Exit
-// while the session connects, end the transfer within a second of the
-// click, or two while the library waits for a closing reply; left alone, it
-// ends once the time-out has passed once, with the time-out's message.
-TEST(FileTransferDialog, CancelAndExitEndAServerThatSaysNothing) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    auto sim = StartSim("127.0.32.12");
-    sim->SetProduct("event log", std::string(20000, 'e'));
-    test::ScratchFolder folder;
-    const std::string cards = folder.File("site.tw4ddb");
-    std::ofstream(cards, std::ios::binary) << std::string(5000, 'c');
-    const std::string image = folder.File("update.img");
-    std::ofstream(image, std::ios::binary) << "image";
-    const std::string timedOut = "File transfer connection timed out, please try again.";
-    enum Click { None, CancelButton, ExitButton };
-    struct Case {
-        const char* name;
-        int kind;
-        int direction;
-        std::function<void()> arrange;
-        const char* waitsAfter;  // the command after which the server says nothing; null: the connect
-        Click click;
-        std::vector<std::string> messages;
-        int64_t withinMs;
-    } cases[] = {
-        {"no greeting, a pull, Cancel", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
-         {"Request Cancelled."}, 1000},
-        {"no greeting, a pull, Exit", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, ExitButton, {},
-         1000},
-        {"no greeting, an upload, Cancel", 1, 0, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
-         {}, 1000},
-        {"no greeting, a firmware update, Exit", 0, 0, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr,
-         ExitButton, {}, 1000},
-        {"a download's closing reply held back, Cancel", 11, 1,
-         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
-         "RETR event_log.txt", CancelButton, {}, 2000},
-        {"an upload's closing reply held back, Cancel", 1, 0,
-         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "STOR newddb.tw4ddb.tmp")); },
-         "STOR newddb.tw4ddb.tmp", CancelButton, {}, 2000},
-        {"no greeting, left alone", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, None, {timedOut},
-         2000 + 1500},
-        {"no reply to USER, left alone", 1, 0,
-         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "USER*")); }, "USER", None,
-         {timedOut}, 2000 + 1500},
-        {"a download's closing reply held back, left alone", 11, 1,
-         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
-         "RETR event_log.txt", None, {timedOut}, 2000 + 1500},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        t.messages.Clear();
-        sim->Controller().ClearTranscript();
-        sim->FileStore().ClearFaults();
-        sim->FileStore().SetNoGreeting(false);
-        c.arrange();
-        TransferServices services = SimServices(t.app->Context().GetClock());
-        services.ftpTimeoutSeconds = c.click == None ? 2 : 20;
-        const bool pull = c.direction == 1;
-        const std::string path = folder.File("events.txt");
-        CFileTransferDlg dlg(&t.Frame(),
-                             Request(c.kind, c.direction, c.kind == 1 ? cards : std::string(), "127.0.32.12"),
-                             services);
-        dlg.Show();
-        if (pull) dlg.PathCtrl()->ChangeValue(path);
-        if (c.kind == 0) dlg.PathCtrl()->ChangeValue(image);
-
-        int64_t waitingSince = -1, clickedAt = -1;
-        std::string label;
-        bool exitEnabled = false;
-        wxTimer watch;
-        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (waitingSince < 0 && (!c.waitsAfter || Sent(*sim, c.waitsAfter))) waitingSince = NowMs();
-            if (c.click == None || clickedAt >= 0 || waitingSince < 0 || NowMs() - waitingSince < 300) return;
-            label = dlg.StartButton()->GetLabel().utf8_string();
-            exitEnabled = dlg.ExitButton()->IsEnabled();
-            wxButton* button = c.click == CancelButton ? dlg.StartButton() : dlg.ExitButton();
-            if (!button->IsEnabled()) return;
-            clickedAt = NowMs();
-            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-            click.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(click);
-        });
-        watch.Start(20);
-        dlg.Start();
-        const int64_t ended = NowMs();
-        watch.Stop();
-
-        ASSERT_GE(waitingSince, 0) << "the server's silence was never reached";
-        if (c.click != None) {
-            EXPECT_EQ(label, "Cancel");
-            if (!c.waitsAfter) {
-                EXPECT_TRUE(exitEnabled);
-            }
-            ASSERT_GE(clickedAt, 0) << "the button was never enabled";
-            EXPECT_LT(ended - clickedAt, c.withinMs);
-        } else {
-            EXPECT_LT(ended - waitingSince, c.withinMs);
-        }
-        EXPECT_EQ(t.messages.Texts(), c.messages);
-        EXPECT_EQ(dlg.ErrorCode(), -1);
-        EXPECT_FALSE(dlg.IsShown());
-        EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_FALSE(sim->File("newddb.tw4ddb"));
-    }
-    sim->FileStore().SetNoGreeting(false);
 }
 
 // The probe of a controller whose file server never answers waits its
