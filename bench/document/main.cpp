@@ -21,6 +21,7 @@
 #include "document/ConfigSave.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
+#include "model/FileBounds.h"
 #include "shell/Messages.h"
 
 using namespace ferrolyn;
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     services.dictionary = &dict;
     services.templatePath = templ;
 
-    std::vector<double> open, save, raw;
+    std::vector<double> open, save, raw, check;
     int params = 0;
     size_t statements = 0;
     for (int i = 0; i < runs; ++i) {
@@ -150,6 +151,14 @@ int main(int argc, char** argv) {
         }
         auto t1 = Clock::now();
         open.push_back(Ms(t1 - t0));
+        {
+            // The open's quick check of the whole file, on its own.
+            CDbSQLite db;
+            if (!db.OpenReadOnly(file)) return 1;
+            auto c = Clock::now();
+            RequireIntactFile(db);
+            check.push_back(Ms(Clock::now() - c));
+        }
         params = doc.GetTotalParamCount();
         auto updates = SaveStatements(doc, dict);
         statements = updates.size();
@@ -173,11 +182,14 @@ int main(int argc, char** argv) {
             timeSave();
         }
     }
+    const auto bytes = std::filesystem::file_size(file);
     std::filesystem::remove_all(folder);
 
-    const double o = Median(open), s = Median(save), r = Median(raw);
+    const double o = Median(open), s = Median(save), r = Median(raw), q = Median(check);
     std::printf("configuration: %d parameters, %zu update statements, %d runs (median)\n", params, statements, runs);
     std::printf("open:                          %8.1f ms\n", o);
+    std::printf("  of which quick check:        %8.1f ms  (%ju bytes, %.0f%% of the open)\n", q,
+                static_cast<uintmax_t>(bytes), o > 0 ? 100.0 * q / o : 0.0);
     std::printf("save:                          %8.1f ms\n", s);
     std::printf("sqlite3 alone (copy+updates):  %8.1f ms\n", r);
     bench::Paired p;

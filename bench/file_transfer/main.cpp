@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         // Push: the whole worker against the raw staging copy, upload and rename.
         auto t0 = Steady::now();
-        pushed = FilePush(ctx, 1, source, nullptr).Run().completed && pushed;
+        pushed = FilePush(ctx, TransferKind::DriverDatabase, source, nullptr).Run().completed && pushed;
         auto t1 = Steady::now();
         rawPushed = raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb") && rawPushed;
         auto t2 = Steady::now();
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
 
         // Pull: from the worker's RETR of the produced file to the file in place.
         fs::remove(pulledPath);
-        pulled = FilePull(ctx, 11, pulledPath, true).Run().completed && pulled;
+        pulled = FilePull(ctx, TransferKind::EventLog, pulledPath, true).Run().completed && pulled;
         const int64_t end = simulator.Controller().NowMs();
         int64_t retr = -1;
         for (const auto& e : simulator.Controller().Transcript())

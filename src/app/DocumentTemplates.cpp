@@ -6,11 +6,13 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "driverdb/ui/CDriverDBView.h"
+#include "equations/EquationFileConverter.h"
 #include "equations/ui/CEquationDoc.h"
 #include "equations/ui/CEquationView.h"
 #include "model/DocumentTypes.h"
 #include "online/ui/CEmulatorView.h"
 #include "online/ui/CTotalsView.h"
+#include "reports/ReportFileConverter.h"
 #include "reports/ui/CReport.h"
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
@@ -25,17 +27,24 @@ namespace ferrolyn {
 
 namespace {
 
-// The classes of each document type (model/DocumentTypes).
+template <class Converter>
+std::unique_ptr<ControllerFileConverter> Make(const Dictionary& dictionary, ProgressFactory progress) {
+    return std::make_unique<Converter>(dictionary, std::move(progress));
+}
+
+// The classes of each document type (model/DocumentTypes), and the
+// converter of a type the controller holds in a format of its own.
 struct DocumentClasses {
     DocumentKind kind;
     wxClassInfo* doc;
     wxClassInfo* view;
+    ConverterMaker converter = nullptr;
 };
 
 const DocumentClasses kClasses[] = {
     {DocumentKind::Configuration, wxCLASSINFO(CFerrolynDoc), wxCLASSINFO(CParamListView)},
-    {DocumentKind::Report, wxCLASSINFO(CReport), wxCLASSINFO(CReportView)},
-    {DocumentKind::EquationSet, wxCLASSINFO(CEquationDoc), wxCLASSINFO(CEquationView)},
+    {DocumentKind::Report, wxCLASSINFO(CReport), wxCLASSINFO(CReportView), Make<ReportFileConverter>},
+    {DocumentKind::EquationSet, wxCLASSINFO(CEquationDoc), wxCLASSINFO(CEquationView), Make<EquationFileConverter>},
     {DocumentKind::Translation, wxCLASSINFO(CTranslation), wxCLASSINFO(CTransView)},
     {DocumentKind::DriverDatabase, wxCLASSINFO(CDriverDBDoc), wxCLASSINFO(CDriverDBView)},
 };
@@ -47,6 +56,8 @@ const DocumentClasses& ClassesOf(DocumentKind kind) {
 }
 
 }  // namespace
+
+ConverterMaker ConverterOf(DocumentKind kind) { return ClassesOf(kind).converter; }
 
 void RegisterDocumentTemplates(CMainFrame& frame, wxDocManager& manager) {
     // A template registers itself with the manager when it is made, so the

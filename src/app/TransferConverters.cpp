@@ -1,57 +1,38 @@
 #include "app/TransferConverters.h"
 
-#include "equations/EquationFile.h"
-#include "equations/EquationSet.h"
-#include "model/TransferKind.h"
-#include "reports/ReportFileConverter.h"
-#include "shell/Messages.h"
-#include "shell/ProgramData.h"
+#include "app/DocumentTemplates.h"
+#include "frame/ProgramData.h"
+#include "model/DocumentTypes.h"
 
 namespace ferrolyn {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
+// Hands each conversion to the converter of the kind's document type.
 class TransferConverters : public ControllerFileConverter {
 public:
     TransferConverters(const ProgramData& data, ProgressFactory progress)
         : data_(data), progress_(std::move(progress)) {}
 
-    bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) override {
-        if (kind != int(TransferKind::EquationSet))
-            return ReportFileConverter(data_.GetDictionary(), progress_)
-                .SavePulled(kind, slot, controllerFile, path);
-        // The equation file's reader takes the fixed name in its folder.
-        EquationSet set;
-        if (!ReadControllerFile(FolderOf(controllerFile), data_.GetDictionary(), set, progress_)) return false;
-        std::string error;
-        if (!SaveEquationSetFile(path, set, &error)) {
-            ShowPlainMessage(error);
-            return false;
-        }
-        return true;
+    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) override {
+        std::unique_ptr<ControllerFileConverter> converter = ConverterFor(kind);
+        return converter && converter->SavePulled(kind, controllerFile, path);
     }
 
-    std::string BuildUpload(int kind, int slot, const std::string& documentPath,
+    std::string BuildUpload(TransferKind kind, const std::string& documentPath,
                             const std::string& dataFolder) override {
-        if (kind != int(TransferKind::EquationSet))
-            return ReportFileConverter(data_.GetDictionary(), progress_)
-                .BuildUpload(kind, slot, documentPath, dataFolder);
-        // Only what is saved is sent: the file, not an open window's edits.
-        EquationSet set;
-        EquationLoadResult loaded = LoadEquationSetFile(documentPath, data_.GetDictionary(), set);
-        if (!loaded.ok) {
-            ShowPlainMessage(loaded.error);
-            return {};
-        }
-        return WriteControllerFile(set, data_.GetDictionary(), dataFolder, progress_);
+        std::unique_ptr<ControllerFileConverter> converter = ConverterFor(kind);
+        return converter ? converter->BuildUpload(kind, documentPath, dataFolder) : std::string();
     }
 
 private:
+    // Made for each conversion: the dictionaries are built after this object.
+    std::unique_ptr<ControllerFileConverter> ConverterFor(TransferKind kind) const {
+        const DocumentType* type = DocumentTypeOfTransfer(kind);
+        const ConverterMaker make = type && type->controllerFormat ? ConverterOf(type->kind) : nullptr;
+        return make ? make(data_.GetDictionary(), progress_) : nullptr;
+    }
+
     const ProgramData& data_;
     ProgressFactory progress_;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// The conversions between the controller's report and equation files and the
-// editors' files, for the file transfer: reports (kinds 16 and 3-7) by the
-// report converter, equation sets (kind 8) through the equation file's
-// controller form. One place, since neither editor knows the other.
+// The conversions between the controller's files and the editors' files, for
+// the file transfer: each kind goes to the converter registered for its
+// document type (app/DocumentTemplates), since the transfer knows no editor.
 #include <memory>
 
 #include "shell/Progress.h"

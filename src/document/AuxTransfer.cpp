@@ -19,7 +19,8 @@ IAuxLinkDocument* OnlineDocument(const AuxTransfer& transfer) {
 }
 
 // Hands the runner the request for the document's controller.
-bool Run(const AuxTransfer& transfer, IAuxLinkDocument& doc, int kind, int direction, const std::string& localPath,
+bool Run(const AuxTransfer& transfer, IAuxLinkDocument& doc, TransferKind kind, TransferDirection direction,
+         const std::string& localPath,
          ConfigSession* session) {
     if (!transfer.runner) return false;
     TransferRequest request;
@@ -39,7 +40,7 @@ bool AuxPull(const AuxTransfer& transfer, const AuxFile& file) {
     if (transfer.busy) return false;
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    return Run(transfer, *doc, file.kind, int(TransferDirection::Pull), {}, nullptr);
+    return Run(transfer, *doc, file.kind, TransferDirection::Pull, {}, nullptr);
 }
 
 bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
@@ -50,7 +51,8 @@ bool AuxPush(const AuxTransfer& transfer, const AuxFile& file) {
     }
     IAuxLinkDocument* doc = OnlineDocument(transfer);
     if (!doc) return false;
-    return Run(transfer, *doc, file.kind, int(TransferDirection::Push), file.path, file.pushWithDocument ? doc->Session() : nullptr);
+    return Run(transfer, *doc, file.kind, TransferDirection::Push, file.path,
+               file.pushWithDocument ? doc->Session() : nullptr);
 }
 
 bool AuxTransferEnabled(bool busy, const std::vector<ConfigDocumentLink>& documents) {

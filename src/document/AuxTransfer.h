@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/TransferRunner.h"
 #include "shell/ConfigChooser.h"
-#include "shell/TransferRunner.h"
 
 namespace ferrolyn {
 
@@ -37,7 +37,7 @@ struct AuxTransfer {
 
 // What the auxiliary document transfers.
 struct AuxFile {
-    int kind = 0;             // TransferKind
+    TransferKind kind = TransferKind::UserFile;
     std::string path;         // the document's file, for a push
     bool modified = false;
     // The push names the configuration document (for its "DC1"); only the

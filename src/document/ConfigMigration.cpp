@@ -76,7 +76,7 @@ public:
             if (!rows->NextRow()) break;
             std::string table = rows->GetText(0);
             const int screen = rows->GetInt(6);
-            const std::string english = rows->IsNull(7) ? std::string() : rows->GetText(7);
+            const std::string english = rows->GetText(7);
             if (first) {
                 progress_.SetText("Migrating: " + english);
                 first = false;
@@ -98,7 +98,7 @@ public:
             }
             GroupColumn column;
             column.name = rows->GetText(1);
-            column.dataType = rows->IsNull(2) ? std::string() : rows->GetText(2);
+            column.dataType = rows->GetText(2);
             column.securityNull = rows->IsNull(4);
             column.security = rows->GetInt64(4);
             column.columnId = rows->GetInt64(5);
@@ -156,13 +156,19 @@ private:
             for (size_t i = 0; i < group.columns.size(); ++i) {
                 const int c = static_cast<int>(i);
                 const std::string& type = group.columns[i].dataType;
-                // Values keep their full precision: bound, never printed.
-                if (type == "INTEGER")
-                    write->BindInt64(c + 1, read->GetInt64(c));
+                // A value moves as it is stored: a text in a FLOAT column
+                // stays that text, an infinite number stays infinite, where
+                // a conversion would make them 0.0 or the largest integer.
+                // NULL takes the column's empty value, as the template has
+                // no NULL.
+                if (!read->IsNull(c))
+                    write->BindValueOf(c + 1, *read, c);
+                else if (type == "INTEGER")
+                    write->BindInt64(c + 1, 0);
                 else if (type == "FLOAT")
-                    write->Bind(c + 1, read->GetDouble(c));
+                    write->Bind(c + 1, 0.0);
                 else
-                    write->Bind(c + 1, read->IsNull(c) ? std::string() : read->GetText(c));
+                    write->Bind(c + 1, std::string());
             }
             write->Bind(keyIndex, a);
             if (recipeInj) write->Bind(keyIndex + 1, b);
@@ -204,8 +210,8 @@ private:
         auto update = new_.CreateStatement("UPDATE doc_config SET value = ?1 WHERE key = ?2");
         while (rows->NextRow()) {
             limit.Count();
-            const std::string key = rows->IsNull(0) ? std::string() : rows->GetText(0);
-            const std::string value = rows->IsNull(1) ? std::string() : rows->GetText(1);
+            const std::string key = rows->GetText(0);
+            const std::string value = rows->GetText(1);
             count->Reset();
             count->Bind(1, key);
             Check(count->NextRow(), "Reading doc_config");
@@ -295,8 +301,6 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
 
             CDbSQLite newDb;
             if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
-            RequireKnownIdentifiers(newDb);
-            RequireKnownIdentifiers(oldDb);
             Transaction update(newDb);
             if (!update.Began()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
             Migrator migrator(oldDb, newDb, *progress, services);
@@ -318,6 +322,10 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
         if (services.Fails("rename") || !temp.Commit())
             throw MigrationError(temp.Error().empty() ? "Could not create " + result.newPath : temp.Error());
     } catch (const SqlPrepareError& e) {
+        temp.Discard();
+        ShowFailure(e.FullText());
+        return result;
+    } catch (const SqlStepError& e) {
         temp.Discard();
         ShowFailure(e.what());
         return result;

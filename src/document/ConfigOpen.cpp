@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cctype>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "document/ConfigDocument.h"
@@ -19,6 +21,7 @@
 #include "model/ParamLoader.h"
 #include "platform/NumberParse.h"
 #include "shell/BusyCounter.h"
+#include "shell/ErrorLog.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 
@@ -51,10 +54,23 @@ std::string FileProblem(const std::string& path) {
     return {};
 }
 
-int LeadingInt(const std::string& text) {
-    const long long value =
-        ParseLeadingNumber<long long>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true}).value_or(0);
-    return static_cast<int>(static_cast<uint32_t>(value));
+// The number a doc_config value starts with, when it lies between low and
+// high; otherwise nothing, and a note that names the key and the value.
+std::optional<long long> DocConfigNumber(const std::string& key, const std::string& value, long long low,
+                                         long long high, LoadNotes* notes) {
+    const std::optional<long long> number =
+        ParseLeadingNumber<long long>(value, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true});
+    if (number && *number >= low && *number <= high) return number;
+    if (notes)
+        notes->Add("doc_config#" + key, "doc_config " + key + " '" + value +
+                                             "' is not a number the document can use; it keeps its default.");
+    return std::nullopt;
+}
+
+int DocConfigInt(const std::string& key, const std::string& value, LoadNotes* notes, int fallback) {
+    return static_cast<int>(
+        DocConfigNumber(key, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), notes)
+            .value_or(fallback));
 }
 
 std::string Format(const char* format, int number, const std::string& text) {
@@ -102,8 +118,8 @@ struct ScreenEntry {
 
 class TreeBuilder {
 public:
-    TreeBuilder(ConfigDocument& doc, CDbSQLite& db, const Dictionary& dictionary)
-        : doc_(doc), db_(db), dictionary_(dictionary) {}
+    TreeBuilder(ConfigDocument& doc, CDbSQLite& db, const Dictionary& dictionary, LoadNotes* notes)
+        : doc_(doc), db_(db), dictionary_(dictionary), notes_(notes) {}
 
     void Build() {
         doc_.ClearTree();
@@ -177,7 +193,7 @@ private:
         st->Bind(1, tableId);
         std::string label;
         while (st->NextRow()) {
-            const std::string& text = st->IsNull(0) ? std::string() : st->GetText(0);
+            const std::string& text = st->GetText(0);
             if (!text.empty()) label = text;
         }
         return label;
@@ -191,7 +207,7 @@ private:
             const bool screens = table == "system_config" || table == "arm_config" || table == "meter_config" ||
                                  table == "product_config";
             // The screen tables replace this list with one per screen.
-            if (!screens) dir->SetSubdirectoryParams(0, LoadParameters(db_, dictionary_, TableLoadSql(dir->GetId(), table), dir));
+            if (!screens) dir->SetSubdirectoryParams(0, LoadParameters(db_, dictionary_, TableLoadSql(dir->GetId(), table), dir, notes_));
 
             {
                 auto st = db_.CreateStatement(
@@ -266,7 +282,7 @@ private:
     }
 
     void LoadScreen(CDirectory* dir, int slot, const ScreenEntry& entry, const std::string& sql) {
-        ParamList list = LoadParameters(db_, dictionary_, sql, dir);
+        ParamList list = LoadParameters(db_, dictionary_, sql, dir, notes_);
         CSubdirectory* sub = dir->GetSubdirectory(slot);
         if (!sub) return;
         sub->SetName(entry.name);
@@ -354,7 +370,7 @@ private:
                           "core_tables.core_tables_id AND var_columns.description_literal_id=core_literals.core_literals_id "
                           "AND var_columns.column_id=core_columns.core_columns_id ORDER BY core_tables.core_tables_id ASC, "
                           "var_columns.var_columns_id ASC ";
-        ParamList list = LoadParameters(db_, dictionary_, sql, dir);
+        ParamList list = LoadParameters(db_, dictionary_, sql, dir, notes_);
         dir->GetFirstSubdirectory()->SetName("Communications");
         doc_.AddParamCount(list.Count());
         dir->SetParamCount(list.Count());
@@ -364,6 +380,7 @@ private:
     ConfigDocument& doc_;
     CDbSQLite& db_;
     const Dictionary& dictionary_;
+    LoadNotes* notes_;
 };
 
 bool HasDocConfig(CDbSQLite& db) {
@@ -374,33 +391,33 @@ bool HasDocConfig(CDbSQLite& db) {
 // Loads an opened file at the current revision into the document.
 bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices& services) {
     services.Status(0, "Reading data from file...");
+    LoadNotes notes;
+    std::string refusal;
     try {
-        LoadConfigTree(doc, db, *services.dictionary);
-        ReadDocConfig(doc, db);
+        LoadConfigTree(doc, db, *services.dictionary, &notes);
+        ReadDocConfig(doc, db, &notes);
     } catch (const FileDataError& e) {
-        doc.ClearTree();
-        services.Status(0, "Ferrolyn Ready");
-        ShowMessage(db.Path() + " cannot be opened: " + e.what());
-        return false;
+        refusal = db.Path() + " cannot be opened: " + e.what();
     } catch (const SqlStepError& e) {
-        doc.ClearTree();
-        services.Status(0, "Ferrolyn Ready");
-        ShowMessage(db.Path() + " cannot be read: " + e.what());
-        return false;
+        refusal = db.Path() + " cannot be read: " + e.what();
     } catch (const SqlPrepareError& e) {
         // The text the user has always been shown, then SQLite's reason,
         // which names a missing table or column.
-        doc.ClearTree();
-        services.Status(0, "Ferrolyn Ready");
-        ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
-        return false;
+        refusal = e.FullText();
     } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    if (!refusal.empty()) {
         doc.ClearTree();
         services.Status(0, "Ferrolyn Ready");
-        ShowMessage(e.what());
+        ShowMessage(refusal);
         return false;
     }
     db.Close();
+    // What the file holds that the document cannot: said before the
+    // document is used, so that a save never drops it unseen.
+    if (services.errorLogKey)
+        for (const std::string& line : notes.Lines()) LogError(line, services.errorLogKey);
     doc.DeriveArmLayout();
     SetUpLink(doc, services);
     services.Status(0, "Ferrolyn Ready");
@@ -463,28 +480,33 @@ void RequireReadableDictionary(CDbSQLite& db) {
         throw FileDataError("core_columns row " + row + " names no column.");
 }
 
-void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary) {
-    TreeBuilder(document, db, dictionary).Build();
+void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary, LoadNotes* notes) {
+    TreeBuilder(document, db, dictionary, notes).Build();
 }
 
-void ReadDocConfig(ConfigDocument& doc, CDbSQLite& db) {
+void ReadDocConfig(ConfigDocument& doc, CDbSQLite& db, LoadNotes* notes) {
     if (HasDocConfig(db)) {
         auto st = db.CreateStatement("SELECT key, value FROM doc_config");
         RowLimit limit("doc_config", kMaxDocConfigRows);
         while (st->NextRow()) {
             limit.Count();
             const std::string key = st->GetText(0);
-            const std::string value = st->IsNull(1) ? std::string() : st->GetText(1);
+            const std::string value = st->GetText(1);
+            // A value that is no number leaves the setting at -1, which the
+            // defaults below replace.
             if (key == "ComPort") {
-                doc.PortIndex(LeadingInt(value));
+                doc.PortIndex(DocConfigInt(key, value, notes, -1));
             } else if (key == "ComAddress") {
-                doc.StationAddress(LeadingInt(value));
+                doc.StationAddress(DocConfigInt(key, value, notes, -1));
             } else if (key.find("Arm") != std::string::npos && key.find("Address") != std::string::npos) {
-                if (key.size() > 3) doc.ArmAddress(key[3] - '1', LeadingInt(value));
+                if (key.size() > 3) doc.ArmAddress(key[3] - '1', DocConfigInt(key, value, notes, -1));
             } else if (key == "IPAddress") {
-                doc.SetIPAddress(static_cast<uint32_t>(LeadingInt(value)));
+                // Saved as a signed 32-bit number; the unsigned form is the same address.
+                if (auto address = DocConfigNumber(key, value, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<uint32_t>::max(), notes))
+                    doc.SetIPAddress(static_cast<uint32_t>(*address));
             } else if (key == "ComProtocol") {
-                doc.ProtocolType(LeadingInt(value));
+                doc.ProtocolType(DocConfigInt(key, value, notes, -1));
             } else if (key == "CommPortSettings") {
                 doc.SetSerialSettings(value);
             }
@@ -521,21 +543,21 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     }
     if (!services.dictionary) return result;
 
-    CDbSQLite db(ShowStepFailure);
+    CDbSQLite db;
     // The open only reads: the user's file is never changed by opening it.
     if (!db.OpenReadOnly(path)) {
-        ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");
+        ShowMessage(InvalidFileText(path));
         return result;
     }
     int revision = 0;
-    // A damaged page ends the open at once with SQLite's reason, rather than
-    // a box per row and a tree that lacks what could not be read.
-    db.SetStepFailuresThrow(true);
+    // A damaged file ends the open at once with SQLite's reason, rather
+    // than a tree that lacks what could not be read.
     try {
+        RequireIntactFile(db);
         revision = ReadRevision(db);
     } catch (const SqlStepError& e) {
         db.Close();
-        ShowMessage(path + " cannot be read: " + e.what());
+        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : path + " cannot be read: " + e.what());
         return result;
     } catch (const FileDataError& e) {
         db.Close();
@@ -543,11 +565,7 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     } catch (const SqlPrepareError& e) {
         db.Close();
-        // A file that is not a database at all (or lacks the revision table).
-        if (e.code() == 26 /* SQLITE_NOTADB */)
-            ShowMessage(path + " does not appear to be a valid Tarnwick data file... aborting.");
-        else
-            ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
+        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : e.FullText());
         return result;
     }
 
@@ -562,7 +580,6 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     }
     case RevisionAction::Migrate: {
-        db.SetStepFailuresThrow(false);
         MigrationResult migration = MigrateConfigFile(path, db, services);
         db.Close();
         if (migration.created) result.migratedPath = migration.newPath;

@@ -12,6 +12,7 @@ namespace ferrolyn {
 class CDbSQLite;
 class ConfigDocument;
 class Dictionary;
+class LoadNotes;
 
 struct OpenResult {
     bool loaded = false;
@@ -39,10 +40,14 @@ constexpr long long kMaxDocConfigRows = 1000;
 void RequireReadableDictionary(CDbSQLite& db);
 
 // The open's steps on an open database, for callers that have one already.
-// Throw SqlPrepareError when a statement cannot be prepared.
-void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary);
-// Reads doc_config and applies the defaults.
-void ReadDocConfig(ConfigDocument& document, CDbSQLite& db);
+// Throw SqlPrepareError when a statement cannot be prepared, SqlStepError
+// when one fails, FileDataError for a file the document cannot hold. What
+// the file holds that the document leaves out goes to notes when given.
+void LoadConfigTree(ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary,
+                    LoadNotes* notes = nullptr);
+// Reads doc_config and applies the defaults; a value that is no number the
+// setting can take keeps the default and is noted.
+void ReadDocConfig(ConfigDocument& document, CDbSQLite& db, LoadNotes* notes = nullptr);
 
 // The link set-up that ends an open: controller model, address text, the
 // serial port's reference and, when asked for, the connection.

@@ -1,9 +1,9 @@
 #include "document/ConfigSave.h"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -25,17 +25,30 @@ bool IsSecurityColumn(const std::string& column) {
            column == "sec2_in_acc_lev" || column == "diag_sec_level";
 }
 
+// SQLite reads an infinite number back as the text "Inf" or "-Inf", which a
+// numeric column would store as that text: such a value goes back as the
+// number it was. Every other value is its text, which the column's affinity
+// stores as the file always has.
+void BindValue(CSqlStatement& st, const CParam& p, const std::string& value) {
+    const int type = p.GetDataType();
+    const bool numeric = type == kTypeReal || type == kTypeReal4 || type == kTypeInteger;
+    if (numeric && (value == "Inf" || value == "-Inf"))
+        st.Bind(1, value[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+    else
+        st.Bind(1, value);
+}
+
 // Prepares each distinct statement once; values and row keys are bound.
 class UpdateWriter {
 public:
     UpdateWriter(CDbSQLite& db, std::string& error, const DocumentServices* services)
         : db_(db), error_(error), services_(services) {}
 
-    bool Update(const std::string& table, const std::string& column, const std::string& value, int row) {
+    bool Update(const std::string& table, const std::string& column, const CParam& p, int slot, int row) {
         CSqlStatement* st = Prepare("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) +
                                     "=?1 WHERE " + QuoteIdentifier(table + "_id") + "=?2");
         if (!st) return false;
-        st->Bind(1, value);
+        BindValue(*st, p, p.GetValue(slot));
         st->Bind(2, row);
         return Run(st);
     }
@@ -62,7 +75,11 @@ private:
     }
 
     bool Run(CSqlStatement* st) {
-        bool ok = !(services_ && services_->Fails("statement")) && st->Execute();
+        bool ok = false;
+        try {
+            ok = !(services_ && services_->Fails("statement")) && st->Execute();
+        } catch (const SqlStepError&) {
+        }
         st->Reset();
         if (!ok) error_ = "A value could not be written: " + db_.LastErrorText();
         return ok;
@@ -95,13 +112,13 @@ bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionar
                 const int slots = std::min(maxRows, p->GetSlotCount());
                 for (int i = 0; i < slots; ++i) {
                     if (prompt) {
-                        if (!writer.Update("prompt_config", column, p->GetValue(i), i + 1)) return false;
+                        if (!writer.Update("prompt_config", column, *p, i, i + 1)) return false;
                     } else if (!(bay && i != row)) {
-                        if (!writer.Update(dir.TableName(), column, p->GetValue(i), i + 1)) return false;
+                        if (!writer.Update(dir.TableName(), column, *p, i, i + 1)) return false;
                     }
                 }
             } else if (IsSecurityColumn(column)) {
-                if (!writer.Update("security_config", column, p->GetValue(row), row + 1)) return false;
+                if (!writer.Update("security_config", column, *p, row, row + 1)) return false;
             } else {
                 std::string table = dir.TableName();
                 std::string target = column;
@@ -114,7 +131,7 @@ bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionar
                         target = path.substr(std::min(path.size(), percent + 2));
                     }
                 }
-                if (!writer.Update(table, target, p->GetValue(row), row + 1)) return false;
+                if (!writer.Update(table, target, *p, row, row + 1)) return false;
             }
         }
         for (const CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext())
@@ -129,10 +146,6 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
-
-void RequireKnownIdentifiers(CDbSQLite& db) {
-    if (db.Handle()) sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-}
 
 bool HasTw4Extension(const std::string& path) {
     // The file name only: a folder named "x.tw4" must not pass for the extension.
@@ -192,7 +205,10 @@ bool WriteDocConfig(const ConfigDocument& document, CDbSQLite& db, std::string& 
             }
         }
     } catch (const SqlPrepareError& e) {
-        error = e.what();
+        error = e.FullText();
+        return false;
+    } catch (const SqlStepError& e) {
+        error = "doc_config: " + std::string(e.what());
         return false;
     }
     return true;
@@ -204,12 +220,11 @@ bool SaveConfigFile(ConfigDocument& document, const std::string& path, const Doc
         ShowMessage(" File should be saved with .tw4 extension.");
         return false;
     }
-    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }};
     if (!services.dictionary)
         return ReportSaveFailure("The configuration", path, services, shown, "The data dictionary is not loaded.");
     const bool saved =
         SaveIntoTemplateCopy("The configuration", path, services, shown, [&](CDbSQLite& db, std::string& error) {
-            RequireKnownIdentifiers(db);
             return WriteDocumentValues(document, db, *services.dictionary, error, &services) &&
                    WriteDocConfig(document, db, error);
         });

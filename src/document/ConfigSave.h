@@ -12,11 +12,6 @@ class CDbSQLite;
 class ConfigDocument;
 class Dictionary;
 
-// Makes a double-quoted name that matches no column an error on this
-// connection instead of a text literal, so that a column missing from a file
-// is reported rather than read or compared as its own name.
-void RequireKnownIdentifiers(CDbSQLite& db);
-
 // The file name ends in ".tw4", in any case.
 bool HasTw4Extension(const std::string& path);
 

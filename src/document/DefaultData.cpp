@@ -18,22 +18,12 @@ DefaultData::~DefaultData() {
     if (pending_.valid()) pending_.wait();
 }
 
-namespace {
-
-thread_local std::vector<std::pair<std::string, std::string>>* stepFailures = nullptr;
-
-void KeepStepFailure(const std::string& text, const std::string& caption) {
-    if (stepFailures) stepFailures->emplace_back(text, caption);
-}
-
-}  // namespace
-
 bool DefaultData::OpenDefaultDatabase() {
     const std::string path = DataFolderPath + "DefaultTW4.dat";
     path_ = path;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!db_) {
-            auto db = std::make_unique<CDbSQLite>(ShowStepFailure);
+            auto db = std::make_unique<CDbSQLite>();
             std::error_code ec;
             // Open would create a missing file: only an existing one will do.
             if (std::filesystem::is_regular_file(path, ec) && db->Open(path)) db_ = std::move(db);
@@ -45,6 +35,8 @@ bool DefaultData::OpenDefaultDatabase() {
             return true;
         } catch (const SqlPrepareError&) {
             db_.reset();
+        } catch (const SqlStepError&) {
+            db_.reset();
         }
     }
     ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.");
@@ -53,15 +45,13 @@ bool DefaultData::OpenDefaultDatabase() {
 
 DefaultData::DictionaryBuild DefaultData::BuildAside(const std::string& path) {
     DictionaryBuild build;
-    stepFailures = &build.stepFailures;
     {
-        CDbSQLite db(KeepStepFailure);
+        CDbSQLite db;
         if (db.OpenReadOnly(path)) {
             build.opened = true;
             build.error = BuildStartupDictionary(build.dictionary, db);
         }
     }
-    stepFailures = nullptr;
     return build;
 }
 
@@ -75,7 +65,6 @@ bool DefaultData::BuildDictionaries() {
     if (!db_) return false;
     if (pending_.valid()) {
         DictionaryBuild build = pending_.get();
-        for (const auto& [text, caption] : build.stepFailures) ShowStepFailure(text, caption);
         if (build.opened) {
             if (build.error.empty()) dictionary_ = std::move(build.dictionary);
             return EndBuild(std::move(build.error));

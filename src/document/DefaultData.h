@@ -11,7 +11,7 @@
 #include "link/PortTable.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
-#include "shell/ProgramData.h"
+#include "frame/ProgramData.h"
 
 namespace ferrolyn {
 
@@ -30,13 +30,12 @@ public:
     std::string HelpTopicOf(const CParam* param) const override;
 
 private:
-    // A dictionary built on a connection of its own; its step failures are
-    // kept for the caller's thread to show.
+    // A dictionary built on a connection of its own; its failure is kept for
+    // the caller's thread to show.
     struct DictionaryBuild {
         bool opened = false;
         Dictionary dictionary;
         std::string error;
-        std::vector<std::pair<std::string, std::string>> stepFailures;
     };
     static DictionaryBuild BuildAside(const std::string& path);
     bool EndBuild(std::string error);

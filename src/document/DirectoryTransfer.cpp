@@ -230,7 +230,7 @@ int DownloadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress
         const int level = p->GetSecurityLevel();
 
         value = p->FormatValue(n);
-        const bool sendValue = !value.empty() && value != "(null)" && level <= 4;
+        const bool sendValue = !value.empty() && level <= 4;
         if (sendValue) StripTrailingChar(value, ' ');
         const int built = BuildCommand(valueCommand, kCmdWriteValue, table, column, n, value);
         if (built == kValueNotSendable) {
@@ -281,7 +281,7 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
     std::string command, reply;
     return WalkParams(host, s, progress, [&](CDirectory& d, CParam* p, int n, int) {
         const std::string value = p->FormatValue(n);
-        if (!value.empty() && !p->IsReadOnly() && value != "(null)") {
+        if (!value.empty() && !p->IsReadOnly()) {
             if (SkippedByProgramCodes(p->ColumnName())) return true;
             const ProgramCodeLookup lookup = CSubdirectory::LookupProgramCode(d.TableName(), p->ColumnName(), n);
             if (!lookup.Found()) {

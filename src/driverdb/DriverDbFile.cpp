@@ -1,9 +1,11 @@
 #include "driverdb/DriverDbFile.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -68,17 +70,34 @@ bool AsInteger(const std::string& text, int64_t& value) {
 void BindNumberOrText(CSqlStatement& st, int index, const std::string& text) {
     int64_t value = 0;
     if (AsInteger(text, value)) st.BindInt64(index, value);
+    // Read from a real number that had no end; as text it would stay a text.
+    else if (text == "Inf" || text == "-Inf")
+        st.Bind(index, text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
     else st.BindUnowned(index, text);
 }
 
-// A column that the row does not have, or NULL, reads as empty.
-void ReadColumn(CSqlStatement& st, int column, int count, std::string& out) {
-    if (column >= count) return;
+// A field as the file holds it: NULL reads empty, a number as its decimal
+// text, a real number with every digit it has (SQLite's own text keeps only
+// fifteen) and an infinite one as SQLite writes it. Bytes that are not UTF-8
+// are mended.
+std::string ReadField(CSqlStatement& st, int column) {
+    if (st.ColumnType(column) == ColumnKind::kReal) {
+        const double value = st.GetDouble(column);
+        if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr;
+        return std::string(text, end);
+    }
     const std::string_view text = st.GetTextView(column);
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        out.assign(text);
-    else
-        out = ValidUtf8(text);
+        return std::string(text);
+    return ValidUtf8(text);
+}
+
+// The PIN rule pads a short run of digits; anything else (a sign, a point,
+// a letter) would be padded into another number, so it stays as read.
+bool IsPaddablePin(std::string_view pin) {
+    return std::all_of(pin.begin(), pin.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' '; });
 }
 
 }  // namespace
@@ -139,41 +158,66 @@ bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std:
     return true;
 }
 
-bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error) {
-    const std::string invalid = path + " does not appear to be a valid Tarnwick data file... aborting.";
+bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error, LoadNotes* notes) {
+    const std::string invalid = InvalidFileText(path);
     if (!IsRegularFile(path)) {
         error = path + " not found.";
         return false;
     }
-    CDbSQLite db(ShowStepFailure);
+    CDbSQLite db;
     if (!db.OpenReadOnly(path)) {
         error = invalid;
         return false;
     }
     std::vector<CardRecord> read;
     try {
+        // A damaged page reads as fewer cards without an error.
+        RequireIntactFile(db);
         RequireOrdinaryTable(db, "card_reader");
-        auto st = db.CreateStatement("SELECT * FROM card_reader");
-        const int count = st->ColumnCount();
-        RowLimit limit("card_reader", static_cast<long long>(kMaxFileCards));
-        while (st->NextRow()) {
-            limit.Count();
-            CardRecord& card = read.emplace_back();
-            ReadColumn(*st, 0, count, card.idNumber);
-            ReadColumn(*st, 1, count, card.hidNum);
-            ReadColumn(*st, 2, count, card.pin);
-            if (card.pin.size() < 4) card.pin = NormalisePin(card.pin);
-            ReadColumn(*st, 3, count, card.field1);
-            ReadColumn(*st, 4, count, card.field2);
-            ReadColumn(*st, 5, count, card.field3);
-        }
-        // A damaged file stops the walk early: keep nothing rather than part.
-        if ((st->LastStepCode() & 0xFF) != SQLITE_DONE) {
+        const std::set<std::string> names = ColumnNamesOf(db, "card_reader");
+        // No card table at all: no driver database.
+        if (names.empty()) {
             error = invalid;
             return false;
         }
-    } catch (const SqlPrepareError&) {
-        error = invalid;
+        static const char* const kColumns[] = {"id_number", "hid_num", "pin", "field_1", "field_2", "field_3"};
+        for (const char* column : kColumns) RequireColumn(names, "card_reader", column);
+        // Read by name, in the order the cards were stored.
+        const std::string select = "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader";
+        std::unique_ptr<CSqlStatement> st;
+        try {
+            st = db.CreateStatement(select + " ORDER BY rowid");
+        } catch (const SqlPrepareError&) {
+            // A table without rowid is stored in the order of its key.
+            st = db.CreateStatement(select);
+        }
+        RowLimit limit("card_reader", static_cast<long long>(kMaxFileCards));
+        int row = 0;
+        while (st->NextRow()) {
+            limit.Count();
+            ++row;
+            CardRecord& card = read.emplace_back();
+            card.idNumber = ReadField(*st, 0);
+            card.hidNum = ReadField(*st, 1);
+            card.pin = ReadField(*st, 2);
+            if (!IsPaddablePin(card.pin)) {
+                if (notes)
+                    notes->Add(std::to_string(row), "card_reader row " + std::to_string(row) + " (card " +
+                                                        card.idNumber + "): the PIN " + card.pin +
+                                                        " is not a number of decimal digits; it is kept as it is.");
+            } else if (card.pin.size() < 4) {
+                card.pin = NormalisePin(card.pin);
+            }
+            card.field1 = ReadField(*st, 3);
+            card.field2 = ReadField(*st, 4);
+            card.field3 = ReadField(*st, 5);
+        }
+    } catch (const SqlPrepareError& e) {
+        error = IsNotADatabase(e.code()) ? invalid : e.FullText();
+        return false;
+    } catch (const SqlStepError& e) {
+        // A damaged file: keep nothing rather than part.
+        error = IsNotADatabase(e.code()) ? invalid : path + " cannot be read: " + e.what();
         return false;
     } catch (const FileDataError& e) {
         error = path + " cannot be opened: " + e.what();
@@ -184,30 +228,30 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
 }
 
 bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path, const FileServices& services) {
-    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }};
     return SaveIntoTemplateCopy("The driver database", path, services, shown, [&](CDbSQLite& db, std::string& error) {
-        try {
-            auto insert = db.CreateStatement(
-                "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-            for (const CardRecord& card : cards) {
-                insert->Reset();
-                // The cards outlive the statement: no copy of each text.
-                insert->BindUnowned(1, card.idNumber);
-                BindNumberOrText(*insert, 2, card.hidNum);
-                // The file keeps a PIN as a number: zeros in front beyond four digits are lost.
-                BindNumberOrText(*insert, 3, card.pin);
-                insert->BindUnowned(4, card.field1);
-                insert->BindUnowned(5, card.field2);
-                insert->BindUnowned(6, card.field3);
-                if (services.Fails("statement") || !insert->Execute()) {
-                    error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
-                    return false;
-                }
+        auto insert = db.CreateStatement(
+            "INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        for (const CardRecord& card : cards) {
+            insert->Reset();
+            // The cards outlive the statement: no copy of each text.
+            insert->BindUnowned(1, card.idNumber);
+            BindNumberOrText(*insert, 2, card.hidNum);
+            // The file keeps a PIN as a number: zeros in front beyond four digits are lost.
+            BindNumberOrText(*insert, 3, card.pin);
+            insert->BindUnowned(4, card.field1);
+            insert->BindUnowned(5, card.field2);
+            insert->BindUnowned(6, card.field3);
+            bool written = false;
+            try {
+                written = !services.Fails("statement") && insert->Execute();
+            } catch (const SqlStepError&) {
             }
-        } catch (const SqlPrepareError& e) {
-            error = std::string(e.what()) + "\n" + e.detail();
-            return false;
+            if (!written) {
+                error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
+                return false;
+            }
         }
         return true;
     });

@@ -12,6 +12,8 @@
 
 namespace ferrolyn {
 
+class LoadNotes;
+
 // Cards a file may hold. The controller takes 1000; a hundred times that
 // keeps every real file and bounds what a damaged one costs.
 constexpr size_t kMaxFileCards = 100000;
@@ -34,10 +36,14 @@ size_t Count3dbLines(std::string_view bytes);
 // False with the text to show in error.
 bool Import3dbFile(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
 
-// Reads every card of a ".tw4ddb" file, without writing to it: card_reader
-// must be an ordinary table of at most kMaxFileCards rows. False with the
-// text to show in error; cards is then unchanged.
-bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error);
+// Reads every card of a ".tw4ddb" file, without writing to it: the file
+// must pass SQLite's quick check and card_reader must be an ordinary table
+// of at most kMaxFileCards rows with the six columns, read by name in the
+// order they were stored. False with the text to show in error; cards is
+// then unchanged. A PIN that is no run of digits is kept as read, and noted
+// in notes when given.
+bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::string& error,
+                  LoadNotes* notes = nullptr);
 
 // Writes the cards into a copy of services.templatePath beside path and puts
 // it in place in one rename. On failure the user has been told and the file

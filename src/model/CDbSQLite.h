@@ -1,10 +1,14 @@
 #pragma once
 // One open SQLite database. Statements made from it are finalised before the
-// connection closes, so Close never fails on a forgotten statement.
+// connection closes, so Close never fails on a forgotten statement. SQLite's
+// double-quoted string literals are off on every connection: a name in
+// double quotes that matches no column fails to prepare instead of reading
+// as its own text.
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/CSqlStatement.h"
 
@@ -14,8 +18,7 @@ namespace ferrolyn {
 
 class CDbSQLite {
 public:
-    // report: where failed steps of its statements are told (none: quietly).
-    explicit CDbSQLite(StepFailureReport report = nullptr) : report_(report) {}
+    CDbSQLite() = default;
     virtual ~CDbSQLite();
     CDbSQLite(const CDbSQLite&) = delete;
     CDbSQLite& operator=(const CDbSQLite&) = delete;
@@ -23,7 +26,10 @@ public:
     // Opens (read-write, created when missing). False when it cannot be
     // opened, or when something other than a regular file has the name.
     bool Open(const std::string& path);
-    // Opens an existing regular file read-only.
+    // Opens an existing regular file that starts as an SQLite database
+    // read-only (false for anything else, an empty file too). Leaves nothing
+    // beside the file: the side files a database in WAL mode gets while it
+    // is read go again when it is closed.
     bool OpenReadOnly(const std::string& path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -31,7 +37,8 @@ public:
 
     // Throws SqlPrepareError when the text cannot be prepared.
     std::unique_ptr<CSqlStatement> CreateStatement(std::string_view sql);
-    // Prepares, runs and finalises one statement (see CSqlStatement::Execute).
+    // Prepares, runs and finalises one statement (see CSqlStatement::Execute:
+    // a failed step throws SqlStepError).
     bool Execute(std::string_view sql);
     bool Begin();
     bool Commit();
@@ -44,19 +51,16 @@ public:
     int Changes() const;
     int64_t LastInsertRowId() const;
     sqlite3* Handle() const { return db_; }
-    // A reader that cannot go on after a failed step (the open of a file)
-    // has NextRow throw SqlStepError instead of showing a box per row.
-    void SetStepFailuresThrow(bool on) { stepFailuresThrow_ = on; }
-    bool StepFailuresThrow() const { return stepFailuresThrow_; }
 
 private:
     friend class CSqlStatement;
-    bool OpenWithFlags(const std::string& path, int flags);
+    bool OpenWithFlags(const std::string& path, const std::string& name, int flags);
 
     sqlite3* db_ = nullptr;
     std::string path_;
-    StepFailureReport report_;
-    bool stepFailuresThrow_ = false;
+    // Side files of a WAL-mode file that this connection made (removed by
+    // Close).
+    std::vector<std::string> createdSideFiles_;
     std::set<CSqlStatement*> statements_;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "model/CDbSQLite.h"
 
@@ -21,7 +22,7 @@ std::string PrepareFailureText(int code) {
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
     : std::runtime_error(PrepareFailureText(code)), code_(code), detail_(std::move(detail)) {}
 
-CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db), report_(db.report_) {
+CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db) {
     if (!db.Handle()) throw SqlPrepareError(SQLITE_MISUSE, "database not open");
     int rc = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -68,6 +69,11 @@ bool CSqlStatement::BindNull(int index) {
     return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK;
 }
 
+bool CSqlStatement::BindValueOf(int index, const CSqlStatement& source, int column) {
+    if (!stmt_ || !source.stmt_ || column < 0 || column >= sqlite3_column_count(source.stmt_)) return false;
+    return sqlite3_bind_value(stmt_, index, sqlite3_column_value(source.stmt_, column)) == SQLITE_OK;
+}
+
 void CSqlStatement::ClearBindings() {
     if (stmt_) sqlite3_clear_bindings(stmt_);
 }
@@ -76,75 +82,38 @@ void CSqlStatement::Reset() {
     if (stmt_) sqlite3_reset(stmt_);
 }
 
-void CSqlStatement::ReportStep(const std::string& text, const std::string& caption) const {
-    if (report_) report_(text, caption);
+void CSqlStatement::FailStep() {
+    const char* text = db_ && db_->Handle() ? sqlite3_errmsg(db_->Handle()) : nullptr;
+    const std::string message = text && *text && std::strcmp(text, "not an error") != 0 ? text : sqlite3_errstr(lastStep_);
+    if (stmt_ && (lastStep_ & 0xFF) != SQLITE_MISUSE) sqlite3_reset(stmt_);
+    throw SqlStepError(lastStep_, message);
 }
 
 bool CSqlStatement::Execute() {
-    if (!stmt_) {
-        lastStep_ = SQLITE_MISUSE;
-        ReportStep("SQLITE_MISUSE", "CSqlStatement::Execute");
-        return false;
-    }
-    lastStep_ = sqlite3_step(stmt_);
+    lastStep_ = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
     switch (lastStep_ & 0xFF) {
         case SQLITE_DONE:
             sqlite3_reset(stmt_);
             return true;
-        case SQLITE_BUSY:
+        case SQLITE_ROW:
+            // A query that found something: not a failure, the caller decides.
             sqlite3_reset(stmt_);
-            ReportStep("SQLITE_BUSY", "CSqlStatement::Execute");
-            return false;
-        case SQLITE_ERROR:
-            sqlite3_reset(stmt_);
-            ReportStep("SQLITE_ERROR", "CSqlStatement::Execute");
-            return false;
-        case SQLITE_MISUSE:
-            ReportStep("SQLITE_MISUSE", "CSqlStatement::Execute");
             return false;
         default:
-            // A row or a constraint failure: the caller decides.
-            sqlite3_reset(stmt_);
-            return false;
+            FailStep();
     }
 }
 
 bool CSqlStatement::NextRow() {
-    if (!stmt_) {
-        lastStep_ = SQLITE_MISUSE;
-        ReportStep("CSqlStatement::NextRow SQLITE_MISUSE");
-        return false;
-    }
-    lastStep_ = sqlite3_step(stmt_);
-    const int primary = lastStep_ & 0xFF;
-    if (primary == SQLITE_ROW) return true;
-    if (primary == SQLITE_DONE) {
-        sqlite3_reset(stmt_);
-        return false;
-    }
-    if (db_ && db_->StepFailuresThrow()) {
-        const char* text = db_->Handle() ? sqlite3_errmsg(db_->Handle()) : nullptr;
-        std::string message = text && *text ? text : sqlite3_errstr(lastStep_);
-        if (primary != SQLITE_MISUSE) sqlite3_reset(stmt_);
-        throw SqlStepError(lastStep_, message);
-    }
-    switch (primary) {
-        case SQLITE_MISUSE:
-            ReportStep("CSqlStatement::NextRow SQLITE_MISUSE");
-            return false;
-        case SQLITE_BUSY:
+    lastStep_ = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+    switch (lastStep_ & 0xFF) {
+        case SQLITE_ROW:
+            return true;
+        case SQLITE_DONE:
             sqlite3_reset(stmt_);
-            ReportStep("CSqlStatement::NextRow SQLITE_BUSY");
-            return false;
-        case SQLITE_ERROR:
-            sqlite3_reset(stmt_);
-            ReportStep("CSqlStatement::NextRow SQLITE_ERROR");
             return false;
         default:
-            sqlite3_reset(stmt_);
-            // Never an empty box: SQLite says what went wrong.
-            ReportStep(std::string("CSqlStatement::NextRow ") + sqlite3_errstr(lastStep_));
-            return false;
+            FailStep();
     }
 }
 
@@ -164,6 +133,16 @@ bool CSqlStatement::IsNull(int column) const {
     return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+ColumnKind CSqlStatement::ColumnType(int column) const {
+    switch (stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL) {
+        case SQLITE_INTEGER: return ColumnKind::kInteger;
+        case SQLITE_FLOAT: return ColumnKind::kReal;
+        case SQLITE_TEXT: return ColumnKind::kText;
+        case SQLITE_BLOB: return ColumnKind::kBlob;
+        default: return ColumnKind::kNull;
+    }
+}
+
 int CSqlStatement::ColumnCount() const {
     return stmt_ ? sqlite3_column_count(stmt_) : 0;
 }
@@ -176,11 +155,17 @@ std::string CSqlStatement::ColumnName(int column) const {
 const std::string& CSqlStatement::GetText(int column) {
     const unsigned char* t = stmt_ ? sqlite3_column_text(stmt_, column) : nullptr;
     if (!t) {
-        text_ = "(null)";
+        text_.clear();
     } else {
         text_.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
     }
     return text_;
+}
+
+std::optional<std::string> CSqlStatement::GetOptionalText(int column) const {
+    const unsigned char* t = stmt_ ? sqlite3_column_text(stmt_, column) : nullptr;
+    if (!t) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 std::string_view CSqlStatement::GetTextView(int column) const {

@@ -2,6 +2,7 @@
 // One prepared statement and its current row. Text is UTF-8. Values that come
 // from a user, a file or the controller are bound, never pasted into the SQL.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,29 +14,26 @@ namespace ferrolyn {
 
 class CDbSQLite;
 
-// Where a connection tells the user about a failed step: the text and the
-// caption of the box. The model never shows anything itself; the program
-// passes the shell's ShowStepFailure, and a connection without one returns
-// false quietly (the code stays in LastStepCode).
-using StepFailureReport = void (*)(const std::string& text, const std::string& caption);
-
 // Thrown when a statement cannot be prepared. what() is the text the program
 // has always shown for it; code() is SQLite's result code.
 class SqlPrepareError : public std::runtime_error {
 public:
     SqlPrepareError(int code, std::string detail);
     int code() const { return code_; }
-    // SQLite's own explanation, for logs and developer tools.
+    // SQLite's own explanation ("no such column: low_flow_rate").
     const std::string& detail() const { return detail_; }
+    // what() and, on a line of its own, SQLite's explanation: what the user
+    // is shown, so that a refusal names the table or column it lacks.
+    std::string FullText() const { return detail_.empty() ? what() : std::string(what()) + "\n" + detail_; }
 
 private:
     int code_;
     std::string detail_;
 };
 
-// Thrown by NextRow, in place of its message box, on a connection that asks
-// for it (CDbSQLite::SetStepFailuresThrow): a damaged page, an I/O error.
-// what() is SQLite's own text; code() its result code.
+// Thrown by a step that fails (a locked file, a damaged page, a constraint,
+// an I/O error): the statement's caller decides what the user is told.
+// what() is SQLite's own text; code() its extended result code.
 class SqlStepError : public std::runtime_error {
 public:
     SqlStepError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
@@ -44,6 +42,9 @@ public:
 private:
     int code_;
 };
+
+// How a value of the current row is stored.
+enum class ColumnKind { kInteger, kReal, kText, kBlob, kNull };
 
 class CSqlStatement {
 public:
@@ -65,29 +66,32 @@ public:
     bool BindInt64(int index, int64_t value);
     bool Bind(int index, double value);
     bool BindNull(int index);
+    // Binds the value in a column of another statement's current row as it
+    // is stored (integer, real, text, blob or NULL), without a conversion.
+    bool BindValueOf(int index, const CSqlStatement& source, int column);
     void ClearBindings();
     void Reset();
 
-    // For statements without rows: true when the statement ran to its end.
-    // Busy, error and misuse are reported to the connection's
-    // StepFailureReport captioned "CSqlStatement::Execute"; a row or another
-    // code returns false quietly.
+    // For statements without rows: true when the statement ran to its end,
+    // false when it returned a row. A failed step throws SqlStepError.
     bool Execute();
-    // True while a row is available; false at the end or on failure (busy,
-    // error, misuse and unexpected codes reported to the connection's
-    // StepFailureReport; or SqlStepError thrown when the connection asks for
-    // it).
+    // True while a row is available, false at the end. A failed step throws
+    // SqlStepError.
     bool NextRow();
 
     int GetInt(int column) const;
     int64_t GetInt64(int column) const;
     double GetDouble(int column) const;
     bool IsNull(int column) const;
+    ColumnKind ColumnType(int column) const;
     int ColumnCount() const;
     std::string ColumnName(int column) const;
-    // The column's text; NULL reads "(null)". The reference points into this
+    // The column's text; NULL reads as an empty text (IsNull or
+    // GetOptionalText tell the two apart). The reference points into this
     // statement's buffer and is overwritten by the next text read.
     const std::string& GetText(int column);
+    // The column's text, or no value for NULL.
+    std::optional<std::string> GetOptionalText(int column) const;
     // The column's bytes without a copy; NULL reads empty. Valid until the
     // next step, reset or read of this column as another type.
     std::string_view GetTextView(int column) const;
@@ -99,13 +103,10 @@ public:
 private:
     friend class CDbSQLite;
     void Finalize();
-
-    void ReportStep(const std::string& text, const std::string& caption = {}) const;
+    // Throws SqlStepError for the code of a failed step.
+    [[noreturn]] void FailStep();
 
     CDbSQLite* db_;
-    // Kept apart from db_, which a Close clears: a finalised statement still
-    // reports its misuse.
-    StepFailureReport report_;
     sqlite3_stmt* stmt_ = nullptr;
     std::string text_;
     int lastStep_ = 0;

@@ -20,13 +20,11 @@ unsigned char Lower(unsigned char c) {
 std::string LanguageColumn(CDbSQLite& db) {
     auto st = db.CreateStatement(sql::kLanguage);
     std::string column;
-    if (st->NextRow() && !st->IsNull(0)) column = st->GetText(0);
+    if (st->NextRow()) column = st->GetText(0);
     return column.empty() ? std::string("english") : column;
 }
 
-std::string TextOrEmpty(CSqlStatement& st, int column) {
-    return st.IsNull(column) ? std::string() : st.GetText(column);
-}
+std::string TextOrEmpty(CSqlStatement& st, int column) { return st.GetText(column); }
 
 }  // namespace
 
@@ -51,6 +49,8 @@ std::optional<std::vector<ColumnInfo>> LoadTables(CDbSQLite& db) {
         }
         return tables;
     } catch (const SqlPrepareError&) {
+        return std::nullopt;
+    } catch (const SqlStepError&) {
         return std::nullopt;
     }
 }
@@ -120,6 +120,8 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
         std::stable_sort(columns.begin(), columns.end(), CompareColumnInfo);
         return columns;
     } catch (const SqlPrepareError&) {
+        return std::nullopt;
+    } catch (const SqlStepError&) {
         return std::nullopt;
     }
 }

@@ -3,20 +3,24 @@
 // so that the editors implement it without depending on the transfer.
 #include <string>
 
+#include "model/TransferKind.h"
+
 namespace ferrolyn {
 
-// Conversion between a controller's report or equation file and the
-// editors' documents; the report and equation-set editors provide it.
+// Conversion between a controller's file and an editor's document, for a
+// document type whose description says the controller holds it in a format
+// of its own (model/DocumentTypes); the program registers one per such type.
 class ControllerFileConverter {
 public:
     virtual ~ControllerFileConverter() = default;
-    // Loads a pulled controller file into a new document of the kind (16 a
-    // report of `slot`, 8 an equation set), saves it to `path` and closes it.
+    // Loads a pulled controller file of `kind` (a report slot's or the
+    // type's own) into a new document, saves it to `path` and closes it.
     // False when it could not (the document it made is closed).
-    virtual bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) = 0;
-    // Builds the controller file of a document for an upload into
-    // `dataFolder`; its remote name, "" when nothing is to be sent.
-    virtual std::string BuildUpload(int kind, int slot, const std::string& documentPath,
+    virtual bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) = 0;
+    // Builds the controller file of `kind` from the saved document at
+    // `documentPath` into `dataFolder`; its remote name, "" when nothing is
+    // to be sent.
+    virtual std::string BuildUpload(TransferKind kind, const std::string& documentPath,
                                     const std::string& dataFolder) = 0;
 };
 

@@ -103,7 +103,7 @@ void Dictionary::BuildTableMaps(CDbSQLite& db) {
                 std::string table = st->GetText(1);
                 info.dimensionCount = IsFlatTable(table) ? 0 : st->GetInt(0);
                 info.tableId = st->GetInt(2);
-                info.recordLabel = st->IsNull(3) ? std::string() : st->GetText(3);
+                info.recordLabel = st->GetText(3);
                 tableInfoMap_[table] = std::move(info);
             }
         }
@@ -346,10 +346,12 @@ const ColumnInfo* Dictionary::FindColumnInfo(uint32_t paramId) const {
 std::string BuildStartupDictionary(Dictionary& dictionary, CDbSQLite& db) {
     try {
         dictionary.BuildTableMaps(db);
+        dictionary.BuildColumnDictionary(db);
+    } catch (const SqlPrepareError& e) {
+        return e.FullText();
     } catch (const std::exception& e) {
         return e.what();
     }
-    dictionary.BuildColumnDictionary(db);
     return {};
 }
 

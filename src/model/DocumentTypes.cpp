@@ -8,6 +8,8 @@
 namespace ferrolyn {
 namespace {
 
+constexpr const char* kEquationControllerFiles[] = {"equation.cfg"};
+
 // In the order the templates are registered, which the Open dialog's
 // filters follow.
 constexpr DocumentType kTypes[] = {
@@ -23,7 +25,9 @@ constexpr DocumentType kTypes[] = {
      .pushAnnounced = false,
      .mimeType = "application/x-ferrolyn-config",
      .legacyMimeType = "application/x-ferrolyn-k3x-config",
-     .readyText = nullptr},
+     .readyText = nullptr,
+     .pullChoice = nullptr,
+     .pullChoicePosition = 0},
     {.kind = DocumentKind::Report,
      .templateId = IDR_REPORT,
      .legacyTemplateId = IDR_REPORT_RPX,
@@ -32,11 +36,14 @@ constexpr DocumentType kTypes[] = {
      .newPosition = 1,
      .transferKind = TransferKind::Report,
      .controllerFormat = true,
+     .controllerFiles = DefaultReportFileNames,
      .pushName = nullptr,
      .pushAnnounced = false,
      .mimeType = "application/x-ferrolyn-report",
      .legacyMimeType = "application/x-ferrolyn-rpx-report",
-     .readyText = nullptr},
+     .readyText = nullptr,
+     .pullChoice = "Report Files",
+     .pullChoicePosition = 1},
     {.kind = DocumentKind::EquationSet,
      .templateId = IDR_EQUATION,
      .legacyTemplateId = IDR_EQUATION_EQX,
@@ -45,11 +52,14 @@ constexpr DocumentType kTypes[] = {
      .newPosition = 3,
      .transferKind = TransferKind::EquationSet,
      .controllerFormat = true,
+     .controllerFiles = kEquationControllerFiles,
      .pushName = nullptr,
      .pushAnnounced = false,
      .mimeType = "application/x-ferrolyn-equations",
      .legacyMimeType = "application/x-ferrolyn-eqx-equations",
-     .readyText = "Equations Ready"},
+     .readyText = "Equations Ready",
+     .pullChoice = "Equations File",
+     .pullChoicePosition = 0},
     {.kind = DocumentKind::Translation,
      .templateId = IDR_TRANSLATION,
      .legacyTemplateId = IDR_TRANSLATION_LGX,
@@ -62,7 +72,9 @@ constexpr DocumentType kTypes[] = {
      .pushAnnounced = true,
      .mimeType = "application/x-ferrolyn-translation",
      .legacyMimeType = "application/x-ferrolyn-lgx-translation",
-     .readyText = "Translation Ready"},
+     .readyText = "Translation Ready",
+     .pullChoice = "Translation File",
+     .pullChoicePosition = 3},
     {.kind = DocumentKind::DriverDatabase,
      .templateId = IDR_DRIVERDB,
      .legacyTemplateId = IDR_DRIVERDB_3DB,
@@ -75,7 +87,9 @@ constexpr DocumentType kTypes[] = {
      .pushAnnounced = false,
      .mimeType = "application/x-ferrolyn-driverdb",
      .legacyMimeType = "application/x-ferrolyn-3db-driverdb",
-     .readyText = "Driver Database is Ready"},
+     .readyText = "Driver Database is Ready",
+     .pullChoice = "Driver Database File",
+     .pullChoicePosition = 2},
 };
 
 std::string FirstExtension(int templateId) {
@@ -94,10 +108,10 @@ const DocumentType& DocumentTypeOf(DocumentKind kind) {
     return kTypes[0];
 }
 
-const DocumentType* DocumentTypeOfTransfer(int transferKind) {
-    if (IsReportKind(transferKind)) transferKind = int(TransferKind::Report);
+const DocumentType* DocumentTypeOfTransfer(TransferKind transferKind) {
+    if (IsReportKind(transferKind)) transferKind = TransferKind::Report;
     for (const DocumentType& t : kTypes)
-        if (int(t.transferKind) == transferKind && t.kind != DocumentKind::Configuration) return &t;
+        if (t.transferKind == transferKind && t.kind != DocumentKind::Configuration) return &t;
     return nullptr;
 }
 

@@ -25,8 +25,14 @@ struct DocumentType {
     // report goes to one of the five report slots.
     TransferKind transferKind;
     // The controller holds the file in a format of its own: a pull converts
-    // it into a document and a push builds it from the saved document.
+    // it into a document and a push builds it from the saved document, both
+    // through the converter the program registers for the type
+    // (app/DocumentTemplates).
     bool controllerFormat;
+    // The names a pulled file of such a type is staged under in the data
+    // folder for its converter, by report slot (one name for a type without
+    // slots); empty for the others.
+    std::span<const char* const> controllerFiles;
     const char* pushName;  // the file's name on the controller; null when its kind names it
     // The push is announced to the controller on the configuration
     // document's link, so the request names that document.
@@ -34,13 +40,17 @@ struct DocumentType {
     const char* mimeType;
     const char* legacyMimeType;
     const char* readyText;  // status text once a document is read; null for none
+    // Its entry in "File Download Selection" and the entry's place among the
+    // documents there, from 0; null when the dialog does not offer it.
+    const char* pullChoice;
+    int pullChoicePosition;
 };
 
 std::span<const DocumentType> DocumentTypes();
 const DocumentType& DocumentTypeOf(DocumentKind kind);
 // The type whose pull yields `transferKind` (any report slot, or a report),
 // or null.
-const DocumentType* DocumentTypeOfTransfer(int transferKind);
+const DocumentType* DocumentTypeOfTransfer(TransferKind transferKind);
 // The type whose current format has the path's extension, without regard
 // to case; null for any other file.
 const DocumentType* DocumentTypeOfFile(const std::string& path);

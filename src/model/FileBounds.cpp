@@ -1,5 +1,7 @@
 #include "model/FileBounds.h"
 
+#include <sqlite3.h>
+
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 
@@ -53,6 +55,65 @@ void RequireOrdinaryTable(CDbSQLite& db, std::string_view table) {
     case SchemaKind::kTable:
         break;
     }
+}
+
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+}  // namespace
+
+std::set<std::string> ColumnNamesOf(CDbSQLite& db, std::string_view table) {
+    std::set<std::string> names;
+    auto st = db.CreateStatement("SELECT name FROM pragma_table_info(?1)");
+    st->Bind(1, table);
+    while (st->NextRow()) names.insert(LowerAscii(st->GetText(0)));
+    return names;
+}
+
+void RequireColumn(const std::set<std::string>& names, std::string_view table, std::string_view column) {
+    if (!names.count(LowerAscii(column)))
+        throw FileDataError("table " + std::string(table) + " has no column " + std::string(column) + ".");
+}
+
+void RequireIntactFile(CDbSQLite& db) {
+    // One finding is enough to refuse the file and name the damage.
+    auto st = db.CreateStatement("PRAGMA quick_check(1)");
+    if (!st->NextRow()) return;
+    std::string finding = st->GetText(0);
+    if (finding == "ok") return;
+    const std::string heading = "*** in database main ***\n";
+    if (finding.rfind(heading, 0) == 0) finding.erase(0, heading.size());
+    throw SqlStepError(SQLITE_CORRUPT, "database disk image is malformed: " + finding);
+}
+
+bool IsNotADatabase(int code) { return (code & 0xFF) == SQLITE_NOTADB; }
+
+std::string InvalidFileText(const std::string& path) {
+    return path + " does not appear to be a valid Tarnwick data file... aborting.";
+}
+
+void LoadNotes::Add(const std::string& key, const std::string& line) {
+    if (!seen_.insert(key).second) return;
+    if (lines_.size() < kMaxLines) lines_.push_back(line);
+    else ++more_;
+}
+
+std::vector<std::string> LoadNotes::Lines() const {
+    std::vector<std::string> lines = lines_;
+    if (more_ > 0) lines.push_back(std::to_string(more_) + " more are not kept.");
+    return lines;
+}
+
+std::string LoadNotes::Message(const std::string& path) const {
+    std::string text = path + " holds what the document does not keep:";
+    for (const std::string& line : Lines()) text += "\n" + line;
+    return text;
 }
 
 void RowLimit::Count() {

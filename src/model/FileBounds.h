@@ -5,9 +5,11 @@
 // arithmetic on them cannot hold; such a file is refused with one message
 // that names the table and the value. The database documents read only
 // ordinary tables, and only as many rows as a legal file holds.
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferrolyn {
 
@@ -46,6 +48,45 @@ bool IsOrdinaryTable(CDbSQLite& db, std::string_view table);
 // table") when the file holds the name as anything but an ordinary table. A
 // name the file lacks passes: the statement that reads it reports that.
 void RequireOrdinaryTable(CDbSQLite& db, std::string_view table);
+
+// The names of a table's columns, lower-cased: SQLite matches names without
+// regard to ASCII case. Empty for a table the file lacks.
+std::set<std::string> ColumnNamesOf(CDbSQLite& db, std::string_view table);
+// Throws FileDataError "table <table> has no column <column>." when names
+// (from ColumnNamesOf) lacks the column.
+void RequireColumn(const std::set<std::string>& names, std::string_view table, std::string_view column);
+
+// Runs SQLite's quick check of the whole file and throws SqlStepError
+// (SQLITE_CORRUPT, "database disk image is malformed: <first finding>") when
+// it finds damage: a damaged page can read as fewer rows without any error.
+void RequireIntactFile(CDbSQLite& db);
+
+// Whether an SQLite result code says the file is no database at all.
+bool IsNotADatabase(int code);
+
+// "<path> does not appear to be a valid Tarnwick data file... aborting."
+std::string InvalidFileText(const std::string& path);
+
+// What a reader leaves out of a file it otherwise takes (a row beyond the
+// table's rows, a second row with the same key, a value the document cannot
+// hold), one line each, so the user learns of it before a save drops it. A
+// row met by several reads is noted once.
+class LoadNotes {
+public:
+    // key: what names the row across reads; line: what the user reads.
+    void Add(const std::string& key, const std::string& line);
+    // The lines, and one that counts those past the limit.
+    std::vector<std::string> Lines() const;
+    bool Empty() const { return lines_.empty(); }
+    // "<path> holds rows that are not kept:" and the lines, one per line.
+    std::string Message(const std::string& path) const;
+
+private:
+    static constexpr size_t kMaxLines = 50;
+    std::vector<std::string> lines_;
+    std::set<std::string> seen_;
+    size_t more_ = 0;
+};
 
 // Counts the rows a reader takes from one table, so that a file cannot make
 // it hold more than any legal file has.

@@ -92,6 +92,12 @@ std::string ParamCodeCache::Load(CDbSQLite& db, std::string_view tableList, int 
                 errorReported_ = true;
                 error = failure.what();
             }
+        } catch (const SqlStepError& failure) {
+            codes_.clear();
+            if (!errorReported_) {
+                errorReported_ = true;
+                error = failure.what();
+            }
         }
     }
     tableList_ = quoted;

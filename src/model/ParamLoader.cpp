@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "model/CDbSQLite.h"
@@ -88,57 +89,77 @@ void RequireNoControlByte(const std::string& value, const std::string& where, in
                             " holds a control character.");
 }
 
-// Rows beyond the slots are ignored. NULL is an empty value, not the text
-// "(null)" that would otherwise be shown and sent.
+// NULL is an empty value.
 void TakeValue(CSqlStatement& rows, int column, const PendingValues& p, int row) {
     if (row >= p.param->GetSlotCount()) return;
-    const std::string value = rows.IsNull(column) ? std::string() : rows.GetText(column);
+    const std::string& value = rows.GetText(column);
     RequireNoControlByte(value, p.where, row);
     p.param->SetValue(value, row);
 }
 
-// One parameter's column read on its own. Names come from the file: quoted,
-// never pasted bare. Rows in the order they were stored, whatever index the
-// query planner picks.
-void ReadColumn(CDbSQLite& db, const PendingValues& p) {
-    std::unique_ptr<CSqlStatement> values;
-    try {
-        values = db.CreateStatement(sql::ValuesOf(QuoteIdentifier(p.column), QuoteIdentifier(p.table)));
-    } catch (const SqlPrepareError&) {
-        // A table without rowid keeps the order the database gives.
-        values = db.CreateStatement("SELECT " + QuoteIdentifier(p.column) + " FROM " + QuoteIdentifier(p.table));
+// The longest account of a row's values in a note; the rest is elided.
+constexpr size_t kMaxNoteValues = 160;
+
+// "column value, column value" of a row the document does not keep.
+std::string RowValues(CSqlStatement& rows, const std::vector<const PendingValues*>& params) {
+    std::string text;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const std::string& value = rows.GetText(static_cast<int>(i) + 1);
+        if (value.empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += params[i]->column + " " + value;
+        if (text.size() > kMaxNoteValues) return text.substr(0, kMaxNoteValues) + "...";
     }
-    for (int k = 0; k < p.param->GetSlotCount() && values->NextRow(); ++k) TakeValue(*values, 0, p, k);
+    return text.empty() ? std::string("no values") : text;
 }
 
 // The values of every listed parameter, one statement per table: a statement
-// prepared per parameter cost more than reading the values. A table that
-// cannot be read so (no rowid, a column missing) is read column by column,
-// which reports what is wrong with it.
-void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending) {
+// prepared per parameter cost more than reading the values. A row goes to
+// the slot its key names (key 1 to slot 0), the key the save writes it back
+// under, whatever order the file stores the rows in. A row no slot takes is
+// left out and noted.
+void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNotes* notes) {
     std::map<std::string, std::vector<const PendingValues*>> byTable;
     for (const PendingValues& p : pending) byTable[p.table].push_back(&p);
     for (const auto& [table, params] : byTable) {
         // The names come from the file's dictionary: a view under one would
         // be read in order, or filtered, without end.
         RequireOrdinaryTable(db, table);
-        std::string sql = "SELECT ";
-        for (size_t i = 0; i < params.size(); ++i) {
-            if (i) sql += ", ";
-            sql += QuoteIdentifier(params[i]->column);
+        const std::string key = table + "_id";
+        const std::set<std::string> names = ColumnNamesOf(db, table);
+        if (names.empty()) throw FileDataError("no such table: " + table);
+        RequireColumn(names, table, key);
+        std::string sql = "SELECT " + QuoteIdentifier(key);
+        for (const PendingValues* p : params) {
+            RequireColumn(names, table, p->column);
+            sql += ", " + QuoteIdentifier(p->column);
         }
-        sql += " FROM " + QuoteIdentifier(table) + " ORDER BY rowid";
-        std::unique_ptr<CSqlStatement> rows;
-        try {
-            rows = db.CreateStatement(sql);
-        } catch (const SqlPrepareError&) {
-            for (const PendingValues* p : params) ReadColumn(db, *p);
-            continue;
-        }
+        sql += " FROM " + QuoteIdentifier(table) + " ORDER BY " + QuoteIdentifier(key);
+        auto rows = db.CreateStatement(sql);
         int slots = 0;
         for (const PendingValues* p : params) slots = std::max(slots, p->param->GetSlotCount());
-        for (int k = 0; k < slots && rows->NextRow(); ++k)
-            for (size_t i = 0; i < params.size(); ++i) TakeValue(*rows, static_cast<int>(i), *params[i], k);
+        std::vector<bool> taken(static_cast<size_t>(slots), false);
+        RowLimit limit(table, kMaxTableRows);
+        while (rows->NextRow()) {
+            limit.Count();
+            const bool whole = rows->ColumnType(0) == ColumnKind::kInteger;
+            const int64_t id = rows->GetInt64(0);
+            const bool inRange = whole && id >= 1 && id <= slots;
+            if (inRange && !taken[static_cast<size_t>(id - 1)]) {
+                taken[static_cast<size_t>(id - 1)] = true;
+                for (size_t i = 0; i < params.size(); ++i)
+                    TakeValue(*rows, static_cast<int>(i) + 1, *params[i], static_cast<int>(id - 1));
+                continue;
+            }
+            if (!notes) continue;
+            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : rows->GetText(0);
+            std::string why;
+            if (!whole) why = "its " + key + " is not a whole number";
+            else if (!inRange) why = "the table holds " + std::to_string(slots) + " rows";
+            else why = "an earlier row has the same " + key;
+            notes->Add(table + "#" + keyText, table + " row " + keyText + " is not kept (" + why + "): " +
+                                                  RowValues(*rows, params));
+        }
     }
 }
 
@@ -155,7 +176,7 @@ std::string QuoteIdentifier(std::string_view name) {
 }
 
 ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::string_view sql,
-                         const CDirectory* directory) {
+                         const CDirectory* directory, LoadNotes* notes) {
     ParamList list;
     auto query = db.CreateStatement(sql);
     // Prepared once per list and re-run per parameter.
@@ -169,8 +190,8 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         const bool synthetic = directory && directory->GetId() == 999;
         if (query->GetInt(kDescriptionLiteral) == 0 && !synthetic) continue;
 
-        // A column without a name would be saved as "(null)" and a table
-        // without one would lose its values: the file is damaged.
+        // A column or a table without a name has nowhere to read its values
+        // from or save them to: the file is damaged.
         if (query->IsNull(kTableName) || query->IsNull(kColumnName))
             throw FileDataError("var_columns row " + std::to_string(query->GetInt64(kVarColumnsId)) +
                                 " names no table or no column.");
@@ -195,11 +216,9 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         param->tableId = static_cast<uint8_t>((columnKey >> 8) & 0xFF);
         param->columnNumber = static_cast<uint16_t>(columnKey & 0xFF);
         param->id = static_cast<uint16_t>(query->GetInt(kVarColumnsId));
-        param->comment = query->IsNull(kComment) ? std::string() : query->GetText(kComment);
-        if (param->comment == "(null)") param->comment.clear();
+        param->comment = query->GetText(kComment);
 
         std::string display = query->GetText(kEnglish);
-        if (query->IsNull(kEnglish)) display.clear();
         const int ownerTable = directory ? directory->GetId() : param->tableId;
         if (IsInstanceLabelTable(dictionary, ownerTable)) {
             if (display == "Recipe")
@@ -262,7 +281,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         helpQuery->Reset();
         helpQuery->Bind(1, query->GetInt(kHelpLiteral));
         if (helpQuery->NextRow()) {
-            param->helpText = helpQuery->IsNull(0) ? std::string() : helpQuery->GetText(0);
+            param->helpText = helpQuery->GetText(0);
             helpQuery->Reset();
         }
 
@@ -273,7 +292,7 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
 
         list.Append(std::move(param));
     }
-    ReadValues(db, pending);
+    ReadValues(db, pending, notes);
     return list;
 }
 

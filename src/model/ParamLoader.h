@@ -1,6 +1,7 @@
 #pragma once
 // Turns a dictionary query into a parameter list with limits, enumeration
 // texts, help and the values of every row of the column's table.
+#include <string>
 #include <string_view>
 
 #include "model/Param.h"
@@ -9,16 +10,20 @@ namespace ferrolyn {
 
 class CDbSQLite;
 class Dictionary;
+class LoadNotes;
 
 // The query must select, in this order: var_columns_id, column_id, english,
 // enumeration_group_id, description_literal_id, help_literal_id,
 // units_of_measure_id, significant_digits, radix_location, max_value,
 // min_value, data_type, column_name, table_name, max_rows,
 // var_columns.table_id, var_security, code, comment.
-// directory may be null (reference lists). Throws SqlPrepareError when a
-// statement cannot be prepared. The list's Count() is the parameter count.
+// directory may be null (reference lists). Slot k of a parameter holds the
+// row whose key column (the table's name and "_id") is k + 1. Throws
+// SqlPrepareError when a statement cannot be prepared, FileDataError when a
+// table lacks a column the dictionary lists. The list's Count() is the
+// parameter count. Rows that no slot takes go to notes when given.
 ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::string_view sql,
-                         const CDirectory* directory);
+                         const CDirectory* directory, LoadNotes* notes = nullptr);
 
 // An SQL identifier in double quotes, so that names read from a file cannot
 // change the statement they are placed in.

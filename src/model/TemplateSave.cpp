@@ -29,7 +29,7 @@ bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, cons
     if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
     if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
     {
-        CDbSQLite db(messages.stepFailure);
+        CDbSQLite db;
         if (!db.Open(temp.Path())) {
             Show(messages, "Could not open " + path);
             return false;
@@ -38,7 +38,14 @@ bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, cons
         std::string error;
         Transaction update(db);
         if (!update.Began()) return fail("Could not begin the update: " + db.LastErrorText());
-        bool ok = write(db, error);
+        bool ok = false;
+        try {
+            ok = write(db, error);
+        } catch (const SqlPrepareError& e) {
+            error = e.FullText();
+        } catch (const SqlStepError& e) {
+            error = e.what();
+        }
         if (ok && (services.Fails("commit") || !update.Commit())) {
             error = "Could not commit the update: " + db.LastErrorText();
             ok = false;

@@ -19,12 +19,11 @@ class CDbSQLite;
 struct SaveMessages {
     // The failure message of the save.
     std::function<void(const std::string& text)> show;
-    // The failed steps of the copy's statements.
-    StepFailureReport stepFailure = nullptr;
 };
 
 // Writes the document's data into the open copy, inside the transaction;
-// false with the reason in error.
+// false with the reason in error. A statement that fails to prepare or to
+// run may throw: SQLite's reason is then the save's.
 using TemplateWriter = std::function<bool(CDbSQLite& db, std::string& error)>;
 
 // what: the document's name in the failure message ("The configuration").

@@ -4,13 +4,26 @@
 
 namespace ferrolyn {
 
-Transaction::Transaction(CDbSQLite& db) : db_(db), began_(db.Begin()), finished_(!began_) {}
+namespace {
+
+// A failed begin or commit is the caller's to report (from LastErrorText).
+bool Run(CDbSQLite& db, bool (CDbSQLite::*step)()) {
+    try {
+        return (db.*step)();
+    } catch (const SqlStepError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+Transaction::Transaction(CDbSQLite& db) : db_(db), began_(Run(db, &CDbSQLite::Begin)), finished_(!began_) {}
 
 Transaction::~Transaction() { Rollback(); }
 
 bool Transaction::Commit() {
     if (finished_) return false;
-    if (!db_.Commit()) return false;
+    if (!Run(db_, &CDbSQLite::Commit)) return false;
     finished_ = true;
     return true;
 }

@@ -8,7 +8,8 @@ class CDbSQLite;
 
 class Transaction {
 public:
-    // Begins at once; Began() tells whether the database took it.
+    // Begins at once; Began() tells whether the database took it (a refusal
+    // does not throw: the database's LastErrorText says why).
     explicit Transaction(CDbSQLite& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;

@@ -35,25 +35,25 @@ constexpr TransferKindInfo kKinds[] = {
 constexpr const char* kFirmwarePushName = "update.img";
 
 // The document type of a kind, the configuration's included.
-const DocumentType* TypeOf(int kind) {
-    if (kind == int(TransferKind::Configuration)) return &DocumentTypeOf(DocumentKind::Configuration);
+const DocumentType* TypeOf(TransferKind kind) {
+    if (kind == TransferKind::Configuration) return &DocumentTypeOf(DocumentKind::Configuration);
     return DocumentTypeOfTransfer(kind);
 }
 
 }  // namespace
 
-const TransferKindInfo* FindTransferKind(int kind) {
+const TransferKindInfo* FindTransferKind(TransferKind kind) {
     for (const auto& k : kKinds)
-        if (int(k.kind) == kind) return &k;
+        if (k.kind == kind) return &k;
     return nullptr;
 }
 
-std::string TransferFileFilter(int kind) {
+std::string TransferFileFilter(TransferKind kind) {
     if (const DocumentType* type = TypeOf(kind)) {
         const DocumentString d = DocumentStringOf(type->templateId);
         return d.filterName + "|*" + SaveExtension(*type) + "|";
     }
-    if (kind == int(TransferKind::Firmware)) {
+    if (kind == TransferKind::Firmware) {
         const DocumentString d = DocumentStringOf(IDS_DOC_FIRMWARE);
         return d.extensions.empty() ? std::string() : d.filterName + "|*" + d.extensions.front() + "|";
     }
@@ -61,7 +61,7 @@ std::string TransferFileFilter(int kind) {
     return info && info->logFilter ? info->logFilter : "";
 }
 
-std::string TransferFileExtension(int kind) {
+std::string TransferFileExtension(TransferKind kind) {
     if (const DocumentType* type = TypeOf(kind)) return SaveExtension(*type);
     const TransferKindInfo* info = FindTransferKind(kind);
     return info && info->logExtension ? info->logExtension : "";
@@ -78,7 +78,7 @@ std::optional<TransferKind> PushKindOfFile(const std::string& path) {
 
 const char* PushRemoteName(TransferKind kind) {
     if (kind == TransferKind::Firmware) return kFirmwarePushName;
-    const DocumentType* type = TypeOf(int(kind));
+    const DocumentType* type = TypeOf(kind);
     return type ? type->pushName : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // is transferred, in which direction, under which remote names, and the
 // request file the controller reads.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -48,13 +49,14 @@ struct TransferKindInfo {
     const char* logExtension;
 };
 
-// The row of a kind code; null for codes without one (13, 14, above 16).
-const TransferKindInfo* FindTransferKind(int kind);
+// The row of a kind; null for a value that names no kind (a number read
+// from outside: 13, 14, above 16).
+const TransferKindInfo* FindTransferKind(TransferKind kind);
 
 // The file chooser's filter of a kind ("Report File (*.tw4rep)|*.tw4rep|"),
 // empty for a kind without one, and its default extension (".tw4rep").
-std::string TransferFileFilter(int kind);
-std::string TransferFileExtension(int kind);
+std::string TransferFileFilter(TransferKind kind);
+std::string TransferFileExtension(TransferKind kind);
 // The kind a chosen file is pushed as, by its whole extension in any
 // letter case: a document of the current format or a firmware image;
 // nullopt for any other file.
@@ -63,11 +65,22 @@ std::optional<TransferKind> PushKindOfFile(const std::string& path);
 // sent as they are; null for those built for each push (reports, equation
 // sets) and the configuration, which goes through Push All.
 const char* PushRemoteName(TransferKind kind);
-// The controller's report slots: kinds ReportBatch1 (slot 0) to ReportProve.
-inline constexpr int kReportSlots = int(TransferKind::ReportProve) - int(TransferKind::ReportBatch1) + 1;
-inline bool IsReportKind(int kind) {
-    return kind >= int(TransferKind::ReportBatch1) && kind <= int(TransferKind::ReportProve);
+// The controller's report slots in slot order: ReportBatch1 is slot 0.
+inline constexpr TransferKind kReportSlotKinds[] = {TransferKind::ReportBatch1, TransferKind::ReportTrans1,
+                                                    TransferKind::ReportBatch2, TransferKind::ReportTrans2,
+                                                    TransferKind::ReportProve};
+inline constexpr int kReportSlots = static_cast<int>(std::size(kReportSlotKinds));
+// The report slot a kind pulls or pushes; -1 for a kind that is no slot
+// (TransferKind::Report among them: it stands for whichever slot is chosen).
+constexpr int ReportSlotOf(TransferKind kind) {
+    for (int slot = 0; slot < kReportSlots; ++slot)
+        if (kReportSlotKinds[slot] == kind) return slot;
+    return -1;
 }
+constexpr bool IsReportKind(TransferKind kind) { return ReportSlotOf(kind) >= 0; }
+// The kind of report slot `slot`, which the caller has checked to lie in
+// 0 .. kReportSlots - 1.
+constexpr TransferKind ReportSlotKind(int slot) { return kReportSlotKinds[slot]; }
 
 // The local names of the controller's report files by report slot.
 inline constexpr const char* DefaultReportFileNames[kReportSlots] = {"BAT_RPT1.CFG", "TRANRPT1.CFG", "BAT_RPT2.CFG",

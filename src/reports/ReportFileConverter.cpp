@@ -9,8 +9,8 @@
 
 namespace ferrolyn {
 
-bool ReportFileConverter::SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) {
-    if ((kind != int(TransferKind::Report) && !IsReportKind(kind)) || slot < 0 || slot >= kReportSlotCount) return false;
+bool ReportFileConverter::SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) {
+    if (kind != TransferKind::Report && !IsReportKind(kind)) return false;
     std::vector<uint8_t> bytes;
     if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes) != FileRead::kOk) return false;
     // The controller's file does not record the character set: a pull reads set 0.
@@ -25,9 +25,10 @@ bool ReportFileConverter::SavePulled(int kind, int slot, const std::string& cont
     return SaveReportFile(*pulled.layout, path);
 }
 
-std::string ReportFileConverter::BuildUpload(int kind, int slot, const std::string& documentPath,
+std::string ReportFileConverter::BuildUpload(TransferKind kind, const std::string& documentPath,
                                              const std::string& dataFolder) {
-    if (!IsReportKind(kind) || slot != kind - int(TransferKind::ReportBatch1)) return {};
+    const int slot = ReportSlotOf(kind);
+    if (slot < 0) return {};
     ReportFileLayout report = OpenReportFile(documentPath, dictionary_);
     if (!report.ok()) {
         ShowPlainMessage(FileNameOf(documentPath) + ": " + report.error);

@@ -1,5 +1,5 @@
 #pragma once
-// The file transfer's hook for report slots: a pulled controller report
+// The file transfer's converter of reports: a pulled controller report
 // becomes a report file at the chosen path, and a saved report file becomes
 // the controller report of a slot before a push. Other kinds are not its own.
 #include <string>
@@ -17,13 +17,14 @@ public:
     ReportFileConverter(const Dictionary& dictionary, ProgressFactory progress)
         : dictionary_(dictionary), progress_(std::move(progress)) {}
 
-    // Kind 16 or 3-7: reads the controller file and saves the layout to path,
-    // titled after the file's name. False when the file is refused, after the
-    // reason is shown, or cannot be saved.
-    bool SavePulled(int kind, int slot, const std::string& controllerFile, const std::string& path) override;
-    // Kinds 3-7: the slot's controller file built in dataFolder from the
-    // report file at documentPath; its name, or "" after telling the user.
-    std::string BuildUpload(int kind, int slot, const std::string& documentPath,
+    // A report slot's kind (or Report): reads the controller file and saves
+    // the layout to path, titled after the file's name. False when the file
+    // is refused, after the reason is shown, or cannot be saved.
+    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) override;
+    // A report slot's kind: the slot's controller file built in dataFolder
+    // from the report file at documentPath; its name, or "" after telling
+    // the user.
+    std::string BuildUpload(TransferKind kind, const std::string& documentPath,
                             const std::string& dataFolder) override;
 
 private:

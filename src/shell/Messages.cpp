@@ -66,6 +66,5 @@ int ShowPlainMessage(const std::string& text, const std::string& caption, unsign
     return Dispatch(MessageRequest{text, caption, type, 0, true});
 }
 
-void ShowStepFailure(const std::string& text, const std::string& caption) { ShowPlainMessage(text, caption); }
 
 }  // namespace ferrolyn

@@ -101,8 +101,5 @@ int ShowMessageId(int stringId, unsigned type = MB_OK, unsigned helpId = 0);
 // A box with an optional caption that the installed back-end always shows
 // (printed in silent mode, as every box).
 int ShowPlainMessage(const std::string& text, const std::string& caption = {}, unsigned type = MB_OK);
-// A failed database step: a plain box. The program's databases report
-// through it (a StepFailureReport).
-void ShowStepFailure(const std::string& text, const std::string& caption);
 
 }  // namespace ferrolyn

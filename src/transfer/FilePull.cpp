@@ -91,7 +91,7 @@ std::string FreeFileName(const std::string& path, const std::function<bool(const
     }
 }
 
-FilePull::FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen)
+FilePull::FilePull(TransferContext& ctx, TransferKind kind, std::string chosenPath, bool doNotOpen)
     : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), doNotOpen_(doNotOpen) {}
 
 bool FilePull::Retry(const std::function<bool()>& op) {
@@ -198,8 +198,7 @@ void FilePull::Pull(PullOutcome& out) {
 
     ctx_.dialog.SetStatus("Processing file...");
     std::string result = temp;
-    int kind = kind_;
-    const DocumentType* document = DocumentTypeOfTransfer(kind);
+    const DocumentType* document = DocumentTypeOfTransfer(kind_);
     // A document the controller holds in a format of its own is converted;
     // the others come as the databases they are.
     const bool converted = document && document->controllerFormat;
@@ -208,13 +207,14 @@ void FilePull::Pull(PullOutcome& out) {
         if (MoveReplacing(temp, result)) temp_.Hold(result);
         else result = temp;
     } else if (converted) {
-        const int slot = IsReportKind(kind) ? kind - int(TransferKind::ReportBatch1) : 0;
-        if (IsReportKind(kind)) kind = int(TransferKind::Report);
-        const bool equations = kind == int(TransferKind::EquationSet);
-        const std::string local = ctx_.dataFolder + (equations ? "equation.cfg" : DefaultReportFileNames[slot]);
-        const bool moved = MoveReplacing(temp, local);
+        // The converter reads the file under the name its type gives it
+        // (a report's by its slot).
+        const size_t slot = IsReportKind(kind_) ? size_t(ReportSlotOf(kind_)) : 0;
+        const bool named = slot < document->controllerFiles.size();
+        const std::string local = named ? ctx_.dataFolder + document->controllerFiles[slot] : std::string();
+        const bool moved = named && MoveReplacing(temp, local);
         if (moved) temp_.Hold(local);
-        const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind, slot, local, chosen_);
+        const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind_, local, chosen_);
         temp_.Remove();
         if (!saved) {
             ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again.");
@@ -228,7 +228,7 @@ void FilePull::Pull(PullOutcome& out) {
         if (out.savedPath.empty()) return;
         temp_.Release();
     }
-    if (!doNotOpen_ && document) out.openKind = kind;
+    if (!doNotOpen_ && document) out.openKind = document->transferKind;
     ctx_.dialog.Message("File transfer complete.");
     ctx_.dialog.SetStatus("Finished Downloading / Ready");
     out.completed = true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "model/TransferKind.h"
 #include "transfer/LocalFiles.h"
 #include "transfer/TransferContext.h"
 
@@ -26,14 +27,14 @@ std::string FreeFileName(const std::string& path, const std::function<bool(const
 struct PullOutcome {
     bool completed = false;
     std::string savedPath;  // where the result went (a free name when the chosen one was taken)
-    int openKind = -1;      // the kind whose template should open savedPath; -1: none
+    std::optional<TransferKind> openKind;  // the kind whose template should open savedPath
     bool endDialog = true;
 };
 
 class FilePull {
 public:
     // `chosenPath`: the path box's text; doNotOpen from the request.
-    FilePull(TransferContext& ctx, int kind, std::string chosenPath, bool doNotOpen);
+    FilePull(TransferContext& ctx, TransferKind kind, std::string chosenPath, bool doNotOpen);
     // Throws fuError when the session cannot be renewed or a transfer
     // timed out. Cancel ends it with nothing kept.
     PullOutcome Run();
@@ -61,7 +62,7 @@ private:
     void FailedRequest();
 
     TransferContext& ctx_;
-    int kind_;
+    TransferKind kind_;
     std::string chosen_;
     bool doNotOpen_;
     std::string remote_;

@@ -41,7 +41,7 @@ constexpr size_t kDiskBlock = 1 << 16;
 
 }  // namespace
 
-FilePush::FilePush(TransferContext& ctx, int kind, std::string chosenPath, ConfigSession* session)
+FilePush::FilePush(TransferContext& ctx, TransferKind kind, std::string chosenPath, ConfigSession* session)
     : ctx_(ctx), kind_(kind), chosen_(std::move(chosenPath)), session_(session) {}
 
 std::string FilePush::SendCommand(const char* command, const char* refusedText) {
@@ -95,7 +95,7 @@ PushOutcome FilePush::Push() {
 
     std::optional<TransferKind> pushed = PushKindOfFile(chosen_);
     // A firmware update sends only a firmware image.
-    if (kind_ == int(TransferKind::Firmware) && pushed != TransferKind::Firmware) pushed.reset();
+    if (kind_ == TransferKind::Firmware && pushed != TransferKind::Firmware) pushed.reset();
     if (!pushed) {
         ctx_.dialog.Message(kInvalidText);
         return out;
@@ -127,7 +127,7 @@ PushOutcome FilePush::Push() {
             const std::string staged = ctx_.dataFolder + remote;
             // Reports and equation sets are built for the controller; every
             // other file goes as it is.
-            const DocumentType* document = DocumentTypeOfTransfer(int(type));
+            const DocumentType* document = DocumentTypeOfTransfer(type);
             const bool copyType = !document || !document->controllerFormat;
             if (copyType && SameFile(chosen_, staged)) {
                 // The user's own file is sent as it is, and kept.
@@ -144,7 +144,7 @@ PushOutcome FilePush::Push() {
     ctx_.dialog.SetCancellable(false);
     if (!success) return out;
 
-    if (kind_ == int(TransferKind::Firmware)) {
+    if (kind_ == TransferKind::Firmware) {
         ctx_.dialog.SetStatus("Finalizing Upload...");
         for (int i = 0; i < kFinalizeSteps; ++i) {
             ctx_.clock.SleepMs(kFinalizeStepMs);
@@ -155,7 +155,7 @@ PushOutcome FilePush::Push() {
     ctx_.dialog.SetStatus("Finished Uploading / Ready");
     out.completed = true;
 
-    if (kind_ == int(TransferKind::Firmware)) {
+    if (kind_ == TransferKind::Firmware) {
         if (ctx_.dialog.Message(kUpdateQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             const std::string failed = SendCommand("UF", kUpdateRefusedText);
             ctx_.dialog.Message(failed.empty() ? kUpdateStartedText : failed);
@@ -163,7 +163,7 @@ PushOutcome FilePush::Push() {
             ctx_.dialog.Message(kUpdateLaterText);
         }
     }
-    if (kind_ == int(TransferKind::UserFile)) {
+    if (kind_ == TransferKind::UserFile) {
         ctx_.dialog.EnableControls(true);
         ctx_.dialog.EnableStart(false);
         ctx_.dialog.SetPath("");
@@ -173,36 +173,34 @@ PushOutcome FilePush::Push() {
 }
 
 std::string FilePush::Prepare(TransferKind type, bool& invalid) {
-    switch (type) {
-    case TransferKind::Report: {
+    if (type == TransferKind::Firmware) return ClearDirectory() ? PushRemoteName(type) : std::string();
+    const DocumentType* document = DocumentTypeOfTransfer(type);
+    if (document && document->controllerFormat) {
         if (!ctx_.converter) {
             invalid = true;
             return {};
         }
-        if (kind_ == int(TransferKind::UserFile)) {
-            const int slot = ctx_.dialog.ChooseReportSlot();
-            if (slot < 0 || slot >= kReportSlots) return {};
-            kind_ = int(TransferKind::ReportBatch1) + slot;
+        // A report goes to one of the controller's report slots: the
+        // request's, or for a file the user chose, the one asked for now.
+        TransferKind built = type;
+        if (type == TransferKind::Report) {
+            if (kind_ == TransferKind::UserFile) {
+                const int slot = ctx_.dialog.ChooseReportSlot();
+                if (slot < 0 || slot >= kReportSlots) return {};
+                kind_ = ReportSlotKind(slot);
+            }
+            if (!IsReportKind(kind_)) {
+                invalid = true;
+                return {};
+            }
+            built = kind_;
         }
-        if (!IsReportKind(kind_)) {
-            invalid = true;
-            return {};
-        }
-        return ctx_.converter->BuildUpload(kind_, kind_ - int(TransferKind::ReportBatch1), chosen_, ctx_.dataFolder);
-    }
-    case TransferKind::EquationSet:
-        if (!ctx_.converter) {
-            invalid = true;
-            return {};
-        }
-        return ctx_.converter->BuildUpload(int(TransferKind::EquationSet), 0, chosen_, ctx_.dataFolder);
-    case TransferKind::Firmware: return ClearDirectory() ? PushRemoteName(type) : std::string();
-    default: break;
+        return ctx_.converter->BuildUpload(built, chosen_, ctx_.dataFolder);
     }
     const char* remote = PushRemoteName(type);
     if (!remote) return {};
     // The controller takes a new translation only once told on the link.
-    if (const DocumentType* document = DocumentTypeOfTransfer(int(type)); document && document->pushAnnounced) {
+    if (document && document->pushAnnounced) {
         const std::string failed = SendCommand("DC1", kUploadRefusedText);
         if (!failed.empty()) {
             ctx_.dialog.Message(failed);

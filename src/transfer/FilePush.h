@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "transfer/LocalFiles.h"
 #include "model/TransferKind.h"
+#include "transfer/LocalFiles.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {
@@ -18,7 +18,7 @@ class ConfigSession;
 
 struct PushOutcome {
     bool completed = false;
-    bool endDialog = true;  // false: kind 15 stays open for the next file
+    bool endDialog = true;  // false: a user file's dialog stays open for the next file
 };
 
 class FilePush {
@@ -27,7 +27,7 @@ public:
 
     // session: the configuration document whose link carries "DC1" and "UF"
     // (null when the request named none).
-    FilePush(TransferContext& ctx, int kind, std::string chosenPath, ConfigSession* session);
+    FilePush(TransferContext& ctx, TransferKind kind, std::string chosenPath, ConfigSession* session);
     // Opens a configuration file and runs its Push All; false when it could
     // not get online. Unset: the configuration cannot be pushed.
     std::function<bool(const std::string& path)> pushAll;
@@ -49,7 +49,7 @@ private:
     void FtpFailed();
 
     TransferContext& ctx_;
-    int kind_;
+    TransferKind kind_;
     std::string chosen_;
     ConfigSession* session_;
     FileRemover staged_;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
@@ -28,10 +30,6 @@ namespace {
 std::string LowerAscii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string InvalidFileText(const std::string& path) {
-    return path + " does not appear to be a valid Tarnwick data file... aborting.";
 }
 
 // Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
@@ -58,37 +56,83 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// A NULL reads as empty: "(null)" would be written back as a translation by
-// the next save. Bytes that are not UTF-8 are mended, never passed on.
+// NULL reads as empty. Bytes that are not UTF-8 are mended, never passed on.
 std::string ReadText(CSqlStatement& st, int column) {
     const std::string_view text = st.GetTextView(column);
     return IsUtf8(text) ? std::string(text) : ValidUtf8(text);
 }
 
-// The row's id when it is a whole number that names a prompt (1..65535).
-// Anything else would land on another prompt if cut to 16 bits; 0 is the
-// template's empty placeholder.
-bool ReadId(CSqlStatement& st, uint16_t& id) {
-    const int64_t value = st.GetInt64(0);
-    if (value < 1 || value > 65535 || st.GetDouble(0) != static_cast<double>(value)) return false;
-    id = static_cast<uint16_t>(value);
-    return true;
-}
-
 // Rows core_literals may have: one per prompt id that a 16-bit id can name.
 constexpr long long kMaxPromptRows = 65536;
 
-bool ReadEntries(CDbSQLite& db, std::vector<TranslationEntry>& entries) {
-    auto st = db.CreateStatement("SELECT * FROM core_literals");
-    if (st->ColumnCount() < 4) return false;
+// The ids of the template's prompts: a translation of any other id would be
+// dropped by the save, which writes into a copy of the template.
+std::optional<std::set<int64_t>> TemplatePromptIds(const std::string& templatePath) {
+    CDbSQLite db;
+    if (templatePath.empty() || !db.OpenReadOnly(templatePath)) return std::nullopt;
+    try {
+        std::set<int64_t> ids;
+        auto st = db.CreateStatement("SELECT core_literals_id FROM core_literals");
+        while (st->NextRow()) ids.insert(st->GetInt64(0));
+        return ids;
+    } catch (const SqlPrepareError&) {
+    } catch (const SqlStepError&) {
+    }
+    return std::nullopt;
+}
+
+// Reads the prompts by their names, in id order. A row whose id names no
+// prompt (not a whole number from 1 to 65535, a second row with an id met
+// before, an id the template lacks) is no entry, and when it holds a
+// translation that is noted: the save could not write it.
+// False when the file has no core_literals at all.
+bool ReadEntries(CDbSQLite& db, const std::optional<std::set<int64_t>>& templateIds,
+                 std::vector<TranslationEntry>& entries, LoadNotes& notes) {
+    RequireOrdinaryTable(db, "core_literals");
+    const std::set<std::string> names = ColumnNamesOf(db, "core_literals");
+    if (names.empty()) return false;
+    for (const char* column : {"core_literals_id", "english", "user"}) RequireColumn(names, "core_literals", column);
+    // The carried second column, where the file has it.
+    const bool source = names.count("lit_source") > 0;
+    const std::string select = std::string("SELECT core_literals_id, english, user, ") +
+                               (source ? "lit_source" : "''") + " FROM core_literals ORDER BY core_literals_id";
+    std::unique_ptr<CSqlStatement> st;
+    try {
+        // Rows with the same id in the order they were stored: the first is kept.
+        st = db.CreateStatement(select + ", rowid");
+    } catch (const SqlPrepareError&) {
+        // A table without rowid has a key: no two rows share an id.
+        st = db.CreateStatement(select);
+    }
     RowLimit limit("core_literals", kMaxPromptRows);
+    std::set<int64_t> seen;
+    int row = 0;
     while (st->NextRow()) {
         limit.Count();
+        ++row;
+        const int64_t id = st->GetInt64(0);
+        // 0 is the template's empty placeholder.
+        if (st->ColumnType(0) == ColumnKind::kInteger && id == 0) continue;
+        std::string why;
+        if (st->ColumnType(0) != ColumnKind::kInteger || id < 1 || id > 65535)
+            why = "it is no prompt number from 1 to 65535";
+        else if (!seen.insert(id).second)
+            why = "an earlier row has the same id";
+        else if (templateIds && !templateIds->count(id))
+            why = "the template has no prompt " + std::to_string(id);
+        if (!why.empty()) {
+            const std::string idText = st->IsNull(0) ? std::string("NULL") : ReadText(*st, 0);
+            const std::string user = ReadText(*st, 2);
+            if (!user.empty())
+                notes.Add(std::to_string(row), "core_literals row with id " + idText + " is not kept (" + why +
+                                                   "); its translation was '" + user + "'.");
+            continue;
+        }
         TranslationEntry entry;
-        if (!ReadId(*st, entry.id)) continue;
-        entry.source = ReadText(*st, 1);
-        entry.english = ReadText(*st, 2);
-        entry.user = ReadText(*st, 3);
+        entry.id = static_cast<uint16_t>(id);
+        entry.english = ReadText(*st, 1);
+        entry.user = ReadText(*st, 2);
+        entry.source = ReadText(*st, 3);
         entries.push_back(std::move(entry));
     }
     return true;
@@ -141,54 +185,44 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
         ShowMessage(InvalidFileText(path));
         return result;
     }
-    db.SetStepFailuresThrow(true);
-    int revision = 0;
+    std::vector<TranslationEntry> entries;
+    LoadNotes notes;
     try {
-        revision = ReadRevision(db);
-        // Both the load and the migration read every row of it.
-        RequireOrdinaryTable(db, "core_literals");
+        // A damaged page reads as fewer rows without an error: the prompts
+        // it holds would be lost at the next save.
+        RequireIntactFile(db);
+        const int revision = ReadRevision(db);
+        switch (ClassifyRevision(revision)) {
+        case RevisionAction::Refuse:
+            ShowPlainMessage(Formatted(
+                "This translation file was saved with a version of Ferrolyn older than %d.%d.%d and cannot be opened.",
+                0, 3, 0));
+            return result;
+        case RevisionAction::Migrate:
+            // The migration reads every row of it.
+            RequireOrdinaryTable(db, "core_literals");
+            db.Close();
+            if (MigrateTranslationFile(path, revision, services).migrated) result.migratedPath = path;
+            return result;
+        case RevisionAction::Load:
+            break;
+        }
+        if (!ReadEntries(db, TemplatePromptIds(services.templatePath), entries, notes)) {
+            ShowMessage(InvalidFileText(path));
+            return result;
+        }
     } catch (const SqlStepError& e) {
-        ShowMessage(path + " cannot be read: " + e.what());
+        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : path + " cannot be read: " + e.what());
         return result;
     } catch (const FileDataError& e) {
         ShowMessage(path + " cannot be opened: " + e.what());
         return result;
     } catch (const SqlPrepareError& e) {
-        if (e.code() == 26 /* SQLITE_NOTADB */) ShowMessage(InvalidFileText(path));
-        else ShowMessage(e.detail().empty() ? std::string(e.what()) : std::string(e.what()) + "\n" + e.detail());
+        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : e.FullText());
         return result;
     }
-    switch (ClassifyRevision(revision)) {
-    case RevisionAction::Refuse:
-        ShowPlainMessage(Formatted(
-            "This translation file was saved with a version of Ferrolyn older than %d.%d.%d and cannot be opened.", 0,
-            3, 0));
-        return result;
-    case RevisionAction::Migrate:
-        db.Close();
-        if (MigrateTranslationFile(path, revision, services).migrated) result.migratedPath = path;
-        return result;
-    case RevisionAction::Load:
-        break;
-    }
-    std::vector<TranslationEntry> entries;
-    try {
-        // A damaged table ends the open: part of the prompts would be lost
-        // at the next save.
-        if (!ReadEntries(db, entries)) {
-            ShowMessage(InvalidFileText(path));
-            return result;
-        }
-    } catch (const SqlPrepareError&) {
-        ShowMessage(InvalidFileText(path));
-        return result;
-    } catch (const SqlStepError&) {
-        ShowMessage(InvalidFileText(path));
-        return result;
-    } catch (const FileDataError& e) {
-        ShowMessage(path + " cannot be opened: " + e.what());
-        return result;
-    }
+    db.Close();
+    if (!notes.Empty()) ShowMessage(notes.Message(path));
     data.entries = std::move(entries);
     services.Status(0, "Translation Ready");
     result.loaded = true;
@@ -196,23 +230,23 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
 }
 
 bool SaveTranslationFile(const TranslationData& data, const std::string& path, const FileServices& services) {
-    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }, ShowStepFailure};
+    const SaveMessages shown{[](const std::string& text) { ShowMessage(text); }};
     return SaveIntoTemplateCopy("The translation", path, services, shown, [&](CDbSQLite& db, std::string& error) {
-        try {
-            auto update = db.CreateStatement("UPDATE core_literals SET user=?1 WHERE core_literals_id=?2");
-            for (const TranslationEntry& e : data.entries) {
-                update->Reset();
-                update->BindUnowned(1, e.user);
-                update->Bind(2, static_cast<int>(e.id));
-                if (services.Fails("statement") || !update->Execute()) {
-                    error = "The translation of prompt " + std::to_string(e.id) +
-                            " could not be written: " + db.LastErrorText();
-                    return false;
-                }
+        auto update = db.CreateStatement("UPDATE core_literals SET user=?1 WHERE core_literals_id=?2");
+        for (const TranslationEntry& e : data.entries) {
+            update->Reset();
+            update->BindUnowned(1, e.user);
+            update->Bind(2, static_cast<int>(e.id));
+            bool written = false;
+            try {
+                written = !services.Fails("statement") && update->Execute();
+            } catch (const SqlStepError&) {
             }
-        } catch (const SqlPrepareError& e) {
-            error = std::string(e.what()) + "\n" + e.detail();
-            return false;
+            if (!written) {
+                error = "The translation of prompt " + std::to_string(e.id) +
+                        " could not be written: " + db.LastErrorText();
+                return false;
+            }
         }
         return true;
     });
@@ -286,6 +320,9 @@ TranslationMigration MigrateTranslationFile(const std::string& path, int revisio
             throw MigrationError(temp.Error().empty() ? "Could not replace " + path : temp.Error());
         }
     } catch (const SqlPrepareError& e) {
+        temp.Discard();
+        return fail(e.FullText());
+    } catch (const SqlStepError& e) {
         temp.Discard();
         return fail(e.what());
     } catch (const MigrationError& e) {

@@ -61,10 +61,6 @@ EditFields MakeEditFields(const CParam& p, int slot, std::string title) {
     f.title = std::move(title);
     f.currentText = p.GetValue(slot);
     f.newText = p.FormatValue(slot);
-    if (f.currentText == "(null)") {
-        f.currentText.clear();
-        f.newText.clear();
-    }
     f.helpText = p.GetHelpText();
     f.rangeText = p.GetRangeText();
     f.level = p.GetSecurityLevel();

@@ -53,15 +53,13 @@ std::string LevelText(const CParam& p) {
     return SecurityLevelNames[static_cast<size_t>(p.GetSecurityLevel())];
 }
 
-std::string RowValueText(const CParam& p, int slot, bool keepNull) {
+std::string RowValueText(const CParam& p, int slot) {
     if (p.IsEnumerated()) {
         const std::string& text = p.GetValue(slot);
         if (p.ColumnName() == "add_stop_disable") return p.FormatEnumValue64(ParseLeadingUInt64(text));
         return p.FormatEnumValue(static_cast<uint32_t>(ParseLeadingInt32(text)));
     }
-    std::string value = p.FormatValue(slot);
-    if (!keepNull && value == "(null)") value.clear();
-    return value;
+    return p.FormatValue(slot);
 }
 
 ParamListRow MakeParamRow(CParam& p, int slot, bool showLevels, const std::string& table, const CodeSource& codes) {

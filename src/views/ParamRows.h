@@ -40,8 +40,8 @@ ParamListRow MakeParamRow(CParam& p, int slot, bool showLevels, const std::strin
 
 // The level text of a row: the level's name, empty for the date and clock.
 std::string LevelText(const CParam& p);
-// The value text of a row; keepNull shows a "(null)" slot as it is.
-std::string RowValueText(const CParam& p, int slot, bool keepNull = false);
+// The value text of a row.
+std::string RowValueText(const CParam& p, int slot);
 // Columns that only name an instance.
 bool IsLinkColumn(const std::string& column);
 

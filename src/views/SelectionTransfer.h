@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TreeSelection.h"
+#include "frame/TreeSelection.h"
 #include "views/TreeBranch.h"
 
 namespace ferrolyn {

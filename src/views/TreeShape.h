@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TreeSelection.h"
+#include "frame/TreeSelection.h"
 
 namespace ferrolyn {
 

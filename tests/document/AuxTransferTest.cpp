@@ -44,20 +44,20 @@ protected:
 };
 
 TEST_F(AuxTransferTest, PullAndPushHandTheRunnerOneRequest) {
-    ASSERT_TRUE(AuxPull(Transfer(), {1, "", true, false}));
-    ASSERT_TRUE(AuxPush(Transfer(), {1, "/tmp/newddb.tw4ddb", false, false}));
-    ASSERT_TRUE(AuxPush(Transfer(), {9, "/tmp/x.tw4lang", false, true}));
+    ASSERT_TRUE(AuxPull(Transfer(), {TransferKind::DriverDatabase, "", true, false}));
+    ASSERT_TRUE(AuxPush(Transfer(), {TransferKind::DriverDatabase, "/tmp/newddb.tw4ddb", false, false}));
+    ASSERT_TRUE(AuxPush(Transfer(), {TransferKind::Translation, "/tmp/x.tw4lang", false, true}));
     ASSERT_EQ(runner_.requests.size(), 3u);
     const TransferRequest& pull = runner_.requests[0];
-    EXPECT_EQ(pull.kind, 1);
-    EXPECT_EQ(pull.direction, 1);
+    EXPECT_EQ(pull.kind, TransferKind::DriverDatabase);
+    EXPECT_EQ(pull.direction, TransferDirection::Pull);
     EXPECT_EQ(pull.controllerAddress, "127.0.0.9");
     EXPECT_EQ(pull.localPath, "");
     EXPECT_FALSE(pull.doNotOpen);
     EXPECT_EQ(pull.session, nullptr);
     const TransferRequest& push = runner_.requests[1];
-    EXPECT_EQ(push.kind, 1);
-    EXPECT_EQ(push.direction, 0);
+    EXPECT_EQ(push.kind, TransferKind::DriverDatabase);
+    EXPECT_EQ(push.direction, TransferDirection::Push);
     EXPECT_EQ(push.localPath, "/tmp/newddb.tw4ddb");
     EXPECT_FALSE(push.doNotOpen);
     EXPECT_EQ(push.session, nullptr);  // no "DC1" for a driver database
@@ -68,27 +68,27 @@ TEST_F(AuxTransferTest, PullAndPushHandTheRunnerOneRequest) {
 
 TEST_F(AuxTransferTest, RefusalsSendNothing) {
     // A modified document is refused before any document is chosen.
-    EXPECT_FALSE(AuxPush(Transfer(), {1, "/tmp/a.tw4ddb", true, false}));
+    EXPECT_FALSE(AuxPush(Transfer(), {TransferKind::DriverDatabase, "/tmp/a.tw4ddb", true, false}));
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Please save file before attempting to push it to Tarnwick."});
     EXPECT_TRUE(doc_.ensureCalls.empty());
 
     messages_.Clear();
     doc_.online = false;
-    EXPECT_FALSE(AuxPull(Transfer(), {1, "", false, false}));
-    EXPECT_FALSE(AuxPush(Transfer(), {1, "/tmp/a.tw4ddb", false, false}));
+    EXPECT_FALSE(AuxPull(Transfer(), {TransferKind::DriverDatabase, "", false, false}));
+    EXPECT_FALSE(AuxPush(Transfer(), {TransferKind::DriverDatabase, "/tmp/a.tw4ddb", false, false}));
     EXPECT_EQ(messages_.Texts(),
               std::vector<std::string>(2, "Please connect site.tw4 to an Tarnwick, then try again."));
 
     // No document, a failed connect, busy: nothing and no message of its own.
     messages_.Clear();
     doc_.online = true;
-    EXPECT_FALSE(AuxPull(Transfer(false), {1, "", false, false}));
+    EXPECT_FALSE(AuxPull(Transfer(false), {TransferKind::DriverDatabase, "", false, false}));
     doc_.ensureResult = false;
-    EXPECT_FALSE(AuxPull(Transfer(), {1, "", false, false}));
+    EXPECT_FALSE(AuxPull(Transfer(), {TransferKind::DriverDatabase, "", false, false}));
     AuxTransfer busy = Transfer();
     busy.busy = true;
-    EXPECT_FALSE(AuxPull(busy, {1, "", false, false}));
-    EXPECT_FALSE(AuxPush(busy, {1, "/tmp/a", true, false}));
+    EXPECT_FALSE(AuxPull(busy, {TransferKind::DriverDatabase, "", false, false}));
+    EXPECT_FALSE(AuxPush(busy, {TransferKind::DriverDatabase, "/tmp/a", true, false}));
     EXPECT_TRUE(messages_.Requests().empty());
     EXPECT_TRUE(runner_.requests.empty());
 }

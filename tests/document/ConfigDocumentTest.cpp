@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ConfigDocument.h"
-#include "shell/TransferRunner.h"
+#include "frame/TransferRunner.h"
 
 namespace ferrolyn {
 namespace {
@@ -88,8 +88,8 @@ TEST(ConfigDocumentTest, ArmTypeLayouts) {
 
 TEST(ConfigDocumentTest, TransferRequestDefaults) {
     TransferRequest request;
-    EXPECT_EQ(request.kind, 0);
-    EXPECT_EQ(request.direction, 0);
+    EXPECT_EQ(request.kind, TransferKind::Firmware);
+    EXPECT_EQ(request.direction, TransferDirection::Push);
     EXPECT_TRUE(request.controllerAddress.empty());
     EXPECT_TRUE(request.localPath.empty());
     EXPECT_TRUE(request.doNotOpen);

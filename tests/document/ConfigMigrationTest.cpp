@@ -265,7 +265,26 @@ TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {
     messages_.Clear();
     EXPECT_TRUE(Open(old).migratedPath.empty());
     EXPECT_EQ(messages_.Texts().back().rfind("An unexpected error occured.", 0), 0u);
+    // SQLite's reason names what is missing.
+    EXPECT_TRUE(messages_.Texts().back().ends_with("\nno such column: ticket_header_1")) << messages_.Texts().back();
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"north.tw4"});
+}
+
+TEST_F(ConfigMigrationTest, ValuesMoveAsTheyAreStored) {
+    // A text where a number belongs and an infinite number in an integer
+    // column: converted, they would arrive as 0.0 and the largest integer.
+    const std::string old = OldFile("odd.tw4");
+    ExecSql(old,
+            "UPDATE system_config SET gmt_offset = 'abc';"
+            "UPDATE bay_config SET bay_perm_1_type = 9e999 WHERE bay_config_id = 1;"
+            "UPDATE bay_config SET bay_perm_1_type = -9e999 WHERE bay_config_id = 2;");
+    const OpenResult result = Open(old);
+    ASSERT_FALSE(result.migratedPath.empty()) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_EQ(QueryOne(result.migratedPath, "SELECT quote(gmt_offset) FROM system_config"), "'abc'");
+    EXPECT_EQ(QueryColumn(result.migratedPath, "SELECT quote(bay_perm_1_type) FROM bay_config ORDER BY bay_config_id"),
+              (std::vector<std::string>{"Inf", "-Inf"}));
+    EXPECT_EQ(QueryOne(result.migratedPath, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 7"),
+              "'Seven'");
 }
 
 TEST_F(ConfigMigrationTest, AnOldFileThatNeverEndsOrAsksTooMuchIsRefusedAtOnce) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 
 #include "DocumentTestSupport.h"
 #include "document/ConfigDocument.h"
@@ -116,6 +117,14 @@ TEST(DamagedFileTest, EachOpenFailsWithOneMessageSayingWhy) {
         {"STX in a value", sql("UPDATE arm_config SET arm_display_name='A' || char(2) || 'B' WHERE arm_config_id=2"),
          "arm_config arm_display_name in row 2 holds a control character"},
         {"a missing table", sql("DROP TABLE arm_config"), "no such table: arm_config"},
+        // The library would take it for an empty database without tables.
+        {"zero bytes",
+         [&folder](const std::string& name) {
+             const std::string path = folder.File(name);
+             std::ofstream(path, std::ios::binary).flush();
+             return path;
+         },
+         " does not appear to be a valid Tarnwick data file... aborting."},
         {"a directory",
          [&folder](const std::string& name) {
              const std::string path = folder.File(name);

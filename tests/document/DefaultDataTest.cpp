@@ -55,7 +55,7 @@ TEST(DefaultDataTest, ADictionaryThatCannotBeReadIsShownInAPlainBoxWhereverItIsB
         }
         ASSERT_EQ(messages.Requests().size(), 1u) << aside;
         EXPECT_EQ(messages.Requests()[0].text,
-                  "Failed to create statement object - error 1 returned from sqlite3_prepare().");
+                  "Failed to create statement object - error 1 returned from sqlite3_prepare().\nno such table: core_columns");
         EXPECT_TRUE(messages.Requests()[0].plain);
     }
 }

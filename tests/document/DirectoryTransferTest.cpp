@@ -168,10 +168,10 @@ TEST_F(PushPullTest, SkipsReadOnlyHiddenAndEmptyValues) {
     ASSERT_EQ(PushDirectory(*host_, *layout, &progress_), 1);
     EXPECT_TRUE(Matching("arm1_config").empty());
     EXPECT_EQ(Matching("arm2_config"), (std::vector<SentCommand>{{11, "XW load_arm_layout arm2_config 4"}}));
-    // A text column that the file left as "(null)" sends no value.
+    // A text column that the file left NULL reads empty and sends no value.
     host_->sent.clear();
     auto tag = Find(*doc_, TableRow("user_alarm_config", -1), "user_alarm_msg");
-    tag.param->SetValue("(null)", 0);
+    tag.param->SetValue("", 0);
     ASSERT_EQ(DownloadDataValues(*host_, *tag.subdirectory, &progress_), 1);
     EXPECT_EQ(Matching("user_alarm_msg"), (std::vector<SentCommand>{{11, "XW user_alarm_config user_alarm_msg 01 3"}}));
 

@@ -8,6 +8,7 @@
 
 #include "DocumentTestSupport.h"
 #include "driverdb/DriverDbFile.h"
+#include "model/FileBounds.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -102,13 +103,14 @@ TEST_F(DriverDbFileTest, HostileFilesReadAsDecided) {
     EXPECT_EQ(cards[0], (CardRecord{"", "", "0000", "", "", ""}));
     EXPECT_EQ(cards[1], (CardRecord{"A\xef\xbf\xbd" "B", "12", "0007", "1.5", "", "z"}));
 
+    // Columns are read by name: a table that lacks one is refused by name.
     const std::string three = folder_.File("three.tw4ddb");
     ExecSql(three, "CREATE TABLE card_reader (id_number, hid_num, pin); INSERT INTO card_reader VALUES ('A', 1, 2);");
-    EXPECT_EQ(Load(three), (std::vector<CardRecord>{{"A", "1", "0002", "", "", ""}}));
+    EXPECT_EQ(LoadError(three), three + " cannot be opened: table card_reader has no column field_1.");
 
     const std::string nine = folder_.File("nine.tw4ddb");
     ExecSql(nine, "CREATE TABLE card_reader (a,b,c,d,e,f,g,h,i); INSERT INTO card_reader VALUES (1,2,3,4,5,6,7,8,9);");
-    EXPECT_EQ(Load(nine), (std::vector<CardRecord>{{"1", "2", "0003", "4", "5", "6"}}));
+    EXPECT_EQ(LoadError(nine), nine + " cannot be opened: table card_reader has no column id_number.");
 
     const std::string invalid = " does not appear to be a valid Tarnwick data file... aborting.";
     const std::string text = folder_.File("text.tw4ddb");
@@ -119,6 +121,73 @@ TEST_F(DriverDbFileTest, HostileFilesReadAsDecided) {
     EXPECT_EQ(LoadError(other), other + invalid);
     EXPECT_EQ(LoadError(folder_.File("none.tw4ddb")), folder_.File("none.tw4ddb") + " not found.");
     EXPECT_EQ(LoadError(folder_.Path()), folder_.Path() + " not found.");
+}
+
+TEST_F(DriverDbFileTest, ColumnsAreReadByNameWhateverTheirPlaceAndCardsInStoredOrder) {
+    // Another column order, an extra first column, a key that sorts the
+    // rows otherwise than they were stored: every field lands in its own.
+    const std::string path = folder_.File("shuffled.tw4ddb");
+    ExecSql(path,
+            "CREATE TABLE card_reader (extra TEXT, field_3 TEXT, pin INTEGER, field_1 TEXT, hid_num INTEGER, "
+            "id_number TEXT PRIMARY KEY, field_2 TEXT);"
+            "INSERT INTO card_reader VALUES ('x', 'f3', 12, 'f1', 7, 'ZZ', 'f2');"
+            "INSERT INTO card_reader VALUES ('y', 'g3', 3456, 'g1', 8, 'AA', 'g2');");
+    EXPECT_EQ(Load(path), (std::vector<CardRecord>{{"ZZ", "7", "0012", "f1", "f2", "f3"},
+                                                   {"AA", "8", "3456", "g1", "g2", "g3"}}));
+}
+
+TEST_F(DriverDbFileTest, APinThatIsNoRunOfDigitsIsKeptAndNoted) {
+    struct Case {
+        const char* stored;  // SQL value of pin
+        const char* read;    // the PIN the card holds
+        const char* kept;    // quote(pin) after a save of the card
+        bool noted;
+    };
+    const Case cases[] = {
+        {"7", "0007", "7", false},
+        {"'12'", "0012", "12", false},
+        {"123456", "123456", "123456", false},
+        {"9e999", "Inf", "Inf", true},
+        {"-9e999", "-Inf", "-Inf", true},
+        {"-5", "-5", "-5", true},
+        {"12345678901234567890", "1.2345678901234567e+19", "1.23456789012345671677e+19", true},
+        {"'12a'", "12a", "'12a'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string path = folder_.File("pin.tw4ddb");
+        std::filesystem::remove(path);
+        ExecSql(path, std::string("CREATE TABLE card_reader (id_number TEXT, hid_num INTEGER, pin INTEGER, "
+                                  "field_1 TEXT, field_2 TEXT, field_3 TEXT);"
+                                  "INSERT INTO card_reader VALUES ('C1', 1, ") +
+                          c.stored + ", '', '', '');");
+        std::vector<CardRecord> cards;
+        std::string error;
+        LoadNotes notes;
+        ASSERT_TRUE(LoadDriverDb(path, cards, error, &notes)) << error;
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0].pin, c.read);
+        ASSERT_EQ(notes.Lines().size(), c.noted ? 1u : 0u);
+        if (c.noted) {
+            EXPECT_EQ(notes.Lines()[0], std::string("card_reader row 1 (card C1): the PIN ") + c.read +
+                                            " is not a number of decimal digits; it is kept as it is.");
+        }
+        const std::string saved = folder_.File("saved.tw4ddb");
+        ASSERT_TRUE(Save(cards, saved));
+        EXPECT_EQ(Query(saved, "SELECT quote(pin) FROM card_reader"), c.kept);
+    }
+}
+
+TEST_F(DriverDbFileTest, ADamagedPageRefusesTheFileInsteadOfLosingCards) {
+    const std::string path = folder_.File("cards.tw4ddb");
+    ASSERT_TRUE(Save({{"01", "1", "0001", "a", "", ""}, {"02", "2", "0002", "b", "", ""},
+                      {"03", "3", "0003", "c", "", ""}},
+                     path));
+    // The page then lists one card of three, as a torn write can leave it.
+    test::PatchCellCount(path, "card_reader", 1);
+    EXPECT_EQ(Query(path, "SELECT count(*) FROM card_reader"), "1") << "SQLite alone reads one card";
+    const std::string error = LoadError(path);
+    EXPECT_EQ(error.rfind(path + " cannot be read: database disk image is malformed: ", 0), 0u) << error;
 }
 
 TEST_F(DriverDbFileTest, TablesThatNeverEndOrHoldTooMuchAreRefusedByName) {

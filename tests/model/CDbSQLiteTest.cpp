@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/CDbSQLite.h"
 #include "model/Transaction.h"
@@ -32,7 +34,7 @@ protected:
         std::remove(path_.c_str());
     }
     std::string path_;
-    CDbSQLite db_{ShowStepFailure};
+    CDbSQLite db_;
     RecordingMessageBackend rec_;
     ScopedMessageBackend scope_{&rec_};
 };
@@ -53,6 +55,50 @@ TEST_F(DbTest, PrepareFailureThrowsTheFixedTextWithTheResultCode) {
     EXPECT_TRUE(rec_.Requests().empty());
 }
 
+TEST_F(DbTest, DoubleQuotedTextIsANameOnEveryConnection) {
+    // A name that matches no column must not become a text of that name.
+    struct Case {
+        const char* sql;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"SELECT \"missing\" FROM t", "no such column: missing"},
+        {"SELECT name FROM t WHERE name = \"name2\"", "no such column: name2"},
+        {"INSERT INTO t (name) VALUES (\"text\")", "no such column: text"},
+        {"UPDATE t SET name = \"value2\"", "no such column: value2"},
+    };
+    CDbSQLite readOnly;
+    ASSERT_TRUE(readOnly.OpenReadOnly(path_));
+    for (CDbSQLite* db : {&db_, &readOnly}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            try {
+                db->CreateStatement(c.sql);
+                ADD_FAILURE() << "prepared";
+            } catch (const SqlPrepareError& e) {
+                EXPECT_EQ(e.detail(), c.detail);
+                EXPECT_EQ(e.FullText(), std::string(e.what()) + "\n" + c.detail);
+            }
+        }
+    }
+    // In a schema too: a CHECK or an index on a name that is no column.
+    for (const Case& c : {Case{"CREATE TABLE u (a TEXT CHECK (a != \"x\"))", "no such column: x"},
+                          Case{"CREATE INDEX i ON t (\"nothing\")", "no such column: nothing"}}) {
+        SCOPED_TRACE(c.sql);
+        try {
+            db_.Execute(c.sql);
+            ADD_FAILURE() << "ran";
+        } catch (const SqlPrepareError& e) {
+            EXPECT_EQ(e.detail(), c.detail);
+        }
+    }
+    // A name that does match still reads its column.
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    auto st = db_.CreateStatement("SELECT \"name\" FROM t");
+    ASSERT_TRUE(st->NextRow());
+    EXPECT_EQ(st->GetText(0), "a");
+}
+
 TEST_F(DbTest, ExecuteOfASelectIsTrueOnlyWhenItFindsNothing) {
     EXPECT_TRUE(db_.Execute("SELECT * FROM t"));
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
@@ -60,12 +106,16 @@ TEST_F(DbTest, ExecuteOfASelectIsTrueOnlyWhenItFindsNothing) {
     EXPECT_TRUE(rec_.Requests().empty());
 }
 
-TEST_F(DbTest, TextReadsNullAsTheWordAndKeepsApostrophes) {
+TEST_F(DbTest, NullReadsAsNullAndTextsKeepApostrophes) {
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, NULL, NULL)"));
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (2, 'it''s', 2.25)"));
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (3, '(null)', NULL)"));
     auto st = db_.CreateStatement("SELECT id, name, value FROM t ORDER BY id");
     ASSERT_TRUE(st->NextRow());
-    EXPECT_EQ(st->GetText(1), "(null)");
+    EXPECT_TRUE(st->IsNull(1));
+    EXPECT_EQ(st->GetOptionalText(1), std::nullopt);
+    EXPECT_EQ(st->GetText(1), "") << "no made-up text for NULL";
+    EXPECT_EQ(st->ColumnType(1), ColumnKind::kNull);
     EXPECT_EQ(st->GetInt(2), 0);
     ASSERT_TRUE(st->NextRow());
     EXPECT_EQ(st->GetText(1), "it's");
@@ -73,7 +123,36 @@ TEST_F(DbTest, TextReadsNullAsTheWordAndKeepsApostrophes) {
     const std::string& first = st->GetText(0);
     const std::string& second = st->GetText(1);
     EXPECT_EQ(&first, &second) << "texts share the statement's buffer";
+    // A text that reads like the word is a text, not a NULL.
+    ASSERT_TRUE(st->NextRow());
+    EXPECT_FALSE(st->IsNull(1));
+    EXPECT_EQ(st->GetOptionalText(1), std::optional<std::string>("(null)"));
     EXPECT_FALSE(st->NextRow());
+}
+
+TEST_F(DbTest, BindValueOfCopiesTheStoredValueWithoutConversion) {
+    ASSERT_TRUE(db_.Execute("CREATE TABLE src (v)"));
+    ASSERT_TRUE(db_.Execute("INSERT INTO src VALUES ('abc'), (9e999), (-9e999), (12), (2.5), (NULL), (x'00ff')"));
+    ASSERT_TRUE(db_.Execute("CREATE TABLE dst (k INTEGER, r REAL, i INTEGER)"));
+    auto read = db_.CreateStatement("SELECT v FROM src ORDER BY rowid");
+    auto write = db_.CreateStatement("INSERT INTO dst VALUES (?1, ?2, ?2)");
+    for (int k = 1; read->NextRow(); ++k) {
+        write->Reset();
+        write->Bind(1, k);
+        ASSERT_TRUE(write->BindValueOf(2, *read, 0));
+        ASSERT_TRUE(write->Execute());
+    }
+    EXPECT_FALSE(write->BindValueOf(2, *read, 5)) << "no such column";
+    // A text stays a text in a REAL or INTEGER column, an infinity stays
+    // infinite in an INTEGER one.
+    auto check = db_.CreateStatement("SELECT quote(r), quote(i) FROM dst ORDER BY k");
+    const char* want[][2] = {{"'abc'", "'abc'"}, {"Inf", "Inf"}, {"-Inf", "-Inf"}, {"12.0", "12"},
+                             {"2.5", "2.5"},     {"NULL", "NULL"}, {"X'00FF'", "X'00FF'"}};
+    for (const auto& w : want) {
+        ASSERT_TRUE(check->NextRow());
+        EXPECT_EQ(check->GetText(0), w[0]);
+        EXPECT_EQ(check->GetText(1), w[1]);
+    }
 }
 
 TEST_F(DbTest, BoundTextRoundTripsQuotesAndColumnNames) {
@@ -98,24 +177,28 @@ TEST_F(DbTest, BoundTextRoundTripsQuotesAndColumnNames) {
     }
 }
 
-TEST_F(DbTest, LockedDatabaseFailsAtOnceWithOneBusyBox) {
+TEST_F(DbTest, AFailedStepThrowsItsReasonAndShowsNothing) {
+    // A locked database fails at once; the caller decides what is told.
     CDbSQLite other;
     ASSERT_TRUE(other.Open(path_));
     ASSERT_TRUE(other.Begin());
     ASSERT_TRUE(other.Execute("INSERT INTO t VALUES (9, 'x', 0)"));
-    EXPECT_FALSE(db_.Execute("INSERT INTO t VALUES (10, 'y', 0)"));
-    ASSERT_EQ(rec_.Requests().size(), 1u);
-    EXPECT_EQ(rec_.Requests()[0].text, "SQLITE_BUSY");
-    EXPECT_EQ(rec_.Requests()[0].caption, "CSqlStatement::Execute");
-    EXPECT_TRUE(rec_.Requests()[0].plain);
-    // A connection given nowhere to report fails quietly, with the code kept.
-    CDbSQLite quiet;
-    ASSERT_TRUE(quiet.Open(path_));
-    auto insert = quiet.CreateStatement("INSERT INTO t VALUES (11, 'z', 0)");
-    EXPECT_FALSE(insert->Execute());
-    EXPECT_EQ(insert->LastStepCode(), SQLITE_BUSY);
-    EXPECT_EQ(rec_.Requests().size(), 1u);
+    try {
+        db_.Execute("INSERT INTO t VALUES (10, 'y', 0)");
+        ADD_FAILURE() << "no throw";
+    } catch (const SqlStepError& e) {
+        EXPECT_EQ(e.code() & 0xFF, SQLITE_BUSY);
+        EXPECT_STREQ(e.what(), "database is locked");
+    }
+    auto insert = db_.CreateStatement("INSERT INTO t VALUES (11, 'z', 0)");
+    EXPECT_THROW(insert->Execute(), SqlStepError);
+    EXPECT_EQ(insert->LastStepCode() & 0xFF, SQLITE_BUSY);
+    auto read = db_.CreateStatement("SELECT abs(-9223372036854775808)");
+    EXPECT_THROW(read->NextRow(), SqlStepError);
     EXPECT_TRUE(other.Rollback());
+    // The statement can run again once the lock is gone.
+    EXPECT_TRUE(insert->Execute());
+    EXPECT_TRUE(rec_.Requests().empty());
 }
 
 TEST_F(DbTest, FailedStepInsideATransactionCanBeRolledBack) {
@@ -123,7 +206,7 @@ TEST_F(DbTest, FailedStepInsideATransactionCanBeRolledBack) {
     ASSERT_TRUE(db_.Begin());
     EXPECT_TRUE(db_.InTransaction());
     ASSERT_TRUE(db_.Execute("INSERT INTO u VALUES (1)"));
-    EXPECT_FALSE(db_.Execute("INSERT INTO u VALUES (1)")) << "constraint failure is reported";
+    EXPECT_THROW(db_.Execute("INSERT INTO u VALUES (1)"), SqlStepError) << "constraint failure is reported";
     EXPECT_TRUE(db_.Rollback());
     EXPECT_FALSE(db_.InTransaction());
     auto st = db_.CreateStatement("SELECT count(*) FROM u");
@@ -171,9 +254,13 @@ TEST_F(DbTest, CloseFinalisesStatementsThatAreStillOpen) {
     db_.Close();
     EXPECT_FALSE(db_.IsOpen());
     EXPECT_TRUE(st->IsFinalized());
-    EXPECT_FALSE(st->NextRow());
-    ASSERT_EQ(rec_.Requests().size(), 1u);
-    EXPECT_EQ(rec_.Requests()[0].text, "CSqlStatement::NextRow SQLITE_MISUSE");
+    try {
+        st->NextRow();
+        ADD_FAILURE() << "no throw";
+    } catch (const SqlStepError& e) {
+        EXPECT_EQ(e.code(), SQLITE_MISUSE);
+    }
+    EXPECT_TRUE(rec_.Requests().empty());
     // The file was really released: it can be removed and reopened.
     EXPECT_TRUE(db_.Open(path_));
 }
@@ -188,4 +275,63 @@ TEST_F(DbTest, OnlyARegularFileIsOpenedAndAFifoIsNotWaitedOn) {
     std::remove(fifo.c_str());
     EXPECT_FALSE(other.OpenReadOnly(path_ + ".missing"));
     EXPECT_TRUE(other.OpenReadOnly(path_));
+}
+
+TEST_F(DbTest, ReadOnlyOpenTakesOnlyADatabaseAndLeavesNothingBesideIt) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    db_.Close();
+    auto files = [this] {
+        std::vector<std::string> found;
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            if (::access((path_ + side).c_str(), F_OK) == 0) found.push_back(side);
+        return found;
+    };
+    auto readName = [](CDbSQLite& db) {
+        auto st = db.CreateStatement("SELECT name FROM t WHERE id = 1");
+        return st->NextRow() ? st->GetText(0) : std::string("(no row)");
+    };
+    // An empty file or one of other bytes is no database: the library would
+    // take it as an empty one.
+    for (const std::string& bytes : {std::string(), std::string("just text\n"), std::string(4096, '\0')}) {
+        const std::string other = path_ + ".other";
+        std::FILE* f = std::fopen(other.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        CDbSQLite db;
+        EXPECT_FALSE(db.OpenReadOnly(other)) << bytes.size();
+        std::remove(other.c_str());
+    }
+
+    // A file in WAL mode, read and closed: the folder is as it was.
+    {
+        CDbSQLite writer;
+        ASSERT_TRUE(writer.Open(path_));
+        auto mode = writer.CreateStatement("PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(mode->NextRow());
+        ASSERT_EQ(mode->GetText(0), "wal");
+    }
+    ASSERT_TRUE(files().empty());
+    {
+        CDbSQLite reader;
+        ASSERT_TRUE(reader.OpenReadOnly(path_));
+        EXPECT_EQ(readName(reader), "a");
+        EXPECT_TRUE(reader.CreateStatement("SELECT count(*) FROM t")->NextRow());
+    }
+    EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
+
+    // With a writer that holds changes in its log, the reader sees them and
+    // leaves the writer's side files alone.
+    CDbSQLite writer;
+    ASSERT_TRUE(writer.Open(path_));
+    ASSERT_TRUE(writer.Execute("UPDATE t SET name = 'b' WHERE id = 1"));
+    ASSERT_EQ(files(), (std::vector<std::string>{"-wal", "-shm"}));
+    {
+        CDbSQLite reader;
+        ASSERT_TRUE(reader.OpenReadOnly(path_));
+        EXPECT_EQ(readName(reader), "b");
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"-wal", "-shm"}));
+    writer.Close();
+    EXPECT_TRUE(files().empty());
 }

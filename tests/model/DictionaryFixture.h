@@ -113,9 +113,9 @@ INSERT INTO arm_meter_data VALUES (2, 1, 2, NULL);
 CREATE INDEX arm_meter_k ON arm_meter_data (k_factor);
 CREATE TABLE batch_data (batch_data_id INTEGER, recipe_no INTEGER, batch_size INTEGER);
 CREATE TABLE prove_run (prove_run_id INTEGER, arm_no INTEGER);
-CREATE TABLE injector_config (inj_type, inj_recipe, inj_label);
-INSERT INTO injector_config VALUES (1, 2, 'a');
-INSERT INTO injector_config VALUES (3, 4, 'b');
+CREATE TABLE injector_config (injector_config_id INTEGER PRIMARY KEY, inj_type, inj_recipe, inj_label);
+INSERT INTO injector_config VALUES (1, 1, 2, 'a');
+INSERT INTO injector_config VALUES (2, 3, 4, 'b');
 CREATE TABLE batch_product_data (batch_product_data_id INTEGER, arm_no INTEGER, prd_no INTEGER, batch_size INTEGER);
 )SQL";
 

@@ -220,9 +220,9 @@ TEST_F(FixtureDictionary, ColumnDictionary) {
 
 // Each case is one row of a loader query, built from literals.
 TEST_F(FixtureDictionary, LoaderPromptsDropsAndTypes) {
-    ASSERT_TRUE(db->Execute("CREATE TABLE alarm_config (bayB_excess_arms, high_flow)"));
-    ASSERT_TRUE(db->Execute("CREATE TABLE split_arch (board_2_address, board_count, host_ip)"));
-    ASSERT_TRUE(db->Execute("INSERT INTO split_arch VALUES (0, 2, '10.0.0.5')"));
+    ASSERT_TRUE(db->Execute("CREATE TABLE alarm_config (alarm_config_id INTEGER, bayB_excess_arms, high_flow)"));
+    ASSERT_TRUE(db->Execute("CREATE TABLE split_arch (split_arch_id INTEGER, board_2_address, board_count, host_ip)"));
+    ASSERT_TRUE(db->Execute("INSERT INTO split_arch VALUES (1, 0, 2, '10.0.0.5')"));
     const struct {
         const char* english;
         int description;
@@ -276,7 +276,7 @@ TEST_F(FixtureDictionary, LoaderPromptsDropsAndTypes) {
 
     ParamList injectors = LoadParameters(
         *db, dict,
-        "SELECT 1, 2, 'Inj', 0, 14, 0, 0, 0, 0, 9, 0, 'TEXT', 'inj_type', 'injector_config', 1, 40, 1, '', '(null)'",
+        "SELECT 1, 2, 'Inj', 0, 14, 0, 0, 0, 0, 9, 0, 'TEXT', 'inj_type', 'injector_config', 1, 40, 1, '', NULL",
         nullptr);
     ASSERT_EQ(injectors.Count(), 1);
     EXPECT_EQ(injectors.First()->GetValue(0), "1");  // rows beyond the slots are left out
@@ -313,7 +313,7 @@ TEST(DictionaryTest, MissingDictionaryTablesThrowAndShowAtStartUp) {
     RecordingMessageBackend recorder;
     ScopedMessageBackend scope(&recorder);
     EXPECT_EQ(BuildStartupDictionary(dict, db),
-              "Failed to create statement object - error 1 returned from sqlite3_prepare().");
+              "Failed to create statement object - error 1 returned from sqlite3_prepare().\nno such table: core_columns");
     EXPECT_TRUE(recorder.Requests().empty());
     // The column dictionary loaders answer "none" rather than throwing.
     EXPECT_FALSE(LoadTables(db).has_value());

@@ -46,12 +46,12 @@ TEST(DocumentTypes, EachTypeNamesItsTemplatesAndFormats) {
 }
 
 TEST(DocumentTypes, PullsAndPushesFindTheirType) {
-    for (int slot = 0; slot < 5; ++slot)
-        EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::ReportBatch1) + slot), &DocumentTypeOf(DocumentKind::Report));
-    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Report)), &DocumentTypeOf(DocumentKind::Report));
-    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Translation)), &DocumentTypeOf(DocumentKind::Translation));
-    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::EventLog)), nullptr);
-    EXPECT_EQ(DocumentTypeOfTransfer(int(TransferKind::Configuration)), nullptr);
+    for (TransferKind slot : kReportSlotKinds)
+        EXPECT_EQ(DocumentTypeOfTransfer(slot), &DocumentTypeOf(DocumentKind::Report));
+    EXPECT_EQ(DocumentTypeOfTransfer(TransferKind::Report), &DocumentTypeOf(DocumentKind::Report));
+    EXPECT_EQ(DocumentTypeOfTransfer(TransferKind::Translation), &DocumentTypeOf(DocumentKind::Translation));
+    EXPECT_EQ(DocumentTypeOfTransfer(TransferKind::EventLog), nullptr);
+    EXPECT_EQ(DocumentTypeOfTransfer(TransferKind::Configuration), nullptr);
     // The push of a file goes by its extension, in any letter case; an older
     // file is not pushed as one of the current format.
     EXPECT_EQ(DocumentTypeOfFile("/a/site.TW4DDB"), &DocumentTypeOf(DocumentKind::DriverDatabase));
@@ -165,8 +165,8 @@ TEST(DocumentTypes, EachTransferKindsFilesInTheChooser) {
         {TransferKind::UserFile, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TransferFileFilter(int(c.kind)), c.filter) << int(c.kind);
-        EXPECT_EQ(TransferFileExtension(int(c.kind)), c.extension) << int(c.kind);
+        EXPECT_EQ(TransferFileFilter(c.kind), c.filter) << c.filter;
+        EXPECT_EQ(TransferFileExtension(c.kind), c.extension) << c.filter;
     }
 }
 

@@ -16,15 +16,9 @@ using namespace ferrolyn;
 
 namespace {
 
-std::vector<std::string> g_stepFailures;
-
 std::string MakeFolder() {
     std::string tmpl = "/tmp/ferrolyn-template-save-XXXXXX";
     return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
-
-void RecordStepFailure(const std::string& text, const std::string& caption) {
-    g_stepFailures.push_back(caption + ": " + text);
 }
 
 struct SaveBench {
@@ -33,7 +27,7 @@ struct SaveBench {
     FileServices services;
     std::vector<std::string> shown;
     std::vector<std::pair<int, std::string>> panes;
-    SaveMessages messages{[this](const std::string& text) { shown.push_back(text); }, RecordStepFailure};
+    SaveMessages messages{[this](const std::string& text) { shown.push_back(text); }};
     RecordingMessageBackend global;
     ScopedMessageBackend scope{&global};
 
@@ -45,7 +39,6 @@ struct SaveBench {
         db.Execute("INSERT INTO t VALUES (1)");
         db.Close();
         services.setStatus = [this](int pane, const std::string& text) { panes.emplace_back(pane, text); };
-        g_stepFailures.clear();
     }
     ~SaveBench() {
         std::error_code ec;
@@ -61,22 +54,18 @@ TEST(TemplateSave, FailuresGoToTheCallersMessagesOnly) {
         const char* failStep;
         TemplateWriter write;
         std::string reason;
-        bool stepFailure;
     };
     const TemplateWriter writes = [](CDbSQLite&, std::string&) { return true; };
     const std::vector<Case> cases = {
-        {"copy", "copy", writes, "Could not create a file in ", false},
-        {"writer", "", [](CDbSQLite&, std::string& error) { error = "No room."; return false; }, "No room.", false},
-        // A failed statement is told through the step report, then the save fails.
-        {"step", "",
-         [](CDbSQLite& db, std::string& error) {
-             if (db.Execute("SELECT abs(-9223372036854775808)")) return true;
-             error = "Duplicate.";
-             return false;
-         },
-         "Duplicate.", true},
-        {"commit", "commit", writes, "Could not commit the update: ", false},
-        {"rename", "rename", writes, "Could not replace ", false},
+        {"copy", "copy", writes, "Could not create a file in "},
+        {"writer", "", [](CDbSQLite&, std::string& error) { error = "No room."; return false; }, "No room."},
+        // A statement that fails gives the save SQLite's reason.
+        {"step", "", [](CDbSQLite& db, std::string&) { return db.Execute("SELECT abs(-9223372036854775808)"); },
+         "integer overflow"},
+        {"prepare", "", [](CDbSQLite& db, std::string&) { return db.Execute("UPDATE t SET \"nothing\" = 1"); },
+         "Failed to create statement object - error 1 returned from sqlite3_prepare().\nno such column: nothing"},
+        {"commit", "commit", writes, "Could not commit the update: "},
+        {"rename", "rename", writes, "Could not replace "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +76,6 @@ TEST(TemplateSave, FailuresGoToTheCallersMessagesOnly) {
         ASSERT_EQ(b.shown.size(), 1u);
         EXPECT_EQ(b.shown[0].rfind("The thing was not saved to " + b.path + ".\n\n" + c.reason, 0), 0u) << b.shown[0];
         EXPECT_TRUE(b.shown[0].ends_with("\n\nThe file on disk has not been changed.")) << b.shown[0];
-        EXPECT_EQ(g_stepFailures.size(), c.stepFailure ? 1u : 0u);
         EXPECT_FALSE(std::filesystem::exists(b.path));
         ASSERT_FALSE(b.panes.empty());
         EXPECT_EQ(b.panes.back(), (std::pair<int, std::string>{0, "Ferrolyn Ready"}));

@@ -35,14 +35,14 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     ReportLayout layout = test::DailyWithData(dict);
     const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;
     WriteBytes(folder + "TRANRPT1.CFG", controller);
-    ASSERT_TRUE(converter.SavePulled(int(TransferKind::Report), 1, folder + "TRANRPT1.CFG", folder + "pulled.tw4rep"));
+    ASSERT_TRUE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "pulled.tw4rep"));
     ReportFileLayout saved = OpenReportFile(folder + "pulled.tw4rep", dict);
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(saved.layout->Title(), "pulled");
     EXPECT_EQ(saved.layout->ItemCount(), 4u);
 
     // Pushing the saved report rebuilds the same controller bytes.
-    EXPECT_EQ(converter.BuildUpload(int(TransferKind::ReportBatch2), 2, folder + "pulled.tw4rep", folder),
+    EXPECT_EQ(converter.BuildUpload(TransferKind::ReportBatch2, folder + "pulled.tw4rep", folder),
               "BAT_RPT2.CFG");
     std::vector<uint8_t> rebuilt;
     ASSERT_EQ(ReadFileBytes(folder + "BAT_RPT2.CFG", 1 << 20, rebuilt), FileRead::kOk);
@@ -54,13 +54,14 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     std::vector<uint8_t> damaged = controller;
     damaged.resize(100);
     WriteBytes(folder + "PROVERPT.CFG", damaged);
-    EXPECT_FALSE(converter.SavePulled(7, 4, folder + "PROVERPT.CFG", folder + "bad.tw4rep"));
+    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportProve, folder + "PROVERPT.CFG", folder + "bad.tw4rep"));
     EXPECT_FALSE(std::filesystem::exists(folder + "bad.tw4rep"));
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "PROVERPT.CFG: elements without terminator at offset 76");
-    EXPECT_FALSE(converter.SavePulled(8, 0, folder + "TRANRPT1.CFG", folder + "eq.tw4rep"));
-    EXPECT_EQ(converter.BuildUpload(8, 0, folder + "pulled.tw4rep", folder), "");
-    EXPECT_EQ(converter.BuildUpload(3, 0, folder + "missing.tw4rep", folder), "");
+    EXPECT_FALSE(converter.SavePulled(TransferKind::EquationSet, folder + "TRANRPT1.CFG", folder + "eq.tw4rep"));
+    EXPECT_EQ(converter.BuildUpload(TransferKind::EquationSet, folder + "pulled.tw4rep", folder), "");
+    EXPECT_EQ(converter.BuildUpload(TransferKind::Report, folder + "pulled.tw4rep", folder), "");
+    EXPECT_EQ(converter.BuildUpload(TransferKind::ReportBatch1, folder + "missing.tw4rep", folder), "");
     EXPECT_EQ(messages.Texts().size(), 2u);
 }
 

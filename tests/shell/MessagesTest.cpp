@@ -56,7 +56,7 @@ TEST(Messages, SilentModePrintsPlainBoxesTooWhileOtherwiseTheyReachTheBackEnd) {
     {
         ConsoleModeGuard silent;
         for (auto show : {+[] { return ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute", MB_YESNO); },
-                          +[] { ShowStepFailure("SQLITE_BUSY", "CSqlStatement::Execute"); return int(IDOK); }}) {
+                          +[] { ShowPlainMessage("SQLITE_BUSY", "CSqlStatement::Execute"); return int(IDOK); }}) {
             int answer = 0;
             EXPECT_EQ(CaptureStdout([&] { answer = show(); }), "SQLITE_BUSY\r\n");
             EXPECT_EQ(answer, IDOK);

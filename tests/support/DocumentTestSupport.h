@@ -103,4 +103,18 @@ inline std::string QueryOne(const std::string& path, const std::string& sql) {
     return rows.empty() ? std::string("<none>") : rows.front();
 }
 
+// Lowers the cell count of a table's root page, as a torn write or a bad
+// sector can: SQLite then reads fewer rows without any error.
+inline void PatchCellCount(const std::string& path, const std::string& table, int cells) {
+    const int page = std::stoi(QueryOne(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'"));
+    const int pageSize = std::stoi(QueryOne(path, "PRAGMA page_size"));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::streamoff header = static_cast<std::streamoff>(page - 1) * pageSize + (page == 1 ? 100 : 0);
+    file.seekp(header + 3);
+    const char count[2] = {static_cast<char>(cells >> 8), static_cast<char>(cells & 0xFF)};
+    file.write(count, 2);
+    ASSERT_TRUE(file.good());
+}
+
 }  // namespace ferrolyn::test

@@ -99,7 +99,7 @@ void ForEachPushedValue(ConfigDocument& doc, F f) {
             for (const CParam* p = s->GetFirstParam(); p && k < s->GetParamCount(); p = p->GetNext(), ++k) {
                 if (p->IsReadOnly() || p->GetSecurityLevel() > 4) continue;
                 std::string v = p->FormatValue(n);
-                if (v.empty() || v == "(null)") continue;
+                if (v.empty()) continue;
                 f(PushedValue{d.get(), p, n, address});
             }
         }

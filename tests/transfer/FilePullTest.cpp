@@ -37,7 +37,7 @@ protected:
         out_ = folder_.root + "/out/";
         std::filesystem::create_directories(out_);
     }
-    PullOutcome Run(int kind, const std::string& file, bool doNotOpen = true) {
+    PullOutcome Run(TransferKind kind, const std::string& file, bool doNotOpen = true) {
         start_ = clock_.NowMs();
         FilePull pull(*ctx_, kind, out_ + file, doNotOpen);
         return pull.Run();
@@ -70,10 +70,10 @@ TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
     for (int i = 0; i < 300; ++i) log += "event " + std::to_string(i) + "\r\n";
     sim_->SetProduct("event log", log);
 
-    PullOutcome r = Run(11, "events.txt", false);
+    PullOutcome r = Run(TransferKind::EventLog, "events.txt", false);
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(r.savedPath, out_ + "events.txt");
-    EXPECT_EQ(r.openKind, -1);  // logs are never opened
+    EXPECT_FALSE(r.openKind);  // logs are never opened
     EXPECT_EQ(ReadAll(out_ + "events.txt"), log);
     EXPECT_TRUE(FolderEntries(data_).empty());
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
@@ -90,7 +90,7 @@ TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
 
     // Again into the same name: a free name, and the user is told.
     dialog_.messages.clear();
-    r = Run(11, "events.txt");
+    r = Run(TransferKind::EventLog, "events.txt");
     EXPECT_EQ(r.savedPath, out_ + "events_01.txt");
     EXPECT_EQ(ReadAll(out_ + "events_01.txt"), log);
     EXPECT_EQ(dialog_.messages.front(), "Save Warning:\nFile \"" + out_ + "events.txt\" already exists!\nSaved file as \"" +
@@ -101,7 +101,7 @@ TEST_F(Pull, TimeOutsCountFromTheRequestThenFromTheFirstSightOfTheMark) {
     Start(2);
     // Silence: no mark within 10 s.
     sim_->FileStore().SetProductionOptions("event log", ProductionOptions{.neverStart = true});
-    EXPECT_FALSE(Run(11, "a.txt").completed);
+    EXPECT_FALSE(Run(TransferKind::EventLog, "a.txt").completed);
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
     EXPECT_GE(Elapsed(), 10000);
     EXPECT_LT(Elapsed(), 11000);
@@ -111,7 +111,7 @@ TEST_F(Pull, TimeOutsCountFromTheRequestThenFromTheFirstSightOfTheMark) {
     sim_->FileStore().SetProductionOptions("trans log",
                                            ProductionOptions{.markAfterListings = 42, .neverFinish = true});
     sim_->Controller().SetTranscriptLimit(2000);
-    EXPECT_FALSE(Run(10, "t.txt").completed);
+    EXPECT_FALSE(Run(TransferKind::TransactionLog, "t.txt").completed);
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
     EXPECT_GE(Elapsed(), 9000 + 585000);
     EXPECT_LT(Elapsed(), 9600 + 585000 + 1000);
@@ -124,7 +124,7 @@ TEST_F(Pull, SmallFilesAndUnchangedMarksKeepPolling) {
     for (int bytes : {0, 1}) {
         dialog_.messages.clear();
         sim_->FileStore().SetProductionOptions("translation", ProductionOptions{.producedBytes = bytes});
-        EXPECT_FALSE(Run(9, "tr.tw4lang").completed) << bytes;
+        EXPECT_FALSE(Run(TransferKind::Translation, "tr.tw4lang").completed) << bytes;
         EXPECT_EQ(dialog_.messages, std::vector<std::string>{"No information to pull from the Tarnwick."});
     }
     EXPECT_EQ(FtpCommands("RETR translation_file.txt"), 0u);
@@ -132,7 +132,7 @@ TEST_F(Pull, SmallFilesAndUnchangedMarksKeepPolling) {
     // A mark that never changes and no file: the remote name is never read.
     sim_->FileStore().SetProductionOptions("card", ProductionOptions{.neverStart = true});
     sim_->FileStore().SetFile(".driver.txt", "still");
-    EXPECT_FALSE(Run(1, "d.tw4ddb").completed);
+    EXPECT_FALSE(Run(TransferKind::DriverDatabase, "d.tw4ddb").completed);
     EXPECT_GT(FtpCommands("RETR .driver.txt"), 1u);
     EXPECT_EQ(FtpCommands("RETR driver.txt"), 0u);
 }
@@ -141,7 +141,7 @@ TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
     Start(4);
     sim_->SetProduct("event log", "the events");
     sim_->FileStore().AddFault(Fault::Refuse(550, "RETR event_log.txt", -1, 11));
-    EXPECT_TRUE(Run(11, "e.txt").completed);
+    EXPECT_TRUE(Run(TransferKind::EventLog, "e.txt").completed);
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
     EXPECT_EQ(ReadAll(out_ + "e.txt"), "the events");
 
@@ -149,7 +149,7 @@ TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
     dialog_.messages.clear();
     sim_->FileStore().AddFault(Fault::Refuse(550, "RETR event_log.txt", -1, -1));
     dialog_.onMessage = [this](const std::string&) { dialog_.cancel = true; };
-    EXPECT_FALSE(Run(11, "f.txt").completed);
+    EXPECT_FALSE(Run(TransferKind::EventLog, "f.txt").completed);
     ASSERT_EQ(dialog_.messages.size(), 2u);
     EXPECT_EQ(dialog_.messages[0],
               "An unexpected error occured, please try again...\nError:\n550 Refused by the simulated controller.");
@@ -167,18 +167,18 @@ TEST_F(Pull, APullThatFailsAtEveryTrySaysWhyOnce) {
     const std::string error = "An unexpected error occured, please try again...\nError:\n";
     struct Case {
         const char* name;
-        int kind;
+        TransferKind kind;
         Fault fault;
         std::string reason;  // empty: the session's own reason, which names no earlier reply
     } cases[] = {
-        {"every listing refused", 1, Fault::Refuse(550, "LIST -al", -1, -1),
+        {"every listing refused", TransferKind::DriverDatabase, Fault::Refuse(550, "LIST -al", -1, -1),
          "550 Refused by the simulated controller."},
-        {"every download refused", 1, Fault::Refuse(426, "RETR driver.txt", -1, -1),
+        {"every download refused", TransferKind::DriverDatabase, Fault::Refuse(426, "RETR driver.txt", -1, -1),
          "426 Refused by the simulated controller."},
         // Five minutes of waiting: far more than ten rounds of retries.
-        {"every download refused, for a log", 11, Fault::Refuse(426, "RETR event_log.txt", -1, -1),
+        {"every download refused, for a log", TransferKind::EventLog, Fault::Refuse(426, "RETR event_log.txt", -1, -1),
          "426 Refused by the simulated controller."},
-        {"every download cut off", 1, Fault::Make(FaultKind::Drop, "RETR driver.txt", -1, -1), ""},
+        {"every download cut off", TransferKind::DriverDatabase, Fault::Make(FaultKind::Drop, "RETR driver.txt", -1, -1), ""},
     };
     sim_->SetProduct("card", "cards");
     sim_->SetProduct("event log", "events");
@@ -210,12 +210,12 @@ TEST_F(Pull, ConnectionTroubles) {
     Start(5);
     // A dropped session mid-poll is renewed and the pull completes.
     sim_->FileStore().AddFault(Fault::Make(FaultKind::Drop, "LIST -al", -1, 1));
-    EXPECT_TRUE(Run(12, "audit.txt").completed);
+    EXPECT_TRUE(Run(TransferKind::AuditLog, "audit.txt").completed);
 
     // A login refused on a renewal ends the pull with the connection error.
     sim_->FileStore().AddFault(Fault::Refuse(530, "PASS *", -1, -1));
     try {
-        Run(12, "audit2.txt");
+        Run(TransferKind::AuditLog, "audit2.txt");
         ADD_FAILURE() << "no error";
     } catch (fuError e) {
         EXPECT_EQ(GetErrorText(e), "File transfer connection failed, please check your settings and try again.");
@@ -226,18 +226,21 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
     Start(6);
     sim_->FileStore().SetProductionOptions("audit log", ProductionOptions{.neverFinish = true});
     dialog_.onPump = [this] { dialog_.cancel = dialog_.pumps > 2000; };
-    EXPECT_FALSE(Run(12, "x.txt").completed);
+    EXPECT_FALSE(Run(TransferKind::AuditLog, "x.txt").completed);
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Request Cancelled."});
     EXPECT_FALSE(std::filesystem::exists(out_ + "x.txt"));
     dialog_.onPump = nullptr;
     dialog_.cancel = false;
 
-    for (int kind : {0, 2, 13, 15, 17}) {
+    // Kinds without a pull, and numbers that name no kind at all.
+    for (TransferKind kind : {TransferKind::Firmware, TransferKind::Configuration, static_cast<TransferKind>(13),
+                              TransferKind::UserFile, static_cast<TransferKind>(17)}) {
         dialog_.messages.clear();
         dialog_.path = "p";
         PullOutcome r = Run(kind, "y.txt");
-        EXPECT_FALSE(r.endDialog) << kind;
-        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Invalid file transfer attempted..."}) << kind;
+        EXPECT_FALSE(r.endDialog) << static_cast<int>(kind);
+        EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Invalid file transfer attempted..."})
+            << static_cast<int>(kind);
         EXPECT_TRUE(dialog_.controlsEnabled);
         EXPECT_FALSE(dialog_.startEnabled);
         EXPECT_EQ(dialog_.path, "");
@@ -246,7 +249,7 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
 
     // Reports need the report editor's conversion.
     dialog_.messages.clear();
-    EXPECT_FALSE(Run(3, "r.tw4rep").completed);
+    EXPECT_FALSE(Run(TransferKind::ReportBatch1, "r.tw4rep").completed);
     EXPECT_EQ(dialog_.messages,
               std::vector<std::string>{"Unable to load file: report_batch_1.txt. Please try the download again."});
     EXPECT_TRUE(FolderEntries(data_).empty());
@@ -260,7 +263,7 @@ TEST_F(Pull, RetriesStopOnceAMinuteHasPassed) {
     sim_->FileStore().AddFault(Fault::Refuse(550, "STOR .command", -1, -1));
     // Each pause between attempts stands for an attempt of half a minute.
     dialog_.onPump = [this] { clock_.Advance(30000); };
-    EXPECT_FALSE(Run(11, "events.txt").completed);
+    EXPECT_FALSE(Run(TransferKind::EventLog, "events.txt").completed);
     EXPECT_EQ(FtpCommands("STOR .command"), 3u);
     ASSERT_EQ(dialog_.messages.size(), 1u);
     EXPECT_NE(dialog_.messages[0].find("550 Refused by the simulated controller."), std::string::npos)
@@ -305,7 +308,7 @@ TEST_F(Pull, AFileMustBeWhatWasListed) {
         sim_->SetProduct("event log", c.content);
         sim_->FileStore().SetListedSize("event_log.txt", c.listed);
         if (c.fault) sim_->FileStore().AddFault(*c.fault);
-        EXPECT_FALSE(Run(11, "events.txt").completed);
+        EXPECT_FALSE(Run(TransferKind::EventLog, "events.txt").completed);
         EXPECT_EQ(dialog_.messages, std::vector<std::string>{c.message});
         ExpectNothingKept("events.txt");
         EXPECT_EQ(FtpCommands("RETR event_log.txt") > 0, c.fileAskedFor);
@@ -356,7 +359,7 @@ TEST_F(Pull, AStalledPullEndsAtTheTimeOutOrAtCancel) {
         const int64_t start = RealMs();
         bool timedOut = false;
         try {
-            EXPECT_FALSE(Run(11, "events.txt").completed);
+            EXPECT_FALSE(Run(TransferKind::EventLog, "events.txt").completed);
         } catch (fuError e) {
             timedOut = e == fuTimedOut;
         }

@@ -72,7 +72,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    PushOutcome Run(int kind, const std::string& path, bool withSession = true) {
+    PushOutcome Run(TransferKind kind, const std::string& path, bool withSession = true) {
         start_ = clock_.NowMs();
         FilePush push(*ctx_, kind, path, withSession ? session_.get() : nullptr);
         push.pushAll = pushAll_;
@@ -102,7 +102,7 @@ TEST_F(Push, DriverDatabasesArriveIntactAndTheDialogIsReadyForTheNext) {
         sim_->Controller().ClearTranscript();
         dialog_.messages.clear();
         const std::string bytes = Bytes(size);
-        PushOutcome r = Run(15, File("cards.TW4DDB", bytes));
+        PushOutcome r = Run(TransferKind::UserFile, File("cards.TW4DDB", bytes));
         EXPECT_TRUE(r.completed);
         EXPECT_FALSE(r.endDialog);
         EXPECT_EQ(sim_->File("newddb.tw4ddb"), bytes);
@@ -120,7 +120,7 @@ TEST_F(Push, DriverDatabasesArriveIntactAndTheDialogIsReadyForTheNext) {
     // A file already in the data folder under the remote name is sent and kept.
     const std::string own = data_ + "newddb.tw4ddb";
     std::ofstream(own, std::ios::binary) << "mine";
-    EXPECT_TRUE(Run(1, own).completed);
+    EXPECT_TRUE(Run(TransferKind::DriverDatabase, own).completed);
     EXPECT_EQ(sim_->File("newddb.tw4ddb"), "mine");
     EXPECT_TRUE(std::filesystem::exists(own));
 }
@@ -128,7 +128,7 @@ TEST_F(Push, DriverDatabasesArriveIntactAndTheDialogIsReadyForTheNext) {
 TEST_F(Push, TranslationsAreAnnouncedWithDC1) {
     Start(21);
     const std::string path = File("lang.tw4lang", "LANG");
-    EXPECT_TRUE(Run(9, path).completed);
+    EXPECT_TRUE(Run(TransferKind::Translation, path).completed);
     const auto events = Events();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "DC1");
@@ -150,7 +150,7 @@ TEST_F(Push, TranslationsAreAnnouncedWithDC1) {
         sim_->Controller().ClearTranscript();
         dialog_.messages.clear();
         c.arrange();
-        EXPECT_FALSE(Run(9, path, c.withSession).completed);
+        EXPECT_FALSE(Run(TransferKind::Translation, path, c.withSession).completed);
         EXPECT_EQ(dialog_.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(FtpCommands("STOR"), 0u);
     }
@@ -162,7 +162,7 @@ TEST_F(Push, FirmwareClearsTheDirectoryWaitsAndOffersTheUpdate) {
 
     // An empty directory is not cleared; No leaves the update for later.
     dialog_.answer = IDNO;
-    EXPECT_TRUE(Run(0, image).completed);
+    EXPECT_TRUE(Run(TransferKind::Firmware, image).completed);
     EXPECT_EQ(sim_->Controller().CountEvents("FTP_REQUEST"), 0u);
     EXPECT_GE(clock_.NowMs() - start_, 40000);
     EXPECT_EQ(dialog_.messages.back(),
@@ -174,7 +174,7 @@ TEST_F(Push, FirmwareClearsTheDirectoryWaitsAndOffersTheUpdate) {
     sim_->Controller().ClearTranscript();
     dialog_.messages.clear();
     dialog_.answer = IDYES;
-    EXPECT_TRUE(Run(0, image).completed);
+    EXPECT_TRUE(Run(TransferKind::Firmware, image).completed);
     EXPECT_EQ(Events(false), (std::vector<std::string>{"FTP_STORED", "FTP_REQUEST", "FTP_CLEARED", "FTP_STORED",
                                                        "FTP_RENAMED", "FTP_TAKEN", "UF"}));
     EXPECT_EQ(dialog_.messages.back(),
@@ -185,7 +185,7 @@ TEST_F(Push, FirmwareClearsTheDirectoryWaitsAndOffersTheUpdate) {
     sim_->Controller().ClearTranscript();
     dialog_.messages.clear();
     sim_->FileStore().SetIgnoreClear(true);
-    EXPECT_FALSE(Run(0, image).completed);
+    EXPECT_FALSE(Run(TransferKind::Firmware, image).completed);
     EXPECT_EQ(dialog_.messages,
               std::vector<std::string>{"The Tarnwick did not clear its file area. Nothing was uploaded."});
     EXPECT_GE(clock_.NowMs() - start_, FilePush::kClearDirectoryLimitMs);
@@ -217,9 +217,13 @@ TEST_F(Push, TypesComeFromTheExactExtension) {
 TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {
     Start(23);
     struct Case {
-        int kind;
+        TransferKind kind;
         std::string name;
-    } invalid[] = {{15, "notes.txt"}, {15, "x.1"}, {0, "cards.tw4ddb"}, {15, "r.tw4rep"}, {8, "e.tw4equ"}};
+    } invalid[] = {{TransferKind::UserFile, "notes.txt"},
+                   {TransferKind::UserFile, "x.1"},
+                   {TransferKind::Firmware, "cards.tw4ddb"},
+                   {TransferKind::UserFile, "r.tw4rep"},
+                   {TransferKind::EquationSet, "e.tw4equ"}};
     for (const auto& c : invalid) {
         dialog_.messages.clear();
         PushOutcome r = Run(c.kind, File(c.name, "xx"));
@@ -235,18 +239,18 @@ TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {
         return true;
     };
     const std::string config = File("site.TW4", "db");
-    EXPECT_TRUE(Run(15, config).completed);
+    EXPECT_TRUE(Run(TransferKind::UserFile, config).completed);
     EXPECT_EQ(pushed, config);
     pushAll_ = nullptr;
     dialog_.messages.clear();
-    EXPECT_FALSE(Run(15, config).completed);
+    EXPECT_FALSE(Run(TransferKind::UserFile, config).completed);
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"Unable to connect to Tarnwick and transfer configuration."});
     EXPECT_EQ(FtpCommands("STOR"), 0u);
 
     // A session dropped during the upload is shown; nothing is left staged.
     dialog_.messages.clear();
     sim_->FileStore().AddFault(Fault::Make(FaultKind::Drop, "STOR *"));
-    EXPECT_FALSE(Run(1, File("d.tw4ddb", Bytes(3000))).completed);
+    EXPECT_FALSE(Run(TransferKind::DriverDatabase, File("d.tw4ddb", Bytes(3000))).completed);
     ASSERT_EQ(dialog_.messages.size(), 1u);
     EXPECT_NE(dialog_.messages[0], "File transfer complete.");
     EXPECT_TRUE(std::filesystem::is_empty(data_));
@@ -289,7 +293,7 @@ TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
         });
         bool timedOut = false;
         try {
-            EXPECT_FALSE(Run(1, large).completed);
+            EXPECT_FALSE(Run(TransferKind::DriverDatabase, large).completed);
         } catch (fuError e) {
             timedOut = e == fuTimedOut;
         }
@@ -310,7 +314,7 @@ TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
     dialog_.cancel = false;
     ASSERT_TRUE(ftp_->Connect());
     std::filesystem::resize_file(large, (uint64_t(256) << 20) + 1);
-    EXPECT_FALSE(Run(1, large).completed);
+    EXPECT_FALSE(Run(TransferKind::DriverDatabase, large).completed);
     EXPECT_EQ(dialog_.messages,
               std::vector<std::string>{large + " is larger than the 256 MiB a Tarnwick can hold. Nothing was uploaded."});
     EXPECT_EQ(FtpCommands("STOR newddb.tw4ddb.tmp"), 2u);  // the two stalled ones

@@ -222,6 +222,47 @@ TEST_F(TranslationFileTest, AFailedSaveLeavesTheFileAsItWas) {
     }
 }
 
+TEST_F(TranslationFileTest, ColumnsAreReadByNameAndRowsThatNameNoPromptAreSaid) {
+    ASSERT_EQ(QueryOne(test::TemplatePath(), "SELECT count(*) FROM core_literals WHERE core_literals_id = 65000"), "0");
+    const std::string path = TemplateCopy(folder_.File("moved.tw4lang"), 0x010B00);
+    // Another column order, an extra first column, no key: rows a hand or
+    // another writer may leave.
+    ExecSql(path,
+            "CREATE TABLE t AS SELECT * FROM core_literals; DROP TABLE core_literals;"
+            "CREATE TABLE core_literals (extra TEXT, user TEXT, english TEXT, lit_source TEXT, core_literals_id);"
+            "INSERT INTO core_literals SELECT 'e', user, english, lit_source, core_literals_id FROM t; DROP TABLE t;"
+            "UPDATE core_literals SET user = 'Appuyez' WHERE core_literals_id = 10000;"
+            "INSERT INTO core_literals VALUES ('e', 'second', 'Press SET key', 'message', 10000);"
+            "INSERT INTO core_literals VALUES ('e', 'demi', 'Half', 'x', 101.5);"
+            "INSERT INTO core_literals VALUES ('e', 'loin', 'Far', 'x', 65639);"
+            "INSERT INTO core_literals VALUES ('e', 'neg', 'Neg', 'x', -1);"
+            "INSERT INTO core_literals VALUES ('e', 'absent', 'Absent', 'x', 65000);"
+            "INSERT INTO core_literals VALUES ('e', '', 'Quiet', 'x', 65001);");
+    TranslationData templ, data;
+    ASSERT_TRUE(Load(templ, test::TemplatePath()).loaded);
+    messages_.Clear();
+    ASSERT_TRUE(Load(data, path).loaded);
+    EXPECT_EQ(data.entries.size(), templ.entries.size());
+    ASSERT_NE(Entry(data, 10000), nullptr);
+    EXPECT_EQ(Entry(data, 10000)->user, "Appuyez");
+    EXPECT_EQ(Entry(data, 10000)->english, "Press SET key");
+    EXPECT_EQ(Entry(data, 10000)->source, "message");
+    ASSERT_NE(Entry(data, 10003), nullptr);
+    EXPECT_EQ(Entry(data, 10003)->english, Entry(templ, 10003)->english);
+    // One message, a line per translation the document cannot keep; a row
+    // without a translation loses nothing and is not named.
+    const std::string why = " is not kept (it is no prompt number from 1 to 65535); its translation was '";
+    EXPECT_EQ(messages_.Texts(),
+              std::vector<std::string>{path + " holds what the document does not keep:\n"
+                                              "core_literals row with id -1" + why + "neg'.\n"
+                                              "core_literals row with id 101.5" + why + "demi'.\n"
+                                              "core_literals row with id 10000 is not kept (an earlier row has the "
+                                              "same id); its translation was 'second'.\n"
+                                              "core_literals row with id 65000 is not kept (the template has no "
+                                              "prompt 65000); its translation was 'absent'.\n"
+                                              "core_literals row with id 65639" + why + "loin'."});
+}
+
 TEST_F(TranslationFileTest, HostileFiles) {
     const std::string invalid = " does not appear to be a valid Tarnwick data file... aborting.";
     struct Case {
@@ -243,9 +284,10 @@ TEST_F(TranslationFileTest, HostileFiles) {
         {"NULL translation", loose + "UPDATE core_literals SET user = NULL WHERE core_literals_id = 10000", "", "", ""},
         {"bytes that are not UTF-8", "UPDATE core_literals SET user = CAST(X'41C328' AS TEXT) WHERE core_literals_id = 10000",
          "", "", "A\xEF\xBF\xBD("},
+        // Ids that name no prompt, without a translation to lose.
         {"id beyond 16 bits",
-         loose + "INSERT INTO core_literals VALUES (70000, 'x', 'Far', 'loin'); INSERT INTO core_literals VALUES "
-                 "(4464.5, 'x', 'Half', 'demi'); INSERT INTO core_literals VALUES (-1, 'x', 'Neg', 'neg')",
+         loose + "INSERT INTO core_literals VALUES (70000, 'x', 'Far', ''); INSERT INTO core_literals VALUES "
+                 "(4464.5, 'x', 'Half', NULL); INSERT INTO core_literals VALUES (-1, 'x', 'Neg', '')",
          "", "", ""},
         {"no rows", "DELETE FROM core_literals", "", "", ""},
         // Views compute their rows as they are read: these never end.
@@ -263,6 +305,10 @@ TEST_F(TranslationFileTest, HostileFiles) {
          " cannot be opened: table core_literals holds more than 65536 rows.", ""},
         {"no core_literals", "DROP TABLE core_literals", "", invalid, ""},
         {"not a database", "", std::string(4096, 'z'), invalid, ""},
+        {"zero bytes", "", "", invalid, ""},
+        {"no translation column", "ALTER TABLE core_literals DROP COLUMN user", "",
+         " cannot be opened: table core_literals has no column user.", ""},
+        {"a damaged page", "", "", "", ""},
     };
     TranslationData templ;
     ASSERT_TRUE(Load(templ, test::TemplatePath()).loaded);
@@ -270,6 +316,17 @@ TEST_F(TranslationFileTest, HostileFiles) {
         SCOPED_TRACE(c.what);
         messages_.Clear();
         const std::string path = folder_.File("h.tw4lang");
+        if (std::string(c.what) == "a damaged page") {
+            TemplateCopy(path, 0x010B00);
+            test::PatchCellCount(path, "core_literals", 1);
+            messages_.Clear();
+            TranslationData data;
+            EXPECT_FALSE(Load(data, path).loaded);
+            ASSERT_EQ(messages_.Texts().size(), 1u);
+            EXPECT_EQ(messages_.Texts()[0].rfind(path + " cannot be read: database disk image is malformed: ", 0), 0u)
+                << messages_.Texts()[0];
+            continue;
+        }
         if (c.sql.empty()) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
         } else {

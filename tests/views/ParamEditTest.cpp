@@ -130,7 +130,8 @@ TEST(ParamEditTest, EditFieldsAndOfflineStore) {
     real.dataType = kTypeReal;
     real.decimals = 2;
     real.SetSecurityLevel(1);
-    real.SetValue("(null)", 1);
+    // A NULL of the file reads as an empty value: nothing to show.
+    real.SetValue("", 1);
     real.SetValue("2.5", 2);
     real.SetEditSlot(2);
     EXPECT_EQ(EditSlot(real, 1), 2);

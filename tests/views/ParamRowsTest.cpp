@@ -97,7 +97,7 @@ TEST_F(ParamRowsTest, LevelsAndValues) {
     p.displayName = "Hidden";
     p.dataType = kTypeText;
     p.SetSecurityLevel(5);
-    p.SetValue("(null)", 0);
+    p.SetValue("", 0);
     ParamListRow row = MakeParamRow(p, 0, false, "system_config", codes);
     EXPECT_EQ(row.value, "");
     EXPECT_FALSE(p.IsReadOnly());

@@ -63,7 +63,7 @@ const ferrolyn::Dictionary& DumpInput::Dictionary() const {
     candidates.emplace_back(FERRODUMP_BUILD_TEMPLATE);
     for (const std::string& candidate : candidates) {
         if (!std::filesystem::exists(candidate)) continue;
-        ferrolyn::CDbSQLite db(ferrolyn::ShowStepFailure);
+        ferrolyn::CDbSQLite db;
         if (!db.OpenReadOnly(candidate)) continue;
         auto built = std::make_unique<ferrolyn::Dictionary>();
         built->BuildTableMaps(db);

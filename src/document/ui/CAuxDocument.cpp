@@ -9,7 +9,7 @@
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
@@ -43,7 +43,7 @@ public:
 // goes on after Cancel.
 class KindChoosingRunner : public ITransferRunner {
 public:
-    KindChoosingRunner(ITransferRunner& inner, std::function<bool(int&)> choose)
+    KindChoosingRunner(ITransferRunner& inner, std::function<bool(TransferKind&)> choose)
         : inner_(inner), choose_(std::move(choose)) {}
     void RunTransfer(const TransferRequest& request) override {
         TransferRequest chosen = request;
@@ -53,7 +53,7 @@ public:
 
 private:
     ITransferRunner& inner_;
-    std::function<bool(int&)> choose_;
+    std::function<bool(TransferKind&)> choose_;
 };
 
 }  // namespace
@@ -141,10 +141,10 @@ void CAuxDocument::Transfer(bool push) {
     std::unique_ptr<KindChoosingRunner> chooser;
     if (transfer.runner) {
         chooser = std::make_unique<KindChoosingRunner>(*transfer.runner,
-                                                       [this, push](int& kind) { return ChooseTransferKind(push, kind); });
+                                                       [this, push](TransferKind& kind) { return ChooseTransferKind(push, kind); });
         transfer.runner = chooser.get();
     }
-    const int kind = int(type_.transferKind);
+    const TransferKind kind = type_.transferKind;
     if (push)
         AuxPush(transfer, {kind, PathText(), IsModified(), type_.pushAnnounced});
     else

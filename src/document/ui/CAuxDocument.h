@@ -56,7 +56,7 @@ protected:
     virtual bool WriteFile(const std::string& path) = 0;
     // The transfer kind of a pull or push; false when the user cancelled the
     // choice (a report asks for its slot).
-    virtual bool ChooseTransferKind(bool /*push*/, int& /*kind*/) { return true; }
+    virtual bool ChooseTransferKind(bool /*push*/, TransferKind& /*kind*/) { return true; }
 
     bool DoSaveDocument(const wxString& path) override;
     bool DoOpenDocument(const wxString&) override { return false; }

@@ -262,8 +262,8 @@ void CFerrolynDoc::OnUploadFile() {
     ITransferRunner* runner = RunnerOf(this);
     if (!runner) return;
     TransferRequest request;
-    request.kind = int(TransferKind::UserFile);
-    request.direction = int(TransferDirection::Push);
+    request.kind = TransferKind::UserFile;
+    request.direction = TransferDirection::Push;
     request.controllerAddress = GetIPAddressText();
     request.session = &session_;
     request.localPath.clear();
@@ -280,8 +280,8 @@ void CFerrolynDoc::UpgradeFirmware() {
     // The image goes to the controller whose link then sends "UF": both are
     // the chosen document's, never one controller's image and another's update.
     TransferRequest request;
-    request.kind = int(TransferKind::Firmware);
-    request.direction = int(TransferDirection::Push);
+    request.kind = TransferKind::Firmware;
+    request.direction = TransferDirection::Push;
     request.controllerAddress = chosen->GetIPAddressText();
     request.session = &chosen->Session();
     runner->RunTransfer(request);

@@ -1,6 +1,7 @@
 #include "driverdb/ui/CDriverDBDoc.h"
 
 #include "driverdb/DriverDbFile.h"
+#include "model/FileBounds.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
 
@@ -47,10 +48,12 @@ bool CDriverDBDoc::ReadFile(const std::string& path, bool& converted) {
     }
     std::vector<CardRecord> cards;
     std::string error;
-    if (!LoadDriverDb(path, cards, error)) {
+    LoadNotes notes;
+    if (!LoadDriverDb(path, cards, error, &notes)) {
         ShowMessage(error);
         return false;
     }
+    if (!notes.Empty()) ShowMessage(notes.Message(path));
     cards_ = std::move(cards);
     return true;
 }

@@ -17,7 +17,7 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
 #include "shell/ui/CFindDialog.h"

@@ -1,7 +1,7 @@
 #include "equations/ui/CEquationDoc.h"
 
 #include "model/Dictionary.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 

@@ -16,7 +16,7 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMDIChildFrame.h"

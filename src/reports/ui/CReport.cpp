@@ -2,7 +2,7 @@
 
 #include "platform/ui/WxText.h"
 #include "reports/ReportFile.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
@@ -71,7 +71,7 @@ bool CReport::WriteFile(const std::string& path) {
     return true;
 }
 
-bool CReport::ChooseTransferKind(bool, int& kind) {
+bool CReport::ChooseTransferKind(bool, TransferKind& kind) {
     // Asked once the configuration document is online; the program asks
     // with the report destination dialog.
     int slot = -1;
@@ -83,7 +83,7 @@ bool CReport::ChooseTransferKind(bool, int& kind) {
         if (dlg.ShowModal() == wxID_OK) slot = dlg.Slot();
     }
     if (slot < 0 || slot >= kReportSlotCount) return false;
-    kind = int(TransferKind::ReportBatch1) + slot;
+    kind = ReportSlotKind(slot);
     return true;
 }
 

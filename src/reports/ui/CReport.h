@@ -44,7 +44,7 @@ protected:
     // decided by its content.
     bool ReadFile(const std::string& path, bool& converted) override;
     bool WriteFile(const std::string& path) override;
-    bool ChooseTransferKind(bool push, int& kind) override;
+    bool ChooseTransferKind(bool push, TransferKind& kind) override;
 
 private:
     ReportLayout layout_;

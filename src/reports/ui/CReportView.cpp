@@ -23,7 +23,7 @@
 #include "reports/ui/CReportOptionsDlg.h"
 #include "reports/ui/CReportPrintout.h"
 #include "resources/CommandIds.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "shell/TreeSelection.h"
+#include "frame/TreeSelection.h"
 #include "shell/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {

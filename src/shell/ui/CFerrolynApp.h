@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ui/EventLoopClock.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/CommandLine.h"
 
 namespace ferrolyn {

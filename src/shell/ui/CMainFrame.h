@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/ui/WxText.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ConfigChooser.h"
 #include "shell/ErrorLog.h"
 #include "shell/GeneralOptions.h"

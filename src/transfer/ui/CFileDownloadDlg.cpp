@@ -5,24 +5,29 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "model/TransferKind.h"
+#include <algorithm>
+
+#include "model/DocumentTypes.h"
 #include "transfer/ui/CReportDestDlg.h"
 
 namespace ferrolyn {
 
 namespace {
 
-struct Choice {
+struct LogChoice {
     int id;
     const char* text;
-    int kind;  // -1: a report, chosen in "Select Report"
+    TransferKind kind;
 };
 
-constexpr Choice kChoiceTable[CFileDownloadDlg::kChoices] = {
-    {1022, "Transaction Log", 10}, {1029, "Event Log", 11},      {1024, "Audit Trail Log", 12},
-    {1025, "Equations File", 8},   {1026, "Report Files", -1},   {1027, "Driver Database File", 1},
-    {1028, "Translation File", 9},
+constexpr LogChoice kLogs[] = {
+    {1022, "Transaction Log", TransferKind::TransactionLog},
+    {1029, "Event Log", TransferKind::EventLog},
+    {1024, "Audit Trail Log", TransferKind::AuditLog},
 };
+
+// The documents' buttons are numbered from here in their order.
+constexpr int kFirstDocumentId = 1025;
 
 }  // namespace
 
@@ -33,13 +38,22 @@ CFileDownloadDlg::CFileDownloadDlg(wxWindow* parent, std::string address, Config
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* logs = new wxStaticBoxSizer(wxVERTICAL, this, "Logs");
     auto* configurations = new wxStaticBoxSizer(wxVERTICAL, this, "Configurations");
-    for (int i = 0; i < kChoices; ++i) {
-        wxStaticBoxSizer* box = i < 3 ? logs : configurations;
-        // One group across both boxes: the buttons are siblings.
-        buttons_[i] = new wxRadioButton(this, kChoiceTable[i].id, kChoiceTable[i].text, wxDefaultPosition,
-                                        wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
-        box->Add(buttons_[i], 0, wxALL, 4);
-    }
+    // One group across both boxes: the buttons are siblings.
+    auto add = [&](wxStaticBoxSizer* box, int id, const char* text, TransferKind kind) {
+        auto* button = new wxRadioButton(this, id, text, wxDefaultPosition, wxDefaultSize,
+                                         choices_.empty() ? wxRB_GROUP : 0);
+        box->Add(button, 0, wxALL, 4);
+        choices_.push_back({kind, button});
+    };
+    for (const LogChoice& log : kLogs) add(logs, log.id, log.text, log.kind);
+    std::vector<const DocumentType*> documents;
+    for (const DocumentType& type : DocumentTypes())
+        if (type.pullChoice) documents.push_back(&type);
+    std::sort(documents.begin(), documents.end(), [](const DocumentType* a, const DocumentType* b) {
+        return a->pullChoicePosition < b->pullChoicePosition;
+    });
+    for (const DocumentType* type : documents)
+        add(configurations, kFirstDocumentId + type->pullChoicePosition, type->pullChoice, type->transferKind);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(logs, 1, wxEXPAND | wxRIGHT, 8);
     row->Add(configurations, 1, wxEXPAND);
@@ -51,16 +65,16 @@ CFileDownloadDlg::CFileDownloadDlg(wxWindow* parent, std::string address, Config
 }
 
 void CFileDownloadDlg::SetChoice(int index) {
-    if (index < 0 || index >= kChoices) return;
+    if (index < 0 || index >= ChoiceCount()) return;
     choice_ = index;
-    buttons_[index]->SetValue(true);
+    ChoiceButton(index)->SetValue(true);
 }
 
 bool CFileDownloadDlg::Accept() {
-    for (int i = 0; i < kChoices; ++i)
-        if (buttons_[i]->GetValue()) choice_ = i;
-    int kind = kChoiceTable[choice_].kind;
-    if (kind < 0) {
+    for (int i = 0; i < ChoiceCount(); ++i)
+        if (ChoiceButton(i)->GetValue()) choice_ = i;
+    TransferKind kind = ChoiceKind(choice_);
+    if (kind == TransferKind::Report) {
         int slot = -1;
         if (chooseReportSlot) {
             slot = chooseReportSlot();
@@ -69,13 +83,13 @@ bool CFileDownloadDlg::Accept() {
             if (dest.ShowModal() == wxID_OK) slot = dest.Slot();
         }
         if (slot < 0 || slot >= CReportDestDlg::kSlots) return false;
-        kind = int(TransferKind::ReportBatch1) + slot;
+        kind = ReportSlotKind(slot);
     }
     if (IsModal()) EndModal(wxID_OK);
     else Hide();
     TransferRequest request;
     request.kind = kind;
-    request.direction = int(TransferDirection::Pull);
+    request.direction = TransferDirection::Pull;
     request.controllerAddress = address_;
     request.session = session_;
     request.doNotOpen = false;

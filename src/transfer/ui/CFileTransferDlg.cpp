@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 
 #include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
@@ -66,17 +67,17 @@ wxString BothCaseFilter(const std::string& filter) {
 
 CFileTransferDlg::CFileTransferDlg(wxWindow* parent, const TransferRequest& request, TransferServices services)
     : wxDialog(parent, wxID_ANY, "Ferrolyn File Transfer"), request_(request), services_(std::move(services)) {
-    closeAfter_ = request_.kind != int(TransferKind::UserFile);
+    closeAfter_ = request_.kind != TransferKind::UserFile;
     BuildFilter();
     BuildControls();
 
     // Ready: a document that pushes itself shows its own file; everything
     // else waits for the user's path.
     SetStatus("Ready");
-    const bool push = request_.direction == int(TransferDirection::Push);
+    const bool push = request_.direction == TransferDirection::Push;
     prompt_->SetLabel(push ? "Please select upload file:" : "Please select save location:");
     const bool ownFile =
-        push && request_.kind != int(TransferKind::Firmware) && request_.kind != int(TransferKind::UserFile);
+        push && request_.kind != TransferKind::Firmware && request_.kind != TransferKind::UserFile;
     if (ownFile) {
         path_->ChangeValue(ToWx(request_.localPath));
         path_->Enable(false);
@@ -97,11 +98,11 @@ CFileTransferDlg::~CFileTransferDlg() {
 }
 
 void CFileTransferDlg::BuildFilter() {
-    const int kind = request_.kind;
+    const TransferKind kind = request_.kind;
     std::string filter;
-    if (kind == int(TransferKind::UserFile)) {
+    if (kind == TransferKind::UserFile) {
         // Every file a controller takes: the documents of the current formats.
-        for (const DocumentType& type : DocumentTypes()) filter += TransferFileFilter(int(type.transferKind));
+        for (const DocumentType& type : DocumentTypes()) filter += TransferFileFilter(type.transferKind);
     } else {
         filter = TransferFileFilter(kind);
         defaultExtension_ = ToWx(TransferFileExtension(kind));
@@ -147,7 +148,7 @@ void CFileTransferDlg::BuildControls() {
 }
 
 void CFileTransferDlg::OnBrowse(wxCommandEvent&) {
-    const bool pull = request_.direction == int(TransferDirection::Pull);
+    const bool pull = request_.direction == TransferDirection::Pull;
     wxString defaultExt = defaultExtension_;
     if (defaultExt.StartsWith(".")) defaultExt = defaultExt.Mid(1);
     wxFileDialog chooser(this, wxFileSelectorPromptStr, wxString(), wxString(), filter_,
@@ -212,13 +213,13 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     ftp.SetTimeouts(services_.ftpTimeoutSeconds);
     TransferContext ctx{ftp, *this, services_.clock, services_.dataFolder, services_.converter};
     bool end = true;
-    int openKind = -1;
+    std::optional<TransferKind> openKind;
     std::string openPath;
     try {
         SetStatus("Connecting...");
         ConnectSession(ftp);
         SetStatus("Connected / Ready");
-        if (request_.direction == int(TransferDirection::Pull)) {
+        if (request_.direction == TransferDirection::Pull) {
             FilePull pull(ctx, request_.kind, chosen, request_.doNotOpen);
             PullOutcome outcome = pull.Run();
             end = outcome.endDialog;
@@ -233,21 +234,21 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
         ftp.Disconnect();
     } catch (fuError code) {
         ftp.Disconnect();
-        if (request_.kind == int(TransferKind::Firmware)) errorCode_ = code;
+        if (request_.kind == TransferKind::Firmware) errorCode_ = code;
         else Message(GetErrorText(code));
         end = true;
     } catch (const TransferCancelled&) {
         // Stopped before a worker ran (each worker ends its own Cancel): a
         // pull's Cancel says so as it does later on; Exit just closes.
         ftp.Disconnect();
-        if (request_.direction == int(TransferDirection::Pull) && !exitRequested_) Message("Request Cancelled.");
+        if (request_.direction == TransferDirection::Pull && !exitRequested_) Message("Request Cancelled.");
         end = true;
     }
     if (exitRequested_) end = true;
     running_ = false;
     working_ = false;
     start_->SetLabel("Start");
-    if (openKind >= 0 && services_.openResult) services_.openResult(openKind, openPath);
+    if (openKind && services_.openResult) services_.openResult(*openKind, openPath);
     if (end) Finish(wxID_OK);
 }
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "frame/TransferRunner.h"
 #include "model/TransferKind.h"
 #include "platform/Clock.h"
-#include "shell/TransferRunner.h"
 #include "transfer/TransferContext.h"
 
 class wxButton;
@@ -33,7 +33,7 @@ struct TransferServices {
     // not get online.
     std::function<bool(const std::string& path)> pushAll;
     // Opens a pulled file with the template of its kind.
-    std::function<void(int kind, const std::string& path)> openResult;
+    std::function<void(TransferKind kind, const std::string& path)> openResult;
     // The report slot for a report file the user chose; -1 for Cancel.
     std::function<int()> chooseReportSlot;
     unsigned ftpPort = kControllerFtpPort;  // only tests use another

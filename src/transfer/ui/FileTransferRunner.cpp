@@ -5,7 +5,7 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "shell/ui/CMainFrame.h"
@@ -14,7 +14,7 @@
 namespace ferrolyn {
 
 
-wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& path) {
+wxDocument* OpenPulledDocument(CMainFrame* frame, TransferKind kind, const std::string& path) {
     const DocumentType* type = DocumentTypeOfTransfer(kind);
     wxDocTemplate* tmpl = frame && type ? frame->GetTemplate(type->templateId) : nullptr;
     if (!tmpl) return nullptr;
@@ -55,7 +55,7 @@ TransferServices FileTransferRunner::Services() {
     s.dataFolder = DataFolderPath;
     s.converter = converter_.get();
     s.pushAll = PushConfigurationFile;
-    s.openResult = [this](int kind, const std::string& path) { OpenPulledDocument(frame_(), kind, path); };
+    s.openResult = [this](TransferKind kind, const std::string& path) { OpenPulledDocument(frame_(), kind, path); };
     s.ftpPort = ftpPort;
     s.ftpTimeoutSeconds = ftpTimeoutSeconds;
     return s;

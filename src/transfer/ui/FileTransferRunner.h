@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/TransferRunner.h"
+#include "frame/TransferRunner.h"
 #include "transfer/ui/CFileTransferDlg.h"
 
 class wxDocument;
@@ -46,7 +46,7 @@ private:
 
 // Opens `path` with the template that pulls of `kind` produce; null when it
 // could not be opened (the document says why).
-wxDocument* OpenPulledDocument(CMainFrame* frame, int kind, const std::string& path);
+wxDocument* OpenPulledDocument(CMainFrame* frame, TransferKind kind, const std::string& path);
 // Opens a configuration file and pushes all of it over its own link.
 bool PushConfigurationFile(const std::string& path);
 

@@ -7,7 +7,7 @@
 #include "model/ParamCodeCache.h"
 #include "model/CDbSQLite.h"
 #include "platform/ui/WxText.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
 #include "shell/ui/PrintDialogs.h"

@@ -18,7 +18,7 @@
 #include "shell/BusyCounter.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "resources/CommandIds.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"

@@ -16,7 +16,7 @@
 #include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/Messages.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ui/CChildFrame.h"
 #include "shell/ui/CFerrolynDocTemplate.h"
 #include "shell/ui/CMainFrame.h"
@@ -231,7 +231,7 @@ void CParamListView::StartEdit(long row, const DialogRunner& run) {
         slot = EditSlotOfRow(currentSub_, currentRow_, static_cast<int>(row));
         p.SetEditSlot(slot);
     }
-    if (EditParam(p, run) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, ToWx(RowValueText(p, slot, true)));
+    if (EditParam(p, run) && row < list_->GetItemCount()) list_->SetItem(row, kColumnValue, ToWx(RowValueText(p, slot)));
     if (list_->GetColumnCount() > kColumnLevel && row < list_->GetItemCount())
         list_->SetItem(row, kColumnLevel, ToWx(LevelText(p)));
     if (wxDocument* doc = GetDocument()) {

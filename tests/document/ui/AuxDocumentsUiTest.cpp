@@ -31,15 +31,15 @@ namespace {
 
 struct AuxCase {
     DocumentKind kind;
-    int pulledKind;  // what a pull of it hands the runner's open
+    TransferKind pulledKind;  // what a pull of it hands the runner's open
     bool prints;
 };
 
 const AuxCase kCases[] = {
-    {DocumentKind::Report, int(TransferKind::Report), true},
-    {DocumentKind::EquationSet, int(TransferKind::EquationSet), true},
-    {DocumentKind::Translation, int(TransferKind::Translation), false},
-    {DocumentKind::DriverDatabase, int(TransferKind::DriverDatabase), true},
+    {DocumentKind::Report, TransferKind::Report, true},
+    {DocumentKind::EquationSet, TransferKind::EquationSet, true},
+    {DocumentKind::Translation, TransferKind::Translation, false},
+    {DocumentKind::DriverDatabase, TransferKind::DriverDatabase, true},
 };
 
 std::string Name(DocumentKind kind) {

@@ -255,8 +255,8 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
     ASSERT_TRUE(f.DispatchCommand(ID_UPLOADFILE));
     ASSERT_EQ(t.transfers->requests.size(), 1u);
     const TransferRequest& upload = t.transfers->requests[0];
-    EXPECT_EQ(upload.kind, 15);
-    EXPECT_EQ(upload.direction, 0);
+    EXPECT_EQ(upload.kind, TransferKind::UserFile);
+    EXPECT_EQ(upload.direction, TransferDirection::Push);
     EXPECT_EQ(upload.controllerAddress, "127.0.22.20");
     EXPECT_EQ(upload.localPath, "");
     EXPECT_TRUE(upload.doNotOpen);
@@ -314,8 +314,8 @@ TEST(DocumentCommands, FirmwareGoesToTheChosenDocumentsController) {
     EXPECT_EQ(offered.size(), 2u);
     ASSERT_EQ(t.transfers->requests.size(), 1u);
     const TransferRequest& firmware = t.transfers->requests[0];
-    EXPECT_EQ(firmware.kind, 0);
-    EXPECT_EQ(firmware.direction, 0);
+    EXPECT_EQ(firmware.kind, TransferKind::Firmware);
+    EXPECT_EQ(firmware.direction, TransferDirection::Push);
     EXPECT_EQ(firmware.controllerAddress, "127.0.22.22");
     EXPECT_EQ(firmware.session, &b->Session());
 

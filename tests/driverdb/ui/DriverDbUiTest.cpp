@@ -421,11 +421,11 @@ TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
     ASSERT_FALSE(doc->IsModified());
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[0].kind, 1);
-    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].kind, TransferKind::DriverDatabase);
+    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
     EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.28");
-    EXPECT_EQ(runner.requests[1].kind, 1);
-    EXPECT_EQ(runner.requests[1].direction, 0);
+    EXPECT_EQ(runner.requests[1].kind, TransferKind::DriverDatabase);
+    EXPECT_EQ(runner.requests[1].direction, TransferDirection::Push);
     EXPECT_EQ(runner.requests[1].localPath, path);
     EXPECT_EQ(runner.requests[1].session, nullptr);
     Close(t, doc);

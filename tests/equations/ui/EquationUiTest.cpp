@@ -476,12 +476,12 @@ TEST(EquationWindow, PullAndPushNeedANetworkLink) {
     ASSERT_FALSE(doc->IsModified());
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].kind, 8);
-    EXPECT_EQ(requests[0].direction, 1);
+    EXPECT_EQ(requests[0].kind, TransferKind::EquationSet);
+    EXPECT_EQ(requests[0].direction, TransferDirection::Pull);
     EXPECT_EQ(requests[0].controllerAddress, "127.0.0.61");
     EXPECT_FALSE(requests[0].doNotOpen);
-    EXPECT_EQ(requests[1].kind, 8);
-    EXPECT_EQ(requests[1].direction, 0);
+    EXPECT_EQ(requests[1].kind, TransferKind::EquationSet);
+    EXPECT_EQ(requests[1].direction, TransferDirection::Push);
     EXPECT_EQ(requests[1].localPath, path);
     Close(t, doc);
 }

@@ -702,8 +702,8 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
 
     f.doc->OnReadAll();
     ASSERT_EQ(runner.requests.size(), 1u);
-    EXPECT_EQ(runner.requests[0].kind, 5);
-    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].kind, TransferKind::ReportBatch2);
+    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
     EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.29");
 
     f.doc->Modify(true);
@@ -719,8 +719,8 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     slot = 4;
     f.doc->OnDumpAll();
     ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[1].kind, 7);
-    EXPECT_EQ(runner.requests[1].direction, 0);
+    EXPECT_EQ(runner.requests[1].kind, TransferKind::ReportProve);
+    EXPECT_EQ(runner.requests[1].direction, TransferDirection::Push);
     EXPECT_EQ(runner.requests[1].localPath, path);
     // Cancel in the slot choice hands nothing over.
     slot = -1;

@@ -9,7 +9,7 @@
 
 #include "FrameTestApp.h"
 #include "resources/CommandIds.h"
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "sim/Simulator.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/TransferRunner.h"
+#include "frame/TransferRunner.h"
 
 class RecordingTransferRunner : public ferrolyn::ITransferRunner {
 public:

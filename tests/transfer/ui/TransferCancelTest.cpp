@@ -44,36 +44,39 @@ TEST(FileTransferDialog, CancelAndExitEndAServerThatSaysNothing) {
     std::ofstream(image, std::ios::binary) << "image";
     const std::string timedOut = "File transfer connection timed out, please try again.";
     enum Click { None, CancelButton, ExitButton };
+    constexpr TransferKind EventLog = TransferKind::EventLog, DriverDatabase = TransferKind::DriverDatabase,
+                           Firmware = TransferKind::Firmware;
+    constexpr TransferDirection Pull = TransferDirection::Pull, Push = TransferDirection::Push;
     struct Case {
         const char* name;
-        int kind;
-        int direction;
+        TransferKind kind;
+        TransferDirection direction;
         std::function<void()> arrange;
         const char* waitsAfter;  // the command after which the server says nothing; null: the connect
         Click click;
         std::vector<std::string> messages;
         int64_t withinMs;
     } cases[] = {
-        {"no greeting, a pull, Cancel", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
+        {"no greeting, a pull, Cancel", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
          {"Request Cancelled."}, 1000},
-        {"no greeting, a pull, Exit", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, ExitButton, {},
+        {"no greeting, a pull, Exit", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, ExitButton, {},
          1000},
-        {"no greeting, an upload, Cancel", 1, 0, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
+        {"no greeting, an upload, Cancel", DriverDatabase, Push, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
          {}, 1000},
-        {"no greeting, a firmware update, Exit", 0, 0, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr,
+        {"no greeting, a firmware update, Exit", Firmware, Push, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr,
          ExitButton, {}, 1000},
-        {"a download's closing reply held back, Cancel", 11, 1,
+        {"a download's closing reply held back, Cancel", EventLog, Pull,
          [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
          "RETR event_log.txt", CancelButton, {}, 2000},
-        {"an upload's closing reply held back, Cancel", 1, 0,
+        {"an upload's closing reply held back, Cancel", DriverDatabase, Push,
          [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "STOR newddb.tw4ddb.tmp")); },
          "STOR newddb.tw4ddb.tmp", CancelButton, {}, 2000},
-        {"no greeting, left alone", 11, 1, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, None, {timedOut},
+        {"no greeting, left alone", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, None, {timedOut},
          2000 + 1500},
-        {"no reply to USER, left alone", 1, 0,
+        {"no reply to USER, left alone", DriverDatabase, Push,
          [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "USER*")); }, "USER", None,
          {timedOut}, 2000 + 1500},
-        {"a download's closing reply held back, left alone", 11, 1,
+        {"a download's closing reply held back, left alone", EventLog, Pull,
          [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
          "RETR event_log.txt", None, {timedOut}, 2000 + 1500},
     };
@@ -86,14 +89,14 @@ TEST(FileTransferDialog, CancelAndExitEndAServerThatSaysNothing) {
         c.arrange();
         TransferServices services = SimServices(t.app->Context().GetClock());
         services.ftpTimeoutSeconds = c.click == None ? 2 : 20;
-        const bool pull = c.direction == 1;
+        const bool pull = c.direction == Pull;
         const std::string path = folder.File("events.txt");
         CFileTransferDlg dlg(&t.Frame(),
-                             Request(c.kind, c.direction, c.kind == 1 ? cards : std::string(), "127.0.32.12"),
+                             Request(c.kind, c.direction, c.kind == DriverDatabase ? cards : std::string(), "127.0.32.12"),
                              services);
         dlg.Show();
         if (pull) dlg.PathCtrl()->ChangeValue(path);
-        if (c.kind == 0) dlg.PathCtrl()->ChangeValue(image);
+        if (c.kind == Firmware) dlg.PathCtrl()->ChangeValue(image);
 
         int64_t waitingSince = -1, clickedAt = -1;
         std::string label;

@@ -13,7 +13,7 @@
 
 namespace ferrolyn::test {
 
-inline TransferRequest Request(int kind, int direction, const std::string& path = {},
+inline TransferRequest Request(TransferKind kind, TransferDirection direction, const std::string& path = {},
                                const std::string& address = "127.0.32.1") {
     TransferRequest r;
     r.kind = kind;

@@ -65,31 +65,32 @@ TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     struct Case {
-        int kind;
-        int direction;
+        TransferKind kind;
+        TransferDirection direction;
         const char* localPath;
         bool pathShown;  // the request's path, box and Browse disabled, Start enabled
         const char* prompt;
         const char* filter;
         const char* extension;
     } cases[] = {
-        {11, 1, "", false, "Please select save location:", "Text File (*.txt)|*.txt;*.TXT|All Files (*.*)|*", ".txt"},
-        {1, 1, "", false, "Please select save location:",
+        {TransferKind::EventLog, TransferDirection::Pull, "", false, "Please select save location:", "Text File (*.txt)|*.txt;*.TXT|All Files (*.*)|*", ".txt"},
+        {TransferKind::DriverDatabase, TransferDirection::Pull, "", false, "Please select save location:",
          "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*", ".tw4ddb"},
-        {1, 0, "/tmp/site.tw4ddb", true, "Please select upload file:",
+        {TransferKind::DriverDatabase, TransferDirection::Push, "/tmp/site.tw4ddb", true, "Please select upload file:",
          "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*", ".tw4ddb"},
-        {5, 0, "/tmp/r.tw4rep", true, "Please select upload file:",
+        {TransferKind::ReportBatch2, TransferDirection::Push, "/tmp/r.tw4rep", true, "Please select upload file:",
          "Report File (*.tw4rep)|*.tw4rep;*.TW4REP|All Files (*.*)|*", ".tw4rep"},
-        {0, 0, "/tmp/ignored.img", false, "Please select upload file:",
+        {TransferKind::Firmware, TransferDirection::Push, "/tmp/ignored.img", false, "Please select upload file:",
          "Firmware File (*.img)|*.img;*.IMG|All Files (*.*)|*", ""},
-        {15, 0, "", false, "Please select upload file:",
+        {TransferKind::UserFile, TransferDirection::Push, "", false, "Please select upload file:",
          "FerrolynIV Files (*.TW4)|*.tw4;*.TW4|Report File (*.tw4rep)|*.tw4rep;*.TW4REP|"
          "Equation File (*.tw4equ)|*.tw4equ;*.TW4EQU|Translation File (*.tw4lang)|*.tw4lang;*.TW4LANG|"
          "DriverDB File (*.tw4ddb)|*.tw4ddb;*.TW4DDB|All Files (*.*)|*",
          ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " direction " << c.direction);
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " direction "
+                                        << static_cast<int>(c.direction));
         CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.localPath), Services(t));
         EXPECT_EQ(dlg.GetTitle(), "Ferrolyn File Transfer");
         EXPECT_EQ(dlg.StatusText()->GetLabel(), "Ready");
@@ -110,7 +111,7 @@ TEST(FileTransferDialog, AnInvalidPathIsRefusedAndNothingIsSent) {
     for (const char* path : {"/nonexistent/x.txt", "x.txt", ""}) {
         SCOPED_TRACE(path);
         t.messages.Clear();
-        CFileTransferDlg dlg(&t.Frame(), Request(11, 1), Services(t));
+        CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull), Services(t));
         dlg.PathCtrl()->ChangeValue(path);
         dlg.Start();
         EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Please enter a valid file path."});
@@ -127,7 +128,7 @@ TEST(FileTransferDialog, APullEndsTheDialogWithTheFileInPlace) {
     test::ScratchFolder folder;
     const std::string path = folder.File("events.txt");
     FakeClock clock;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1), SimServices(clock));
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull), SimServices(clock));
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(path);
     dlg.Start();
@@ -162,7 +163,7 @@ TEST(FileTransferDialog, WhileAPullRunsCloseIsRefusedAndCancelStopsIt) {
     test::ScratchFolder folder;
     const std::string path = folder.File("events.txt");
     ActingClock clock;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.3"), SimServices(clock));
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull, {}, "127.0.32.3"), SimServices(clock));
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(path);
     bool acted = false;
@@ -202,7 +203,7 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
 
-    CFileTransferDlg push(&t.Frame(), Request(15, 0, {}, "127.0.32.4"), services);
+    CFileTransferDlg push(&t.Frame(), Request(TransferKind::UserFile, TransferDirection::Push, {}, "127.0.32.4"), services);
     push.Show();
     push.PathCtrl()->ChangeValue(source);
     push.Start();
@@ -218,7 +219,7 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
 
     t.messages.Clear();
     const std::string pulled = folder.File("pulled.tw4equ");
-    CFileTransferDlg pull(&t.Frame(), Request(8, 1, {}, "127.0.32.4"), services);
+    CFileTransferDlg pull(&t.Frame(), Request(TransferKind::EquationSet, TransferDirection::Pull, {}, "127.0.32.4"), services);
     pull.Show();
     pull.PathCtrl()->ChangeValue(pulled);
     pull.Start();
@@ -244,10 +245,10 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
-    services.openResult = [&t](int kind, const std::string& path) { OpenPulledDocument(&t.Frame(), kind, path); };
+    services.openResult = [&t](TransferKind kind, const std::string& path) { OpenPulledDocument(&t.Frame(), kind, path); };
     test::ScratchFolder folder;
     const std::string path = folder.File("daily.tw4rep");
-    TransferRequest request = Request(4, 1, {}, "127.0.32.7");
+    TransferRequest request = Request(TransferKind::ReportTrans1, TransferDirection::Pull, {}, "127.0.32.7");
     request.doNotOpen = false;
     CFileTransferDlg dlg(&t.Frame(), request, services);
     dlg.Show();
@@ -309,7 +310,7 @@ TEST(FileTransferDialog, AConfigurationFileGoesThroughPushAll) {
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.pushAll = PushConfigurationFile;
-    CFileTransferDlg dlg(&t.Frame(), Request(15, 0, {}, "127.0.32.6"), services);
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::UserFile, TransferDirection::Push, {}, "127.0.32.6"), services);
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(path);
     dlg.Start();
@@ -326,7 +327,7 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     TransferServices services = Services(t);
     services.ftpPort = kFtpPort;  // nothing listens on 127.0.32.5
     services.ftpTimeoutSeconds = 2;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.5"), services);
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull, {}, "127.0.32.5"), services);
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(folder.File("events.txt"));
     dlg.Start();
@@ -336,7 +337,7 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     EXPECT_EQ(dlg.ErrorCode(), -1);
     // A firmware update leaves the message to its command: the code comes back.
     t.messages.Clear();
-    CFileTransferDlg firmware(&t.Frame(), Request(0, 0, {}, "127.0.32.5"), services);
+    CFileTransferDlg firmware(&t.Frame(), Request(TransferKind::Firmware, TransferDirection::Push, {}, "127.0.32.5"), services);
     firmware.Show();
     const std::string image = folder.File("update.img");
     std::ofstream(image) << "image";
@@ -369,24 +370,24 @@ TEST(FileTransferDialog, AStallEndsWithItsMessageOrWithinASecondOfCancel) {
     };
     struct Case {
         const char* name;
-        int kind;
-        int direction;
+        TransferKind kind;
+        TransferDirection direction;
         sim::Fault fault;
         const char* stalledAt;
         bool cancel;
         std::vector<std::string> messages;
     } cases[] = {
-        {"a file that stops", 11, 1, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000), "RETR event_log.txt",
+        {"a file that stops", TransferKind::EventLog, TransferDirection::Pull, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000), "RETR event_log.txt",
          false, {timedOut}},
-        {"a file that stops, and Cancel", 11, 1, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000),
+        {"a file that stops, and Cancel", TransferKind::EventLog, TransferDirection::Pull, fault(sim::FaultKind::Stall, "RETR event_log.txt", 3000),
          "RETR event_log.txt", true, {}},
-        {"a listing that never comes", 11, 1, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al", false,
+        {"a listing that never comes", TransferKind::EventLog, TransferDirection::Pull, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al", false,
          {timedOut}},
-        {"a listing that never comes, and Cancel", 11, 1, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al",
+        {"a listing that never comes, and Cancel", TransferKind::EventLog, TransferDirection::Pull, fault(sim::FaultKind::NoDial, "LIST -al", 0), "LIST -al",
          true, {"Request Cancelled."}},
-        {"an upload not read", 1, 0, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
+        {"an upload not read", TransferKind::DriverDatabase, TransferDirection::Push, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
          "STOR newddb.tw4ddb.tmp", false, {timedOut}},
-        {"an upload not read, and Cancel", 1, 0, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
+        {"an upload not read, and Cancel", TransferKind::DriverDatabase, TransferDirection::Push, fault(sim::FaultKind::Stall, "STOR newddb.tw4ddb.tmp", 5000),
          "STOR newddb.tw4ddb.tmp", true, {}},
     };
     for (const Case& c : cases) {
@@ -397,11 +398,11 @@ TEST(FileTransferDialog, AStallEndsWithItsMessageOrWithinASecondOfCancel) {
         TransferServices services = SimServices(t.app->Context().GetClock());
         services.ftpTimeoutSeconds = c.cancel ? 20 : 1;
         const std::string path = folder.File("events.txt");
-        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.direction == 0 ? cards : std::string(),
+        CFileTransferDlg dlg(&t.Frame(), Request(c.kind, c.direction, c.direction == TransferDirection::Push ? cards : std::string(),
                                                  "127.0.32.10"),
                              services);
         dlg.Show();
-        if (c.direction == 1) dlg.PathCtrl()->ChangeValue(path);
+        if (c.direction == TransferDirection::Pull) dlg.PathCtrl()->ChangeValue(path);
 
         // The user presses the button, which reads Cancel, once the stall has lasted a moment.
         int64_t stalledSince = -1, clickedAt = -1;
@@ -451,7 +452,7 @@ TEST(FileTransferDialog, ConnectingToAPortThatNeverAnswersKeepsTheWindowAlive) {
     TransferServices services = Services(t);
     services.ftpPort = silent.Port();
     services.ftpTimeoutSeconds = 2;
-    CFileTransferDlg dlg(&t.Frame(), Request(11, 1, {}, "127.0.32.11"), services);
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull, {}, "127.0.32.11"), services);
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(folder.File("events.txt"));
 
@@ -490,22 +491,37 @@ TEST(FileDownloadDialog, OkPullsTheChosenKindAndReportCancelKeepsItOpen) {
         EXPECT_TRUE(dlg.Accept());
     }
     ASSERT_EQ(runner.requests.size(), 1u);
-    EXPECT_EQ(runner.requests[0].kind, 10);
-    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].kind, TransferKind::TransactionLog);
+    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
     EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.32.9");
     EXPECT_FALSE(runner.requests[0].doNotOpen);
     EXPECT_TRUE(runner.requests[0].localPath.empty());
 
-    // Each choice and the kind it pulls; the report slot comes from "Select Report".
-    const int kinds[] = {10, 11, 12, 8, 3 + 2, 1, 9};
-    for (int i = 0; i < CFileDownloadDlg::kChoices; ++i) {
+    // Each choice as the user reads it and the kind it pulls; the report slot
+    // comes from "Select Report".
+    const struct {
+        const char* label;
+        TransferKind kind;
+    } choices[] = {
+        {"Transaction Log", TransferKind::TransactionLog}, {"Event Log", TransferKind::EventLog},
+        {"Audit Trail Log", TransferKind::AuditLog},       {"Equations File", TransferKind::EquationSet},
+        {"Report Files", TransferKind::ReportBatch2},      {"Driver Database File", TransferKind::DriverDatabase},
+        {"Translation File", TransferKind::Translation},
+    };
+    {
+        CFileDownloadDlg dlg(&t.Frame(), "127.0.32.9", nullptr, &runner);
+        EXPECT_EQ(dlg.ChoiceCount(), int(std::size(choices)));
+    }
+    for (int i = 0; i < int(std::size(choices)); ++i) {
         runner.requests.clear();
         CFileDownloadDlg dlg(&t.Frame(), "127.0.32.9", nullptr, &runner);
+        ASSERT_LT(i, dlg.ChoiceCount());
+        EXPECT_EQ(dlg.ChoiceButton(i)->GetLabel(), choices[i].label);
         dlg.chooseReportSlot = [] { return 2; };
         dlg.ChoiceButton(i)->SetValue(true);
         EXPECT_TRUE(dlg.Accept());
         ASSERT_EQ(runner.requests.size(), 1u);
-        EXPECT_EQ(runner.requests[0].kind, kinds[i]) << i;
+        EXPECT_EQ(runner.requests[0].kind, choices[i].kind) << choices[i].label;
     }
 
     runner.requests.clear();
@@ -597,7 +613,7 @@ TEST(TransferDialogs, Screenshots) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     {
-        CFileTransferDlg pull(&t.Frame(), Request(10, 1), Services(t));
+        CFileTransferDlg pull(&t.Frame(), Request(TransferKind::TransactionLog, TransferDirection::Pull), Services(t));
         SaveScreenshot(pull, "transfer_pull");
         pull.PathCtrl()->ChangeValue("/home/tech/transaction_log.txt");
         pull.StartButton()->SetLabel("Cancel");
@@ -611,7 +627,7 @@ TEST(TransferDialogs, Screenshots) {
         SaveScreenshot(pull, "transfer_pull_collecting");
     }
     {
-        CFileTransferDlg push(&t.Frame(), Request(1, 0, "/home/tech/site.tw4ddb"), Services(t));
+        CFileTransferDlg push(&t.Frame(), Request(TransferKind::DriverDatabase, TransferDirection::Push, "/home/tech/site.tw4ddb"), Services(t));
         SaveScreenshot(push, "transfer_push");
     }
     {

@@ -309,12 +309,12 @@ TEST(TranslationWindow, PullAndPushGoToTheRunner) {
     ASSERT_FALSE(doc->IsModified());
     EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
     ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[0].kind, 9);
-    EXPECT_EQ(runner.requests[0].direction, 1);
+    EXPECT_EQ(runner.requests[0].kind, TransferKind::Translation);
+    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
     EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.62");
     EXPECT_EQ(runner.requests[0].localPath, "");
-    EXPECT_EQ(runner.requests[1].kind, 9);
-    EXPECT_EQ(runner.requests[1].direction, 0);
+    EXPECT_EQ(runner.requests[1].kind, TransferKind::Translation);
+    EXPECT_EQ(runner.requests[1].direction, TransferDirection::Push);
     EXPECT_EQ(runner.requests[1].localPath, path);
     Close(t, doc);
 }

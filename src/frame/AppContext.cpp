@@ -1,4 +1,4 @@
-#include "shell/AppContext.h"
+#include "frame/AppContext.h"
 
 #include "platform/Profile.h"
 

@@ -3,7 +3,7 @@
 // subdirectories (none: the directory itself) and the row. The child frame
 // keeps one for both panes; the list, the printout and the selection's push
 // and pull read it. The pointers lead into the document's parameter tree and
-// are never owned, so the shell needs only their names.
+// are never owned, so their names are enough here.
 namespace ferrolyn {
 
 class CDirectory;

@@ -4,17 +4,17 @@
 // default database with its dictionaries and the serial ports (through
 // ProgramData), the clock that waits take, the maker of progress windows
 // and the runner of file exchanges with a controller. src/app builds it
-// once; the
-// main frame, the document templates and through them every document and
-// view receive it. Display-free, so tests build one without a window.
+// once; the main frame, the document templates and through them every
+// document and view receive it. Display-free, so tests build one without a
+// window.
 #include <functional>
 #include <memory>
 
+#include "frame/ProgramData.h"
+#include "frame/TransferRunner.h"
 #include "platform/Clock.h"
 #include "shell/GeneralOptions.h"
 #include "shell/Progress.h"
-#include "shell/ProgramData.h"
-#include "shell/TransferRunner.h"
 
 namespace ferrolyn {
 

@@ -1,8 +1,9 @@
 #pragma once
-// What every document of one run shares from the layers below the shell:
-// the default database, its data and column dictionaries and the serial
-// ports. The shell holds it only through this face; src/document provides it
-// (document/DefaultData), and src/app puts the two together.
+// What every document of one run shares from the model and the link: the
+// default database, its data and column dictionaries and the serial ports.
+// The application context holds it through this face, so that reading the
+// dictionaries stays the document layer's (document/DefaultData) and
+// src/app puts the two together.
 #include <string>
 
 namespace ferrolyn {

@@ -5,6 +5,8 @@
 // document reaches it through the application context.
 #include <string>
 
+#include "model/TransferKind.h"
+
 namespace ferrolyn {
 
 class ConfigSession;
@@ -12,8 +14,8 @@ class ConfigSession;
 // What a document hands to the file-transfer and download dialogs. A value on
 // the caller's stack; the dialog copies every field.
 struct TransferRequest {
-    int kind = 0;       // TransferKind code
-    int direction = 0;  // 0 push to the controller, 1 pull from it
+    TransferKind kind = TransferKind::Firmware;
+    TransferDirection direction = TransferDirection::Push;
     std::string controllerAddress;
     std::string localPath;
     bool doNotOpen = true;

@@ -1,0 +1,222 @@
+// A configuration file is read for what it holds: every value reaches the
+// slot its row key names and goes back to that row on a save, or the file
+// is refused with a message that names what is wrong, or what the document
+// cannot keep is written to its error log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DocumentTestSupport.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigOpen.h"
+#include "document/ConfigSave.h"
+#include "shell/ErrorLog.h"
+#include "shell/Messages.h"
+
+namespace ferrolyn {
+namespace {
+
+using test::ExecSql;
+using test::QueryColumn;
+using test::QueryOne;
+using test::ScratchFolder;
+
+const CParam* FindParam(const ConfigDocument& doc, const std::string& table, const std::string& column) {
+    for (const auto& d : doc.Directories())
+        for (int s = 0; s < d->GetSubdirectoryCount(); ++s)
+            for (const CParam* p = d->GetSubdirectory(s)->GetFirstParam(); p; p = p->GetNext())
+                if (d->TableName() == table && p->ColumnName() == column) return p;
+    return nullptr;
+}
+
+// Statements that rebuild the arm table from the template's own statement
+// with `from` replaced by `to` and `suffix` added, the rows copied over in
+// `order` of their key.
+std::string RebuildArmTable(const std::string& from, const std::string& to, const std::string& suffix,
+                            const std::string& order) {
+    std::string create = QueryOne(test::TemplatePath(), "SELECT sql FROM sqlite_master WHERE name = 'arm_config'");
+    const size_t at = create.find(from);
+    EXPECT_NE(at, std::string::npos) << create;
+    if (at != std::string::npos) create.replace(at, from.size(), to);
+    return "CREATE TABLE t AS SELECT * FROM arm_config; DROP TABLE arm_config; " + create + suffix +
+           "; INSERT INTO arm_config SELECT * FROM t ORDER BY arm_config_id " + order + "; DROP TABLE t;";
+}
+
+class ConfigFileContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::TemplateDictionary().IsBuilt()) << "template missing: " << test::TemplatePath();
+        services_ = test::TestServices();
+        services_.errorLogKey = &services_;
+        SetErrorLogSink(&log_);
+    }
+    void TearDown() override { SetErrorLogSink(nullptr); }
+
+    std::string Fixture(const std::string& name, const std::string& sql) {
+        const std::string path = folder_.File(name);
+        test::CopyFile(test::TemplatePath(), path);
+        ExecSql(path, sql);
+        return path;
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        for (const auto& [key, line] : log_.Lines()) {
+            EXPECT_EQ(key, &services_);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    ScratchFolder folder_;
+    RecordingMessageBackend messages_;
+    ScopedMessageBackend scope_{&messages_};
+    RecordingErrorLog log_;
+    DocumentServices services_;
+};
+
+TEST_F(ConfigFileContentTest, AFileLackingWhatTheDictionaryNamesIsRefusedNamingIt) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* says;  // after "<path> cannot be "
+    };
+    const Case cases[] = {
+        {"a value column dropped", "ALTER TABLE arm_config DROP COLUMN low_flow_rate",
+         "opened: table arm_config has no column low_flow_rate."},
+        {"the dictionary names a column the table never had",
+         "UPDATE core_columns SET column_name = 'low_flow_ratio' WHERE column_name = 'low_flow_rate'",
+         "opened: table arm_config has no column low_flow_ratio."},
+        {"a page that lists 3 of its 6 arms", "", "read: database disk image is malformed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder_.File("refused.tw4");
+        test::CopyFile(test::TemplatePath(), path);
+        if (*c.sql) ExecSql(path, c.sql);
+        else test::PatchCellCount(path, "arm_config", 3);
+        messages_.Clear();
+        ConfigDocument doc;
+        EXPECT_FALSE(OpenConfigFile(doc, path, services_).loaded);
+        ASSERT_EQ(messages_.Texts().size(), 1u) << ::testing::PrintToString(messages_.Texts());
+        EXPECT_EQ(messages_.Texts()[0].rfind(path + " cannot be " + c.says, 0), 0u) << messages_.Texts()[0];
+        EXPECT_TRUE(doc.Directories().empty());
+        EXPECT_TRUE(LogLines().empty());
+    }
+}
+
+TEST_F(ConfigFileContentTest, EachRowGoesToTheSlotItsKeyNamesAndBackToItsRow) {
+    struct Case {
+        const char* what;
+        std::string sql;
+    };
+    const std::string names = "UPDATE arm_config SET arm_display_name = 'ARM' || arm_config_id, "
+                              "low_flow_rate = arm_config_id * 1.5;";
+    const Case cases[] = {
+        {"stored in key order", names},
+        {"without rowid, keyed descending",
+         names + RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id INTEGER PRIMARY KEY DESC",
+                                 " WITHOUT ROWID", "ASC")},
+        {"stored in reverse without a key",
+         names + RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id INTEGER", "", "DESC")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Fixture("arms.tw4", c.sql);
+        ConfigDocument doc;
+        ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded) << ::testing::PrintToString(messages_.Texts());
+        const CParam* name = FindParam(doc, "arm_config", "arm_display_name");
+        const CParam* low = FindParam(doc, "arm_config", "low_flow_rate");
+        ASSERT_TRUE(name && low);
+        for (int arm = 0; arm < 6; ++arm) {
+            EXPECT_EQ(name->GetValue(arm), "ARM" + std::to_string(arm + 1));
+            EXPECT_EQ(std::stod(low->GetValue(arm)), (arm + 1) * 1.5);
+        }
+        const std::string saved = folder_.File("saved.tw4");
+        ASSERT_TRUE(SaveConfigFile(doc, saved, services_));
+        EXPECT_EQ(QueryColumn(saved, "SELECT arm_config_id || ' ' || arm_display_name FROM arm_config ORDER BY 1"),
+                  (std::vector<std::string>{"1 ARM1", "2 ARM2", "3 ARM3", "4 ARM4", "5 ARM5", "6 ARM6"}));
+        EXPECT_EQ(QueryOne(saved, "SELECT low_flow_rate FROM arm_config WHERE arm_config_id = 6"), "9.0");
+        EXPECT_TRUE(LogLines().empty());
+    }
+}
+
+TEST_F(ConfigFileContentTest, WhatNoSlotOrSettingCanHoldIsLoggedNamingTableRowAndValue) {
+    const std::string arms = RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id", "", "ASC");
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::vector<std::string> lines;  // each the start of a line
+    };
+    // A row is named once, with the values of the first list that meets it.
+    const Case cases[] = {
+        {"a 51st recipe", "INSERT INTO recipe_config (recipe_config_id, recipe_name) VALUES (51, 'R51');",
+         {"recipe_config row 51 is not kept (the table holds 50 rows): recipe_name R51"}},
+        {"a seventh arm", "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');",
+         {"arm_config row 7 is not kept (the table holds 6 rows): "}},
+        {"a second arm 2 and an arm 2.5",
+         arms + "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (2, 'TWIN'), (2.5, 'HALF');",
+         {"arm_config row 2 is not kept (an earlier row has the same arm_config_id): ",
+          "arm_config row 2.5 is not kept (its arm_config_id is not a whole number): "}},
+        {"an address beyond 32 bits and a port that is no number",
+         "UPDATE doc_config SET value = '99999999999999999999' WHERE key = 'IPAddress';"
+         "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';",
+         {"doc_config ComPort 'abc' is not a number the document can use; it keeps its default.",
+          "doc_config IPAddress '99999999999999999999' is not a number the document can use; it keeps its default."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.ClearErrorLines();
+        const std::string path = Fixture("logged.tw4", c.sql);
+        ConfigDocument doc;
+        ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded) << ::testing::PrintToString(messages_.Texts());
+        const std::vector<std::string> lines = LogLines();
+        for (const std::string& want : c.lines)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(want, 0) == 0; }))
+                << want << "\n" << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        // The rows that have a slot are read as ever.
+        const CParam* name = FindParam(doc, "arm_config", "arm_display_name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->GetSlotCount(), 6);
+        EXPECT_EQ(doc.GetIPAddress(), 0xC0A80001u);
+        EXPECT_EQ(doc.GetPortIndex(), 0);
+    }
+}
+
+TEST_F(ConfigFileContentTest, AnInfiniteNumberIsSavedAsTheNumberItWas) {
+    const std::string path = Fixture("inf.tw4",
+                                     "UPDATE arm_config SET low_flow_rate = 9e999 WHERE arm_config_id = 1;"
+                                     "UPDATE arm_config SET low_flow_rate = -9e999 WHERE arm_config_id = 2;"
+                                     "UPDATE bay_config SET bay_perm_1_type = 9e999 WHERE bay_config_id = 1;"
+                                     "UPDATE arm_config SET arm_display_name = 'Inf' WHERE arm_config_id = 3;");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
+    const std::string saved = folder_.File("saved.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services_));
+    EXPECT_EQ(QueryColumn(saved, "SELECT typeof(low_flow_rate) || ' ' || low_flow_rate FROM arm_config "
+                                 "WHERE arm_config_id < 4 ORDER BY arm_config_id"),
+              (std::vector<std::string>{"real Inf", "real -Inf", "real 300.0"}));
+    EXPECT_EQ(QueryOne(saved, "SELECT typeof(bay_perm_1_type) || ' ' || bay_perm_1_type FROM bay_config "
+                              "WHERE bay_config_id = 1"),
+              "real Inf");
+    // A text column keeps the word as a word.
+    EXPECT_EQ(QueryOne(saved, "SELECT typeof(arm_display_name) FROM arm_config WHERE arm_config_id = 3"), "text");
+}
+
+TEST_F(ConfigFileContentTest, AFileInWalModeIsReadWithoutLeavingSideFiles) {
+    const std::string path = Fixture("wal.tw4", "PRAGMA journal_mode = WAL;");
+    // The header says WAL; reading it with a plain read-only connection
+    // would leave a -wal and a -shm file here.
+    ASSERT_EQ(test::FileBytes(path).at(18), 2);
+    ASSERT_EQ(folder_.Names(), std::vector<std::string>{"wal.tw4"});
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"wal.tw4"});
+}
+
+}  // namespace
+}  // namespace ferrolyn
