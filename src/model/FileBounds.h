@@ -75,17 +75,29 @@ class LoadNotes {
 public:
     // key: what names the row across reads; line: what the user reads.
     void Add(const std::string& key, const std::string& line);
+    // A row that reads meet in parts: the line is head, ": " and the values
+    // ("column value") of every part, each once.
+    void AddRow(const std::string& key, const std::string& head, const std::vector<std::string>& values);
     // The lines, and one that counts those past the limit.
     std::vector<std::string> Lines() const;
-    bool Empty() const { return lines_.empty(); }
-    // "<path> holds rows that are not kept:" and the lines, one per line.
+    bool Empty() const { return notes_.empty(); }
+    // "<path> holds what the document does not keep:" and the lines.
     std::string Message(const std::string& path) const;
 
 private:
+    struct Note {
+        std::string head;
+        std::vector<std::string> values;
+        bool row = false;
+    };
     static constexpr size_t kMaxLines = 50;
-    std::vector<std::string> lines_;
-    std::set<std::string> seen_;
-    size_t more_ = 0;
+    // The longest account of a row's values; the rest is elided.
+    static constexpr size_t kMaxValueText = 160;
+    // The note of the key, made when there is room; null past the limit.
+    Note* Find(const std::string& key, bool row);
+    std::vector<Note> notes_;
+    std::vector<std::string> keys_;
+    std::set<std::string> more_;
 };
 
 // Counts the rows a reader takes from one table, so that a file cannot make

@@ -97,20 +97,14 @@ void TakeValue(CSqlStatement& rows, int column, const PendingValues& p, int row)
     p.param->SetValue(value, row);
 }
 
-// The longest account of a row's values in a note; the rest is elided.
-constexpr size_t kMaxNoteValues = 160;
-
-// "column value, column value" of a row the document does not keep.
-std::string RowValues(CSqlStatement& rows, const std::vector<const PendingValues*>& params) {
-    std::string text;
+// "column value" of each value of a row the document does not keep.
+std::vector<std::string> RowValues(CSqlStatement& rows, const std::vector<const PendingValues*>& params) {
+    std::vector<std::string> values;
     for (size_t i = 0; i < params.size(); ++i) {
         const std::string& value = rows.GetText(static_cast<int>(i) + 1);
-        if (value.empty()) continue;
-        if (!text.empty()) text += ", ";
-        text += params[i]->column + " " + value;
-        if (text.size() > kMaxNoteValues) return text.substr(0, kMaxNoteValues) + "...";
+        if (!value.empty()) values.push_back(params[i]->column + " " + value);
     }
-    return text.empty() ? std::string("no values") : text;
+    return values;
 }
 
 // The values of every listed parameter, one statement per table: a statement
@@ -157,8 +151,9 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
             if (!whole) why = "its " + key + " is not a whole number";
             else if (!inRange) why = "the table holds " + std::to_string(slots) + " rows";
             else why = "an earlier row has the same " + key;
-            notes->Add(table + "#" + keyText, table + " row " + keyText + " is not kept (" + why + "): " +
-                                                  RowValues(*rows, params));
+            // Each list that meets the row adds the values it reads.
+            notes->AddRow(table + "#" + keyText, table + " row " + keyText + " is not kept (" + why + ")",
+                          RowValues(*rows, params));
         }
     }
 }

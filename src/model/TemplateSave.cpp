@@ -27,6 +27,9 @@ bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, cons
     auto fail = [&](const std::string& reason) { return ReportSaveFailure(what, path, services, messages, reason); };
     TempFile temp;
     if (services.Fails("copy")) return fail("Could not create a file in " + FolderOf(path) + ".");
+    std::string target;
+    std::string refused;
+    if (!ResolveWriteTarget(path, target, refused)) return fail(refused);
     if (!temp.CreateCopy(services.templatePath, path)) return fail("Could not copy the template: " + temp.Error());
     {
         CDbSQLite db;

@@ -1,6 +1,7 @@
 #include "online/CMacro.h"
 
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +10,9 @@
 #include <sstream>
 
 #include "online/ShellCommand.h"
+#include "platform/ControlBytes.h"
 #include "platform/Cp1252.h"
+#include "platform/OwnLogFile.h"
 
 namespace ferrolyn {
 
@@ -113,9 +116,17 @@ std::string MacroLogStartLine(std::time_t when) {
 
 bool MacroLog::Open(const std::string& path) {
     Close();
-    // "e": a SHELL line's command never holds the log open.
-    file_ = std::fopen(path.c_str(), "wbe");
-    if (!file_) return false;
+    refusal_.clear();
+    if (path.empty()) return false;
+    // Close-on-exec: a SHELL line's command never holds the log open.
+    LogOpen why = LogOpen::kOk;
+    const int fd = OpenOwnLogFile(path, false, why);
+    if (fd >= 0) file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        if (fd >= 0) ::close(fd);
+        refusal_ = LogRefusalText(path, why);
+        return false;
+    }
     Write(MacroLogStartLine(std::time(nullptr)));
     return true;
 }
@@ -127,7 +138,8 @@ void MacroLog::Close() {
 
 void MacroLog::Write(const std::string& bytes) {
     if (!file_) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    const std::string shown = VisibleControlBytes(bytes);
+    std::fwrite(shown.data(), 1, shown.size(), file_);
     // A log is read while the program still runs (or after it is killed).
     std::fflush(file_);
 }
@@ -267,9 +279,8 @@ int CMacro::FindLabel(const std::string& label) const {
 }
 
 int CMacro::OpenLog(const std::string& name) {
-    const std::string path = TrimLeft(name);
-    if (path.empty()) return -1;
-    return MacroLogFile().Open(path) ? 1 : -1;
+    // An empty name is refused by the open too, so no earlier refusal is reported for it.
+    return MacroLogFile().Open(TrimLeft(name)) ? 1 : -1;
 }
 
 void CMacro::CloseLog() { MacroLogFile().Close(); }

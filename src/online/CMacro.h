@@ -42,15 +42,19 @@ class MacroLog {
 public:
     ~MacroLog() { Close(); }
     // Creates or empties the file and writes "Log started <date>\r\n";
-    // false when it cannot be created.
+    // false when it cannot be created or is refused (a link, not a regular
+    // file, another user's: Refusal() says which).
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
-    // Writes the bytes unchanged.
+    // Writes the bytes, their control bytes as visible names.
     void Write(const std::string& bytes);
+    // Why the last Open refused its file; empty when it did not.
+    const std::string& Refusal() const { return refusal_; }
 
 private:
     std::FILE* file_ = nullptr;
+    std::string refusal_;
 };
 
 MacroLog& MacroLogFile();

@@ -419,7 +419,8 @@ void EmulatorSession::Log() {
     if (CMacro::OpenLog(From(line_, 3)) > 0) {
         host_.SetStatusText("Logging... type LOG with no arguments to close log file");
     } else {
-        ShowPlainMessage("Error: Must specify log file name");
+        const std::string refused = MacroLogFile().Refusal();
+        ShowPlainMessage(refused.empty() ? "Error: Must specify log file name" : refused);
         success_ = false;
     }
 }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "platform/ControlBytes.h"
+#include "platform/OwnLogFile.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {
@@ -24,15 +26,13 @@ bool CommLog::IsOpen() const {
 }
 
 bool CommLog::OpenFileLocked() {
-    // A link planted where the log goes would have the log written over
-    // whatever it points at.
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenOwnLogFile(path_, true, refusal_);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         fd = -1;
     }
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
         ::close(fd);
         fd = -1;
     }
@@ -56,7 +56,8 @@ bool CommLog::Open(const std::string& path) {
     }
     // The message box waits with the log unlocked.
     if (!opened) {
-        ShowMessage("Log file already in use and can't be reopened.");
+        const std::string refused = LogRefusalText(path, refusal_);
+        ShowMessage(refused.empty() ? "Log file already in use and can't be reopened." : refused);
         return false;
     }
     if (!flusher_.joinable()) {
@@ -118,12 +119,13 @@ void CommLog::Flush() {
 void CommLog::Write(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (!file_) return;
-    if (size_ > 0 && size_ + bytes.size() > rotateBytes_) {
+    const std::string shown = VisibleControlBytes(bytes);
+    if (size_ > 0 && size_ + shown.size() > rotateBytes_) {
         RotateLocked();
         if (!file_) return;
     }
-    block_.append(bytes);
-    size_ += bytes.size();
+    block_.append(shown);
+    size_ += shown.size();
     if (block_.size() >= kBlockBytes) FlushLocked();
 }
 

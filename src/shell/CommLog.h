@@ -1,8 +1,9 @@
 #pragma once
 // The communication log "ferrolyn4.log". Once switched on it stays on until
 // the program ends; writers skip their lines while the file is not open.
-// Only its owner may read it (it holds every value sent), it is never
-// written through a symbolic link, and past kRotateBytes the file becomes
+// Only its owner may read it (it holds every value sent), it is written only
+// into a regular file of the user's own (never through a symbolic link), its
+// control bytes are written as visible names, and past kRotateBytes the file becomes
 // "<name>.1" (replacing the older copy) and a new one starts.
 //
 // A transfer logs every frame both ways, tens of thousands of small lines;
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/OwnLogFile.h"
+
 namespace ferrolyn {
 
 class CommLog {
@@ -25,7 +28,9 @@ public:
 
     // Opens the file for appending, created when missing, locked against
     // other writers. Logging is switched on even when the open fails; the
-    // failure is reported with "Log file already in use and can't be reopened.".
+    // failure is reported with why the file was refused (a link, not a
+    // regular file, another user's) or else with "Log file already in use
+    // and can't be reopened.".
     bool Open(const std::string& path = "ferrolyn4.log");
     static constexpr std::size_t kRotateBytes = 10 * 1024 * 1024;
     // Tests: a smaller size at which the file is rotated.
@@ -47,7 +52,7 @@ public:
 private:
     CommLog() = default;
     // The *Locked members run with mutex_ held.
-    // Opens path_ for appending; false when it cannot (or is a link).
+    // Opens path_ for appending; false when it cannot, with refusal_ set.
     bool OpenFileLocked();
     void FlushLocked();
     void CloseFileLocked();
@@ -59,6 +64,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string block_;
     std::string path_;
+    LogOpen refusal_ = LogOpen::kOk;
     std::size_t size_ = 0;  // the file's size with the block written
     std::size_t rotateBytes_ = kRotateBytes;
     std::thread flusher_;

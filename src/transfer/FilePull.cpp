@@ -8,6 +8,7 @@
 
 #include "model/DocumentTypes.h"
 #include "model/TransferKind.h"
+#include "platform/TempFile.h"
 #include "transfer/LocalFiles.h"
 
 namespace ferrolyn {
@@ -226,7 +227,7 @@ void FilePull::Pull(PullOutcome& out) {
     if (!converted) {
         out.savedPath = MoveToChosen(result);
         if (out.savedPath.empty()) return;
-        temp_.Release();
+        temp_.Remove();
     }
     if (!doNotOpen_ && document) out.openKind = document->transferKind;
     ctx_.dialog.Message("File transfer complete.");
@@ -346,8 +347,12 @@ void FilePull::Download(uint64_t size, const std::string& tempPath) {
 
 std::string FilePull::MoveToChosen(const std::string& result) {
     std::string target = FreeFileName(chosen_, FileExists);
-    if (!MoveReplacing(result, target)) {
-        ctx_.dialog.Message("Unable to save file: " + target);
+    // Staged in the target's own folder and renamed into place when whole,
+    // so a full disk or another file system leaves nothing half-written
+    // there; a link planted at the name is followed only as the kernel would.
+    std::string reason;
+    if (!ReplaceFileWithCopy(result, target, reason)) {
+        ctx_.dialog.Message("Unable to save file: " + target + "\n\n" + reason);
         return {};
     }
     if (target != chosen_) {

@@ -150,11 +150,11 @@ bool Exists(const std::string& path) {
 }
 
 // The old file's bytes under the backup name, without ever overwriting a
-// file there: a hard link where the file system has them, else a copy.
+// file there. A copy, not a hard link: the save that follows writes a file
+// with other links in place, and would change the backup with it.
 bool KeepOldBytes(const std::string& path, const std::string& backup, std::string& error) {
     const std::string source = SaveTarget(path);
-    if (::link(source.c_str(), backup.c_str()) == 0) return true;
-    if (errno == EEXIST) {
+    if (Exists(backup)) {
         error = backup + " already exists.";
         return false;
     }

@@ -150,16 +150,17 @@ TEST_F(ConfigFileContentTest, WhatNoSlotOrSettingCanHoldIsLoggedNamingTableRowAn
         std::string sql;
         std::vector<std::string> lines;  // each the start of a line
     };
-    // A row is named once, with the values of the first list that meets it.
+    // A row is named once, with the values every list that meets it reads.
     const Case cases[] = {
         {"a 51st recipe", "INSERT INTO recipe_config (recipe_config_id, recipe_name) VALUES (51, 'R51');",
          {"recipe_config row 51 is not kept (the table holds 50 rows): recipe_name R51"}},
-        {"a seventh arm", "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');",
+        {"a seventh arm",
+         "INSERT INTO arm_config (arm_config_id, arm_display_name, low_flow_rate) VALUES (7, 'ARM7', 12.5);",
          {"arm_config row 7 is not kept (the table holds 6 rows): "}},
         {"a second arm 2 and an arm 2.5",
          arms + "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (2, 'TWIN'), (2.5, 'HALF');",
-         {"arm_config row 2 is not kept (an earlier row has the same arm_config_id): ",
-          "arm_config row 2.5 is not kept (its arm_config_id is not a whole number): "}},
+         {"arm_config row 2 is not kept (an earlier row has the same arm_config_id): arm_display_name TWIN",
+          "arm_config row 2.5 is not kept (its arm_config_id is not a whole number): arm_display_name HALF"}},
         {"an address beyond 32 bits and a port that is no number",
          "UPDATE doc_config SET value = '99999999999999999999' WHERE key = 'IPAddress';"
          "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';",
@@ -178,6 +179,12 @@ TEST_F(ConfigFileContentTest, WhatNoSlotOrSettingCanHoldIsLoggedNamingTableRowAn
                                     [&](const std::string& line) { return line.rfind(want, 0) == 0; }))
                 << want << "\n" << ::testing::PrintToString(lines);
         EXPECT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        // Values of the row from lists of different screens come together.
+        if (std::string(c.what) == "a seventh arm") {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("arm_display_name ARM7"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("low_flow_rate 12.5"), std::string::npos) << lines[0];
+        }
         // The rows that have a slot are read as ever.
         const CParam* name = FindParam(doc, "arm_config", "arm_display_name");
         ASSERT_NE(name, nullptr);

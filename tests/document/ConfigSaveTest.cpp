@@ -192,15 +192,20 @@ TEST_F(ConfigSaveTest, FailuresLeaveTheFileAndTheModifiedState) {
         {"folder read-only",
          [&](DocumentServices& s) {
              // The superuser writes anywhere: refuse the file the same way.
-             if (root)
+             // A writable file in a closed folder is saved in place, so the
+             // file is closed too.
+             if (root) {
                  s.failStep = [](const std::string& step) { return step == "copy"; };
-             else
-                 std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_write,
-                                              std::filesystem::perm_options::remove);
+             } else {
+                 for (const std::string& p : {folder_.Path(), path})
+                     std::filesystem::permissions(p, std::filesystem::perms::owner_write,
+                                                  std::filesystem::perm_options::remove);
+             }
          },
          [&] {
-             std::filesystem::permissions(folder_.Path(), std::filesystem::perms::owner_write,
-                                          std::filesystem::perm_options::add);
+             for (const std::string& p : {folder_.Path(), path})
+                 std::filesystem::permissions(p, std::filesystem::perms::owner_write,
+                                              std::filesystem::perm_options::add);
          }},
         {"failing statement", [](DocumentServices& s) { s.failStep = [](const std::string& step) { return step == "statement"; }; },
          nullptr},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -725,6 +726,39 @@ TEST(EmulatorSessionSim, LogLinesCopyTheTranscriptAndAFailedPlaySaysWhy) {
                                         "Error executing " + (term.macros.dir / "nothing").string() + "... File not found"}));
     EXPECT_FALSE(s.MacroRunning());
     EXPECT_EQ(term.shared.progress, nullptr);
+}
+
+// LOG never waits on a FIFO and never writes through a link; each refusal
+// says why, and the log shows a reply's escape sequences by name.
+TEST(EmulatorSessionSim, LogRefusesWhatIsNotTheUsersFileAndShowsControlBytes) {
+    Terminal term(12);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    EmulatorSession& s = *term.session;
+    const fs::path victim = term.macros.dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    const fs::path fifo = term.macros.dir / "f.log";
+    const fs::path link = term.macros.dir / "l.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(victim, link);
+    for (const auto& [path, says] : {std::pair{fifo, "is not a regular file"}, std::pair{link, "is a symbolic link"}}) {
+        SCOPED_TRACE(path.string());
+        term.t.messages.Clear();
+        s.Execute("LOG " + path.string());
+        EXPECT_FALSE(s.Success());
+        EXPECT_FALSE(CMacro::LoggingOn());
+        ASSERT_EQ(term.t.messages.Texts().size(), 1u);
+        EXPECT_NE(term.t.messages.Texts()[0].find(says), std::string::npos) << term.t.messages.Texts()[0];
+    }
+    std::ifstream keep(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>()), "keep");
+
+    const fs::path log = term.macros.dir / "t.log";
+    ASSERT_TRUE(MacroLogFile().Open(log.string()));
+    MacroLogFile().Write("ZZ 1 \x1b]0;title\x07\x1b[6n\r\n");
+    MacroLogFile().Close();
+    std::ifstream in(log, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.substr(written.find("\r\n") + 2), "ZZ 1 <ESC>]0;title<BEL><ESC>[6n\r\n");
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ TEST(CommLogTest, OwnerOnlyNeverThroughALinkAndRotated) {
     // A link planted in the log's place is not written through.
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
     EXPECT_FALSE(log.Open(path));
+    ASSERT_EQ(rec.Texts().size(), 1u);
+    EXPECT_NE(rec.Texts()[0].find("is a symbolic link"), std::string::npos) << rec.Texts()[0];
     log.Write("SEND: DC x\r\n");
     std::ifstream keep(victim);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keep)), {}), "keep");
@@ -127,6 +129,32 @@ TEST(CommLogTest, LinesReachTheFileInBlocksAndWithinASecond) {
     log.Write("RCVD: OK\r\n");
     log.Close();
     EXPECT_EQ(read(), expected + "SEND: LO\r\nRCVD: OK\r\n");
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+// A FIFO at the log's name neither holds the start nor takes the log; a
+// reply holding a terminal's escape sequences reaches the file by name.
+TEST(CommLogTest, AFifoIsRefusedAndControlBytesAreWrittenVisibly) {
+    char dir[] = "/tmp/ferrolyn-log-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/ferrolyn4.log";
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
+    CommLog& log = CommLog::Instance();
+    log.Close();
+
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(log.Open(path));
+    ASSERT_EQ(rec.Texts().size(), 1u);
+    EXPECT_NE(rec.Texts()[0].find("not a regular file"), std::string::npos) << rec.Texts()[0];
+    ::unlink(path.c_str());
+
+    ASSERT_TRUE(log.Open(path));
+    log.Write("RCVD: \x1b]0;title\x07\x1b[2J\x1b[6n\r\n");
+    log.Close();
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "RCVD: <ESC>]0;title<BEL><ESC>[2J<ESC>[6n\r\n");
     std::remove(path.c_str());
     rmdir(dir);
 }

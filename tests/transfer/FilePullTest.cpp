@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "OtherUser.h"
 #include "SimFtpFixture.h"
 #include "model/TransferKind.h"
 #include "transfer/FilePull.h"
@@ -375,6 +379,42 @@ TEST_F(Pull, AStalledPullEndsAtTheTimeOutOrAtCancel) {
         ExpectNothingKept("events.txt");
     }
     clock_.OnPump(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The pulled file goes into the chosen folder under a temporary name and is
+// renamed there; a link planted at the chosen name is followed only as the
+// kernel would follow it.
+TEST_F(Pull, ALinkPlantedAtTheChosenNameInASharedFolderIsNotWrittenThrough) {
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
+    Start(30);
+    sim_->SetProduct("event log", std::string(13000, 'e'));
+    ASSERT_EQ(::chmod(out_.c_str(), 01777), 0);
+    const std::string elsewhere = folder_.root + "/elsewhere.txt";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (out_ + "ev_01.txt").c_str()), 0);
+    ASSERT_EQ(::lchown((out_ + "ev_01.txt").c_str(), peer.uid, peer.gid), 0);
+
+    PullOutcome r = Run(TransferKind::EventLog, "ev_01.txt");
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"ev_01.txt"});
+    EXPECT_TRUE(FolderEntries(data_).empty());
+    ASSERT_FALSE(dialog_.messages.empty());
+    EXPECT_NE(dialog_.messages.back().find(out_ + "ev_01.txt is a symbolic link"), std::string::npos)
+        << dialog_.messages.back();
+
+    // The user's own link there is followed, as opening it would.
+    ASSERT_EQ(::lchown((out_ + "ev_01.txt").c_str(), 0, 0), 0);
+    dialog_.messages.clear();
+    r = Run(TransferKind::EventLog, "ev_01.txt");
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(ReadAll(elsewhere), std::string(13000, 'e'));
+    EXPECT_TRUE(std::filesystem::is_symlink(out_ + "ev_01.txt"));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"ev_01.txt"});
 }
 
 }  // namespace

@@ -2,11 +2,34 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "platform/DataFolders.h"
+#include "platform/FileBytes.h"
+#include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 
 namespace ferrolyn {
+
+namespace {
+
+// Far beyond any option file the program writes.
+constexpr size_t kMaxSettingsBytes = 4 << 20;
+
+// "NAME" and six letters and digits: the temporary files that earlier
+// versions wrote the options through and left behind when killed.
+void RemoveOldTempFiles(const std::string& file) {
+    const std::string name = FileNameOf(file);
+    RemoveStaleFiles(
+        FolderOf(file),
+        [&](std::string_view entry) {
+            return entry.substr(0, name.size()) == name && EndsInTempLetters(entry.substr(name.size()));
+        },
+        TempFile::kStaleSeconds);
+}
+
+}  // namespace
 
 std::string WxProfile::DefaultPath() {
     std::string base = UserConfigHome();
@@ -14,16 +37,20 @@ std::string WxProfile::DefaultPath() {
     return base + "/Pellmor/Ferrolyn/settings.ini";
 }
 
-WxProfile::WxProfile(const std::string& path) {
-    const std::string file = path.empty() ? DefaultPath() : path;
-    wxFileName::Mkdir(wxFileName(ToWx(file)).GetPath(), 0755, wxPATH_MKDIR_FULL);
-    config_ = std::make_unique<wxFileConfig>("Ferrolyn", "Pellmor", ToWx(file), wxEmptyString,
-                                             wxCONFIG_USE_LOCAL_FILE);
+WxProfile::WxProfile(const std::string& path) : path_(path.empty() ? DefaultPath() : path) {
+    wxFileName::Mkdir(wxFileName(ToWx(path_)).GetPath(), 0755, wxPATH_MKDIR_FULL);
+    // Leftovers of runs that were killed while writing the options.
+    RemoveStaleTempFiles(path_, TempFile::kStaleSeconds);
+    RemoveOldTempFiles(path_);
+    // The options are read here and written by Save alone: the configuration
+    // object never writes a file of its own.
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(path_, kMaxSettingsBytes, bytes);
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    config_ = std::make_unique<wxFileConfig>(in);
 }
 
-WxProfile::~WxProfile() {
-    if (config_) config_->Flush();
-}
+WxProfile::~WxProfile() = default;
 
 std::optional<std::string> WxProfile::ReadString(const std::string& section, const std::string& key) const {
     wxString value;
@@ -33,9 +60,24 @@ std::optional<std::string> WxProfile::ReadString(const std::string& section, con
 
 void WxProfile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     config_->Write("/" + ToWx(section) + "/" + ToWx(key), ToWx(value));
-    config_->Flush();
+    unsaved_ = true;
+    Save();
 }
 
-void WxProfile::Flush() { config_->Flush(); }
+void WxProfile::Flush() {
+    if (unsaved_) Save();
+}
+
+void WxProfile::Save() {
+    // Whole or not at all: a new file beside the old one, flushed, then
+    // renamed over it, so a kill at any moment keeps every option.
+    wxMemoryOutputStream out;
+    if (!config_->Save(out, wxConvUTF8)) return;
+    std::vector<char> bytes(out.GetSize());
+    if (!bytes.empty()) out.CopyTo(bytes.data(), bytes.size());
+    std::string error;
+    if (ReplaceFileWithBytes(path_, bytes.data(), bytes.size(), error)) unsaved_ = false;
+    else wxLogError("%s", ToWx("The options were not saved: " + error));
+}
 
 }  // namespace ferrolyn

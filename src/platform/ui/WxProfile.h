@@ -20,6 +20,10 @@ public:
     static std::string DefaultPath();
 
 private:
+    void Save();
+
+    std::string path_;
+    bool unsaved_ = false;
     std::unique_ptr<wxFileConfig> config_;
 };
 
