@@ -346,6 +346,8 @@ TEST_F(Pull, AStalledPullEndsAtTheTimeOutOrAtCancel) {
         sim_->Controller().ClearTranscript();
         dialog_.messages.clear();
         dialog_.cancel = false;
+        // The last round's Cancel must not act on this round's connect.
+        clock_.OnPump(nullptr);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect());
         }

@@ -176,6 +176,8 @@ TEST_F(FtpSession, CancelEndsAnyWaitWithinASecond) {
     for (const Stall& c : cases) {
         SCOPED_TRACE(c.name);
         dialog_.cancel = false;
+        // The last round's Cancel must not act on this round's connect.
+        clock_.OnPump(nullptr);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
