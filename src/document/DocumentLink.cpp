@@ -181,6 +181,7 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
         std::string reply;
         const int status = protocol->Receive(reply);
         if (status == kCommRejected) {
+            loggedIn_ = true;
             ShowMessage(kNotRecognisedText);
             Status(0, kReady);
             return SetState(kLinkReadOnly);
@@ -195,6 +196,7 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
                 Status(1, doc.GetLinkStateText());
                 return kLinkOffline;
             }
+            loggedIn_ = true;
         }
     }
     if (!answered) {
@@ -229,7 +231,7 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
 bool DocumentLink::EnsureOnline(bool quiet) {
     // 0 is a link that could not be set up: not online.
     if (document_.GetProtocol() && Connect(false, false) >= kLinkReadOnly) return true;
-    if (!document_.GetProtocol()) OnOffline();
+    if (!document_.GetProtocol()) Drop();
     if (!quiet) ShowFrameworkMessage(kOfflineText);
     return false;
 }
@@ -273,22 +275,41 @@ int DocumentLink::Logout() {
         SetState(kLinkOffline);
         return 1;
     }
-    // Only a live link is logged out: dialling a controller just to say
-    // goodbye could reach one the user never meant (an address just changed).
-    const std::shared_ptr<TarnProtocol> held = doc.GetProtocol() ? HoldProtocol() : nullptr;
-    TarnProtocol* protocol = held.get();
-    if (!protocol || !protocol->IsOpen()) return 0;
+    std::shared_ptr<TarnProtocol> held = doc.GetProtocol() ? HoldProtocol() : nullptr;
+    if (!held || !held->IsOpen()) {
+        // A document that never reached its controller in this session has
+        // nothing to log out of, and dialling one just to say goodbye could
+        // reach a controller the user never meant (an address just changed).
+        if (!loggedIn_) return 0;
+        Disconnect();
+        if (Connect(true, false) < kLinkReadOnly) return 0;
+        held = HoldProtocol();
+        if (!held || !held->IsOpen()) return 0;
+    }
+    return LogoutOver(*held);
+}
 
-    ReceiveTimeoutScope timeout(*protocol, kLogoutTimeoutSeconds);
+void DocumentLink::LinkLost() {
+    {
+        const Use use(*this);
+        const std::shared_ptr<TarnProtocol> held = document_.GetProtocol() ? HoldProtocol() : nullptr;
+        if (held && held->IsOpen()) LogoutOver(*held);
+    }
+    Drop();
+}
+
+int DocumentLink::LogoutOver(TarnProtocol& protocol) {
+    ReceiveTimeoutScope timeout(protocol, kLogoutTimeoutSeconds);
     Status(0, "Logging out of Program mode at Tarnwick...");
-    protocol->SetAddress(doc.GetStationAddress() & 0xFF);
+    protocol.SetAddress(document_.GetStationAddress() & 0xFF);
     std::string reply;
-    protocol->Send("LO");
-    if (protocol->Receive(reply) != 0) {
+    protocol.Send("LO");
+    if (protocol.Receive(reply) != 0) {
         // Without an accepted "LO" the controller has not started verifying.
         Status(0, kReady);
         return 0;
     }
+    loggedIn_ = false;
 
     Status(0, "Waiting for Tarnwick to verify configuration...");
     const int64_t deadline = clock_.NowMs() + kVerifyDeadlineMs;
@@ -296,12 +317,12 @@ int DocumentLink::Logout() {
         // Paced, so a controller busy verifying is not flooded with polls;
         // the raised time-out is put back by the scope above.
         if (!first) clock_.SleepMs(kVerifyPollIntervalMs);
-        if (!protocol->Send("DV system_config flow_rate_units")) {
+        if (!protocol.Send("DV system_config flow_rate_units")) {
             ShowMessage(kDroppedText);
             Status(0, kReady);
             return 0;
         }
-        if (protocol->Receive(reply) != 0) {
+        if (protocol.Receive(reply) != 0) {
             Status(0, kReady);
             return 1;
         }
@@ -437,6 +458,10 @@ bool DocumentLink::ApplyCommOptions(const CommOptions& o) {
                                o.protocolChoice != doc.GetProtocolType());
     doc.SetControllerModel(o.controllerModel);
     OnOffline();
+    // What is left to log out of belongs to the controller being replaced.
+    if (o.portIndex != doc.GetPortIndex() || o.addresses[0] != doc.GetStationAddress() ||
+        o.ipAddress != doc.GetIPAddress())
+        loggedIn_ = false;
 
     // A port text that matched no entry (-1) leaves the stored port as it
     // was (the document cannot store -1) and the link without a port.

@@ -71,8 +71,14 @@ public:
     void Disconnect();
     // Disconnects and goes offline without a word to the controller.
     void Drop();
-    // 1 done (or nothing to do), 0 failed.
+    // 1 done (or nothing to do), 0 failed. When the link was up and has
+    // since been lost, the controller may still be in Program mode: a quick
+    // connect comes first so that "LO" can reach it.
     int Logout();
+    // A command found the link gone: logs out only over a link still open
+    // (no redial in the middle of a failing command), then goes offline. A
+    // later Go Offline or Retry Comm dials again to log out.
+    void LinkLost();
     // The reply, "         NOnn" for a refusal, or nothing on a link failure
     // (reported to the user in a box with errorBox's buttons).
     std::optional<std::string> SendQuery(std::string_view command, unsigned errorBox = MB_OK);
@@ -128,6 +134,8 @@ private:
     std::string Describe();
     // Opens COM n with the state and protocol choice; false when it cannot.
     bool OpenPort(int n, const PortState& state);
+    // "LO" and the verify poll over an open link.
+    int LogoutOver(TarnProtocol& protocol);
 
     ConfigDocument& document_;
     Clock& clock_;
@@ -135,6 +143,9 @@ private:
     NetworkFactory factory_;
     OnlineCheckRunner onlineCheck_;
     int uses_ = 0;
+    // The controller answered in this session and has not accepted "LO"
+    // since: it may have been left in Program mode.
+    bool loggedIn_ = false;
 };
 
 }  // namespace ferrolyn

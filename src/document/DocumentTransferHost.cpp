@@ -42,11 +42,7 @@ bool DocumentTransferHost::LinkUp() {
     return p && p->IsOpen() && !p->LinkSilent();
 }
 
-void DocumentTransferHost::LinkLost() {
-    // Go Offline: its logout finds the stream closed at once, and the panes
-    // show the link as gone.
-    link_.OnOffline();
-}
+void DocumentTransferHost::LinkLost() { link_.LinkLost(); }
 
 int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType) {
     if (TarnProtocol* p = Protocol()) return ShowMessage(p->ErrorText(context), boxType, 0);

@@ -31,9 +31,11 @@ bool IsEchoingRead(std::string_view word) { return word == "DV" || word == "XR" 
 ReplyFit MatchReply(std::string_view command, std::string_view reply) {
     const std::string_view word = FirstWord(command);
     if (word == "DC" || word == "XW" || word == "PC") {
-        if (reply == "OK") return ReplyFit::kAnswer;
-        // A read's late answer is somebody else's; anything else is garbage.
-        return IsEchoingRead(FirstWord(reply)) ? ReplyFit::kStale : ReplyFit::kWrong;
+        // Controllers differ in what they say for "stored", so every text but
+        // a refusal counts: only a read's echo (a late answer to an earlier
+        // read) or the line repeating this very command cannot be its answer.
+        const bool stale = IsEchoingRead(FirstWord(reply)) || reply == command;
+        return stale ? ReplyFit::kStale : ReplyFit::kAnswer;
     }
     if (word == "HI") return reply == "HI" ? ReplyFit::kStale : ReplyFit::kAnswer;
     if (!IsEchoingRead(word)) return ReplyFit::kAnswer;

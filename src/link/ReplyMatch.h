@@ -2,7 +2,8 @@
 // Whether a reply text answers the command that was sent. Controllers answer
 // in order, but a reply that arrives after its command timed out would
 // otherwise be read as the answer to the next command: reads that echo
-// their command's words are matched on those words, writes must answer "OK".
+// their command's words are matched on those words; a write takes any text
+// that cannot belong to another command as its answer.
 #include <string_view>
 
 namespace ferrolyn {
@@ -10,7 +11,6 @@ namespace ferrolyn {
 enum class ReplyFit {
     kAnswer,  // the answer to this command
     kStale,   // belongs to another command: skip it and keep waiting
-    kWrong,   // cannot be the answer: a protocol error for this command
 };
 
 // `reply` is the text after the address digits, not a refusal ("NO" and a

@@ -34,7 +34,6 @@ int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply) {
         if (status != kCommOk) return status;
         switch (MatchReply(command, answer_)) {
         case ReplyFit::kAnswer: reply.swap(answer_); return kCommOk;
-        case ReplyFit::kWrong: stream_->SetStatus(kCommProtocolError); return kCommProtocolError;
         case ReplyFit::kStale: break;
         }
         if (clock.NowMs() >= deadline) {

@@ -31,6 +31,7 @@ public:
     virtual int StationAddress() = 0;
     // Arm 1..6.
     virtual int ArmAddress(int arm) = 0;
+    // The link failed under a command: the document goes offline.
     virtual void GoOffline() = 0;
     // The document's Push All and Pull All: true only when they ran to the
     // end (a push confirmed by the controller) and no value failed.

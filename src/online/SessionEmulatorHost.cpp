@@ -14,7 +14,7 @@ int SessionEmulatorHost::StationAddress() { return session_.Document().GetStatio
 
 int SessionEmulatorHost::ArmAddress(int arm) { return session_.Document().GetArmAddress(arm - 1); }
 
-void SessionEmulatorHost::GoOffline() { session_.Link().OnOffline(); }
+void SessionEmulatorHost::GoOffline() { session_.Link().LinkLost(); }
 
 int SessionEmulatorHost::ErrorLines() {
     auto* host = dynamic_cast<DocumentTransferHost*>(&session_.TransferHost());

@@ -45,6 +45,20 @@ private:
 void SetErrorLogSink(ErrorLogSink* sink);
 ErrorLogSink* GetErrorLogSink();
 
+// Installs a sink for its own lifetime and puts the previous one back, so
+// that an early return (a failed assertion) cannot leave the log pointing at
+// a sink that has gone.
+class ScopedErrorLogSink {
+public:
+    explicit ScopedErrorLogSink(ErrorLogSink* sink) : previous_(GetErrorLogSink()) { SetErrorLogSink(sink); }
+    ~ScopedErrorLogSink() { SetErrorLogSink(previous_); }
+    ScopedErrorLogSink(const ScopedErrorLogSink&) = delete;
+    ScopedErrorLogSink& operator=(const ScopedErrorLogSink&) = delete;
+
+private:
+    ErrorLogSink* previous_;
+};
+
 // Adds text as the last line of the error log of the document. A null key
 // (a subdirectory without a document) shows "Unable to create log view -
 // document retrieval resulted in NULL" and drops the line.

@@ -51,9 +51,7 @@ protected:
         ASSERT_TRUE(test::TemplateDictionary().IsBuilt()) << "template missing: " << test::TemplatePath();
         services_ = test::TestServices();
         services_.errorLogKey = &services_;
-        SetErrorLogSink(&log_);
     }
-    void TearDown() override { SetErrorLogSink(nullptr); }
 
     std::string Fixture(const std::string& name, const std::string& sql) {
         const std::string path = folder_.File(name);
@@ -74,6 +72,7 @@ protected:
     RecordingMessageBackend messages_;
     ScopedMessageBackend scope_{&messages_};
     RecordingErrorLog log_;
+    ScopedErrorLogSink scopedLog_{&log_};
     DocumentServices services_;
 };
 

@@ -426,6 +426,62 @@ TEST(DocumentLink, OnlyALiveLinkIsLoggedOutAndABadAddressIsNamed) {
     EXPECT_EQ(b.link.Connect(false, false), kLinkOnline);
 }
 
+// A link that was up and then dropped may leave the controller in Program
+// mode: Go Offline and Retry Comm connect quickly to log it out first.
+TEST(DocumentLink, AfterALostLinkGoOfflineAndRetryCommDialToLogOut) {
+    const struct {
+        const char* name;
+        void (*command)(DocumentLink&);
+        int state;
+    } cases[] = {
+        {"Go Offline", [](DocumentLink& l) { l.OnOffline(); }, kLinkOffline},
+        {"Retry Comm", [](DocumentLink& l) { l.OnRetryComm(); }, kLinkOnline},
+    };
+    int n = 174;
+    for (const auto& c : cases) {
+        Bench b(n++);
+        ASSERT_EQ(b.link.Connect(false, false), kLinkOnline) << c.name;
+        b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Drop, "HI"));
+        EXPECT_FALSE(b.link.EnsureOnline(true)) << c.name;
+        ASSERT_NE(b.doc.GetProtocol(), nullptr) << c.name;
+        EXPECT_FALSE(b.doc.GetProtocol()->IsOpen()) << c.name;
+        b.sim.Controller().ClearTranscript();
+
+        c.command(b.link);
+        const Texts sent = b.Commands();
+        ASSERT_GE(sent.size(), 3u) << c.name;
+        EXPECT_EQ(Texts(sent.begin(), sent.begin() + 3), (Texts{"HI", "LO", "DV system_config flow_rate_units"}))
+            << c.name;
+        EXPECT_EQ(b.doc.LinkState(-1), c.state) << c.name;
+        EXPECT_TRUE(b.messages.Requests().empty()) << c.name;
+    }
+}
+
+TEST(DocumentLink, OptionsAfterALostLinkLogOutTheControllerBeingReplacedOnly) {
+    Bench b(176);
+    ASSERT_EQ(b.link.Connect(false, false), kLinkOnline);
+    b.sim.Controller().AddFault(sim::Fault::Make(sim::FaultKind::Drop, "HI"));
+    EXPECT_FALSE(b.link.EnsureOnline(true));
+    b.sim.Controller().ClearTranscript();
+    // The old controller refuses to log out; station 9 never answers.
+    b.sim.Controller().AddFault(sim::Fault::Refuse(7, "LO"));
+    CommOptions o = b.link.GetCommOptions();
+    o.addresses[0] = 9;
+    b.link.ApplyCommOptions(o);
+    std::vector<std::pair<int, std::string>> sent;
+    for (const auto& f : b.sim.Controller().Frames(sim::Direction::In)) sent.emplace_back(f.address, f.text);
+    ASSERT_GE(sent.size(), 3u);
+    using Sent = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(Sent(sent.begin(), sent.begin() + 3), (Sent{{1, "HI"}, {1, "LO"}, {9, "HI"}}));
+    EXPECT_NE(b.doc.LinkState(-1), kLinkOnline);
+
+    // The new station was never reached: going offline dials nothing.
+    b.link.Drop();
+    b.sim.Controller().ClearTranscript();
+    b.link.OnOffline();
+    EXPECT_TRUE(b.Commands().empty());
+}
+
 TEST(DocumentLink, CountConfiguredItemsReadsTheProductsOfEachArm) {
     Bench b(222);
     sim::SimController& c = b.sim.Controller();

@@ -94,9 +94,7 @@ class K3XImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::TemplateDictionary().IsBuilt()) << "template missing: " << test::TemplatePath();
-        SetErrorLogSink(&log_);
     }
-    void TearDown() override { SetErrorLogSink(nullptr); }
 
     OpenResult Open(ConfigDocument& doc, const std::string& name, const std::string& bytes) {
         const std::string path = folder_.File(name);
@@ -140,6 +138,7 @@ protected:
     RecordingMessageBackend messages_;
     ScopedMessageBackend scope_{&messages_};
     RecordingErrorLog log_;
+    ScopedErrorLogSink scopedLog_{&log_};
 };
 
 TEST_F(K3XImportTest, LengthDecidesTheHeader) {

@@ -110,13 +110,21 @@ TEST(SimLinkFaults, PulledValuesAreTheControllersOrLogged) {
     }
 }
 
-TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
-    int host = 20;
+// Runs body once per framing (0 terminal, 1 minicomputer), each on a
+// template document online at the controller on 127.0.29.firstHost + framing.
+template <typename F>
+void OnlineInEachFraming(int firstHost, F body) {
     for (int framing : {0, 1}) {
-        SimLinkedDocument t("127.0.29." + std::to_string(host++));
+        SimLinkedDocument t("127.0.29." + std::to_string(firstHost + framing));
         t.doc->ProtocolType(framing);
+        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline) << framing;
+        body(t, framing);
+    }
+}
+
+TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
+    OnlineInEachFraming(20, [](SimLinkedDocument& t, int framing) {
         CDirectory& arm = ArmDirectory(*t.doc);
-        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
         auto& ctl = t.sim->Controller();
         sim::Fault late = sim::Fault::Late(5000, "DC arm_config *");
         late.skip = 5;
@@ -146,7 +154,7 @@ TEST(SimLinkFaults, RefusalAfterALateReplyIsLoggedAgainstItsOwnValue) {
             if (command == writes[6]) return;
             EXPECT_EQ(t.SimValue(arm, p, 0, 1), value) << command;
         });
-    }
+    });
 }
 
 TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
@@ -166,6 +174,47 @@ TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
     EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline);
     EXPECT_LT(took, std::chrono::seconds(18));
     EXPECT_EQ(ctl.CountEvents("LO"), 0u);
+}
+
+
+// A push that loses its link leaves the controller in Program mode; the
+// push itself does not dial again, Go Offline does, to say "LO" and wait for
+// the verification.
+TEST(SimLinkFaults, GoOfflineAfterAPushLostItsLinkLogsTheControllerOut) {
+    OnlineInEachFraming(60, [](SimLinkedDocument& t, int framing) {
+        CDirectory& arm = ArmDirectory(*t.doc);
+        auto& ctl = t.sim->Controller();
+        sim::Fault drop = sim::Fault::Make(sim::FaultKind::Drop, "DC arm_config *");
+        drop.skip = 3;
+        ctl.AddFault(drop);
+        ctl.ClearTranscript();
+
+        EXPECT_EQ(PushDirectory(*t.host, arm, nullptr), 0) << framing;
+        EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline) << framing;
+        EXPECT_EQ(t.doc->GetProtocol(), nullptr) << framing;
+        const auto pushed = ctl.Frames(sim::Direction::In);
+        ASSERT_FALSE(pushed.empty());
+        EXPECT_EQ(pushed.back().text.rfind("DC arm_config ", 0), 0u) << pushed.back().text;
+
+        ctl.ClearTranscript();
+        t.messages.Clear();
+        t.link->OnOffline();
+        std::vector<std::string> sent;
+        for (const auto& e : ctl.Frames(sim::Direction::In)) sent.push_back(e.bytes);
+        const std::vector<std::string> want =
+            framing ? std::vector<std::string>{"\x02" "01HI\x03", "\x02" "01LO\x03",
+                                               "\x02" "01DV system_config flow_rate_units\x03"}
+                    : std::vector<std::string>{"*01HI\r\n", "*01LO\r\n", "*01DV system_config flow_rate_units\r\n"};
+        EXPECT_EQ(sent, want) << framing;
+        EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline) << framing;
+        EXPECT_EQ(t.doc->GetProtocol(), nullptr) << framing;
+
+        // Logged out now: going offline again dials nothing.
+        ctl.ClearTranscript();
+        t.link->OnOffline();
+        EXPECT_TRUE(ctl.Frames(sim::Direction::In).empty()) << framing;
+        EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
+    });
 }
 
 

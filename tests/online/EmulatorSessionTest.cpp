@@ -171,10 +171,8 @@ struct SimSession {
         auto host = std::make_unique<DocumentTransferHost>(*link, &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
         session->SetTransferHost(std::move(host));
-        SetErrorLogSink(&errorLog);
     }
     ~SimSession() {
-        SetErrorLogSink(nullptr);
         link->Disconnect();
         session.reset();
         sim->Stop();
@@ -186,6 +184,7 @@ struct SimSession {
     std::unique_ptr<ConfigSession> session;
     DocumentLink* link = nullptr;
     RecordingErrorLog errorLog;
+    ScopedErrorLogSink scopedErrorLog{&errorLog};
     RecordingMessageBackend messages;
     ScopedMessageBackend scopedMessages{&messages};
 };

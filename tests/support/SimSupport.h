@@ -35,10 +35,8 @@ public:
         host->title = [] { return std::string("site.tw4"); };
         host->updateAllViews = [this] { ++viewUpdates; };
         host->confirmWrites = [this] { return confirmWrites; };
-        SetErrorLogSink(&errorLog);
     }
     ~SimLinkedDocument() {
-        SetErrorLogSink(nullptr);
         host.reset();
         if (link) link->Disconnect();
         link.reset();
@@ -70,6 +68,7 @@ public:
     std::unique_ptr<DocumentLink> link;
     std::unique_ptr<DocumentTransferHost> host;
     RecordingErrorLog errorLog;
+    ScopedErrorLogSink scopedErrorLog{&errorLog};
     RecordingMessageBackend messages;
     ScopedMessageBackend scopedMessages{&messages};
     int viewUpdates = 0;

@@ -58,11 +58,9 @@ protected:
         auto host = std::make_unique<DocumentTransferHost>(session_->Link(), &test::TemplateDictionary());
         host->title = [] { return std::string("site.tw4"); };
         session_->SetTransferHost(std::move(host));
-        SetErrorLogSink(&errorLog_);
         ASSERT_EQ(session_->Link().Connect(false, false), 4);
     }
     void TearDown() override {
-        SetErrorLogSink(nullptr);
         if (session_) session_->Link().Disconnect();
         session_.reset();
         if (sim_) sim_->Stop();
@@ -89,6 +87,7 @@ protected:
     ConfigDocument* doc_ = nullptr;
     std::unique_ptr<ConfigSession> session_;
     RecordingErrorLog errorLog_;
+    ScopedErrorLogSink scopedErrorLog_{&errorLog_};
     RecordingMessageBackend messages_;
     ScopedMessageBackend scopedMessages_{&messages_};
     std::function<bool(const std::string&)> pushAll_;

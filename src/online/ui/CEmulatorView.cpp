@@ -72,9 +72,8 @@ wxBitmap BlankBitmap() {
 class CEmulatorView::Host : public SessionEmulatorHost {
 public:
     Host(CEmulatorView& view, CFerrolynDoc& doc, ProgressFactory progress)
-        : SessionEmulatorHost(doc.Session()), view_(view), doc_(doc), progress_(std::move(progress)) {}
+        : SessionEmulatorHost(doc.Session()), view_(view), progress_(std::move(progress)) {}
 
-    void GoOffline() override { doc_.OnOffline(); }
     std::string ChooseMacroFile() override {
         wxFileDialog dialog(view_.frame_, wxEmptyString, wxEmptyString, wxEmptyString,
                             "Macro Files (.MAC)|*.mac;*.MAC|All Files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -111,7 +110,6 @@ public:
 
 private:
     CEmulatorView& view_;
-    CFerrolynDoc& doc_;
     ProgressFactory progress_;
 };
 

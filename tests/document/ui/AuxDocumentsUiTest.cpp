@@ -1,7 +1,8 @@
 // What the four auxiliary documents (report, equation set, translation,
 // driver database) share, checked for each of them as a user sees it: the
-// ribbon's drawn states, the tab's label, the status panes, a document that
-// a pull opens behind the transfer dialog, and Save As.
+// ribbon's drawn states, the tab's label, the status panes, pulls and pushes
+// handed to the transfer runner, a document that a pull opens behind the
+// transfer dialog, and Save As.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -18,6 +19,7 @@
 #include "document/ui/CAuxView.h"
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "model/DocumentTypes.h"
+#include "reports/ui/CReport.h"
 #include "reports/ui/CReportOptionsDlg.h"
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
@@ -33,13 +35,14 @@ struct AuxCase {
     DocumentKind kind;
     TransferKind pulledKind;  // what a pull of it hands the runner's open
     bool prints;
+    TransferKind requestKind;  // what its pulls and pushes ask the runner for (a report: slot 2)
 };
 
 const AuxCase kCases[] = {
-    {DocumentKind::Report, TransferKind::Report, true},
-    {DocumentKind::EquationSet, TransferKind::EquationSet, true},
-    {DocumentKind::Translation, TransferKind::Translation, false},
-    {DocumentKind::DriverDatabase, TransferKind::DriverDatabase, true},
+    {DocumentKind::Report, TransferKind::Report, true, TransferKind::ReportBatch2},
+    {DocumentKind::EquationSet, TransferKind::EquationSet, true, TransferKind::EquationSet},
+    {DocumentKind::Translation, TransferKind::Translation, false, TransferKind::Translation},
+    {DocumentKind::DriverDatabase, TransferKind::DriverDatabase, true, TransferKind::DriverDatabase},
 };
 
 std::string Name(DocumentKind kind) {
@@ -139,6 +142,66 @@ TEST(AuxDocuments, PrintIsOfferedByTheViewsThatPrint) {
     EXPECT_FALSE(t.Frame().DispatchCommand(ID_FILE_PRINT));
     wxCommandEvent ctrlP(wxEVT_MENU, ID_FILE_PRINT);
     EXPECT_TRUE(t.Frame().ProcessWindowEvent(ctrlP));  // taken, and dropped
+}
+
+// Pull and Push are offered once a configuration document is online over the
+// network (a serial link has no file server) and hand the runner one request
+// each, naming that document's address; only a saved document is pushed.
+TEST(AuxDocuments, PullAndPushGoToTheRunner) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    ASSERT_NE(t.transfers, nullptr);
+    const std::vector<TransferRequest>& requests = t.transfers->requests;
+    std::vector<CAuxDocument*> docs;
+    for (const AuxCase& c : kCases) {
+        docs.push_back(NewAux(t, c.kind));
+        ASSERT_NE(docs.back(), nullptr) << Name(c.kind);
+        if (auto* report = dynamic_cast<CReport*>(docs.back())) report->chooseSlot = [] { return 2; };
+    }
+    auto expectGreyed = [&](const char* why) {
+        for (size_t i = 0; i < docs.size(); ++i) {
+            Activate(t, docs[i]);
+            EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL)) << Name(kCases[i].kind) << ", " << why;
+            EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL)) << Name(kCases[i].kind) << ", " << why;
+        }
+    };
+    expectGreyed("no configuration document");
+    AddStandInConfig(t, "", "serial.tw4", 1);
+    expectGreyed("online over a serial line only");
+    AddStandInConfig(t, "127.0.0.28");
+
+    test::ScratchFolder folder;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        const AuxCase& c = kCases[i];
+        CAuxDocument* doc = docs[i];
+        Activate(t, doc);
+        ASSERT_TRUE(ShownEnabled(t.Frame(), ID_READALL)) << Name(c.kind);
+        ASSERT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL)) << Name(c.kind);
+        const size_t before = requests.size();
+        EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL)) << Name(c.kind);
+        doc->Modify(true);
+        EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL)) << Name(c.kind);
+        EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.")
+            << Name(c.kind);
+        EXPECT_EQ(requests.size(), before + 1) << Name(c.kind) << ": a modified document was pushed";
+        const std::string path = folder.File("pushed" + SaveExtension(doc->Type()));
+        ASSERT_TRUE(SaveAs(t, doc, path)) << Name(c.kind);
+        ASSERT_FALSE(doc->IsModified()) << Name(c.kind);
+        EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL)) << Name(c.kind);
+
+        ASSERT_EQ(requests.size(), before + 2) << Name(c.kind);
+        const TransferRequest& pull = requests[before];
+        EXPECT_EQ(pull.kind, c.requestKind) << Name(c.kind);
+        EXPECT_EQ(pull.direction, TransferDirection::Pull) << Name(c.kind);
+        EXPECT_EQ(pull.controllerAddress, "127.0.0.28") << Name(c.kind);
+        EXPECT_EQ(pull.localPath, "") << Name(c.kind);
+        EXPECT_FALSE(pull.doNotOpen) << Name(c.kind);
+        const TransferRequest& push = requests[before + 1];
+        EXPECT_EQ(push.kind, c.requestKind) << Name(c.kind);
+        EXPECT_EQ(push.direction, TransferDirection::Push) << Name(c.kind);
+        EXPECT_EQ(push.controllerAddress, "127.0.0.28") << Name(c.kind);
+        EXPECT_EQ(push.localPath, path) << Name(c.kind);
+    }
 }
 
 // A pull opens its document while the transfer dialog is up, behind it; the

@@ -95,8 +95,7 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     RecordingErrorLog errorLog;
-    ErrorLogSink* frameSink = GetErrorLogSink();
-    SetErrorLogSink(&errorLog);
+    ScopedErrorLogSink scopedErrorLog(&errorLog);
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
@@ -122,8 +121,6 @@ TEST(PushPullUi, CancelDuringPullAllIsAnsweredWithinAHundredMilliseconds) {
     EXPECT_LT(record.steps, data.GetTotalParamCount());
     // About one yield every 50 steps of 1 ms, not one a step.
     EXPECT_LE(record.yields, record.steps / CProgressWnd::kRepaintMs + 3);
-
-    SetErrorLogSink(frameSink);
 }
 
 TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
@@ -136,8 +133,7 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     FrameTestApp t;
     ASSERT_TRUE(t.Start());
     RecordingErrorLog errorLog;
-    ErrorLogSink* frameSink = GetErrorLogSink();
-    SetErrorLogSink(&errorLog);
+    ScopedErrorLogSink scopedErrorLog(&errorLog);
 
     auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
     ASSERT_NE(doc, nullptr);
@@ -186,6 +182,4 @@ TEST(PushPullUi, PushAllAndOnlineEditThroughTheDocument) {
     EXPECT_TRUE(ApplyParamEdit(edit));
     EXPECT_EQ(sim.Controller().Value("meter_config", "k_factor", {2}, 4), "77.000");
     EXPECT_EQ(factor->GetValue(19), "77.000");
-
-    SetErrorLogSink(frameSink);
 }

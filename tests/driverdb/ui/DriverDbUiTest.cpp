@@ -391,46 +391,6 @@ TEST(DriverDbWindow, OldFileOpensModifiedAndSavesUnderANewName) {
     Close(t, doc);
 }
 
-TEST(DriverDbWindow, PullAndPushGoToTheRunner) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    CDriverDBDoc* doc = NewDriverDb(t);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_NE(t.transfers, nullptr);
-    RecordingTransferRunner& runner = *t.transfers;
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    // No configuration document online over the network: both are greyed.
-    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = "127.0.0.28";
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    // A new document is modified: its push is refused until it is saved.
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
-    test::ScratchFolder folder;
-    const std::string path = folder.File("newddb.tw4ddb");
-    ViewOf(doc)->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
-    ViewOf(doc)->OnFileSave();
-    ASSERT_FALSE(doc->IsModified());
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[0].kind, TransferKind::DriverDatabase);
-    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
-    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.28");
-    EXPECT_EQ(runner.requests[1].kind, TransferKind::DriverDatabase);
-    EXPECT_EQ(runner.requests[1].direction, TransferDirection::Push);
-    EXPECT_EQ(runner.requests[1].localPath, path);
-    EXPECT_EQ(runner.requests[1].session, nullptr);
-    Close(t, doc);
-}
-
 TEST(DriverDbWindow, Screenshot) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));

@@ -433,65 +433,12 @@ TEST(EquationWindow, PrintingPagesOf52And56Lines) {
     Close(t, doc);
 }
 
-TEST(EquationWindow, PullAndPushNeedANetworkLink) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    test::ScratchFolder folder;
-    CEquationDoc* doc = NewEquationSet(t);
-    ASSERT_NE(doc, nullptr);
-    Show(doc, PumpsSet());
-    const std::vector<TransferRequest>& requests = t.transfers->requests;
-    auto activate = [&] {
-        ViewOf(doc)->ChildFrame()->Activate();
-        t.Pump();
-    };
-    activate();
-    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
-    // Online over a serial line only: still greyed.
-    TestConfigDoc* serial = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "serial.tw4");
-    serial->protocol = true;
-    serial->linkState = 4;
-    serial->port = 1;
-    activate();
-    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
-    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_DUMPALL));
-    TestConfigDoc* network = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    network->protocol = true;
-    network->linkState = 4;
-    network->ip = "127.0.0.61";
-    activate();
-    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_READALL));
-    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL));
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 1; };
-
-    // A modified set is not pushed: only what is saved can be sent.
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
-    EXPECT_TRUE(requests.empty());
-
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    const std::string path = folder.File("pumps.tw4equ");
-    ViewOf(doc)->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
-    ViewOf(doc)->OnFileSave();
-    ASSERT_FALSE(doc->IsModified());
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].kind, TransferKind::EquationSet);
-    EXPECT_EQ(requests[0].direction, TransferDirection::Pull);
-    EXPECT_EQ(requests[0].controllerAddress, "127.0.0.61");
-    EXPECT_FALSE(requests[0].doNotOpen);
-    EXPECT_EQ(requests[1].kind, TransferKind::EquationSet);
-    EXPECT_EQ(requests[1].direction, TransferDirection::Push);
-    EXPECT_EQ(requests[1].localPath, path);
-    Close(t, doc);
-}
-
 // The program's own transfer dialog against a simulated controller's file
 // server on its own loopback address, through a configuration document online
 // over the network.
 std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const std::string& address) {
     std::unique_ptr<sim::Simulator> sim = test::StartFileServer(t, address);
-    if (sim) test::OnlineConfigAt(t, address);
+    if (sim) AddStandInConfig(t, address);
     return sim;
 }
 

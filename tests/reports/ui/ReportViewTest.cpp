@@ -688,15 +688,12 @@ TEST(ReportWindow, OptionsDialog) {
     EXPECT_TRUE(Inked(Shot(f.view), Cells(0, 35, 10)));
 }
 
+// The slot chosen names the report a pull or a push asks for.
 TEST(ReportWindow, PullAndPushNameTheSlot) {
     ReportFixture f;
     ASSERT_TRUE(f.Start());
     RecordingTransferRunner& runner = *f.t.transfers;
-    TestConfigDoc* config = AddTestDoc(f.t.Docs(), f.t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = "127.0.0.29";
-    f.t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
+    TestConfigDoc* config = AddStandInConfig(f.t, "127.0.0.29");
     int slot = 2;
     f.doc->chooseSlot = [&] { return slot; };
 
@@ -704,12 +701,6 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     ASSERT_EQ(runner.requests.size(), 1u);
     EXPECT_EQ(runner.requests[0].kind, TransferKind::ReportBatch2);
     EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
-    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.29");
-
-    f.doc->Modify(true);
-    f.doc->OnDumpAll();
-    EXPECT_EQ(f.t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
-    EXPECT_EQ(runner.requests.size(), 1u);
 
     test::ScratchFolder folder;
     const std::string path = folder.File("slot.tw4rep");
@@ -724,6 +715,7 @@ TEST(ReportWindow, PullAndPushNameTheSlot) {
     EXPECT_EQ(runner.requests[1].localPath, path);
     // Cancel in the slot choice hands nothing over.
     slot = -1;
+    f.doc->OnReadAll();
     f.doc->OnDumpAll();
     EXPECT_EQ(runner.requests.size(), 2u);
     Close(f.t, config);

@@ -33,20 +33,12 @@ TEST(ChooserDialogs, SelectConfigDocumentCases) {
     TestConfigDoc* a = AddTestDoc(t.Docs(), tw4, "A");
     // One document is the answer, online or not.
     EXPECT_EQ(f.SelectConfigDocument(false, true), a);
-    TestConfigDoc* b = AddTestDoc(t.Docs(), tw4, "B");
-    b->linkState = 4;
-    b->protocol = true;
-    b->port = 2;
+    TestConfigDoc* b = AddStandInConfig(t, "192.0.2.9", "B", 2);
     b->address = 1;
-    b->ip = "192.0.2.9";
-    TestConfigDoc* c = AddTestDoc(t.Docs(), tw4, "C");
+    TestConfigDoc* c = AddStandInConfig(t, "127.0.0.3", "C");
     c->linkState = 2;
-    c->protocol = true;
-    c->ip = "127.0.0.3";
     // A document of the older template does not take part.
-    TestConfigDoc* k = AddTestDoc(t.Docs(), f.GetTemplate(IDR_K3X_CONFIG), "K");
-    k->linkState = 4;
-    k->protocol = true;
+    TestConfigDoc* k = AddStandInConfig(t, "", "K", 0, f.GetTemplate(IDR_K3X_CONFIG));
 
     std::vector<std::string> shown;
     f.chooserOverride = [&](const std::vector<std::string>& lines) { shown = lines; return 0; };

@@ -43,15 +43,4 @@ inline std::unique_ptr<sim::Simulator> StartFileServer(FrameTestApp& t, const st
     return StartFileServerAt(address, loadTemplate);
 }
 
-// A configuration document online at address, as far as an auxiliary
-// document's transfer asks (its link is not used); the one the chooser gives.
-inline TestConfigDoc* OnlineConfigAt(FrameTestApp& t, const std::string& address) {
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = address;
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
-    return config;
-}
-
 }  // namespace ferrolyn::test

@@ -10,6 +10,7 @@
 
 #include "app/FerrolynApp.h"
 #include "platform/Profile.h"
+#include "resources/CommandIds.h"
 #include "shell/BusyCounter.h"
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CFerrolynDocManager.h"
@@ -105,6 +106,23 @@ TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::strin
     doc->SetDocumentTemplate(t);
     doc->SetTitle(wxString::FromUTF8(title));
     docs.AddDocument(doc);
+    return doc;
+}
+
+TestConfigDoc* AddStandInConfig(FrameTestApp& t, const std::string& ip, const std::string& title, int port,
+                                wxDocTemplate* configTemplate) {
+    TestConfigDoc* doc =
+        AddTestDoc(t.Docs(), configTemplate ? configTemplate : t.Frame().GetTemplate(IDR_TW4_CONFIG), title);
+    doc->protocol = true;
+    doc->linkState = 4;
+    doc->ip = ip;
+    doc->port = port;
+    const std::string line = title + " (";
+    t.Frame().chooserOverride = [line](const std::vector<std::string>& lines) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(line, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
     return doc;
 }
 

@@ -68,3 +68,11 @@ public:
 
 // Adds a test document as if the template had made it.
 TestConfigDoc* AddTestDoc(wxDocManager& docs, wxDocTemplate* t, const std::string& title);
+
+// A configuration document online as far as the frame asks (the link itself
+// is never used): what an auxiliary document's transfer borrows. Over the
+// network at ip, or on COM port when port > 0; of the current configuration
+// template unless another is named. The document chooser picks the last one
+// added.
+TestConfigDoc* AddStandInConfig(FrameTestApp& t, const std::string& ip, const std::string& title = "site.tw4",
+                                int port = 0, wxDocTemplate* configTemplate = nullptr);

@@ -558,7 +558,7 @@ TEST(DriverDbTransfer, PushThenPullThroughTheRunnerGivesTheSameCards) {
     ASSERT_NE(sim, nullptr);
     sim->FileStore().SetSampleDatabases(sim::Simulator::DefaultTemplatePath(),
                                         sim::Simulator::DefaultDriverTemplatePath());
-    test::OnlineConfigAt(t, "127.0.32.2");
+    AddStandInConfig(t, "127.0.32.2");
 
     t.Frame().DispatchCommand(ID_NEW_DRIVERDB);
     t.Pump();

@@ -281,44 +281,6 @@ TEST(TranslationWindow, FindKeepsItsOwnPositionAndTheWordUpperCases) {
     Close(t, a);
 }
 
-TEST(TranslationWindow, PullAndPushGoToTheRunner) {
-    FrameTestApp t;
-    ASSERT_TRUE(StartOffline(t));
-    CTranslation* doc = NewTranslation(t);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_NE(t.transfers, nullptr);
-    RecordingTransferRunner& runner = *t.transfers;
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_READALL));
-    TestConfigDoc* config = AddTestDoc(t.Docs(), t.Frame().GetTemplate(IDR_TW4_CONFIG), "site.tw4");
-    config->protocol = true;
-    config->linkState = 4;
-    config->ip = "127.0.0.62";
-    t.Frame().chooserOverride = [](const std::vector<std::string>&) { return 0; };
-    ViewOf(doc)->ChildFrame()->Activate();
-    t.Pump();
-    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_DUMPALL));
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_READALL));
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    EXPECT_EQ(t.messages.Texts().back(), "Please save file before attempting to push it to Tarnwick.");
-    test::ScratchFolder folder;
-    const std::string path = folder.File("newtrans.tw4lang");
-    ViewOf(doc)->chooseSavePath = [&](const wxString&) { return wxString::FromUTF8(path); };
-    ViewOf(doc)->OnFileSave();
-    ASSERT_FALSE(doc->IsModified());
-    EXPECT_TRUE(t.Frame().DispatchCommand(ID_DUMPALL));
-    ASSERT_EQ(runner.requests.size(), 2u);
-    EXPECT_EQ(runner.requests[0].kind, TransferKind::Translation);
-    EXPECT_EQ(runner.requests[0].direction, TransferDirection::Pull);
-    EXPECT_EQ(runner.requests[0].controllerAddress, "127.0.0.62");
-    EXPECT_EQ(runner.requests[0].localPath, "");
-    EXPECT_EQ(runner.requests[1].kind, TransferKind::Translation);
-    EXPECT_EQ(runner.requests[1].direction, TransferDirection::Push);
-    EXPECT_EQ(runner.requests[1].localPath, path);
-    Close(t, doc);
-}
-
 TEST(TranslationWindow, Screenshot) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
