@@ -30,11 +30,13 @@ function(ferrolyn_subsystem name)
   endif()
 endfunction()
 
-# ferrolyn_test(<name> LABEL <unit|ui|e2e> [SERIAL] SOURCES <files...> LIBS <libs...>)
+# ferrolyn_test(<name> LABEL <unit|ui|e2e> [SERIAL] [LOCK <resource>] SOURCES <files...> LIBS <libs...>)
 #   One GoogleTest executable; each test case becomes its own CTest test.
 #   SERIAL: its tests run with no other test beside them.
+#   LOCK: its tests never run beside another test that holds the same
+#   resource (clipboard: the virtual display has one clipboard for all).
 function(ferrolyn_test name)
-  cmake_parse_arguments(ARG "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -54,6 +56,9 @@ function(ferrolyn_test name)
   endif()
   if(ARG_SERIAL)
     list(APPEND env RUN_SERIAL TRUE)
+  endif()
+  if(ARG_LOCK)
+    list(APPEND env RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -3,7 +3,8 @@
 
 FERROLYN_PACKAGES="g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libwxgtk3.2-dev libcurl4-openssl-dev \
 libgtk-3-dev googletest libgtest-dev libgmock-dev xvfb xauth imagemagick iproute2 util-linux netcat-openbsd \
-librsvg2-bin desktop-file-utils libxml2-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme dpkg-dev"
+librsvg2-bin desktop-file-utils libxml2-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme dpkg-dev \
+openbox"
 
 ferrolyn_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -33,3 +34,4 @@ build_tree() {
     cmake -S "$ferrolyn_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
+

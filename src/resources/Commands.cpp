@@ -25,7 +25,7 @@ constexpr Command kCommands[] = {
     {ID_FILE_PRINT_PREVIEW, "Print Preview", "document-print-preview", "Display full pages\nPrint Preview", R::Never},
     {ID_FILE_PRINT_SETUP, "Print Setup", "document-properties", "Change the printer and printing options\nPrint Setup",
      R::NotBusy},
-    {ID_RIBBON_RECENT, "Recent Files", "document-open-recent", nullptr, R::Always},
+    {ID_RIBBON_RECENT, "Recent Files", "document-open-recent", nullptr, R::NotBusy},
     {ID_UPGRADEFIRMWARE, "Firmware Update...", "software-update-available",
      "Upgrade Tarnwick IV.NET firmware version.", R::ActiveConfigOnline},
     {ID_APP_ABOUT, "About Ferrolyn", "help-about", "Display program information, version number and copyright\nAbout",

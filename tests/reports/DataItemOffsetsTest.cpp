@@ -118,7 +118,7 @@ TEST_F(DataItemOffsetsTest, RecordNumberAndPresetAreInverses) {
 
 TEST_F(DataItemOffsetsTest, BatchProductsCarryTheProductInTheThirdField) {
     const ColumnInfo* batch = Column("batch_product_data");
-    if (!batch) GTEST_SKIP() << "no report column in batch_product_data";
+    ASSERT_NE(batch, nullptr) << "the built template has no report column in batch_product_data";
     DataItemOffsets offsets(dict, false);
     offsets.Select(batch);
     const auto& f = offsets.Fields();

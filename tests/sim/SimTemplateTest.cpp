@@ -25,9 +25,9 @@ TEST(SimTemplate, UntouchedStoreReadsBackTheBuiltTemplateAndTakesItBack) {
         auto st = db.CreateStatement("SELECT table_name, max_rows FROM core_tables WHERE table_type='parameters'");
         while (st->NextRow()) tables.emplace_back(st->GetText(0), st->GetInt(1));
     } catch (const SqlPrepareError&) {
-        GTEST_SKIP() << "the template has no dictionary yet";
+        FAIL() << "the built template has no dictionary";
     }
-    if (tables.empty()) GTEST_SKIP() << "the template has no configuration tables yet";
+    ASSERT_FALSE(tables.empty()) << "the built template has no configuration tables";
 
     SimController ctl;
     ctl.LoadTemplate(path);

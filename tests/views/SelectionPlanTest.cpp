@@ -139,7 +139,7 @@ TEST_F(SelectionPlans, OnlyDensitySubdirectoriesTakeTheirDensitometers) {
         if (meter->GetSubdirectory(k)->Name().find("Density") != std::string::npos &&
             meter->GetSubdirectory(k)->GetParamCount() > 0)
             density = meter->GetSubdirectory(k);
-    if (!density) GTEST_SKIP() << "the template has no density screen";
+    ASSERT_NE(density, nullptr) << "the built template has no density screen";
     SelectionContext s = Select(density->Name(), meter->DisplayName());
     ASSERT_FALSE(s.item.children.empty()) << "densitometers hang under " << density->Name();
     SelectionPlan plan = PlanPushSelection(doc, s);

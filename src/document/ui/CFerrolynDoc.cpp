@@ -187,6 +187,13 @@ bool CFerrolynDoc::SaveAs() {
     return true;
 }
 
+bool CFerrolynDoc::Save() {
+    if (BusyFlag()) return false;
+    const std::string path = PathText();
+    if (GetDocumentSaved() && !path.empty() && !IsRegularFile(path)) return SaveAs();
+    return wxDocument::Save();
+}
+
 bool CFerrolynDoc::Close() {
     if (BusyFlag()) return false;
     return wxDocument::Close();

@@ -43,6 +43,9 @@ public:
     // Always in the current format: an imported ".K3X" file's first save
     // (Save too, since it has no file of its own) asks for a ".TW4" name.
     bool SaveAs() override;
+    // Save; a file moved or deleted since it was opened is written only
+    // under a name the user confirms.
+    bool Save() override;
     // Tests answer the save dialog here: the chosen path, empty for Cancel.
     std::function<wxString(const wxString& proposed)> chooseSavePath;
     // Refused while a progress window runs.

@@ -10,6 +10,7 @@
 #include "driverdb/ui/CHIDFormatDlg.h"
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -54,6 +55,7 @@ CDriverDBEditDlg::CDriverDBEditDlg(wxWindow* parent, Fields fields, const wxFont
     top->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, cardData_);
 
     Bind(wxEVT_BUTTON, &CDriverDBEditDlg::OnOK, this, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EnterHidFormat(); }, kHidFormatButton);

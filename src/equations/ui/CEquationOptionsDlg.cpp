@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/ui/WxText.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -29,6 +30,7 @@ CEquationOptionsDlg::CEquationOptionsDlg(wxWindow* parent, const std::string& na
     top->Add(disableAll_, 0, wxLEFT | wxRIGHT, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, name_);
     SetHelpText("420");
     CentreOnParent();
 }

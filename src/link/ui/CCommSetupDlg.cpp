@@ -7,6 +7,7 @@
 
 #include "link/CommSettings.h"
 #include "platform/ui/WxText.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -30,6 +31,7 @@ CCommSetupDlg::CCommSetupDlg(wxWindow* parent, int comNumber, PortState& state)
     top->Add(row, 0, wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, baud_);
 
     baud_->SetSelection(BaudIndexFor(state));
     format_->SetSelection(FormatIndexFor(state));

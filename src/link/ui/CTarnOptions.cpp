@@ -15,6 +15,7 @@
 #include "platform/NumberParse.h"
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -94,6 +95,7 @@ CTarnOptions::CTarnOptions(wxWindow* parent, const CommOptions& options, PortEnu
 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, connectViaBox_);
 
     connectViaBox_->Append("TCP/IP", reinterpret_cast<void*>(static_cast<intptr_t>(0)));
     if (!list.Open()) {

@@ -214,6 +214,12 @@ void CEmulatorView::BindEditCommands() {
     Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanCut()); }, ID_EDIT_CUT);
     Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanPaste()); }, ID_EDIT_PASTE);
     Bind(wxEVT_UPDATE_UI, [focused](wxUpdateUIEvent& e) { wxTextCtrl* t = focused(); e.Enable(t && t->CanUndo()); }, ID_EDIT_UNDO);
+    // The terminal has nothing to print: the framework's printout of this
+    // view would be a blank page.
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
+        Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
+    }
 }
 
 void CEmulatorView::OnInitialUpdate() {

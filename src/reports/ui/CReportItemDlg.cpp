@@ -14,6 +14,7 @@
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/Messages.h"
 #include "shell/ui/DialogHelp.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 namespace {
@@ -91,6 +92,7 @@ CReportItemAdvancedDlg::CReportItemAdvancedDlg(wxWindow* parent, const DataItemC
     top->Add(offset_, 0, wxLEFT | wxRIGHT, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, condition_);
     BindHelpButton(*this, wxID_HELP);
 
     condition_->SetSelection(fields_.printCondition >= 0 && fields_.printCondition < 9 ? fields_.printCondition : 0);
@@ -188,6 +190,7 @@ CReportItemDlg::CReportItemDlg(wxWindow* parent, const DataItemChoice& choice, c
     buttons->Add(new wxButton(this, wxID_HELP, "Help"));
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, kind_);
     BindHelpButton(*this, wxID_HELP);
 
     preview_.kind = fields_.kind;

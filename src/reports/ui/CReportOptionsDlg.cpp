@@ -12,6 +12,7 @@
 #include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "shell/Messages.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 namespace {
@@ -66,6 +67,7 @@ CReportOptionsDlg::CReportOptionsDlg(wxWindow* parent, const ReportLayout& layou
     top->Add(grid, 0, wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, title_ctrl_);
 
     pageChoice_ = pageSize_ == kDefaultPageSize ? 0 : pageSize_ == kWidePageSize ? 1 : 2;
     pageButtons_[pageChoice_]->SetValue(true);

@@ -183,12 +183,11 @@ void ReportGrid::DrawItem(wxDC& dc, const Palette& colours, const CacheItem& ite
         dc.DrawRectangle(r);
     }
     if (pressed || focused) {
+        // The outline of r itself: a pixel drawn beyond it would stay on the
+        // screen when the focus moves on, since only r is drawn again.
         dc.SetPen(wxPen(colours.shadow));
-        const int left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
-        dc.DrawLine(left, bottom - 1, left, top);
-        dc.DrawLine(left, top, right, top);
-        dc.DrawLine(left, bottom - 1, right - 1, bottom - 1);
-        dc.DrawLine(right - 1, bottom - 1, right - 1, top - 1);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(r);
     }
     const wxString text = ToWx(item.caption);
     if (!text.empty()) {

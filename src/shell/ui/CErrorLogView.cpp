@@ -10,6 +10,7 @@
 #include "resources/CommandIds.h"
 #include "shell/ui/CMDIChildFrame.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CommandMenu.h"
 
 namespace ferrolyn {
 
@@ -38,11 +39,10 @@ bool CErrorLogView::OnCreate(wxDocument* doc, long) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
     frame_->SetSizer(sizer);
-    // The keys are seen before the list handles them.
-    list_->Bind(wxEVT_KEY_DOWN, &CErrorLogView::OnKeyDown, this);
+    // The keys are seen before the list handles them, and before the main
+    // window's accelerators, which take Ctrl+C for its own Copy otherwise.
+    list_->Bind(wxEVT_CHAR_HOOK, &CErrorLogView::OnKeyDown, this);
     list_->Bind(wxEVT_CONTEXT_MENU, &CErrorLogView::OnContextMenu, this);
-    frame_->Bind(wxEVT_MENU, &CErrorLogView::OnCopy, this, ID_ERRORLOG_COPY);
-    frame_->Bind(wxEVT_MENU, &CErrorLogView::OnSelectAll, this, ID_ERRORLOG_SELECT_ALL);
     main->SetErrorLogView(this);
     return true;
 }
@@ -148,13 +148,18 @@ void CErrorLogView::OnContextMenu(wxContextMenuEvent& event) {
         if (!wxRect(list_->GetClientSize()).Contains(client)) return;
     }
     bool any = list_->GetSelectedItemCount() > 0;
-    wxMenu menu;
-    menu.Append(ID_ERRORLOG_COPY, "&Copy\tCtrl+C")->Enable(any);
-    menu.Append(ID_ERRORLOG_SELECT_ALL, "Select &All\tCtrl+A")->Enable(any);
+    // The commands' own numbers do not fit a menu item's id.
+    CommandMenu menu;
+    menu.AppendCommand(ID_ERRORLOG_COPY, "&Copy\tCtrl+C")->Enable(any);
+    menu.AppendCommand(ID_ERRORLOG_SELECT_ALL, "Select &All\tCtrl+A")->Enable(any);
+    menu.Bind(wxEVT_MENU, [this, &menu](wxCommandEvent& e) {
+        switch (menu.CommandOf(e.GetId())) {
+            case ID_ERRORLOG_COPY: CopySelection(); break;
+            case ID_ERRORLOG_SELECT_ALL: SelectAllLines(); break;
+            default: e.Skip();
+        }
+    });
     list_->PopupMenu(&menu);
 }
-
-void CErrorLogView::OnCopy(wxCommandEvent&) { CopySelection(); }
-void CErrorLogView::OnSelectAll(wxCommandEvent&) { SelectAllLines(); }
 
 }  // namespace ferrolyn

@@ -48,8 +48,6 @@ public:
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
-    void OnCopy(wxCommandEvent& event);
-    void OnSelectAll(wxCommandEvent& event);
 
     CMDIChildFrame* frame_ = nullptr;
     wxListCtrl* list_ = nullptr;

@@ -27,6 +27,7 @@
 #include "shell/ui/CFerrolynDocManager.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/CProgressWnd.h"
+#include "shell/ui/ModalWindowGuard.h"
 
 namespace ferrolyn {
 
@@ -207,6 +208,7 @@ void CFerrolynApp::StartInstanceServer() {
     if (folder.empty() || !server->Listen(folder)) return;
     instanceServer_ = std::move(server);
     modals_ = std::make_unique<ModalCount>();
+    modalGuard_ = std::make_unique<ModalWindowGuard>();
     instanceTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_->GetId());
     instanceTimer_->Start(200);
@@ -302,6 +304,7 @@ void CFerrolynApp::ReportException(const std::string& subject) const {
 int CFerrolynApp::OnExit() {
     instanceTimer_.reset();
     instanceServer_.reset();
+    modalGuard_.reset();
     modals_.reset();
     if (docManager_) {
         docManager_->SaveFileHistory(*profile_);

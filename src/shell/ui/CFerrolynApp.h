@@ -22,6 +22,7 @@ class InstanceServer;
 class WxMessageBackend;
 class CFerrolynDocManager;
 class CMainFrame;
+class ModalWindowGuard;
 class MessageBackend;
 
 class CFerrolynApp : public wxApp {
@@ -122,6 +123,7 @@ private:
     std::deque<std::string> handedFiles_;
     class ModalCount;
     std::unique_ptr<ModalCount> modals_;
+    std::unique_ptr<ModalWindowGuard> modalGuard_;
     // Made once wx runs and ended in OnExit: a timer outlives nothing of wx.
     std::unique_ptr<wxTimer> instanceTimer_;
 };

@@ -44,6 +44,13 @@ bool CFerrolynDocManager::TryBefore(wxEvent& event) {
             // must come back when the busy state ends.
             return true;
         }
+        // Save is enabled for every open document, saved or not: the file
+        // may have been moved or deleted since, and only Save writes it
+        // again (the framework greys it until the document is modified).
+        if (event.GetId() == wxID_SAVE && !wxDocManager::TryBefore(event)) {
+            static_cast<wxUpdateUIEvent&>(event).Enable(GetCurrentDocument() != nullptr);
+            return true;
+        }
     } else if (type == wxEVT_MENU) {
         auto state = FrameCommandState(event.GetId(), Context());
         // A greyed command does not run, whichever way it arrived

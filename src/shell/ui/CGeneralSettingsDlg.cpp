@@ -1,4 +1,5 @@
 #include "shell/ui/CGeneralSettingsDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -41,6 +42,7 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(wxWindow* parent, const GeneralOptions&
 
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, autoConnect_);
 
     autoConnect_->SetValue(options.autoConnect);
     confirmWrites_->SetValue(options.confirmWrites);

@@ -298,6 +298,23 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     for (const Command& c : Commands())
         if (IsDocumentCommand(c.id)) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, c.id);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    // A collapsed panel's popup holds the panel's buttons: it goes before the
+    // ribbon is laid out anew, or the widened panel would be drawn empty
+    // while its buttons stay in a window of their own.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        CloseExpandedPanels();
+        e.Skip();
+    });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
+        CloseExpandedPanels();
+        e.Skip();
+    });
+    // Escape closes an open popup wherever the keyboard focus is: the window
+    // manager need not give the popup the focus.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE && CloseExpandedPanels()) return;
+        key.Skip();
+    });
     Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
     // Bound after the base's close handler so it is asked first.
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseRequest, this);
@@ -469,13 +486,52 @@ void CMainFrame::ShowActiveWindowPanes() {
     panesOwned_ = owned;
 }
 
+bool CMainFrame::CloseExpandedPanels() {
+    bool closed = false;
+    for (size_t p = 0; ribbon_ && p < ribbon_->GetPageCount(); ++p)
+        for (wxWindow* child : ribbon_->GetPage(p)->GetChildren())
+            if (auto* panel = dynamic_cast<wxRibbonPanel*>(child); panel && panel->GetExpandedPanel())
+                closed = panel->HideExpanded() || closed;
+    return closed;
+}
+
+void CMainFrame::WatchExpandedPanel() {
+    if (!ribbon_) return;
+    for (size_t p = 0; p < ribbon_->GetPageCount(); ++p) {
+        for (wxWindow* child : ribbon_->GetPage(p)->GetChildren()) {
+            auto* panel = dynamic_cast<wxRibbonPanel*>(child);
+            wxRibbonPanel* expanded = panel ? panel->GetExpandedPanel() : nullptr;
+            if (!expanded || expanded == expandedPanel_.get()) continue;
+            expandedPanel_ = expanded;
+            // Escape closes the popup, as it closes any menu.
+            if (wxWindow* popup = wxGetTopLevelParent(expanded))
+                popup->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+                    if (key.GetKeyCode() == WXK_ESCAPE) CallAfter([this] { CloseExpandedPanels(); });
+                    else key.Skip();
+                });
+        }
+    }
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+    WatchExpandedPanel();
     ShowActiveWindowPanes();
     UpdateLinkPanes();
-    // The document's name before the application's.
+    // The document's name before the application's, read as its tab reads
+    // it: one rule for every document, with "*" while it is modified.
     wxDocument* doc = ActiveDocument();
-    wxString title = doc ? doc->GetUserReadableName() + " - " + title_ : title_;
+    const wxString name = doc ? doc->GetUserReadableName() + (doc->IsModified() ? "*" : "") : wxString();
+    const wxString title = doc ? name + " - " + title_ : title_;
     if (GetTitle() != title) SetTitle(title);
+    // The document's own window (not its log, terminal or totals) is
+    // labelled the same: a rename or a change made below the windows
+    // (a pull, a tree click) tells no view.
+    if (wxAuiMDIChildFrame* child = GetActiveChild(); child && doc) {
+        const bool ownWindow = dynamic_cast<CChildFrame*>(child) ||
+                               (!dynamic_cast<CConfigDocBase*>(doc) && doc->GetFirstView() &&
+                                doc->GetFirstView()->GetFrame() == child);
+        if (ownWindow && child->GetTitle() != name) child->SetTitle(name);
+    }
     event.Skip();
 }
 
@@ -518,7 +574,16 @@ void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
         OnRibbonDropdown(event);
         return;
     }
+    // The command may have opened a dialog, which took the pointer away
+    // without the bar seeing it leave: the button would stay drawn hot (a
+    // greyed one looking enabled) until the pointer next crossed the bar.
+    wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
     DispatchCommand(id);
+    if (bar && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
+        wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+        leave.SetEventObject(bar.get());
+        bar->GetEventHandler()->ProcessEvent(leave);
+    }
 }
 
 std::unique_ptr<CommandMenu> CMainFrame::MakeButtonMenu(int buttonId) {
@@ -532,11 +597,14 @@ std::unique_ptr<CommandMenu> CMainFrame::MakeButtonMenu(int buttonId) {
                 if (c.rule == CommandRule::Look && IsStyleButtonLook(c.id)) menu->AppendCommand(c.id, ToWx(c.caption), true);
             break;
         case ID_RIBBON_RECENT:
-            // The history's own items: it opens the file itself.
+            // The history's own items: it opens the file itself. No file
+            // opens while busy, so none is offered then.
             if (m_docManager && m_docManager->GetFileHistory() && m_docManager->GetHistoryFilesCount() > 0)
                 m_docManager->GetFileHistory()->AddFilesToMenu(menu.get());
             else
                 menu->Append(wxID_ANY, "(none)")->Enable(false);
+            if (BusyFlag())
+                for (wxMenuItem* item : menu->GetMenuItems()) item->Enable(false);
             return menu;
         default:
             return nullptr;
@@ -628,12 +696,15 @@ void CMainFrame::OnHelp(wxCommandEvent&) { ShowParameterHelp(); }
 std::string CMainFrame::HelpTopicOf(const CParam* param) const { return context_.Data().HelpTopicOf(param); }
 
 void CMainFrame::ShowParameterHelp() {
-    // Help describes parameters only: outside a configuration window there
-    // is no page to open and nothing happens.
     CChildFrame* child = nullptr;
     for (wxWindow* w = wxWindow::FindFocus(); w && !child; w = w->GetParent()) child = dynamic_cast<CChildFrame*>(w);
     if (!child) child = dynamic_cast<CChildFrame*>(GetActiveChild());
-    if (!child) return;
+    // The help pages describe configuration parameters: anywhere else the
+    // user is told so, rather than left wondering whether Help worked.
+    if (!child) {
+        ShowPlainMessage(kHelpOutsideConfiguration);
+        return;
+    }
     help_.Open(HelpTopicOf(child->HelpParam()));
 }
 

@@ -23,6 +23,7 @@
 
 class wxRibbonArtProvider;
 class wxRibbonBar;
+class wxRibbonPanel;
 class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
 class wxDropFilesEvent;
@@ -116,7 +117,11 @@ public:
     // The help page of the parameter selected in the active configuration
     // window's list (F1). Tests replace the page launcher.
     HelpOpener& Help() { return help_; }
+    // Outside a configuration window it says that help describes parameters.
     void ShowParameterHelp();
+    static constexpr const char* kHelpOutsideConfiguration =
+        "Help is available for configuration parameters: select a parameter in a configuration window and "
+        "press F1.";
     // "table-column" of a parameter, or empty when the dictionary has no name.
     std::string HelpTopicOf(const CParam* param) const;
 
@@ -163,6 +168,10 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
+    // The popup of a collapsed ribbon panel: closed (its buttons back in the
+    // panel; false when none was open), and watched for Escape once open.
+    bool CloseExpandedPanels();
+    void WatchExpandedPanel();
     void OnCloseRequest(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnDocumentsRefresh(wxDocument* doc);
@@ -178,6 +187,7 @@ private:
     CErrorLogView* errorLogView_ = nullptr;
     int look_ = 210;
     wxRibbonBar* ribbon_ = nullptr;
+    wxWeakRef<wxRibbonPanel> expandedPanel_;
     std::vector<RibbonButton> ribbonButtons_;
     std::array<int, 3> paneMinimum_{};
     wxString title_;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "platform/ui/WxText.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -19,6 +20,7 @@ CStringArrayDialog::CStringArrayDialog(wxWindow* parent, const std::vector<std::
     sizer->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(sizer);
+    SetDialogKeys(*this, list_);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         TakeSelection();
         EndModal(wxID_OK);

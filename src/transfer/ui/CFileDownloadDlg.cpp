@@ -9,6 +9,7 @@
 
 #include "model/DocumentTypes.h"
 #include "transfer/ui/CReportDestDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -61,6 +62,7 @@ CFileDownloadDlg::CFileDownloadDlg(wxWindow* parent, std::string address, Config
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
     SetChoice(0);
+    SetDialogKeys(*this, ChoiceButton(0));
     Bind(wxEVT_BUTTON, &CFileDownloadDlg::OnOK, this, wxID_OK);
 }
 

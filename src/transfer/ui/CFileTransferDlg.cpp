@@ -21,6 +21,7 @@
 #include "transfer/FilePull.h"
 #include "transfer/FilePush.h"
 #include "transfer/ui/CReportDestDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -137,6 +138,7 @@ void CFileTransferDlg::BuildControls() {
     buttons->Add(exit_, 0);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, path_, IDC_START);
     SetEscapeId(IDC_EXIT);
 
     Bind(wxEVT_BUTTON, &CFileTransferDlg::OnBrowse, this, IDC_BROWSE);

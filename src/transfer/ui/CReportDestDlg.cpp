@@ -1,4 +1,5 @@
 #include "transfer/ui/CReportDestDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -26,6 +27,7 @@ CReportDestDlg::CReportDestDlg(wxWindow* parent, int slot) : wxDialog(parent, wx
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
     SetSlot(slot);
+    SetDialogKeys(*this, buttons_[slot >= 0 && slot < kSlots ? slot : 0]);
 }
 
 void CReportDestDlg::SetSlot(int slot) {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/WxText.h"
 #include "translations/TranslationData.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -29,6 +30,7 @@ CTransOptions::CTransOptions(wxWindow* parent, const std::string& name, int char
     top->Add(grid, 0, wxEXPAND | wxALL, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    SetDialogKeys(*this, nameCtrl_);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (Accept()) EndModal(wxID_OK);
     }, wxID_OK);

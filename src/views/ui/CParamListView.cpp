@@ -235,6 +235,8 @@ void CParamListView::StartEdit(long row, const DialogRunner& run) {
     if (list_->GetColumnCount() > kColumnLevel && row < list_->GetItemCount())
         list_->SetItem(row, kColumnLevel, ToWx(LevelText(p)));
     if (wxDocument* doc = GetDocument()) {
+        // Cancelled and refused edits too: the level cell above is written
+        // either way, and users rely on the save question after any edit.
         doc->Modify(true);
         doc->UpdateAllViews(this);
     }

@@ -1,4 +1,5 @@
 #include "views/ui/CPrintScopeDlg.h"
+#include "shell/ui/DialogKeys.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -17,6 +18,7 @@ CPrintScopeDlg::CPrintScopeDlg(wxWindow* parent)
     column->Add(all_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(column);
+    SetDialogKeys(*this, selected_);
     CentreOnParent();
 }
 

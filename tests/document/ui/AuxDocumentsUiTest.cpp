@@ -17,6 +17,11 @@
 #include "Screenshot.h"
 #include "document/ui/CAuxDocument.h"
 #include "document/ui/CAuxView.h"
+#include "document/ui/CFerrolynDoc.h"
+#include "shell/BusyCounter.h"
+#include "shell/ui/CChildFrame.h"
+#include "views/ui/CDirectoryView.h"
+#include <wx/treectrl.h>
 #include "driverdb/ui/CDriverDBDoc.h"
 #include "model/DocumentTypes.h"
 #include "reports/ui/CReport.h"
@@ -238,8 +243,9 @@ TEST(AuxDocuments, APulledDocumentTakesItsCommandsAtOnce) {
             EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, id), true) << Name(c.kind) << " " << id;
         EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_PRINT), c.prints) << Name(c.kind);
         SaveScreenshot(t.Frame(), "pulled_" + SaveExtension(DocumentTypeOf(c.kind)).substr(1));
-        // Nothing to save yet; once changed, Ctrl+S saves this document.
-        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), false) << Name(c.kind);
+        // Save is offered for it at once; once changed, Ctrl+S saves this
+        // document.
+        EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), true) << Name(c.kind);
         pulled->Modify(true);
         EXPECT_EQ(RibbonDrawsEnabled(t.Frame(), RIBBON_PAGE_FILE, ID_FILE_SAVE), true) << Name(c.kind);
         wxCommandEvent ctrlS(wxEVT_MENU, ID_FILE_SAVE);
@@ -291,6 +297,117 @@ TEST(AuxDocuments, ADriverDatabaseSavedUnderAnOldNameIsWrittenInTheNewFormat) {
     EXPECT_EQ(doc->PathText(), folder.File("drivers.tw4ddb"));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("drivers.tw4ddb")));
     EXPECT_EQ(TabLabel(t, doc), "drivers.tw4ddb");
+}
+
+// Save is offered for every open document of the five types while nothing
+// runs, modified or not: a saved document whose file has since been moved
+// away is saved again, under a name the user confirms.
+TEST(AuxDocuments, SaveIsEnabledUnlessBusyForEveryDocumentType) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    test::ScratchFolder folder;
+    const DocumentKind kinds[] = {DocumentKind::Configuration, DocumentKind::Report, DocumentKind::EquationSet,
+                                  DocumentKind::Translation, DocumentKind::DriverDatabase};
+    for (DocumentKind kind : kinds) {
+        SCOPED_TRACE(Name(kind));
+        wxDocument* doc = kind == DocumentKind::Configuration ? t.NewConfigDocument() : NewAux(t, kind);
+        ASSERT_NE(doc, nullptr);
+        auto* config = dynamic_cast<CFerrolynDoc*>(doc);
+        std::string asked;
+        std::string answer = folder.File("first" + SaveExtension(DocumentTypeOf(kind)));
+        auto chooser = [&](const wxString& proposed) {
+            asked = proposed.utf8_string();
+            return wxString::FromUTF8(answer);
+        };
+        if (config) config->chooseSavePath = chooser;
+        else ViewOf(doc)->chooseSavePath = chooser;
+        if (auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(doc->GetFirstView()->GetFrame())) frame->Activate();
+        t.Pump();
+        ASSERT_TRUE(t.Frame().DispatchCommand(ID_FILE_SAVE_AS));
+        ASSERT_FALSE(doc->IsModified());
+        EXPECT_TRUE(ShownEnabled(t.Frame(), ID_FILE_SAVE));
+        {
+            BusyGuard busy;
+            EXPECT_FALSE(ShownEnabled(t.Frame(), ID_FILE_SAVE));
+        }
+        EXPECT_TRUE(ShownEnabled(t.Frame(), ID_FILE_SAVE));
+
+        std::filesystem::remove(answer);
+        asked.clear();
+        answer = folder.File("again" + SaveExtension(DocumentTypeOf(kind)));
+        ASSERT_TRUE(t.Frame().DispatchCommand(ID_FILE_SAVE));
+        EXPECT_FALSE(asked.empty()) << "Save of a file that has gone asked for no name";
+        EXPECT_TRUE(std::filesystem::is_regular_file(answer));
+        t.Docs().CloseDocument(doc, true);
+        t.Pump();
+    }
+}
+
+// The tab of a document's window and the main window's title name the
+// document alike, "*" while it is modified, whatever changed the name or
+// the flag: a rename in Report Options, an edit, a click in the tree.
+TEST(AuxDocuments, TheTabAndTheMainTitleNameTheDocumentAlike) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto tabOf = [&](wxWindow* frame) {
+        wxAuiNotebook* book = t.Frame().GetNotebook();
+        const int page = book ? book->GetPageIndex(frame) : wxNOT_FOUND;
+        return page == wxNOT_FOUND ? std::string("(none)") : book->GetPageText(static_cast<size_t>(page)).utf8_string();
+    };
+    auto mainTitle = [&] { return t.Frame().GetTitle().utf8_string(); };
+    const std::string app = " - Ferrolyn for Tarnwick";
+
+    CAuxDocument* report = NewAux(t, DocumentKind::Report);
+    ASSERT_NE(report, nullptr);
+    Activate(t, report);
+    report->Modify(true);
+    auto* view = dynamic_cast<CReportView*>(ViewOf(report));
+    ASSERT_NE(view, nullptr);
+    view->runOptionsDialog = [](CReportOptionsDlg& dlg) {
+        dlg.TitleCtrl()->ChangeValue("Bay 4 Tickets");
+        return dlg.Accept() ? wxID_OK : wxID_CANCEL;
+    };
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_DOC_OPTIONS));
+    t.Pump();
+    EXPECT_EQ(tabOf(view->ChildFrame()), "Bay 4 Tickets*");
+    EXPECT_EQ(mainTitle(), "Bay 4 Tickets*" + app);
+    report->Modify(false);
+    t.Pump();
+    EXPECT_EQ(tabOf(view->ChildFrame()), "Bay 4 Tickets");
+    EXPECT_EQ(mainTitle(), "Bay 4 Tickets" + app);
+
+    for (const AuxCase& c : kCases) {
+        CAuxDocument* doc = NewAux(t, c.kind);
+        ASSERT_NE(doc, nullptr) << Name(c.kind);
+        Activate(t, doc);
+        doc->Modify(true);
+        t.Pump();
+        const std::string tab = tabOf(ViewOf(doc)->ChildFrame());
+        EXPECT_EQ(tab.back(), '*') << Name(c.kind);
+        EXPECT_EQ(mainTitle(), tab + app) << Name(c.kind);
+        doc->Modify(false);
+    }
+
+    // A new configuration is modified from the start; clicks in its tree
+    // change neither name.
+    wxDocument* config = t.NewConfigDocument();
+    ASSERT_NE(config, nullptr);
+    CDirectoryView* tree = nullptr;
+    for (wxView* v : config->GetViewsVector())
+        if (auto* d = dynamic_cast<CDirectoryView*>(v)) tree = d;
+    ASSERT_NE(tree, nullptr);
+    wxWindow* frame = tree->GetFrame();
+    t.Pump();
+    const std::string expected = config->GetUserReadableName().utf8_string() + "*";
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = tree->Tree()->GetFirstChild(tree->Tree()->GetRootItem(), cookie);
+    for (int click = 0; click < 4 && item.IsOk(); ++click, item = tree->Tree()->GetNextSibling(item)) {
+        tree->Tree()->SelectItem(item);
+        t.Pump();
+        EXPECT_EQ(tabOf(frame), expected) << "after click " << click;
+        EXPECT_EQ(mainTitle(), expected + app) << "after click " << click;
+    }
+    config->Modify(false);
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ TEST(EmulatorViewUi, TypingArmsButtonsHistoryAndExit) {
     EXPECT_TRUE(ribbon->IsPageShown(RIBBON_PAGE_EMULATOR));
     EXPECT_EQ(PanelCount(ribbon->GetPage(RIBBON_PAGE_EMULATOR)), 10);
     EXPECT_EQ(view->Frame()->GetTitle(), "Ferrolyn Terminal Emulator - " + doc->GetUserReadableName());
+    // The terminal prints nothing: neither print command is offered on it.
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_FILE_PRINT));
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_FILE_PRINT_DIRECT));
 
     // The list skips arm 2 and each entry keeps its arm number.
     wxChoice* arms = view->ArmList();

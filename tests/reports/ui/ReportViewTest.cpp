@@ -203,6 +203,33 @@ TEST(ReportWindow, NewReportAndCellGeometry) {
     EXPECT_FALSE(Inked(shot, wxRect(0, 0, 300, 31)));
 }
 
+// When the focus moves, only the two items' cells are drawn again: what a
+// focused item draws beyond its cells would stay on the screen.
+TEST(ReportWindow, AFocusMoveLeavesNothingOfTheOldFrameBehind) {
+    ReportFixture f;
+    ASSERT_TRUE(f.Start());
+    CacheItem* a = Add(f.doc, 2, 3, "ABCDE");
+    CacheItem* b = Add(f.doc, 6, 10, "XY");
+    f.view->Grid()->Scroll(0, 0);
+    f.view->FocusItem(a);
+    const wxImage focusedA = Shot(f.view);
+    const wxRect cellsA = f.view->ItemRect(*a), cellsB = f.view->ItemRect(*b);
+    f.view->FocusItem(b);
+    const wxImage focusedB = Shot(f.view);
+    int differing = 0;
+    wxPoint first;
+    for (int y = 0; y < focusedA.GetHeight(); ++y)
+        for (int x = 0; x < focusedA.GetWidth(); ++x) {
+            if (cellsA.Contains(x, y) || cellsB.Contains(x, y)) continue;
+            const bool same = focusedA.GetRed(x, y) == focusedB.GetRed(x, y) &&
+                              focusedA.GetGreen(x, y) == focusedB.GetGreen(x, y) &&
+                              focusedA.GetBlue(x, y) == focusedB.GetBlue(x, y);
+            if (!same && differing++ == 0) first = {x, y};
+        }
+    EXPECT_EQ(differing, 0) << "first at " << first.x << "," << first.y << ", item cells at " << cellsA.x << ","
+                            << cellsA.y << " " << cellsA.width << "x" << cellsA.height;
+}
+
 TEST(ReportWindow, InsertCancelledLeavesNothingAndOkPlacesOffScreen) {
     ReportFixture f;
     ASSERT_TRUE(f.Start());

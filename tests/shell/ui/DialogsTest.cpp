@@ -13,7 +13,14 @@
 
 #include <functional>
 
+#include "BuiltTemplate.h"
 #include "FrameTestApp.h"
+#include "equations/EquationSet.h"
+#include "equations/ui/CEquationDlg.h"
+#include "reports/DataItemChoice.h"
+#include "reports/ReportLayout.h"
+#include "reports/ui/CReport.h"
+#include "reports/ui/CReportItemDlg.h"
 #include "resources/CommandIds.h"
 #include "platform/Profile.h"
 #include "shell/ui/CFindDialog.h"
@@ -177,4 +184,58 @@ TEST(GeneralOptionsDialog, ReadsAndWritesWithTheExactlyOneRule) {
     EXPECT_EQ(profile.GetString("General", "PrintSecLvl", "?"), "1");
     EXPECT_EQ(profile.GetString("General", "SuppressBelowLvl", "?"), "0");
     EXPECT_TRUE(f.Options().confirmWrites);
+}
+
+// Help reaches the user from every window: outside a configuration window,
+// where no parameter has a page, it says why instead of doing nothing.
+TEST(HelpEverywhere, HelpOutsideAConfigurationWindowSaysWhyThereIsNoPage) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    std::vector<std::string> opened;
+    t.Frame().Help().SetLauncher([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_NEW_REPORT));
+    t.Pump();
+    auto* report = dynamic_cast<CReport*>(t.Docs().GetDocumentsVector().back());
+    ASSERT_NE(report, nullptr);
+    wxWindow* reportWindow = report->GetFirstView()->GetFrame();
+    const Dictionary& dict = test::BuiltTemplate::Dict(true);
+    const DataItemChoice reportItems = DataItemChoice::Build(dict, kEditorMaskReports);
+    const DataItemChoice equationItems = DataItemChoice::Build(dict, kEditorMaskEquations);
+    ReportLayout layout;
+    EquationSet set;
+
+    auto press = [](wxDialog& dlg, int id) {
+        wxWindow* button = dlg.FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"Help in Edit Report Item", [&] {
+             CReportItemDlg dlg(reportWindow, reportItems, dict, layout, nullptr, ReportItemFields{});
+             press(dlg, wxID_HELP);
+         }},
+        {"Help in Edit Equation Line", [&] {
+             CEquationDlg dlg(reportWindow, set, dict, equationItems);
+             press(dlg, 2006);  // its "&Help" button
+         }},
+        {"F1 on a report window", [&] { t.Frame().DispatchCommand(ID_HELP); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.messages.Clear();
+        c.ask();
+        t.Pump();
+        EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{CMainFrame::kHelpOutsideConfiguration});
+    }
+    EXPECT_TRUE(opened.empty());
+    report->Modify(false);
 }

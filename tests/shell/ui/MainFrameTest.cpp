@@ -166,14 +166,25 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     wxWindow* child = f.GetActiveChild();
     ASSERT_NE(child, nullptr);
     // As the ribbon and File New's list draw them.
-    const int gated[] = {ID_FILE_NEW,   ID_FILE_OPEN,    ID_FILE_CLOSE,  ID_FILE_SAVE_AS,     ID_FILE_PRINT,
-                         ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_FILE_PRINT_SETUP, ID_APP_EXIT};
+    const int gated[] = {ID_FILE_NEW,   ID_FILE_OPEN,    ID_FILE_CLOSE,   ID_FILE_SAVE_AS,     ID_FILE_PRINT,
+                         ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_FILE_PRINT_SETUP, ID_APP_EXIT,
+                         ID_FILE_SAVE,  ID_RIBBON_RECENT};
     for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
+    t.Docs().AddFileToHistory(wxString::FromUTF8(t.root + "/work/Earlier.TW4"));
+    // The recent files' entries, as their list draws them.
+    auto recentEnabled = [&f] {
+        std::vector<bool> out;
+        std::unique_ptr<CommandMenu> menu = f.MakeButtonMenu(ID_RIBBON_RECENT);
+        for (wxMenuItem* item : menu->GetMenuItems()) out.push_back(item->IsEnabled());
+        return out;
+    };
+    EXPECT_EQ(recentEnabled(), std::vector<bool>{true});
     EXPECT_FALSE(ShownEnabled(f, ID_FILE_PRINT_PREVIEW));
     {
         CProgressWnd outer(nullptr, "Push All", true, t.app->Context().GetClock());
         EXPECT_TRUE(f.BusyFlag());
         for (int id : gated) EXPECT_FALSE(ShownEnabled(f, id)) << id;
+        EXPECT_EQ(recentEnabled(), std::vector<bool>{false});
         // A command that arrives anyway (an accelerator) does not run.
         size_t docs = t.Docs().GetDocumentsVector().size();
         EXPECT_FALSE(f.DispatchCommand(ID_FILE_NEW));
@@ -218,7 +229,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     t.Pump();
     ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 1u);
     EXPECT_EQ(t.Docs().GetDocumentsVector()[0]->GetDocumentTemplate(), f.GetTemplate(IDR_TW4_CONFIG));
-    EXPECT_EQ(t.Docs().GetHistoryFilesCount(), 1u);
+    EXPECT_EQ(t.Docs().GetHistoryFilesCount(), 2u);
 }
 
 TEST(MainFrame, RecentlyUsedListKeepsFourFilesInTheProfile) {

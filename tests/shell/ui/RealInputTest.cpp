@@ -6,19 +6,39 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/page.h>
 #include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "BuiltTemplate.h"
 #include "FrameTestApp.h"
 #include "RealInput.h"
+#include "driverdb/ui/CDriverDBEditDlg.h"
+#include "link/PortEnumerator.h"
+#include "link/ui/CTarnOptions.h"
+#include "platform/Profile.h"
+#include "reports/ReportLayout.h"
+#include "reports/ui/CReportItemDlg.h"
+#include "transfer/ui/CFileDownloadDlg.h"
+#include "transfer/ui/CFileTransferDlg.h"
 #include "equations/EquationSet.h"
 #include "equations/ui/CEquationDlg.h"
 #include "reports/DataItemChoice.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "shell/ui/CFindDialog.h"
+#include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/CGeneralSettingsDlg.h"
+#include "shell/ui/RibbonCommandBar.h"
 #include "resources/CommandIds.h"
 #include "translations/ui/CTextEditDlg.h"
 #include "translations/ui/CTransView.h"
@@ -128,4 +148,134 @@ TEST(RealInput, ADoubleClickBelowTheTranslationsRowsMarksItModified) {
     user.MouseDblClick();
     EXPECT_TRUE(WaitUntil([doc] { return doc->IsModified(); }, 1500));
     EXPECT_EQ(doc->Entries()[0].user, "");
+}
+
+// Every dialog opens with the focus on its first field, and Enter in a
+// field presses the default button (OK; Start in the file transfer),
+// typed as the user types it.
+TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    const Dictionary& dict = test::BuiltTemplate::Dict(true);
+    const DataItemChoice items = DataItemChoice::Build(dict, kEditorMaskReports);
+    ReportLayout layout;
+    ReportItemFields textItem;
+    textItem.caption = "TOTAL";
+    MemoryProfile profile;
+    // A machine without serial ports: the connection is the network.
+    std::filesystem::create_directories(t.root + "/tty");
+    PortEnumerator ports(profile, t.root + "/tty");
+    CommOptions network;
+    network.ipAddress = 0x7F000001u;
+    TransferRequest pushFile;
+    pushFile.kind = TransferKind::UserFile;
+    pushFile.direction = TransferDirection::Push;
+    pushFile.controllerAddress = "127.0.0.1";
+
+    using Make = std::function<std::unique_ptr<wxDialog>()>;
+    using Field = std::function<wxWindow*(wxDialog&)>;
+    struct Case {
+        const char* name;
+        Make make;
+        Field first;
+        Field enterIn;          // where Enter is pressed; the first field when null
+        int answer;             // how the dialog ends
+        const char* message;    // what pressing the default button says, or null
+        const char* typed = nullptr;  // typed there before Enter
+    };
+    auto item = [&] { return std::make_unique<CReportItemDlg>(&t.Frame(), items, dict, layout, nullptr, textItem); };
+    auto itemKind = [](wxDialog& d) -> wxWindow* { return static_cast<CReportItemDlg&>(d).KindCtrl(); };
+    auto itemValue = [](wxDialog& d) -> wxWindow* { return static_cast<CReportItemDlg&>(d).CaptionCtrl(); };
+    auto itemColumn = [](wxDialog& d) -> wxWindow* { return static_cast<CReportItemDlg&>(d).ColumnCtrl(); };
+    const Case cases[] = {
+        {"Edit Report Item, Enter in Item Value", item, itemKind, itemValue, wxID_OK, nullptr},
+        {"Edit Report Item, Enter in Column", item, itemKind, itemColumn, wxID_OK, nullptr},
+        {"File Transfer", [&] { return std::make_unique<CFileTransferDlg>(&t.Frame(), pushFile, TransferServices(t.app->Context().GetClock())); },
+         [](wxDialog& d) -> wxWindow* { return static_cast<CFileTransferDlg&>(d).PathCtrl(); }, nullptr, wxID_CANCEL,
+         "Please enter a valid file path.", "/no/such/folder/file.tw4"},
+        {"Communications Settings", [&] { return std::make_unique<CTarnOptions>(&t.Frame(), network, ports); },
+         [](wxDialog& d) -> wxWindow* { return static_cast<CTarnOptions&>(d).ConnectViaBox(); }, nullptr, wxID_OK, nullptr},
+        {"Edit Database Record", [&] {
+             return std::make_unique<CDriverDBEditDlg>(&t.Frame(), CDriverDBEditDlg::Fields{"12AB", 1234, "", "", ""}, wxFont());
+         },
+         [](wxDialog& d) -> wxWindow* { return static_cast<CDriverDBEditDlg&>(d).CardDataCtrl(); }, nullptr, wxID_OK, nullptr},
+        {"File Download Selection", [&] { return std::make_unique<CFileDownloadDlg>(&t.Frame(), "127.0.0.1", nullptr, t.transfers); },
+         [](wxDialog& d) -> wxWindow* { return static_cast<CFileDownloadDlg&>(d).ChoiceButton(0); }, nullptr, wxID_OK, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.messages.Clear();
+        std::unique_ptr<wxDialog> dlg = c.make();
+        wxWindow* focused = nullptr;
+        const int answer = RunModalWith(*dlg, [&](wxUIActionSimulator& user) {
+            WaitUntil([&] { return wxWindow::FindFocus() == c.first(*dlg); }, 1500);
+            focused = wxWindow::FindFocus();
+            wxWindow* target = c.enterIn ? c.enterIn(*dlg) : c.first(*dlg);
+            if (wxWindow::FindFocus() != target) {
+                target->SetFocus();
+                WaitUntil([&] { return wxWindow::FindFocus() == target; }, 1000);
+            }
+            if (c.typed) {
+                user.Text(c.typed);
+                WaitUntil([&] { return false; }, 200);
+            }
+            user.Char(WXK_RETURN);
+            WaitUntil([&] { return !dlg->IsModal() || !t.messages.Texts().empty(); }, 1500);
+        });
+        EXPECT_EQ(focused, c.first(*dlg)) << "the focus is on " << (focused ? focused->GetName() : "nothing");
+        EXPECT_EQ(answer, c.answer);
+        if (c.message) {
+            EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(t.messages.Texts().empty()) << t.messages.Texts().front();
+        }
+    }
+}
+
+// A ribbon button whose command opened a dialog is not left drawn hot after
+// the dialog has gone and the pointer has moved on: a greyed button drawn
+// hot looks enabled.
+TEST(RealInput, ARibbonButtonIsNotLeftHotOnceItsDialogHasGone) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    t.Frame().Raise();
+    WaitUntil([] { return false; }, 300);
+    wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
+    RibbonCommandBar* bar = nullptr;
+    for (size_t p = 0; p < ribbon->GetPageCount() && !bar; ++p)
+        for (wxWindow* panel : ribbon->GetPage(p)->GetChildren())
+            for (wxWindow* child : panel->GetChildren())
+                if (auto* b = dynamic_cast<RibbonCommandBar*>(child); b && b->GetItemById(ID_GENERAL_OPTS) && !bar) {
+                    ribbon->SetActivePage(p);
+                    bar = b;
+                }
+    ASSERT_NE(bar, nullptr);
+    WaitUntil([] { return false; }, 200);
+    const wxRect button = bar->GetItemRect(ID_GENERAL_OPTS);
+    ASSERT_FALSE(button.IsEmpty());
+    wxTimer closer;
+    bool shown = false;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<CGeneralSettingsDlg*>(w); dlg && dlg->IsModal()) {
+                shown = true;
+                // The pointer goes elsewhere while the dialog is up.
+                wxUIActionSimulator away;
+                away.MouseMove(t.Frame().GetScreenRect().GetPosition() + wxPoint(300, 500));
+                WaitUntil([] { return false; }, 200);
+                dlg->EndModal(wxID_CANCEL);
+                return;
+            }
+        closer.StartOnce(50);
+    });
+    closer.StartOnce(50);
+    wxUIActionSimulator user;
+    user.MouseMove(bar->ClientToScreen(button.GetPosition() + wxPoint(button.width / 2, button.height / 2)));
+    WaitUntil([&] { return bar->GetHoveredItem() != nullptr; }, 1000);
+    user.MouseClick();
+    WaitUntil([&] { return shown; }, 3000);
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(bar->GetHoveredItem(), nullptr) << "the button is still drawn hot";
+    EXPECT_EQ(bar->GetActiveItem(), nullptr);
 }

@@ -73,3 +73,20 @@ void SaveScreenshot(wxWindow& window, const std::string& name, int height) {
     EXPECT_TRUE(written) << out;
     if (written && Blank(out)) ADD_FAILURE() << out << " came out blank";
 }
+
+void SaveScreen(const std::string& name, bool settle) {
+    const std::string dir = std::string(FERROLYN_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string out = dir + "/" + name + ".png";
+    for (int i = 0; settle && i < 6; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(15);
+    }
+    GdkWindow* root = gdk_get_default_root_window();
+    const int width = gdk_window_get_width(root), height = gdk_window_get_height(root);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+    ASSERT_NE(shot, nullptr) << name << ": the screen could not be read";
+    const bool written = gdk_pixbuf_save(shot, out.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    EXPECT_TRUE(written) << out;
+}

@@ -203,9 +203,10 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     wxListCtrl* list = w.list->List();
 
     // A refused value keeps the dialog open with its message; Cancel then
-    // changes nothing.
+    // changes no value, yet the document counts as edited.
     Select(w.tree, "100 - System Setup");
     CParam* p = w.list->Rows().at(0).param;
+    doc->Modify(false);
     w.list->StartEdit(0, [](CParamEditDlg& dlg) {
         dlg.NewCtrl()->SetValue("12abc");
         return dlg.TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
@@ -213,6 +214,11 @@ TEST(ConfigWindow, OfflineEditThroughTheDialogs) {
     ASSERT_FALSE(t.messages.Requests().empty());
     EXPECT_EQ(t.messages.Requests().back().text, "Value not valid");
     EXPECT_EQ(p->GetValue(0), "0");
+    EXPECT_TRUE(doc->IsModified());
+    doc->Modify(false);
+    w.list->StartEdit(0, [](CParamEditDlg&) { return wxID_CANCEL; });
+    EXPECT_EQ(p->GetValue(0), "0");
+    EXPECT_TRUE(doc->IsModified());
 
     // A good value and a new level: stored, shown, spread to the same id.
     doc->Modify(false);
@@ -447,7 +453,7 @@ TEST(ConfigWindow, TemplateOpensSelectsEditsAndSaves) {
     ConfigDocument* data = ConfigDataOf(doc);
     if (!data || !data->GetFirstDirectory()) {
         Close(t, doc);
-        GTEST_SKIP() << "the configuration document does not load the template yet";
+        FAIL() << "the configuration document did not load the built template";
     }
     auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
@@ -587,7 +593,7 @@ TEST(ConfigWindow, HelpOpensTheSelectedParametersPageOnceThenAgain) {
     }
     if (row < 0) {
         Close(t, doc);
-        GTEST_SKIP() << "flow_rate_units is not on the units screen";
+        FAIL() << "flow_rate_units is not on the units screen of the built template";
     }
     view->List()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     t.Frame().ShowParameterHelp();

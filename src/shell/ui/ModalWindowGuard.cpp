@@ -1,0 +1,123 @@
+#include "shell/ui/ModalWindowGuard.h"
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+
+namespace ferrolyn {
+
+namespace {
+
+bool IsWithin(wxWindow* window, wxWindow* ancestor) {
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+ModalWindowGuard::ModalWindowGuard() {
+    Register();
+    wxEvtHandler::AddFilter(this);
+}
+
+ModalWindowGuard::~ModalWindowGuard() {
+    wxEvtHandler::RemoveFilter(this);
+    // Windows left disabled by a run that never ended come back usable.
+    while (!levels_.empty()) {
+        for (wxWeakRef<wxWindow>& w : levels_.back().disabled)
+            if (w) w->Enable();
+        levels_.pop_back();
+    }
+}
+
+wxDialog* ModalWindowGuard::Innermost() const {
+    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level)
+        if (level->dialog) return level->dialog.get();
+    return nullptr;
+}
+
+int ModalWindowGuard::Enter(wxDialog* dialog) {
+    // A level whose dialog never ran (another hook answered it, as silent
+    // mode does) has nothing disabled and is dropped.
+    levels_.erase(std::remove_if(levels_.begin(), levels_.end(),
+                                 [](const Level& l) { return !l.dialog || (!l.dialog->IsModal() && l.disabled.empty()); }),
+                  levels_.end());
+    Level level;
+    level.dialog = dialog;
+    level.focus = wxWindow::FindFocus();
+    levels_.push_back(std::move(level));
+    // Done once the dialog's own run has shown it: a dialog that never runs
+    // leaves every window as it was.
+    wxWeakRef<wxDialog> shown(dialog);
+    dialog->CallAfter([this, shown] {
+        if (shown && shown->IsModal()) DisableOthers(shown.get());
+    });
+    return wxID_NONE;
+}
+
+void ModalWindowGuard::DisableOthers(wxDialog* dialog) {
+    auto level = std::find_if(levels_.begin(), levels_.end(), [dialog](const Level& l) { return l.dialog == dialog; });
+    if (level == levels_.end()) return;
+    for (wxWindow* w : wxTopLevelWindows) {
+        // Windows the dialog owns (its own find window) stay usable.
+        if (w == dialog || IsWithin(w, dialog) || !w->IsShown() || !w->IsEnabled()) continue;
+        w->Disable();
+        level->disabled.emplace_back(w);
+    }
+    StackOver(dialog);
+}
+
+void ModalWindowGuard::Exit(wxDialog* dialog) {
+    auto level = std::find_if(levels_.begin(), levels_.end(), [dialog](const Level& l) { return l.dialog == dialog; });
+    if (level == levels_.end()) return;
+    for (wxWeakRef<wxWindow>& w : level->disabled)
+        if (w) w->Enable();
+    // A disabled window loses its keyboard focus; the user's place comes
+    // back when the dialog goes.
+    wxWeakRef<wxWindow> focus = level->focus;
+    levels_.erase(level);
+    wxWindow* now = wxWindow::FindFocus();
+    if (focus && focus->IsEnabled() && (!now || IsWithin(now, dialog))) focus->SetFocus();
+}
+
+void ModalWindowGuard::StackOver(wxDialog* dialog) {
+    auto level = std::find_if(levels_.begin(), levels_.end(), [dialog](const Level& l) { return l.dialog == dialog; });
+    if (level == levels_.end()) return;
+    // The window list holds the windows in the order they were made: the
+    // newest shown one is the one most likely over the others.
+    wxWindow* newest = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        for (const wxWeakRef<wxWindow>& d : level->disabled)
+            if (d == w && w->IsShown()) newest = w;
+    auto* own = GTK_WINDOW(dialog->GetHandle());
+    auto* under = newest ? GTK_WINDOW(newest->GetHandle()) : nullptr;
+    if (own && under && gtk_window_get_transient_for(own) != under) gtk_window_set_transient_for(own, under);
+}
+
+int ModalWindowGuard::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_ACTIVATE && !levels_.empty() && static_cast<wxActivateEvent&>(event).GetActive())
+        OtherActivated(wxDynamicCast(event.GetEventObject(), wxWindow));
+    return Event_Skip;
+}
+
+void ModalWindowGuard::OtherActivated(wxWindow* window) {
+    wxDialog* top = Innermost();
+    if (!window || !top || !top->IsShown() || window == top) return;
+    bool disabled = false;
+    for (const Level& level : levels_)
+        for (const wxWeakRef<wxWindow>& w : level.disabled)
+            if (w == window) disabled = true;
+    if (!disabled) return;
+    // The grab gives the keys to the dialog anyway: it goes back on top and
+    // takes the focus, as the user sees it.
+    wxWeakRef<wxDialog> raise(top);
+    top->CallAfter([raise] {
+        if (raise && raise->IsModal()) raise->Raise();
+    });
+}
+
+}  // namespace ferrolyn

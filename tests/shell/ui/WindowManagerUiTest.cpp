@@ -1,0 +1,167 @@
+// Windows under a window manager, as a user has one: it raises and focuses
+// what a click lands on. Real clicks and keys through the display server;
+// run alone on the display.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/uiaction.h>
+
+#include "FrameTestApp.h"
+#include "RealInput.h"
+#include "Screenshot.h"
+#include "WindowManager.h"
+#include "resources/CommandIds.h"
+#include "shell/ui/CFindDialog.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/RibbonCommandBar.h"
+#include "translations/ui/CTextEditDlg.h"
+#include "translations/ui/CTransView.h"
+#include "translations/ui/CTranslation.h"
+
+using namespace ferrolyn;
+
+namespace {
+
+CTransView* NewTranslationView(FrameTestApp& t) {
+    if (!t.Frame().DispatchCommand(ID_NEW_TRANSLATION)) return nullptr;
+    t.Pump();
+    auto* doc = dynamic_cast<CTranslation*>(t.Docs().GetDocumentsVector().back());
+    return doc ? dynamic_cast<CTransView*>(doc->GetFirstView()) : nullptr;
+}
+
+// The Home page's panel that holds a command's button.
+wxRibbonPanel* PanelOf(CMainFrame& frame, int id) {
+    wxRibbonPage* home = frame.GetRibbonBar()->GetPage(RIBBON_PAGE_HOME);
+    for (wxWindow* child : home->GetChildren()) {
+        auto* panel = dynamic_cast<wxRibbonPanel*>(child);
+        if (!panel) continue;
+        for (wxWindow* w : panel->GetChildren())
+            if (auto* bar = dynamic_cast<RibbonCommandBar*>(w); bar && bar->GetItemById(id)) return panel;
+    }
+    return nullptr;
+}
+
+// The panel's buttons are in the panel itself and drawn there.
+bool ButtonsInPlace(wxRibbonPanel* panel, int id) {
+    for (wxWindow* w : panel->GetChildren())
+        if (auto* bar = dynamic_cast<RibbonCommandBar*>(w); bar && bar->GetItemById(id))
+            return bar->IsShownOnScreen() && bar->GetSize().x > 0 && bar->GetSize().y > 0;
+    return false;
+}
+
+}  // namespace
+
+// Find, then a double-click opens the modal Edit Text dialog; a click on
+// the find window beside it must not bring that window up over the dialog
+// with live-looking buttons, while the keys go to the dialog hidden below.
+TEST(WindowManagerUi, AWindowClickedBesideAModalDialogStaysDisabledAndUnderIt) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    t.Frame().SetSize(20, 40, 700, 600);
+    CTransView* view = NewTranslationView(t);
+    ASSERT_NE(view, nullptr);
+    CTranslation* doc = view->GetDocument();
+    doc->Entries().resize(3);
+    doc->Entries()[0].english = "ARM DISPOSITION";
+    doc->Entries()[0].user = "old";
+    doc->UpdateAllViews();
+
+    view->OnEditFind();
+    CFindDialog* find = view->FindDialog();
+    ASSERT_NE(find, nullptr);
+    // At the screen's right edge, beside the dialog that will open centred
+    // on the main window.
+    find->Move(wxGetDisplaySize().x - find->GetSize().x - 10, 60);
+    ASSERT_TRUE(WaitUntil([find] { return find->IsShownOnScreen(); }));
+    find->SearchBox()->ChangeValue("ARM");
+    find->PressFind();
+    WaitUntil([] { return false; }, 300);
+
+    bool findEnabled = true, findButtonEnabled = true;
+    wxWindow *topmost = nullptr, *active = nullptr;
+    std::string typed;
+    CTextEditDlg* edit = nullptr;
+    view->runEditDialog = [&](CTextEditDlg& dlg) {
+        edit = &dlg;
+        return RunModalWith(dlg, [&](wxUIActionSimulator& user) {
+            WaitUntil([&] { return WindowManager::Active() == &dlg; }, 2000);
+            // A button of the find window, plainly outside the dialog.
+            ClickOn(user, find->FindNextButton());
+            WaitUntil([] { return false; }, 600);
+            findEnabled = find->IsEnabled();
+            findButtonEnabled = find->FindButton()->IsEnabled();
+            topmost = WindowManager::Topmost();
+            active = WindowManager::Active();
+            SaveScreen("find_over_modal");
+            user.Text("QQ");
+            WaitUntil([&] { return dlg.NewTextCtrl()->GetValue() == "QQ"; }, 1000);
+            typed = dlg.NewTextCtrl()->GetValue().utf8_string();
+            user.Char(WXK_RETURN);
+            WaitUntil([&] { return !dlg.IsModal(); });
+        });
+    };
+    ASSERT_TRUE(view->EditEntry(0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(findEnabled);
+    EXPECT_FALSE(findButtonEnabled);
+    EXPECT_EQ(topmost, edit) << "the window on top is " << (topmost ? topmost->GetLabel() : wxString("none"));
+    EXPECT_EQ(active, edit);
+    // The keys reached the dialog the user sees, and the find window works
+    // again once it has gone.
+    EXPECT_EQ(typed, "QQ");
+    EXPECT_EQ(doc->Entries()[0].user, "QQ");
+    EXPECT_TRUE(WaitUntil([find] { return find->IsEnabled(); }));
+    find->Close();
+}
+
+// A panel that collapsed in a narrow window opens its buttons in a popup:
+// Escape closes it, and widening the window while it is open closes it and
+// puts the buttons back in the panel, where the user sees them.
+TEST(WindowManagerUi, ACollapsedPanelsPopupClosesOnEscapeAndOnResize) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+    f.SetSize(20, 40, 1000, 600);
+    wxRibbonPanel* panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        panel = PanelOf(f, ID_DOC_OPTIONS);
+        return panel && panel->IsMinimised() && panel->IsShownOnScreen();
+    }, 3000)) << "the tools panel did not collapse";
+    f.Raise();
+    WaitUntil([] { return false; }, 300);
+    wxUIActionSimulator user;
+    auto open = [&] {
+        ClickOn(user, panel);
+        return WaitUntil([&] { return panel->GetExpandedPanel() && panel->GetExpandedPanel()->IsShownOnScreen(); });
+    };
+
+    ASSERT_TRUE(open()) << "a click on the collapsed panel opened nothing";
+    wxWindow* popup = wxGetTopLevelParent(panel->GetExpandedPanel());
+    EXPECT_TRUE(ButtonsInPlace(panel->GetExpandedPanel(), ID_DOC_OPTIONS));
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return panel->GetExpandedPanel() == nullptr; })) << "Escape left the popup open";
+    WaitUntil([] { return false; }, 200);
+    for (wxWindow* w : WindowManager::Stacking()) EXPECT_NE(w, popup) << "the popup is still mapped";
+
+    ASSERT_TRUE(open());
+    // Wide enough for the tools panel, as the user widens it.
+    f.SetSize(20, 40, 1240, 760);
+    EXPECT_TRUE(WaitUntil([&] { return panel->GetExpandedPanel() == nullptr && !panel->IsMinimised(); }, 3000));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(ButtonsInPlace(panel, ID_DOC_OPTIONS)) << "the widened panel is drawn without its buttons";
+    // No popup is left mapped as a window of its own.
+    const std::vector<wxWindow*> mainOnly{&f};
+    WaitUntil([&] { return WindowManager::Stacking() == mainOnly; }, 1000);
+    EXPECT_EQ(WindowManager::Stacking(), mainOnly);
+    SaveScreenshot(*f.GetRibbonBar(), "widened_ribbon");
+}
