@@ -310,6 +310,25 @@ int DownloadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progre
 
 namespace {
 
+// Whether a pulled value goes into the document. A number beyond the
+// parameter's limits is what the controller holds, so it is kept, with a
+// line that says so: refusing it would let the next push write the older
+// value over the controller's. Anything else no edit dialog would take stays
+// out, with `refused` and the reason.
+bool TakePulledValue(TransferHost& host, const CDirectory& d, const CParam& p, const std::string& value,
+                     const std::string& refused) {
+    const ValueCheck check = CheckParamValue(p, value);
+    if (check.ok) return true;
+    if (check.outsideLimits) {
+        host.LogError(Format("Value out of range for %s %s: %s (limits %s to %s)", d.DisplayName().c_str(),
+                             p.GetDisplayName().c_str(), value.c_str(), FormatLimit(p.GetMinimum()).c_str(),
+                             FormatLimit(p.GetMaximum()).c_str()));
+        return true;
+    }
+    host.LogError(refused + check.message);
+    return false;
+}
+
 // Every copy of the column takes the level; a hidden one is read only, and a
 // column that was hidden becomes writable unless it is read only for itself.
 void ApplyPulledLevel(ConfigDocument& document, unsigned id, int level) {
@@ -366,12 +385,10 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             const std::string_view body = ReplyBody(reply);
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
-            // A value no edit dialog would take stays out of the document.
-            if (const ValueCheck check = CheckParamValue(*p, value); !check.ok) {
-                host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
-                                     p->GetDisplayName().c_str(), command.c_str(), check.message.c_str()));
+            if (!TakePulledValue(host, d, *p, value,
+                                 Format("Unable to read %s %s (%s) : ", d.DisplayName().c_str(),
+                                        p->GetDisplayName().c_str(), command.c_str())))
                 break;
-            }
             p->SetValue(std::move(value), n);
             if (progress) {
                 text.assign("Reading ").append(d.DisplayName()).append("...\n    Command: ").append(command);
@@ -434,11 +451,10 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
         if (answered) {
             body = ReplyBody(reply);
             const std::string value(WordAt(body, 2, true));
-            if (const ValueCheck check = CheckParamValue(*p, value); check.ok)
+            if (TakePulledValue(host, d, *p, value,
+                                Format("Unable to read %s %s  : ", d.DisplayName().c_str(),
+                                       p->GetDisplayName().c_str())))
                 p->SetValue(value, n);
-            else
-                host.LogError(Format("Unable to read %s %s  : %s", d.DisplayName().c_str(),
-                                     p->GetDisplayName().c_str(), check.message.c_str()));
         }
         if (progress) {
             progress->SetText(Format("Reading %s...\n    Command: %s\n    Response: PV %.*s",

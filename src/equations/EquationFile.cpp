@@ -186,7 +186,8 @@ private:
         if (line_.Token(0) == kTokIf && p >= 1) {
             const std::uint8_t keptTag = r.tags[0];
             const std::uint32_t keptValue = r.values[0];
-            const bool unary1 = CEquation::IsUnaryOperator(line_.op[1]);
+            // The token without its NOT flag: NOT with NOT is still a unary NOT.
+            const bool unary1 = CEquation::IsUnaryOperator(line_.Token(1));
             const bool used1 = line_.op[1] != 0;
             for (int j = 0; j <= 3; ++j) {
                 if (!unary1) {
@@ -294,6 +295,47 @@ bool DecodeTargetTag(int tag, std::uint32_t value, int& target, int& index) {
         return true;
     }
     return false;
+}
+
+// Every line read must be one that typing its shown text gives again:
+// compiling works from that text, so a record that no typed line produces
+// would reach the controller as something else, or not at all, on the next
+// push. A line that names an unknown parameter has been reported already
+// and holds 0 there; compiling refuses it with its line number.
+void RefuseUntypedLines(std::vector<CEquation>& lines, const std::vector<std::size_t>& lineAt,
+                        const Dictionary& dictionary, Archive& ar) {
+    // The compiler leaves IF in the code slots it skips; after the first
+    // empty slot no code is part of the line.
+    for (CEquation& line : lines) {
+        int j = 0;
+        while (j < kEquationSlots && line.Token(j) != kTokNull) ++j;
+        for (; j < kEquationSlots; ++j) line.op[j] = 0;
+    }
+    EquationSet read;
+    for (const CEquation& line : lines) read.Append(line);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const CEquation& line = lines[li];
+        auto fail = [&](const std::string& why) {
+            ar.Fail(ArchiveCause::BadFormat, lineAt[li], "line " + std::to_string(li + 1) + ": " + why);
+        };
+        bool unknownReference = false;
+        for (int p = 0; p < kEquationSlots; ++p)
+            if (line.kind[p] == kKindReference && OperandToParamId(line.operand[p]) == 0) unknownReference = true;
+        if (unknownReference) continue;
+        if (!TargetIndexInRange(line.target, line.index)) fail(ParseErrorText(PARSE_INDEX_OUT_OF_RANGE));
+        // A temporary that is only itself computes nothing; the controller
+        // would read a value no line ever sets.
+        const bool single = line.kind[1] == kKindNone && line.op == decltype(line.op){};
+        if (single && IsTempTarget(line.target) &&
+            line.kind[0] == (line.target == kTargetTempBool ? kKindTempBool : kKindTempFloat) &&
+            OperandToInt(line.operand[0]) == line.index)
+            fail("a temporary that only names itself");
+        CEquation typed = line;
+        const LineValidation v = ValidateLine(typed, line.GetExpressionText(), read, dictionary);
+        if (!v.valid) fail(v.preview);
+        if (typed.kind != line.kind || typed.op != line.op || typed.operand != line.operand)
+            fail("reads back as another line");
+    }
 }
 
 }  // namespace
@@ -499,6 +541,7 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
         }
 
         std::vector<CEquation> lines;
+        std::vector<std::size_t> lineAt;  // offset of each line's record
         std::vector<int> lineOfRecord(n, -1);
         for (int i = 0; i < n; ++i) {
             const EQUATION& r = records[i];
@@ -597,6 +640,7 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                 break;
             }
             lineOfRecord[i] = static_cast<int>(lines.size());
+            lineAt.push_back(at);
             lines.push_back(std::move(line));
         }
 
@@ -625,6 +669,7 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
             }
             lines[li].RebuildText(dictionary);
         }
+        RefuseUntypedLines(lines, lineAt, dictionary, ar);
         for (CEquation& line : lines) set.Append(std::move(line));
         result.ok = true;
     } catch (const ArchiveError& e) {

@@ -6,6 +6,7 @@
 
 #include "model/Param.h"
 #include "platform/ControlBytes.h"
+#include "platform/NumberParse.h"
 
 namespace ferrolyn {
 
@@ -31,7 +32,8 @@ ValueCheck CheckNumberText(std::string_view text, float minimum, float maximum) 
     if (*value >= 1e39 || *value <= -1e38) return {false, "Value out of range"};
     const float f = static_cast<float>(*value);
     if (f < minimum || f > maximum)
-        return {false, "Please enter a number between " + FormatLimit(minimum) + " and " + FormatLimit(maximum) + "."};
+        return {false, "Please enter a number between " + FormatLimit(minimum) + " and " + FormatLimit(maximum) + ".",
+                true};
     return {};
 }
 
@@ -65,6 +67,12 @@ ValueCheck CheckParamValue(const CParam& p, std::string_view text) {
             return {false, "Value not valid"};
         return {};
     }
+    // An integer column holds whole numbers only: a stored 1.5 would be
+    // shown and pushed as 1, "1e3" as 1, and one beyond 64 bits as a
+    // rounded real.
+    if (p.GetDataType() == kTypeInteger &&
+        !ParseNumber<int64_t>(text, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true}))
+        return {false, "Value not valid"};
     return CheckNumberText(text, p.GetMinimum(), p.GetMaximum());
 }
 

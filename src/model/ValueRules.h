@@ -20,6 +20,11 @@ class CParam;
 struct ValueCheck {
     bool ok = true;
     std::string message;
+    // A well-formed number beyond the parameter's minimum or maximum. A
+    // controller may hold such a value (a limit changed under it, or set
+    // at its own keypad): a pull keeps it, so that the next push does not
+    // write an older value over it.
+    bool outsideLimits = false;
 };
 // Numbers: "Value not valid", "Value out of range", then the range of the
 // parameter compared as floats.
@@ -34,8 +39,8 @@ std::string FormatLimit(float value);
 // The checks of the edit dialogs for a value of p: no control byte; for a
 // text its width; for an IPv4 address four numbers 0-255; for an
 // enumeration an entry's number (a bit mask: a number within its range);
-// for a number the number and its range. An empty value is taken (the
-// template holds empty values).
+// for a number the number and its range, and for an integer no fraction or
+// exponent. An empty value is taken (the template holds empty values).
 ValueCheck CheckParamValue(const CParam& p, std::string_view text);
 
 }  // namespace ferrolyn

@@ -101,7 +101,18 @@ uint32_t MergeReportRegister(const DbInfo& info, const Dictionary& dictionary) {
     int dimensions = dictionary.GetTableDimensions(info.table);
     if (info.table == kBatchProductTable && dimensions == 3) dimensions = 2;
     const bool fromZero = dimensions >= 2 && HasArmOrBayDimension(info.table, dictionary);
-    return MergeDbInfo(info, dictionary, fromZero ? 1 : 0);
+    const uint32_t v = MergeDbInfo(info, dictionary, fromZero ? 1 : 0);
+    // A record that no register is written as (a sub-index beyond its
+    // table's dimension, say) would be read as another instance, and
+    // written back as that one: it names no register.
+    const ColumnInfo* descriptor = v ? dictionary.FindColumnInfo(v) : nullptr;
+    if (!descriptor) return v;
+    DbInfo back;
+    const bool product = info.table == kBatchProductTable || dictionary.GetTableDimensions(info.table) > 2;
+    if (!SplitReportRegister(*descriptor, v, dictionary, back) || back.index != info.index ||
+        back.subIndex != info.subIndex || (product && back.product != info.product))
+        return 0;
+    return v;
 }
 
 ControllerReportBytes BuildControllerReport(ReportLayout& layout, const Dictionary& dictionary) {
@@ -270,6 +281,11 @@ ControllerReportLayout ParseControllerReport(const std::vector<uint8_t>& bytes, 
         if (length == 0) {
             ++at;
             break;
+        }
+        // Longer texts are never written: the controller prints at most so many.
+        if (length > kMaxLiteralBytes) {
+            result.error = Refusal("text longer than 255 bytes", at);
+            return result;
         }
         names.push_back(FromReportNarrow(std::string_view(reinterpret_cast<const char*>(data + at), length), characterSet));
         at += length + 1;

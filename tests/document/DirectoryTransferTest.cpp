@@ -388,6 +388,77 @@ TEST_F(PushPullTest, PullFailuresKeepValues) {
     EXPECT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 0);
 }
 
+// The controller's value is what the document must hold after a pull, even
+// beyond the dictionary's limits: refusing it would let the next push write
+// the older value back. A reply that is not a number of the column's type
+// is still refused.
+TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* word;
+        bool stored;
+        const char* logTail;  // after "<directory> <parameter>"; empty for no line
+    };
+    const Case cases[] = {
+        {"recipe_config", "recipe_host_code", "12345", true, ": 12345 (limits 0 to 9999)"},
+        {"system_config", "program_mode_timeout", "-1", true, ": -1 (limits 0 to 120)"},
+        {"system_config", "gmt_offset", "14.5", true, ": 14.5 (limits -12 to 14)"},
+        {"system_config", "program_mode_timeout", "60", true, ""},
+        {"system_config", "gmt_offset", "-3.5", true, ""},
+        // An integer column takes whole numbers only.
+        {"system_config", "program_mode_timeout", "1.5", false, "Value not valid"},
+        {"system_config", "program_mode_timeout", "1e2", false, "Value not valid"},
+        {"system_config", "program_mode_timeout", "99999999999999999999", false, "Value not valid"},
+        {"system_config", "program_mode_timeout", "abc", false, "Value not valid"},
+    };
+    for (const Case& c : cases) {
+        auto at = Find(*doc_, TableRow(c.table, 0), c.column);
+        ASSERT_TRUE(at.param) << c.column;
+        at.param->SetValue("7", 0);
+        const std::string word = c.word;
+        const std::string column = c.column;
+        host_->answer = [&](int, const std::string& command) {
+            if (command.rfind("DV ", 0) == 0 && command.find(" " + column + " ") != std::string::npos)
+                return FakeAnswer{0, command + word, 0};
+            return FakeAnswer{0, command, 0};
+        };
+        host_->logLines.clear();
+        ASSERT_EQ(UploadDataValues(*host_, *at.subdirectory, &progress_), 1) << c.word;
+        EXPECT_EQ(at.param->GetValue(0), c.stored ? c.word : "7") << c.column << " " << c.word;
+        const std::string who = at.directory->DisplayName() + " " + at.param->GetDisplayName();
+        std::vector<std::string> expected;
+        if (c.stored && *c.logTail) expected.push_back("Value out of range for " + who + c.logTail);
+        if (!c.stored) {
+            std::string command;
+            BuildCommand(command, kCmdReadValue, c.table, c.column, 0, {});
+            expected.push_back("Unable to read " + who + " (" + command + ") : " + c.logTail);
+        }
+        EXPECT_EQ(host_->logLines, expected) << c.column << " " << c.word;
+    }
+
+    // The previous generation's pull keeps such a value the same way.
+    doc_->SetControllerModel(kControllerModelPrevious);
+    CSubdirectory& layout = *doc_->GetLoadArmLayoutDirectory()->GetFirstSubdirectory();
+    CParam* arms = Find(*doc_, TableRow("load_arm_layout", -1), "num_physical_arms").param;
+    for (const auto& [word, stored] : {std::pair{"9", true}, std::pair{"2.5", false}}) {
+        arms->SetValue("2", 0);
+        host_->logLines.clear();
+        const std::string reply = std::string("PV CF 001 ") + word;
+        host_->answer = [&](int, const std::string& command) {
+            if (command.rfind("PV CF 001 ", 0) == 0) return FakeAnswer{0, reply, 0};
+            return FakeAnswer{kCommRejected, "", 14};
+        };
+        ASSERT_EQ(UploadProgramCodes(*host_, layout, nullptr), 1);
+        EXPECT_EQ(arms->GetValue(0), stored ? word : "2") << word;
+        ASSERT_FALSE(host_->logLines.empty());
+        const std::string who = doc_->GetLoadArmLayoutDirectory()->DisplayName() + " " + arms->GetDisplayName();
+        EXPECT_EQ(host_->logLines[0], stored ? "Value out of range for " + who + ": 9 (limits 1 to 6)"
+                                             : "Unable to read " + who + "  : Value not valid")
+            << word;
+    }
+}
+
 TEST_F(PushPullTest, PullLeavesClockAndNumberColumnsWhileLogging) {
     host_->commLog = true;
     auto clock = Find(*doc_, TableRow("system_config", -1), "date_entry");

@@ -9,6 +9,7 @@
 #include "equations/EquationEdit.h"
 #include "model/ColumnInfo.h"
 #include "model/Param.h"
+#include "platform/Archive.h"
 #include "reports/DataItemChoice.h"
 #include "reports/DataItemOffsets.h"
 #include "reports/ReportEditRules.h"
@@ -218,6 +219,8 @@ TEST(EquationFile, IfOrders) {
         {1, "USERBOOL1 IF USERBOOL2", {252, 252, 252, 0, 0}, {268, 268, 258, 256}, "USERBOOL1 IF USERBOOL2 "},
         {0, "USERBOOL1 IF USERBOOL2", {252, 252, 0, 0, 0}, {268, 268, 268, 256}, "USERBOOL1 IF USERBOOL2 "},
         {82, "IF USERBOOL2", {252, 25, 247, 0, 0}, {268, 268, 258, 256}, nullptr},
+        // NOT with NOT is still the unary NOT: the alarm's value stays.
+        {82, "IF NOT NOT USERBOOL2", {252, 25, 247, 0, 0}, {271, 268, 258, 256}, "IF NOT NOT USERBOOL2 "},
         // Four operators in a temporary: the condition still comes first.
         {0, "USERBOOL1 IF USERBOOL2 > 3 AND USERBOOL3 + 4", {252, 25, 252, 25, 252}, {299, 277, 317, 268}, nullptr},
     };
@@ -297,13 +300,106 @@ TEST(EquationFile, DamagedFilesAreRefused) {
     }
 }
 
-TEST(EquationFile, AnOldCodeWithNotFlagReadsAsNotNot) {
-    Bytes b = CompileEquationSet(PumpsSet(), Dict()).bytes;
-    b[kEquationHeaderSize + 30] = 271 & 0xFF;
-    b[kEquationHeaderSize + 31] = 271 >> 8;
-    EquationSet read;
-    ASSERT_TRUE(DecodeEquationFile(b, Dict(), read).ok);
-    EXPECT_EQ(read.Lines()[0].op[0], kTokNot | kNotFlag);
+// A controller file made record by record: every record enabled, the byte
+// pool after the end record.
+struct RawRecord {
+    std::vector<int> tags;
+    std::vector<std::uint32_t> values, codes;
+};
+
+Bytes ControllerFileOf(const std::vector<RawRecord>& records, const Bytes& bytePool) {
+    Archive ar = Archive::ForStoring();
+    char magic[20] = "EQUATIONS";
+    ar.WriteRaw(magic, sizeof magic);
+    ar.WriteU8(1);
+    ar.WriteU8(5);
+    ar.WriteU16(0);
+    ar.WriteU16(static_cast<std::uint16_t>(records.size()));
+    ar.WriteU8(0x01);
+    ar.WriteU8(0xF4);
+    ar.WriteU16(0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ar.WriteU16(static_cast<std::uint16_t>(i + 1));
+        ar.WriteU16(static_cast<std::uint16_t>(i + 1));
+        ar.WriteU8(1);
+        for (std::size_t p = 0; p < 5; ++p) ar.WriteU8(static_cast<std::uint8_t>(p < records[i].tags.size() ? records[i].tags[p] : 0));
+        for (std::size_t p = 0; p < 5; ++p) ar.WriteU32(p < records[i].values.size() ? records[i].values[p] : 0);
+        for (std::size_t p = 0; p < 4; ++p) ar.WriteU32(p < records[i].codes.size() ? records[i].codes[p] : 256);
+        ar.WriteU32(0);
+    }
+    const Bytes zero(kEquationRecordSize, 0);
+    ar.WriteRaw(zero.data(), zero.size());
+    if (!bytePool.empty()) {
+        ar.WriteU16(kTagByte);
+        ar.WriteU16(static_cast<std::uint16_t>(bytePool.size()));
+        ar.WriteRaw(bytePool.data(), bytePool.size());
+    }
+    ar.WriteU32(0);
+    return ar.TakeBytes();
+}
+
+// Compiling works from a line's shown text, so a record that no typed line
+// produces would go back to the controller as another line, or as one that
+// does not compile at all: such a file is refused, naming the line.
+TEST(EquationFile, RecordsNoTypedLineGivesAreRefused) {
+    // Line 1 in every file: a temporary holding 1 (unused, it reads and
+    // compiles as <NOT USED>, with ANOP).
+    const RawRecord first{{kTagByte}, {0}, {343, 256, 256, 256}};
+    struct Case {
+        const char* name;
+        RawRecord record;
+        const char* reason;  // null: read, showing `text`
+        const char* text;
+    };
+    const Case cases[] = {
+        // TEMPBOOL n = TEMPBOOL n: computes nothing.
+        {"temporary naming itself", {{kTagTempBool}, {1}, {268, 256, 256, 256}}, "a temporary that only names itself",
+         nullptr},
+        // The alarm's IF without the value it raises: shown as "IF".
+        {"alarm without its value", {{kTagUserBool, kTagAlarm}, {1, 2}, {268, 268, 258, 256}},
+         "Error 6 - MISSING OPERAND", nullptr},
+        // The alarm raised by USERBOOL5 instead of 1: shown, and compiled
+        // again, as IF USERBOOL2 alone.
+        {"alarm value other than 1", {{kTagUserBool, kTagUserBool, kTagAlarm}, {1, 4, 2}, {268, 268, 258, 256}},
+         "reads back as another line", nullptr},
+        // What the compiler writes for Set User Alarm 3 IF USERBOOL2.
+        {"alarm as typed", {{kTagUserBool, kTagByte, kTagAlarm}, {1, 1, 2}, {268, 268, 258, 256}}, nullptr,
+         "IF USERBOOL2 "},
+        {"temporary as typed", {{kTagTempBool, kTagUserBool}, {0, 1}, {258, 256, 256, 256}}, nullptr, "TEMPBOOL1"},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = ControllerFileOf({first, c.record}, {1, 1});
+        EquationSet read;
+        const DecodeResult d = DecodeEquationFile(file, Dict(), read);
+        if (!c.reason) {
+            ASSERT_TRUE(d.ok) << c.name << ": " << d.error;
+            ASSERT_EQ(read.Lines().size(), 2u) << c.name;
+            EXPECT_EQ(read.Lines()[1].GetExpressionText(), c.text) << c.name;
+            // What is read compiles to the same record again.
+            const CompileResult again = CompileEquationSet(read, Dict());
+            ASSERT_TRUE(again.ok) << c.name << ": " << again.message;
+            EXPECT_EQ(Bytes(again.bytes.begin() + 80, again.bytes.begin() + 130), Bytes(file.begin() + 80, file.begin() + 130))
+                << c.name;
+            continue;
+        }
+        EXPECT_FALSE(d.ok) << c.name;
+        EXPECT_NE(d.error.find(std::string("line 2: ") + c.reason), std::string::npos) << c.name << ": " << d.error;
+        EXPECT_TRUE(read.Lines().empty()) << c.name;
+    }
+}
+
+// The old code 271 reads as NOT with the NOT flag: NOT NOT, which no line
+// can be typed as (nor compiled), alone or in place of AND.
+TEST(EquationFile, AnOldCodeWithNotFlagIsRefusedAsNotNot) {
+    Bytes pumps = CompileEquationSet(PumpsSet(), Dict()).bytes;
+    pumps[kEquationHeaderSize + 30] = 271 & 0xFF;
+    pumps[kEquationHeaderSize + 31] = 271 >> 8;
+    for (const Bytes& b : {ControllerFileOf({{{kTagUserBool}, {4}, {271, 256, 256, 256}}}, {}), pumps}) {
+        EquationSet read;
+        const DecodeResult d = DecodeEquationFile(b, Dict(), read);
+        EXPECT_FALSE(d.ok);
+        EXPECT_NE(d.error.find("line 1: Error 6 - MISSING OPERAND"), std::string::npos) << d.error;
+    }
 }
 
 // A reference the line dialog puts in, for every column it offers at the

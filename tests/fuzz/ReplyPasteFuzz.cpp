@@ -1,4 +1,4 @@
-#include "ReplyPasteFuzz.h"
+#include "FuzzTargets.h"
 
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 #include "link/MiniProtocol.h"
 #include "link/ReplyMatch.h"
 #include "link/TerminalProtocol.h"
+#include "platform/Cp1252.h"
 #include "platform/Clock.h"
 #include "shell/Messages.h"
 #include "views/ConfigClipboard.h"
@@ -58,20 +59,47 @@ private:
 const char* const kCommands[] = {"DV meter_config meter_factor 01 ", "XR arm_config low_flow_rate ",
                                  "DC arm_config low_flow_rate 300", "PV CF 001 ", "HI", "LO", "VT R P1"};
 
+std::unique_ptr<TerminalProtocol> Protocol(int framing, std::string bytes) {
+    if (framing) return std::make_unique<MiniProtocol>(std::make_unique<BytesStream>(std::move(bytes)), 1, 1);
+    return std::make_unique<TerminalProtocol>(std::make_unique<BytesStream>(std::move(bytes)), 0, 1);
+}
+
+// The frame a controller at address 1 answers with, in the program's
+// character set for the link.
+std::string ReplyFrame(int framing, const std::string& reply) {
+    const std::string body = "01" + Utf8ToCp1252(reply);
+    if (!framing) return "*" + body + "\r\n";
+    const std::string checked = body + ETX;
+    return STX + checked + static_cast<char>(XorChecksum(checked)) + '\x7F';
+}
+
+// A reply taken from the line, sent again by a controller, is taken the same.
+void ReplyRoundTrip(int framing, const std::string& reply) {
+    std::string again;
+    if (Protocol(framing, ReplyFrame(framing, reply))->Receive(again) != kCommOk)
+        return Broken("replies_paste", "the reply '" + reply + "' framed again is refused");
+    // A byte the character set lacks reads as U+FFFD, which has no byte to
+    // go back to: such a reply only has to read the same from then on.
+    if (reply.find("\xEF\xBF\xBD") != std::string::npos) {
+        std::string third;
+        Protocol(framing, ReplyFrame(framing, again))->Receive(third);
+        if (third != again) Broken("replies_paste", "the reply '" + again + "' reads back differently");
+    } else if (again != reply) {
+        Broken("replies_paste", "the reply '" + reply + "' reads back as '" + again + "'");
+    }
+}
+
 void Replies(const std::string& bytes) {
     for (int framing = 0; framing < 2; ++framing) {
-        std::unique_ptr<TerminalProtocol> p;
-        if (framing)
-            p = std::make_unique<MiniProtocol>(std::make_unique<BytesStream>(bytes), 1, 1);
-        else
-            p = std::make_unique<TerminalProtocol>(std::make_unique<BytesStream>(bytes), 0, 1);
+        std::unique_ptr<TerminalProtocol> p = Protocol(framing, bytes);
         std::string reply;
-        for (int i = 0; i < 4 && p->Receive(reply) != kCommTimeout; ++i) {
+        for (int i = 0; i < 4; ++i) {
+            reply.clear();
+            const int status = p->Receive(reply);
+            if (status == kCommTimeout) break;
+            if (status == kCommOk) ReplyRoundTrip(framing, reply);
         }
-        auto q = framing ? std::unique_ptr<TerminalProtocol>(
-                               std::make_unique<MiniProtocol>(std::make_unique<BytesStream>(bytes), 1, 1))
-                         : std::make_unique<TerminalProtocol>(std::make_unique<BytesStream>(bytes), 0, 1);
-        q->Transact(kCommands[bytes.size() % std::size(kCommands)], reply);
+        Protocol(framing, bytes)->Transact(kCommands[bytes.size() % std::size(kCommands)], reply);
     }
     for (const char* command : kCommands) MatchReply(command, bytes);
 }
@@ -91,12 +119,26 @@ void Paste(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void RunOne(const uint8_t* data, size_t size) {
+void RunRepliesPaste(const uint8_t* data, size_t size) {
     static RecordingMessageBackend messages;
     static ScopedMessageBackend scope(&messages);
     messages.Clear();
     Replies(std::string(reinterpret_cast<const char*>(data), size));
     if (size > 0) Paste(data, size);
+}
+
+std::vector<Bytes> RepliesPasteSeeds() {
+    std::vector<Bytes> seeds = {
+        ToBytes(ReplyFrame(0, "DV meter_config meter_factor 01 1.0025") + ReplyFrame(0, "XR meter_config meter_factor 01 3")),
+        ToBytes(ReplyFrame(1, "DV arm_config low_flow_rate 300") + ReplyFrame(1, "OK")),
+        ToBytes("*01NO03\r\n" + ReplyFrame(0, "VT R P1 North Gate \xc3\xa9")),
+    };
+    // A clipboard block: records of 256 bytes.
+    std::string block(512, '\0');
+    block.replace(0, 12, "meter_factor");
+    block.replace(256, 8, "1.002500");
+    seeds.push_back(ToBytes(block));
+    return seeds;
 }
 
 }  // namespace ferrolyn::fuzz

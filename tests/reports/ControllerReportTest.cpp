@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,13 @@ TEST_F(ControllerReportTest, ReportSplitStoresArmAndBayIndexesFromZero) {
         EXPECT_EQ(record.subIndex, c.subIndex);
         EXPECT_EQ(record.product, c.product);
         EXPECT_EQ(MergeReportRegister(record, dict) & 0xFFFFF, v & 0xFFFFF) << "the reader is the writer's inverse";
+        // A sub-index the writer never gives would read as another
+        // instance, which the next push would write: it names no register.
+        if (record.subIndex != 0) {
+            DbInfo beyond = record;
+            beyond.subIndex = 250;
+            EXPECT_EQ(MergeReportRegister(beyond, dict), 0u);
+        }
     }
 }
 
@@ -300,6 +308,13 @@ TEST_F(ControllerReportTest, ReaderRefusesDamagedFilesNamingReasonAndOffset) {
         {"name without zero", [](Bytes& b) { std::memset(&b[76 * 6 + 7], 'x', 50); }, "table name without terminating zero"},
         {"line slot 0", [](Bytes& b) { b[76] = 0; }, "outside the grid"},
         {"over 1 MiB", [](Bytes& b) { b.resize(kMaxControllerReportSize + 1); }, "larger than 1 MiB"},
+        // The writer refuses such a text, so it could never be pushed back.
+        {"text over 255 bytes",
+         [](Bytes& b) {
+             const auto total = std::search(b.begin(), b.end(), std::begin("TOTAL"), std::end("TOTAL") - 1);
+             b.insert(total, 251, 'x');
+         },
+         "text longer than 255 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
