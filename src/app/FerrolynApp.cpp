@@ -4,6 +4,7 @@
 #include "app/TransferConverters.h"
 #include "document/DefaultData.h"
 #include "document/ui/DocCommandLineHost.h"
+#include "online/ShellCommand.h"
 #include "shell/ui/CMainFrame.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
@@ -14,6 +15,8 @@ namespace ferrolyn {
 FerrolynApp::FerrolynApp() {
     // Before any window or thread exists.
     FtpClient::GlobalInit();
+    // A scripted run that is ended takes its macro's commands with it.
+    ShellCommand::EndCommandsWhenEnded();
 }
 
 std::unique_ptr<ProgramData> FerrolynApp::MakeProgramData(Clock& clock, const Profile& profile) {

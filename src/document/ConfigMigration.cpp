@@ -1,6 +1,7 @@
 #include "document/ConfigMigration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -256,6 +257,16 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
                   "version now.",
                   kCurrentMajor, kCurrentMinor, 0);
     ShowMessage(text);
+
+    std::string lowerName = FileNameOf(oldPath);
+    for (char& c : lowerName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Only the file's own name counts: a folder named "x.tw4" says nothing
+    // about the file in it.
+    if (lowerName.find(".tw4") == std::string::npos) {
+        ShowMessage("Unable to find correct file extenetion when migrating database.");
+        result.declined = true;
+        return result;
+    }
 
     result.newPath = MigratedPath(oldPath);
     const std::string newName = FileNameOf(result.newPath);

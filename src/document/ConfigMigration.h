@@ -14,6 +14,9 @@ struct MigrationResult {
     // The new file exists and should be opened as a document of its own.
     bool created = false;
     bool cancelled = false;
+    // The file's name holds no ".tw4" (a configuration under another name):
+    // there is nothing to name the copy after, so the file is loaded as it is.
+    bool declined = false;
     std::string newPath;
 };
 

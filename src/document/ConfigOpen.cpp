@@ -581,6 +581,7 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     }
     case RevisionAction::Migrate: {
         MigrationResult migration = MigrateConfigFile(path, db, services);
+        if (migration.declined) break;
         db.Close();
         if (migration.created) result.migratedPath = migration.newPath;
         return result;

@@ -12,6 +12,7 @@
 #include "online/ShellCommand.h"
 #include "platform/ControlBytes.h"
 #include "platform/Cp1252.h"
+#include "platform/FileBytes.h"
 #include "platform/OwnLogFile.h"
 
 namespace ferrolyn {
@@ -176,12 +177,18 @@ CMacro::CMacro(const std::string& path, CMacro* parent, ShellRunner shell)
 }
 
 bool CMacro::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) return false;
-    std::string text = all.str();
+    std::vector<uint8_t> bytes;
+    switch (ReadFileBytes(path, kMaxMacroBytes, bytes)) {
+    case FileRead::kOk:
+        break;
+    case FileRead::kTooLarge:
+        loadError_ = "File larger than " + std::to_string(kMaxMacroBytes >> 20) + " MB; a macro is smaller";
+        return false;
+    default:
+        return false;
+    }
+    std::string text(bytes.begin(), bytes.end());
+    bytes = {};
     if (!IsUtf8(text)) text = Cp1252ToUtf8(text);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -211,6 +218,7 @@ bool CMacro::Start() {
 }
 
 std::string CMacro::GetErrorText() const {
+    if (!loadError_.empty()) return loadError_;
     return error_ >= 0 && error_ < kMacroErrorCount ? MacroErrorTexts[error_] : MacroErrorTexts[kMacroErrorCount - 1];
 }
 

@@ -4,6 +4,7 @@
 // labels and jumps, the macro log, shell commands) and returns only the
 // lines the terminal must run. Also owns the process-wide macro log, into
 // which the terminal copies its transcript while logging is on.
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -15,6 +16,8 @@ namespace ferrolyn {
 // Texts of the macro error codes, by code.
 extern const char* const MacroErrorTexts[];
 constexpr int kMacroErrorCount = 10;
+// No macro comes near this; a larger file is refused before it is read.
+constexpr size_t kMaxMacroBytes = size_t{1} << 20;
 
 enum MacroError : int {
     kMacroNoError = 0,
@@ -128,6 +131,8 @@ private:
     ShellRunner shell_;
     std::function<bool()> pauseDue_;
     std::string name_;
+    // Why the file could not be loaded, when its code's text does not say.
+    std::string loadError_;
     bool failed_ = false;
     bool unreported_ = false;
     int state_ = kMacroIdle;

@@ -112,7 +112,10 @@ void EmulatorSession::Close() {
         shared_.progress.reset();
     }
     if (CMacro::LoggingOn()) CMacro::CloseLog();
-    if (hadMacro) host_.MacroFinished(false);
+    if (hadMacro) {
+        NoteMacroFailure("the terminal was closed");
+        host_.MacroFinished(false);
+    }
 }
 
 // --- the command line ------------------------------------------------------------
@@ -196,6 +199,7 @@ void EmulatorSession::ExecuteLine() {
         ShowMessage(kOfflineText);
         // A macro cannot go on without the link.
         if (!macros_.empty()) {
+            NoteMacroFailure("the document is offline");
             end_ = MacroEnd::Failed;
             MacroStep();
         }
@@ -205,7 +209,10 @@ void EmulatorSession::ExecuteLine() {
     success_ = true;
     refused_ = false;
     Dispatch(line);
-    if (inMacro && !success_ && !refused_) runFailed_ = true;
+    if (inMacro && !success_ && !refused_) {
+        runFailed_ = true;
+        NoteMacroFailure("the line \"" + line + "\" failed" + (reply_.empty() ? std::string() : ": " + reply_));
+    }
     MacroStep();
 }
 
@@ -257,6 +264,7 @@ void EmulatorSession::Dispatch(std::string line) {
 }
 
 void EmulatorSession::Play() {
+    if (macros_.empty()) macroFailure_.clear();
     std::string file = TrimLeft(From(line_, 4));
     if (file.empty()) {
         // A scripted run has nobody to choose the file: the line fails.
@@ -544,6 +552,7 @@ std::string EmulatorSession::NextMacroLine() {
     // A jump to a missing label ends the macro: said, not taken for its end.
     if (macro.TakeFailure()) {
         runFailed_ = true;
+        NoteMacroFailure(macro.GetErrorText());
         ShowMessage("Error executing " + macro.Name() + "... " + macro.GetErrorText());
     }
     return line;
@@ -558,6 +567,7 @@ void EmulatorSession::MacroStep() {
         command_.clear();
         shared_.progress.reset();
         if (end == MacroEnd::LinkLost) {
+            NoteMacroFailure("the link was lost");
             host_.GoOffline();
             ShowMessage(kOfflineText);
         }
@@ -579,6 +589,7 @@ void EmulatorSession::MacroStep() {
         shared_.progress->PumpMessages();
         cancelled = shared_.progress && shared_.progress->IsCancelled();
         if (cancelled) {
+            NoteMacroFailure("it was cancelled");
             DiscardMacros();
             line_.clear();
             command_.clear();

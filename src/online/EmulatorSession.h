@@ -130,6 +130,9 @@ public:
     void SetAddress(int address) { address_ = address; }
     bool Success() const { return success_; }
     bool MacroRunning() const { return !macros_.empty(); }
+    // Why the last macro played did not run to its end (its failing line
+    // and the answer, a cancel, a closed terminal); empty when it did.
+    const std::string& MacroFailure() const { return macroFailure_; }
     int Depth() const { return shared_.depth; }
     const std::deque<std::string>& History() const { return history_; }
 
@@ -185,6 +188,10 @@ private:
     MacroEnd end_ = MacroEnd::None;
     bool refused_ = false;     // the last command was refused by the controller
     bool runFailed_ = false;   // a line of the running macros failed
+    std::string macroFailure_;  // the first reason they end early
+    void NoteMacroFailure(const std::string& why) {
+        if (macroFailure_.empty()) macroFailure_ = why;
+    }
     int64_t sliceEnd_ = 0;     // the macro's own lines pause from here on
     int running_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include "platform/NumberParse.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn {
 
@@ -48,6 +49,13 @@ uint32_t ParseHex(std::string text) {
     return ParseNumber<uint32_t>(text, {.base = 16}).value_or(kUnreadable);
 }
 
+void WriteReason(std::FILE* out, const std::string& why) {
+    if (why.empty()) return;
+    std::fputs(why.c_str(), out);
+    std::fputs("\r\n", out);
+    std::fflush(out);
+}
+
 }  // namespace
 
 uint32_t ParseIpArgument(const std::string& text) {
@@ -64,16 +72,27 @@ std::string InvalidIpAddressLine(uint32_t refused, uint32_t current) {
 
 int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out) {
     int status = 0;
-    const auto fail = [&status](int code) {
-        if (status == 0) status = code;
+    // Whatever a step printed counts as its reason; a step that failed in
+    // silence gets the line given here, so a script always learns why.
+    unsigned long stepStart = PrintedMessageLines();
+    bool reasonGiven = false;
+    const auto fail = [&](int code, const std::string& why) {
+        if (status != 0) return;
+        status = code;
+        if (!reasonGiven && PrintedMessageLines() == stepStart) WriteReason(out, why);
+    };
+    const auto nextStep = [&] {
+        stepStart = PrintedMessageLines();
+        reasonGiven = false;
     };
     bool connect = options.connect;
     const bool hasIp = !options.ipText.empty();
     if (!options.loadPath.empty()) {
-        if (!host.OpenDocument(options.loadPath)) fail(kExitLoadFailed);
+        if (!host.OpenDocument(options.loadPath)) fail(kExitLoadFailed, options.loadPath + " could not be opened.");
     } else if (connect || hasIp || !options.playArgument.empty() || !options.savePath.empty()) {
-        if (!host.NewDocument()) fail(kExitLoadFailed);
+        if (!host.NewDocument()) fail(kExitLoadFailed, "A new configuration document could not be made.");
     }
+    nextStep();
 
     // A script that asks to close must not be left hanging when no
     // document came to exist.
@@ -81,9 +100,10 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
     if ((options.loadPath.empty() && !wantsTarget) || !host.SelectTarget()) {
         // "-load x.LGX -save y.tw4lang": no configuration document, so the
         // later steps did nothing; a script must not take that for success.
-        if (connect || hasIp) fail(kExitConnectFailed);
-        else if (!options.playArgument.empty()) fail(kExitPlayFailed);
-        else if (!options.savePath.empty()) fail(kExitSaveFailed);
+        if (connect || hasIp) fail(kExitConnectFailed, "There is no configuration document to connect.");
+        else if (!options.playArgument.empty())
+            fail(kExitPlayFailed, "There is no configuration document to play " + options.playArgument + " in.");
+        else if (!options.savePath.empty()) fail(kExitSaveFailed, "There is no configuration document to save.");
         if (options.close) host.CloseMainWindow();
         return status;
     }
@@ -95,8 +115,9 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
             const std::string line = InvalidIpAddressLine(address, host.GetIPAddress());
             std::fputs(line.c_str(), out);
             std::fflush(out);
+            reasonGiven = true;
             // The script named a controller that will not be reached.
-            fail(kExitConnectFailed);
+            fail(kExitConnectFailed, {});
         } else {
             host.SetIPAddress(address);
             addressChanged = true;
@@ -110,30 +131,52 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
         // not told, since the script never named it.
         if (addressChanged || !host.EnsureOnline()) {
             host.DropLink();
-            if (!host.ReopenLink()) fail(kExitConnectFailed);
+            if (!host.ReopenLink()) {
+                const std::string where = host.LinkName();
+                fail(kExitConnectFailed, where.empty() ? std::string("The controller did not come online.")
+                                                       : "The controller at " + where + " did not come online.");
+            }
         }
     }
+    nextStep();
 
     // A played macro runs to its end before the save and the close: its PULL may change the document.
-    auto finish = [savePath = options.savePath, close = options.close](CommandLineHost& target) {
+    auto finish = [savePath = options.savePath, close = options.close, out](CommandLineHost& target) {
         int failed = 0;
-        if (!savePath.empty() && !target.SaveAs(savePath)) failed = kExitSaveFailed;
+        const unsigned long before = PrintedMessageLines();
+        if (!savePath.empty() && !target.SaveAs(savePath)) {
+            failed = kExitSaveFailed;
+            if (PrintedMessageLines() == before) WriteReason(out, savePath + " was not saved.");
+        }
         if (close) target.CloseMainWindow();
         return failed;
     };
     // A macro needs the connection that "-connect" or "-ip" asks for;
     // without it the step does nothing, which the status says.
     if (!options.playArgument.empty()) {
-        auto then = [finish, status](CommandLineHost& target, bool ok) {
-            const int saved = finish(target);
-            const int failed = ok ? saved : kExitPlayFailed;
-            if (status == 0 && failed != 0) target.ReportLateStatus(failed);
-        };
-        const bool later = connect && host.PlayMacro(options.playArgument, then);
-        if (later) return status;
-        fail(kExitPlayFailed);
+        if (!connect) {
+            fail(kExitPlayFailed, options.playArgument + " was not played: -play needs -connect or -ip.");
+        } else {
+            auto then = [finish, status, out, macro = options.playArgument,
+                         started = PrintedMessageLines()](CommandLineHost& target, bool ok) {
+                // The macro's own failure comes first: its reason, then
+                // the save that still follows, quietly.
+                if (!ok && status == 0) {
+                    if (PrintedMessageLines() == started) {
+                        const std::string why = target.PlayFailure();
+                        WriteReason(out, "The macro " + macro + " did not run to its end" +
+                                             (why.empty() ? std::string(".") : ": " + why));
+                    }
+                    target.ReportLateStatus(kExitPlayFailed);
+                }
+                const int saved = finish(target);
+                if (status == 0 && ok && saved != 0) target.ReportLateStatus(saved);
+            };
+            if (host.PlayMacro(options.playArgument, then)) return status;
+            fail(kExitPlayFailed, options.playArgument + " was not played: the document has no terminal.");
+        }
     }
-    if (const int failed = finish(host)) fail(failed);
+    if (const int failed = finish(host)) fail(failed, {});
     return status;
 }
 

@@ -72,6 +72,13 @@ public:
     }
     // The exit status of a step that failed after the actions returned.
     virtual void ReportLateStatus(int status) { (void)status; }
+    // Where the target's link leads ("10.0.0.5", "COM3"), for a failed
+    // connect's reason; empty when unknown.
+    virtual std::string LinkName() { return {}; }
+    // Why the played macro did not run to its end (the failing line and
+    // its answer, or that it was cancelled); empty when unknown. Asked in
+    // the macro's continuation.
+    virtual std::string PlayFailure() { return {}; }
 };
 
 // The exit status of a run whose switches failed or did nothing: the first
@@ -86,7 +93,8 @@ constexpr int kExitCommandFailed = 6;
 
 // Carries the switches out in their fixed order; 0, or the status of the
 // first step that failed. The invalid-address line goes to `out` whatever
-// the message mode.
+// the message mode, and so does a one-line reason for a step that failed
+// without printing a message of its own.
 int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out = stdout);
 
 }  // namespace ferrolyn

@@ -19,10 +19,21 @@ MessageBackend*& Installed() {
 }
 }  // namespace
 
-int ConsoleMessageBackend::Show(const MessageRequest& request) {
-    std::fwrite(request.text.data(), 1, request.text.size(), stdout);
+namespace {
+unsigned long printedLines = 0;
+}  // namespace
+
+void PrintMessageLine(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputs("\r\n", stdout);
     std::fflush(stdout);
+    ++printedLines;
+}
+
+unsigned long PrintedMessageLines() { return printedLines; }
+
+int ConsoleMessageBackend::Show(const MessageRequest& request) {
+    PrintMessageLine(request.text);
     return IDOK;
 }
 

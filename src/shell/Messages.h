@@ -79,6 +79,13 @@ private:
 // Set by "-silent": every box is then printed and answered with IDOK.
 extern bool ConsoleMode;
 
+// Writes "<text>\r\n" to standard output at once: how a silent run shows
+// a message, whichever window would have shown it.
+void PrintMessageLine(const std::string& text);
+// How many lines PrintMessageLine has written so far: a step that failed
+// without one still owes the script its reason.
+unsigned long PrintedMessageLines();
+
 // Installs the back-end for every later message (not owned; null restores
 // the console back-end).
 void SetMessageBackend(MessageBackend* backend);

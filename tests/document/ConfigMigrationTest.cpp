@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "DocumentTestSupport.h"
@@ -329,10 +330,26 @@ TEST_F(ConfigMigrationTest, AnOldFileThatNeverEndsOrAsksTooMuchIsRefusedAtOnce) 
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
-TEST_F(ConfigMigrationTest, AnOldFileNamedWithoutTw4IsStillMigrated) {
-    OpenResult result = Open(OldFile("plant.cfg"));
-    EXPECT_EQ(result.migratedPath, folder_.File("plant-1_11.TW4"));
-    EXPECT_EQ(QueryOne(result.migratedPath, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
+TEST_F(ConfigMigrationTest, AnOldFileNamedWithoutTw4IsLoadedAsItIsAndSaysSo) {
+    // A folder named like a configuration does not name the file in it.
+    ASSERT_TRUE(std::filesystem::create_directory(folder_.File("site.tw4")));
+    for (const std::string name : {"plant.cfg", "site.tw4/plant.dat"}) {
+        SCOPED_TRACE(name);
+        messages_.Clear();
+        const std::string old = OldFile(name);
+        const std::string before = test::FileBytes(old);
+        ConfigDocument doc;
+        OpenResult result = OpenConfigFile(doc, old, test::TestServices());
+        EXPECT_TRUE(result.loaded);
+        EXPECT_TRUE(result.migratedPath.empty());
+        EXPECT_NE(doc.GetRecipeDirectory(), nullptr);
+        EXPECT_EQ(messages_.Texts(),
+                  (std::vector<std::string>{"This configuration was saved with an old version of Ferrolyn and will be "
+                                            "updated to the 1.11.0 version now.",
+                                            "Unable to find correct file extenetion when migrating database."}));
+        EXPECT_TRUE(test::FileBytes(old) == before) << "the old file changed";
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"plant.cfg", "site.tw4"}));
 }
 
 TEST_F(ConfigMigrationTest, OldFileWithoutDocConfigKeepsTheTemplates) {

@@ -48,6 +48,8 @@ struct Sandbox {
     // exit status (-1 when the run itself failed).
     // Shell lines run just before the program (ulimit and the like).
     std::string limits;
+    // How long a run may take before it is ended (as a hung run would be).
+    std::string timeout = "timeout 120";
 
     int Run(const std::string& args, const std::string& address, const std::string& simArgs = {}) {
         const fs::path script = root / "run.sh";
@@ -71,7 +73,7 @@ struct Sandbox {
         // a passing run into exit status 5 and a line on standard error.
         s << "cd \"$HOME/work\"\n"
           << limits << "\n"
-             "timeout 120 xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
+          << timeout << " xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
           << " > \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"\n"
              "echo $? > \"$HOME/rc\"\n"
              "if [ -n \"$SIM\" ]; then kill -TERM $SIM; wait $SIM; fi\n"

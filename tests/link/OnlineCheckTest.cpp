@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NoArmsCheckDocument.h"
 #include "link/OnlineCheck.h"
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
@@ -168,15 +169,7 @@ TEST(OnlineCheck, ShortOrRefusedLevelRepliesAreNoWarning) {
 }
 
 TEST(OnlineCheck, BoxEndsAtTheFirstTickAfterTheCheck) {
-    struct NoArms : OnlineCheckDocument {
-        int GetArmCount() override { return 0; }
-        int ArmAddress(int) override { return 0; }
-        int StationAddress() override { return 1; }
-        ComProtocol* GetProtocol() override { return nullptr; }
-        void OnOffline() override {}
-        std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
-        void ShowCheckMessage(const std::string&) override {}
-    } doc;
+    test::NoArmsCheckDocument doc;
     OnlineCheck check(doc, false, false);
     // Ended before the probe ran: failed.
     EXPECT_FALSE(check.Passed(true));

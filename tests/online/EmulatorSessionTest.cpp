@@ -363,6 +363,7 @@ TEST(EmulatorSession, AMacroLoopOfItsOwnLinesLetsTheWindowRunAndCancelEndsIt) {
     EXPECT_EQ(o.host.statusTexts.back(), "Macro aborted by user");
     EXPECT_EQ(o.host.finished, 1);
     EXPECT_FALSE(o.host.finishedOk);
+    EXPECT_EQ(o.session->MacroFailure(), "it was cancelled");
 }
 
 TEST(EmulatorSession, AMacroThatPlaysItselfStopsSixteenDeep) {
@@ -412,6 +413,12 @@ TEST(EmulatorSession, AMacroEndsOkOnlyWhenNoLineOfItFailed) {
         if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, file);
         EXPECT_EQ(o.messages.Texts(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message})
             << c.text;
+        // A script is told why, also where no message said it.
+        EXPECT_EQ(o.session->MacroFailure().empty(), c.ok) << c.text;
+        if (c.text == "ARM 9\r\n") {
+            EXPECT_EQ(o.session->MacroFailure(),
+                      "the line \"ARM 9\" failed: Invalid arm number entry. Must be an integer from 1-6");
+        }
     }
 }
 

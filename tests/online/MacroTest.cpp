@@ -4,16 +4,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProcessAlive.h"
 #include "online/CMacro.h"
+#include "online/ShellCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +101,21 @@ TEST_F(MacroFiles, FindsTheFileWithOrWithoutItsExtension) {
     CMacro missing((root_ / "missing").string(), nullptr);
     EXPECT_EQ(missing.GetErrorText(), "File not found");
     EXPECT_FALSE(missing.Start());
+}
+
+TEST_F(MacroFiles, AFileBeyondTheBoundIsRefusedUnreadWithItsReason) {
+    const std::string big = (root_ / "big.MAC").string();
+    // Sparse: the size is there, the bytes are not.
+    ASSERT_EQ(::truncate(Write("big.MAC", "").c_str(), off_t{3} << 30), 0);
+    CMacro refused(big, nullptr);
+    EXPECT_EQ(refused.State(), kMacroIdle);
+    EXPECT_EQ(refused.GetErrorText(), "File larger than 1 MB; a macro is smaller");
+    // One byte within the bound still plays.
+    std::string text = "EQ\r\n";
+    text.resize(kMaxMacroBytes, ' ');
+    CMacro fits(Write("fits.MAC", text), nullptr);
+    EXPECT_EQ(fits.State(), kMacroRunningState);
+    EXPECT_EQ(fits.GetNextLine(), "EQ");
 }
 
 TEST_F(MacroFiles, ReadsWindows1252WhenTheFileIsNotUtf8) {
@@ -241,6 +260,58 @@ TEST_F(MacroFiles, AShellCommandStartsCleanOfTheProgramsState) {
     ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGPIPE, &oldPipe, nullptr);
     for (const Case& c : cases) EXPECT_EQ(Read(root_ / c.file), c.expected) << c.command;
+}
+
+// A program that starts a command, which writes the id of the process
+// that is to go with the program into `pidFile`, then ends by `how`.
+// Returns how the program ended and that process's id.
+std::pair<int, pid_t> EndProgramUnderCommand(const std::string& command, const fs::path& pidFile,
+                                             const std::function<void()>& how) {
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ShellCommand::EndCommandsWhenEnded();
+        ShellCommand shell;
+        if (!shell.Start(command)) ::_exit(90);
+        for (int i = 0; i < 500 && !(fs::exists(pidFile) && fs::file_size(pidFile) > 0); ++i) ::usleep(10000);
+        how();
+        ::_exit(91);
+    }
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    return {status, pid};
+}
+
+TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
+    const std::string pidFile = (root_ / "pid").string();
+    struct Case {
+        const char* how;
+        std::string command;
+        std::function<void()> end;
+        int signal;  // that ended the program
+    } cases[] = {
+        // A signal that can be caught takes the command's whole group.
+        {"SIGTERM", "sleep 300 & echo $! > '" + pidFile + "'; wait", [] { ::raise(SIGTERM); }, SIGTERM},
+        {"SIGHUP", "sleep 300 & echo $! > '" + pidFile + "'; wait", [] { ::raise(SIGHUP); }, SIGHUP},
+        // Killed outright, or ended without a word: the command dies with it.
+        {"SIGKILL", "echo $$ > '" + pidFile + "'; exec sleep 300", [] { ::raise(SIGKILL); }, SIGKILL},
+        {"exit", "echo $$ > '" + pidFile + "'; exec sleep 300", [] { ::_exit(0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove(pidFile);
+        const auto [status, pid] = EndProgramUnderCommand(c.command, pidFile, c.end);
+        ASSERT_GT(pid, 0);
+        if (c.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        for (int i = 0; i < 100 && test::ProcessAlive(pid); ++i) ::usleep(10000);
+        EXPECT_FALSE(test::ProcessAlive(pid)) << "the command outlived the program";
+        if (test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/CommandLine.h"
+#include "shell/Messages.h"
 
 using namespace ferrolyn;
 
@@ -91,6 +92,22 @@ namespace {
 
 // Records what the actions asked for, in order.
 struct FakeHost : CommandLineHost {
+    FakeHost() = default;
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+    ~FakeHost() override {
+        std::fclose(out);
+        std::free(buffer);
+    }
+    // What the actions wrote, also after they returned (a macro's end).
+    std::string Output() {
+        std::fflush(out);
+        return std::string(buffer, size);
+    }
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+
     std::vector<std::string> calls;
     bool openOk = true;
     bool hasTarget = true;
@@ -105,8 +122,14 @@ struct FakeHost : CommandLineHost {
     // The played macro's continuation, for the test to run as its end.
     std::function<void(CommandLineHost&, bool)> played;
 
+    // The failing steps print their own message.
+    bool saysWhy = false;
+    std::string linkName;
+    std::string playFailure;
+
     bool OpenDocument(const std::string& path) override {
         calls.push_back("open " + path);
+        if (!openOk && saysWhy) PrintMessageLine(path + " not found.");
         hasTarget = openOk && openMakesTarget;
         return openOk;
     }
@@ -127,6 +150,7 @@ struct FakeHost : CommandLineHost {
     void DropLink() override { calls.push_back("drop"); }
     bool ReopenLink() override {
         calls.push_back("reopen");
+        if (!reopenOk && saysWhy) PrintMessageLine("Ferrolyn does not recognize the device online.");
         return reopenOk;
     }
     bool SaveAs(const std::string& path) override {
@@ -141,17 +165,14 @@ struct FakeHost : CommandLineHost {
         return true;
     }
     void ReportLateStatus(int late) override { lateStatus = late; }
+    std::string LinkName() override { return linkName; }
+    std::string PlayFailure() override { return playFailure; }
 };
 
 std::string RunActions(const std::vector<std::string>& args, FakeHost& host) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    host.status = RunCommandLineActions(ParseOwnCommandLine(args), host, out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
+    const size_t before = host.Output().size();
+    host.status = RunCommandLineActions(ParseOwnCommandLine(args), host, host.out);
+    return host.Output().substr(before);
 }
 
 using Calls = std::vector<std::string>;
@@ -286,5 +307,58 @@ TEST(CommandLine, AStepThatDidNothingOrAFailedMacroEndsNonZero) {
         if (host.played && !c.saveOk) {
             EXPECT_EQ(host.calls.back(), "save b.TW4") << where;
         }
+    }
+}
+
+TEST(CommandLine, AStepThatFailsWithoutAWordGetsOneLineThatSaysWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(FakeHost&)> setUp;
+        int macroOk;          // -1: no macro; else how the played macro ends
+        std::string printed;  // by the actions, during and after
+    } cases[] = {
+        {{"-load", "a.TW4", "-close"}, [](FakeHost& h) { h.openOk = false; }, -1, "a.TW4 could not be opened.\r\n"},
+        // The open said why itself: nothing more.
+        {{"-load", "a.TW4", "-close"}, [](FakeHost& h) { h.openOk = false; h.saysWhy = true; }, -1, ""},
+        {{"-ip", "10.0.0.5", "-close"}, [](FakeHost& h) { h.reopenOk = false; h.linkName = "10.0.0.5"; }, -1,
+         "The controller at 10.0.0.5 did not come online.\r\n"},
+        {{"-connect"}, [](FakeHost& h) { h.reopenOk = false; }, -1, "The controller did not come online.\r\n"},
+        {{"-connect"}, [](FakeHost& h) { h.reopenOk = false; h.saysWhy = true; }, -1, ""},
+        {{"-load", "x.LGX", "-connect"}, [](FakeHost& h) { h.hasTarget = h.openMakesTarget = false; }, -1,
+         "There is no configuration document to connect.\r\n"},
+        {{"-load", "x.LGX", "-save", "y.TW4"}, [](FakeHost& h) { h.hasTarget = h.openMakesTarget = false; }, -1,
+         "There is no configuration document to save.\r\n"},
+        {{"-load", "x.LGX", "-play", "m.MAC"}, [](FakeHost& h) { h.hasTarget = h.openMakesTarget = false; }, -1,
+         "There is no configuration document to play m.MAC in.\r\n"},
+        {{"-play", "m.MAC"}, [](FakeHost&) {}, -1, "m.MAC was not played: -play needs -connect or -ip.\r\n"},
+        {{"-connect", "-play", "m.MAC"}, [](FakeHost& h) { h.online = true; h.hasTerminal = false; }, -1,
+         "m.MAC was not played: the document has no terminal.\r\n"},
+        {{"-load", "a.TW4", "-save", "b.TW4"}, [](FakeHost& h) { h.saveOk = false; }, -1, "b.TW4 was not saved.\r\n"},
+        // The refused address is its own reason.
+        {{"-ip", "0.0.0.0"}, [](FakeHost& h) { h.online = true; }, -1,
+         "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n"},
+        // A macro that stops early, then a save that fails as well: both said.
+        {{"-connect", "-play", "m.MAC", "-save", "b.TW4"},
+         [](FakeHost& h) {
+             h.online = true;
+             h.saveOk = false;
+             h.playFailure = "the line \"ARM 9\" failed: Invalid arm number entry. Must be an integer from 1-6";
+         },
+         0,
+         "The macro m.MAC did not run to its end: the line \"ARM 9\" failed: Invalid arm number entry. Must be an "
+         "integer from 1-6\r\nb.TW4 was not saved.\r\n"},
+        {{"-connect", "-play", "m.MAC"}, [](FakeHost& h) { h.online = true; }, 0,
+         "The macro m.MAC did not run to its end.\r\n"},
+        {{"-connect", "-play", "m.MAC"}, [](FakeHost& h) { h.online = true; }, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string where;
+        for (const auto& a : c.args) where += a + " ";
+        FakeHost host;
+        c.setUp(host);
+        RunActions(c.args, host);
+        ASSERT_EQ(static_cast<bool>(host.played), c.macroOk >= 0) << where;
+        if (host.played) host.played(host, c.macroOk == 1);
+        EXPECT_EQ(host.Output(), c.printed) << where;
     }
 }

@@ -82,10 +82,22 @@ bool DocCommandLineHost::PlayMacro(const std::string& argument, std::function<vo
     }
     if (!player) return false;
     // This host is a local of the start-up; the rest runs on a copy.
-    return player->PlayCommandLineMacro(argument, [later = *this, then](bool ok) mutable { then(later, ok); });
+    return player->PlayCommandLineMacro(argument, [later = *this, then](bool ok, const std::string& why) mutable {
+        later.playFailure_ = why;
+        then(later, ok);
+    });
 }
 
 void DocCommandLineHost::ReportLateStatus(int status) { app_.SetCommandLineStatus(status); }
+
+std::string DocCommandLineHost::LinkName() {
+    if (!link_) return {};
+    ConfigDocument& doc = link_->Document();
+    const int port = doc.GetPortIndex();
+    if (port > 0) return "COM" + std::to_string(port);
+    if (doc.GetIPAddressText().empty()) doc.FormatIPAddress();
+    return doc.GetIPAddressText();
+}
 
 void DocCommandLineHost::CloseMainWindow() {
     // As the user's Exit: the framework asks its save questions.

@@ -21,8 +21,9 @@ public:
     virtual ~CommandLineMacroPlayer() = default;
     // Runs "PLAY <argument>" and returns true; whenDone is called later,
     // once, with whether the macro started and ran to its end with no line
-    // failing.
-    virtual bool PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) = 0;
+    // failing, and if not, why (empty when the macro said so itself).
+    virtual bool PlayCommandLineMacro(const std::string& argument,
+                                      std::function<void(bool ok, const std::string& why)> whenDone) = 0;
 };
 
 class DocCommandLineHost : public CommandLineHost {
@@ -41,6 +42,8 @@ public:
     void CloseMainWindow() override;
     bool PlayMacro(const std::string& argument, std::function<void(CommandLineHost&, bool ok)> then) override;
     void ReportLateStatus(int status) override;
+    std::string LinkName() override;
+    std::string PlayFailure() override { return playFailure_; }
 
 private:
     // The target document, when it is still open.
@@ -52,6 +55,7 @@ private:
     // is not offered by the chooser, yet the script's switches act on it.
     CConfigDocBase* loaded_ = nullptr;
     DocumentLink* link_ = nullptr;
+    std::string playFailure_;
 };
 
 int RunDocumentCommandLine(CFerrolynApp& app, const CommandLineOptions& options);

@@ -48,6 +48,12 @@ void TimeOut_Dlg::OnTickTimer() {
     if (IsModal()) EndModal(wxID_OK);
 }
 
+int TimeOut_Dlg::RunUnshown() {
+    check_.Begin();
+    check_.Run();
+    return wxID_OK;
+}
+
 bool ShowOnlineCheckBox(OnlineCheck& check) {
     TimeOut_Dlg box(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, check);
     return box.ShowModal() == wxID_OK;

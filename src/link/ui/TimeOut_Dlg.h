@@ -5,10 +5,11 @@
 #include <wx/timer.h>
 
 #include "link/OnlineCheck.h"
+#include "shell/ui/SelfEndingDialog.h"
 
 namespace ferrolyn {
 
-class TimeOut_Dlg : public wxDialog {
+class TimeOut_Dlg : public wxDialog, public SelfEndingDialog {
 public:
     static constexpr int kStartTimerId = 1;
     static constexpr int kTickTimerId = 2;
@@ -22,6 +23,9 @@ public:
     void StartTimers();
     void OnStartTimer();
     void OnTickTimer();
+    // Runs the checks at once, without the box (a silent run): what the
+    // timers would have done, ending with OK.
+    int RunUnshown() override;
 
 private:
     OnlineCheck& check_;

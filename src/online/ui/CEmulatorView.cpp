@@ -121,7 +121,7 @@ CEmulatorView::~CEmulatorView() {
     *alive_ = false;
     if (session_) session_->Close();
     // A play waiting for this terminal is told it has ended, cut short.
-    if (playDone_ && wxTheApp) wxTheApp->CallAfter([done = playDone_] { done(false); });
+    if (playDone_ && wxTheApp) wxTheApp->CallAfter([done = playDone_] { done(false, "the terminal was closed"); });
     session_.reset();
     host_.reset();
     if (--OpenViews() == 0)
@@ -329,7 +329,8 @@ void CEmulatorView::OnCommandKey(wxKeyEvent& event) {
     if (!OnHistoryKey(event.GetKeyCode())) event.Skip();
 }
 
-bool CEmulatorView::PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) {
+bool CEmulatorView::PlayCommandLineMacro(const std::string& argument,
+                                         std::function<void(bool ok, const std::string& why)> whenDone) {
     // Set first: a macro made only of the macro's own lines ends within the PLAY.
     playDone_ = std::move(whenDone);
     session_->Execute("PLAY " + argument);
@@ -340,10 +341,11 @@ bool CEmulatorView::PlayCommandLineMacro(const std::string& argument, std::funct
 
 void CEmulatorView::FinishPlay(bool ok) {
     if (!playDone_) return;
-    std::function<void(bool)> done = std::move(playDone_);
+    std::function<void(bool, const std::string&)> done = std::move(playDone_);
     playDone_ = nullptr;
+    const std::string why = ok || !session_ ? std::string() : session_->MacroFailure();
     // Later: what follows may close this window or the program.
-    if (wxTheApp) wxTheApp->CallAfter([done, ok] { done(ok); });
+    if (wxTheApp) wxTheApp->CallAfter([done, ok, why] { done(ok, why); });
 }
 
 void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {

@@ -47,7 +47,8 @@ public:
     bool OnHistoryKey(int keyCode);
     // "-play": runs "PLAY <argument>"; whenDone is told, from the event
     // loop, whether the macro ran to its end without a failed line.
-    bool PlayCommandLineMacro(const std::string& argument, std::function<void(bool ok)> whenDone) override;
+    bool PlayCommandLineMacro(const std::string& argument,
+                              std::function<void(bool ok, const std::string& why)> whenDone) override;
 
     // The ribbon's command panels, shown while any terminal is open.
     static void BuildCommandRibbon(CMainFrame& frame);
@@ -82,7 +83,7 @@ private:
     wxChoice* arms_ = nullptr;
     std::unique_ptr<Host> host_;
     std::unique_ptr<EmulatorSession> session_;
-    std::function<void(bool)> playDone_;
+    std::function<void(bool, const std::string&)> playDone_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool initialised_ = false;
     bool changePending_ = false;

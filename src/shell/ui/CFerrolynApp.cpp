@@ -18,6 +18,7 @@
 #include "shell/InstanceChannel.h"
 #include "shell/Messages.h"
 #include "shell/Startup.h"
+#include "shell/ui/SilentGate.h"
 #include "shell/ui/WxMessageBackend.h"
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
@@ -105,6 +106,7 @@ bool CFerrolynApp::OnInit() {
     // From the start: a scripted run whose start-up fails must end with its
     // message on standard output, not wait at a box nobody closes.
     if (commandLine_.silent) ConsoleMode = true;
+    silentGate_ = std::make_unique<SilentGate>();
     // Opening a file from the file manager while the program runs shows it
     // in the running program; this start then ends without a window.
     if (IsHandOffCommandLine(commandLine_)) {
@@ -131,8 +133,9 @@ bool CFerrolynApp::OnInit() {
             if (commandLine_.close)
                 if (wxWindow* top = GetTopWindow()) top->Close();
         }
-        // The first failed step decides; a later one may have reported already.
-        if (status != 0) commandLineStatus_ = status;
+        // The first failure decides: an error reported while a step ran
+        // came before the step's own end.
+        SetCommandLineStatus(status);
     });
     return true;
 }
@@ -220,10 +223,28 @@ void CFerrolynApp::OnInstanceTimer(wxTimerEvent&) {
     // here until it can be opened.
     if (handedFiles_.size() < kMaxHandedFiles)
         for (std::string& file : instanceServer_->Poll()) handedFiles_.push_back(std::move(file));
-    OpenHandedFiles();
+    // Opened from the event queue, never inside this handler: while a box
+    // of an open is up, the toolkit would not run this timer again, so later
+    // starts would go unanswered and the opens after it would run nested in
+    // a handler that cannot end.
+    if (!handedFiles_.empty() && !handedOpenQueued_) {
+        handedOpenQueued_ = true;
+        CallAfter([this] {
+            handedOpenQueued_ = false;
+            OpenHandedFiles();
+        });
+    }
 }
 
 void CFerrolynApp::OpenHandedFiles() {
+    // One file after another: an open asked for while one is under way (its
+    // box or its online check is up) waits for it.
+    if (openingHanded_) return;
+    openingHanded_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{openingHanded_};
     // A box or a dialog waits for its user, and a busy program would refuse
     // the file with "Unable to open file at this time.": the file waits.
     while (!handedFiles_.empty() && !(modals_ && modals_->Open() > 0) && !BusyFlag()) {
@@ -321,6 +342,11 @@ int CFerrolynApp::OnExit() {
         docManager_ = nullptr;
     }
     CommLog::Instance().Close();
+    // While the program's log target still reports: an option that cannot
+    // be written is said now, in a silent run on standard output, not after
+    // the framework has gone.
+    context_.reset();
+    profile_.reset();
     return wxApp::OnExit();
 }
 

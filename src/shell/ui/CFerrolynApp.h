@@ -24,6 +24,7 @@ class CFerrolynDocManager;
 class CMainFrame;
 class ModalWindowGuard;
 class MessageBackend;
+class SilentGate;
 
 class CFerrolynApp : public wxApp {
 public:
@@ -64,8 +65,11 @@ public:
     const CommandLineOptions& CommandLine() const { return commandLine_; }
     // 0, or the status the process ends with because a switch's step failed.
     int CommandLineStatus() const { return commandLineStatus_; }
-    // A step that fails after the actions returned (the save after a played macro).
-    void SetCommandLineStatus(int status) { commandLineStatus_ = status; }
+    // A step that fails after the actions returned (the save after a played
+    // macro). The first failure decides: a later one never replaces it.
+    void SetCommandLineStatus(int status) {
+        if (commandLineStatus_ == 0) commandLineStatus_ = status;
+    }
 
 protected:
     // The default database, its dictionaries and the serial ports, whose
@@ -106,6 +110,8 @@ private:
     void OpenHandedFiles();
 
     std::unique_ptr<WxMessageBackend> messages_;
+    // Catches every modal window and log message of a silent run.
+    std::unique_ptr<SilentGate> silentGate_;
     // Every wait of the program keeps the windows alive through it.
     EventLoopClock clock_;
     // The user's option file; the context and everything in it read it.
@@ -121,6 +127,8 @@ private:
     std::unique_ptr<InstanceServer> instanceServer_;
     // Files taken from later starts and not opened yet.
     std::deque<std::string> handedFiles_;
+    bool handedOpenQueued_ = false;
+    bool openingHanded_ = false;
     class ModalCount;
     std::unique_ptr<ModalCount> modals_;
     std::unique_ptr<ModalWindowGuard> modalGuard_;

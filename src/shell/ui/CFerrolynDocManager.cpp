@@ -68,6 +68,12 @@ wxDocument* CFerrolynDocManager::CreateDocument(const wxString& path, long flags
     return wxDocManager::CreateDocument(path, flags);
 }
 
+wxDocTemplate* CFerrolynDocManager::FindTemplateForPath(const wxString& path) {
+    if (wxDocTemplate* matching = wxDocManager::FindTemplateForPath(path)) return matching;
+    wxDocTemplateVector all = GetTemplatesVector();
+    return all.empty() ? nullptr : SelectDocumentType(&all[0], static_cast<int>(all.size()));
+}
+
 wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool) {
     for (int i = 0; i < noTemplates; ++i) {
         auto* t = dynamic_cast<CFerrolynDocTemplate*>(templates[i]);
@@ -114,7 +120,8 @@ wxDocTemplate* CFerrolynDocManager::SelectDocumentPath(wxDocTemplate** templates
     }
     path = dlg.GetPath();
     SetLastDirectory(dlg.GetDirectory());
-    if (wxDocTemplate* t = FindTemplateForPath(path)) return t;
+    // A name that matches no type goes by the filter the user chose.
+    if (wxDocTemplate* t = wxDocManager::FindTemplateForPath(path)) return t;
     int index = dlg.GetFilterIndex();
     if (index >= 0 && static_cast<size_t>(index) < offered.size()) return offered[static_cast<size_t>(index)];
     // Any other file is offered to the configuration template, whose open

@@ -32,6 +32,11 @@ public:
 
     // Every open (existing file) and New: refused while busy.
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // A file whose name matches no document type is offered to the
+    // configuration template, whose open then checks what it holds (a
+    // configuration saved under another name opens; anything else is
+    // refused with its reason), as File Open's "All Files" does.
+    wxDocTemplate* FindTemplateForPath(const wxString& path) override;
     // New offers only the template with a new-file name.
     wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
     wxFileHistory* OnCreateFileHistory() override;

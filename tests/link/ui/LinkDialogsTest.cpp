@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "NoArmsCheckDocument.h"
 #include "Sandbox.h"
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
@@ -208,20 +209,7 @@ TEST(CCommSetupDlg, OpensOnTheStateAndChangesItOnlyOnApply) {
     EXPECT_EQ(CommSettingsText(state), "57600,O,8,1");
 }
 
-namespace {
-
-struct NoArms : OnlineCheckDocument {
-    int GetArmCount() override { return 0; }
-    int ArmAddress(int) override { return 0; }
-    int StationAddress() override { return 1; }
-    ComProtocol* GetProtocol() override { return nullptr; }
-    void OnOffline() override {}
-    std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
-    void ShowCheckMessage(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-}  // namespace
+using NoArms = test::NoArmsCheckDocument;
 
 TEST(TimeOut_Dlg, EndsByItselfAfterTheCheck) {
     NoArms doc;

@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <fstream>
 #include <vector>
 
 #include "FrameTestApp.h"
@@ -34,6 +36,7 @@
 #include "shell/ui/CFerrolynApp.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/ThemeArt.h"
+#include "sim/Simulator.h"
 
 extern char** environ;
 
@@ -338,4 +341,110 @@ TEST(Desktop, AFileHandedOverWhileABoxIsUpOrTheProgramIsBusyOpensAfterwards) {
     }
     EXPECT_TRUE(t.messages.Texts().empty());
     for (wxDocument* doc : t.Docs().GetDocumentsVector()) doc->Modify(false);
+}
+
+namespace {
+
+// Shows each message as a real modal box, as the program does, and records
+// its text; the test's watch closes the boxes.
+struct BoxingMessages : MessageBackend {
+    int Show(const MessageRequest& request) override {
+        texts.push_back(request.text);
+        wxDialog box(wxTheApp->GetTopWindow(), wxID_ANY, "Ferrolyn");
+        open = &box;
+        box.ShowModal();
+        open = nullptr;
+        return IDOK;
+    }
+    std::vector<std::string> texts;
+    wxDialog* open = nullptr;
+};
+
+wxDialog* OpenModal() {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal()) return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Desktop, FilesHandedOverOneAfterAnotherEachOpenOnceAndAFailureSaysSoOnce) {
+    FrameTestApp t;
+    // AutoConnect on: the configuration connects, with its online check, to
+    // the simulated controller on loopback.
+    const std::string profile = t.root + "/config/connecting.ini";
+    std::ofstream(profile) << "[General]\nAutoConnect=1\n";
+    ASSERT_TRUE(t.Start(profile));
+    ASSERT_TRUE(t.app->ServesInstances());
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", t.root.c_str(), 1), 0);
+    sim::SimulatorOptions options;
+    options.address = "127.0.23.70";
+    sim::Simulator controller(options);
+    controller.Start();
+    const std::string site = t.root + "/work/site.TW4";
+    std::filesystem::copy_file(std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat", site);
+    ASSERT_EQ(std::system(("sqlite3 '" + site + "' \"UPDATE doc_config SET value='" +
+                           std::to_string((127u << 24) | (23u << 8) | 70u) + "' WHERE key='IPAddress'\"")
+                              .c_str()),
+              0);
+    BoxingMessages boxes;
+    ScopedMessageBackend scope(&boxes);
+    using Clock = std::chrono::steady_clock;
+
+    // The first file fails with a box. While it is up, two more starts hand
+    // their files over: both are answered at once, not left waiting.
+    Sender first("/dev/zero");
+    ASSERT_TRUE(first.started);
+    std::unique_ptr<Sender> second, third;
+    bool answeredUnderTheBox = false;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point boxSeen{};
+    // Boxes run their own loops: the watch acts from inside them.
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        first.Ended();
+        wxDialog* box = boxes.open;
+        if (!box) return;
+        if (boxSeen == Clock::time_point{}) {
+            boxSeen = Clock::now();
+            // Started now, they reach the program while the box is up.
+            second = std::make_unique<Sender>("/dev/zero");
+            third = std::make_unique<Sender>("site.TW4");
+        }
+        if (boxes.texts.size() > 1) {
+            box->EndModal(wxID_OK);
+            return;
+        }
+        const bool bothAnswered = second->Ended() && third->Ended();
+        if (bothAnswered || Clock::now() - boxSeen > std::chrono::seconds(8)) {
+            answeredUnderTheBox = bothAnswered;
+            box->EndModal(wxID_OK);
+        }
+    });
+    watch.Start(20);
+    const auto greetings = [&controller] {
+        size_t n = 0;
+        for (const sim::TranscriptEntry& frame : controller.Controller().Frames(sim::Direction::In))
+            if (frame.text == "HI") ++n;
+        return n;
+    };
+    while (Clock::now() - start < std::chrono::seconds(40)) {
+        t.Pump();
+        if (!OpenModal() && IsOpen(t, site) && boxes.texts.size() >= 2 && greetings() >= 2) break;
+        wxMilliSleep(20);
+    }
+    watch.Stop();
+    EXPECT_TRUE(answeredUnderTheBox) << "later starts waited for the box";
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(second->ExitStatus(), 0);
+    EXPECT_EQ(third->ExitStatus(), 0);
+    // One box for each failed file, in turn.
+    EXPECT_EQ(boxes.texts,
+              (std::vector<std::string>{"/dev/zero is not a regular file.", "/dev/zero is not a regular file."}));
+    // The configuration opened as by hand: connected, after its online check.
+    EXPECT_TRUE(IsOpen(t, site));
+    EXPECT_GE(greetings(), 2u);
+    EXPECT_EQ(OpenModal(), nullptr);
+    for (wxDocument* doc : t.Docs().GetDocumentsVector()) doc->Modify(false);
+    controller.Stop();
 }

@@ -53,7 +53,9 @@ TEST(MainFrame, TemplatesInTheirOrderAndTheEmulatorPageHidden) {
         {"/x/a.LGX", IDR_TRANSLATION_LGX}, {"/x/a.3db", IDR_DRIVERDB_3DB}, {"/x/a.TW4DDB", IDR_DRIVERDB},
     };
     for (const auto& c : cases) EXPECT_EQ(t.Docs().FindTemplateForPath(c.path), t.Frame().GetTemplate(c.slot)) << c.path;
-    EXPECT_EQ(t.Docs().FindTemplateForPath("/x/a.txt"), nullptr);
+    // Any other name is offered to the configuration, whose open checks it.
+    for (const char* other : {"/x/a.txt", "/x/cur.dat", "/x/plant", "/dev/zero"})
+        EXPECT_EQ(t.Docs().FindTemplateForPath(other), t.Frame().GetTemplate(IDR_TW4_CONFIG)) << other;
     // File Open: the ten offered templates, then every file.
     auto all = t.Docs().GetTemplatesVector();
     wxString filter = CFerrolynDocManager::OpenFilter(&all[0], static_cast<int>(all.size()));
@@ -298,6 +300,10 @@ TEST(MainFrame, AnExceptionInACommandIsReportedAndTheProgramGoesOnAndEndsCleanly
     EXPECT_EQ(t.messages.Texts(),
               (std::vector<std::string>{"The command \"Pull All From Tarnwick\" could not be completed: out of memory.",
                                         "An operation could not be completed: the disk is full."}));
+    EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
+    // The played macro that the exception cut short ends later, failed: the
+    // first failure still decides the exit status.
+    t.app->SetCommandLineStatus(kExitPlayFailed);
     EXPECT_EQ(t.app->CommandLineStatus(), kExitCommandFailed);
 
     // The program goes on with its documents.

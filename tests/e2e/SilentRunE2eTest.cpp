@@ -1,0 +1,248 @@
+// Scripted runs of the real program that used to stop at a window, end with
+// the wrong status or say nothing: each ends soon, with its status and one
+// line on standard output that says why. Inside a network namespace that
+// has only loopback; the simulator on 127.0.42.x.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "E2eSandbox.h"
+#include "ProcessAlive.h"
+
+namespace fs = std::filesystem;
+
+using e2e::NamespaceAllowed;
+using e2e::ReadFile;
+using e2e::Sandbox;
+
+namespace {
+
+constexpr const char* kNoNamespace =
+    "unshare -n is not permitted here (run as root): skipped so that the program never dials its default address "
+    "outside a private network";
+
+// A configuration in the work folder whose controller is 127.0.42.n, as
+// the file stores that address.
+void MakeConfiguration(Sandbox& box, const std::string& name, int n) {
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / name);
+    const std::string stored = std::to_string((127u << 24) | (42u << 8) | unsigned(n));
+    box.Query(name, "UPDATE doc_config SET value='" + stored + "' WHERE key='IPAddress'");
+}
+
+struct Outcome {
+    int rc;
+    std::string out;
+    std::chrono::steady_clock::duration took;
+};
+
+Outcome RunTimed(Sandbox& box, const std::string& args, const std::string& sim = {},
+                 const std::string& simArgs = {}) {
+    const auto started = std::chrono::steady_clock::now();
+    const int rc = box.Run(args, sim, simArgs);
+    return {rc, ReadFile(box.root / "stdout.txt"), std::chrono::steady_clock::now() - started};
+}
+
+}  // namespace
+
+TEST(SilentRunE2e, FilesOfAnyNameOpenAsConfigurationsOrAreRefusedWithTheirReason) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    const fs::path work = box.root / "work";
+    std::ofstream(work / "notes.txt") << "shopping list\n";
+    fs::copy_file(work / "DefaultTW4.dat", work / "cur.dat");
+    box.Query("cur.dat", "UPDATE recipe_config SET recipe_name = 'Current' WHERE recipe_config_id = 3");
+    // Saved by 1.10.5: the conversion has no ".tw4" to name its copy after.
+    fs::copy_file(work / "DefaultTW4.dat", work / "old.cfg");
+    box.Query("old.cfg", "UPDATE core_revisions SET ferrolyn_revision = 68101; "
+                         "UPDATE recipe_config SET recipe_name = 'Older' WHERE recipe_config_id = 3");
+    struct Case {
+        const char* args;
+        int rc;
+        const char* says;    // on standard output
+        const char* saved;   // the file "-save" wrote, or null
+        const char* recipe;  // its recipe 3
+    } cases[] = {
+        {"-load notes.txt -close", 2, "notes.txt does not appear to be a valid Tarnwick data file... aborting.",
+         nullptr, nullptr},
+        {"-load cur.dat -save x.TW4 -close", 0, nullptr, "x.TW4", "Current"},
+        {"-load old.cfg -save y.TW4 -close", 0, "Unable to find correct file extenetion when migrating database.",
+         "y.TW4", "Older"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome run = RunTimed(box, std::string("-silent ") + c.args);
+        EXPECT_EQ(run.rc, c.rc) << run.out;
+        EXPECT_LT(run.took, std::chrono::seconds(20));
+        if (c.says) {
+            EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(run.out.find("couldn't be determined"), std::string::npos) << run.out;
+        EXPECT_EQ(box.Stderr(), "");
+        if (c.saved) {
+            ASSERT_TRUE(fs::exists(work / c.saved)) << run.out;
+            EXPECT_EQ(box.Query(c.saved, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 3"), c.recipe);
+        }
+    }
+    EXPECT_FALSE(fs::exists(work / "old-1_11.TW4"));
+}
+
+TEST(SilentRunE2e, TheOnlineChecksWarningsAtAMacrosPushArePrintedNotShown) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    std::ofstream(box.root / "work" / "push.mac") << "PUSH\r\n";
+    struct Case {
+        const char* controller;  // its scenario
+        const char* says;
+    } cases[] = {
+        // The Comm Link Programming level reads 0: the check before the push warns.
+        {"DC comm_config com_lnk_prog 0\n",
+         "The \"Comm Link Programming\" parameter may not be set to an appropriate level for modifying parameters "
+         "over communications.\n\nVerify it is not set to \"Alarm Clear Only\" and retry.\r\n"},
+        // The link drops at the push: the document goes offline and says so.
+        {"fault drop skip=1 : HI\n", "Ferrolyn is offline.\n\nPlease reconnect and try again.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controller);
+        std::ofstream(box.root / "controller.scenario") << c.controller;
+        const Outcome run = RunTimed(box, "-silent -ip 127.0.42.11 -play push.mac -close", "127.0.42.11",
+                                     "--scenario \"$HOME/controller.scenario\"");
+        EXPECT_LT(run.took, std::chrono::seconds(20));
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.rc, 5) << run.out;
+        EXPECT_EQ(box.Stderr(), "");
+    }
+}
+
+TEST(SilentRunE2e, AnUnwritableSettingsFolderIsReportedAtTheEndWithoutAWindow) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    // A file where the settings folder should be: no one, root included,
+    // can make the folder or write the settings.
+    std::ofstream(box.root / "blocked") << "";
+    box.limits = "export XDG_CONFIG_HOME=\"$HOME/blocked/config\"";
+    MakeConfiguration(box, "site.TW4", 12);
+    const Outcome run = RunTimed(box, "-silent -load site.TW4 -save out.TW4 -close");
+    EXPECT_LT(run.took, std::chrono::seconds(20));
+    EXPECT_EQ(run.rc, 0) << run.out;
+    // The framework's words, printed: the system's reason is among them.
+    EXPECT_NE(run.out.find("Not a directory"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(box.root / "work" / "out.TW4"));
+    EXPECT_EQ(box.Stderr(), "");
+}
+
+TEST(SilentRunE2e, EveryFailedStepSaysWhyInOneLine) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    const fs::path work = box.root / "work";
+    fs::copy_file(work / "Default_DriverDB.dat", work / "d.tw4ddb");
+    std::ofstream(work / "m.mac") << "EQ\r\n";
+    std::ofstream(work / "arm.mac") << "ARM 9\r\nEQ\r\n";
+    struct Case {
+        const char* args;
+        const char* sim;  // the controller's address, or empty
+        int rc;
+        const char* says;
+    } cases[] = {
+        // Nothing answers there.
+        {"-ip 127.0.42.20 -connect -close", "", 3, "The controller at 127.0.42.20 did not come online.\r\n"},
+        {"-load d.tw4ddb -connect -close", "", 3, "There is no configuration document to connect.\r\n"},
+        {"-load d.tw4ddb -save y.TW4 -close", "", 4, "There is no configuration document to save.\r\n"},
+        {"-play m.mac -close", "", 5, "m.mac was not played: -play needs -connect or -ip.\r\n"},
+        {"-load d.tw4ddb -play m.mac -close", "", 5, "There is no configuration document to play m.mac in.\r\n"},
+        {"-ip 127.0.42.21 -play arm.mac -close", "127.0.42.21", 5,
+         "The macro arm.mac did not run to its end: the line \"ARM 9\" failed: Invalid arm number entry. Must be an "
+         "integer from 1-6\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome run = RunTimed(box, std::string("-silent ") + c.args, c.sim);
+        EXPECT_EQ(run.rc, c.rc) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_LT(run.took, std::chrono::seconds(20));
+        EXPECT_EQ(box.Stderr(), "");
+    }
+}
+
+TEST(SilentRunE2e, AMacroCancelledWithEscapeSaysSo) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    // The macro's own command presses Escape in its progress window.
+    std::ofstream(box.root / "work" / "wait.mac")
+        << "SHELL xdotool search --sync --name 'Executing macro' windowfocus --sync key Escape; sleep 30\r\n"
+           "DELAY 30\r\n";
+    const Outcome run = RunTimed(box, "-silent -ip 127.0.42.30 -play wait.mac -close", "127.0.42.30");
+    EXPECT_EQ(run.rc, 5) << run.out;
+    EXPECT_NE(run.out.find("The macro wait.mac did not run to its end: it was cancelled\r\n"), std::string::npos)
+        << run.out;
+    EXPECT_LT(run.took, std::chrono::seconds(20));
+}
+
+TEST(SilentRunE2e, AMacroFileBeyondItsBoundIsRefusedUnread) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    // 1.5 GB without a byte on disk; under a 1 GB address space.
+    ASSERT_EQ(std::system(("truncate -s 1500M '" + (box.root / "work" / "big.mac").string() + "'").c_str()), 0);
+    box.limits = "ulimit -v 1000000";
+    const Outcome run = RunTimed(box, "-silent -ip 127.0.42.40 -play big.mac -close", "127.0.42.40");
+    EXPECT_EQ(run.rc, 5) << run.out;
+    EXPECT_NE(run.out.find("Error executing big.mac... File larger than 1 MB; a macro is smaller"), std::string::npos)
+        << run.out;
+    EXPECT_LT(run.took, std::chrono::seconds(20));
+    EXPECT_EQ(box.Stderr(), "");
+}
+
+TEST(SilentRunE2e, AStartUnderASmallMemoryLimitEndsWithItsReason) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    box.limits = "ulimit -v 250000";
+    const Outcome run = RunTimed(box, "-silent -close");
+    // A status of its own, never a signal's (128 and up) or the time-out's.
+    EXPECT_GT(run.rc, 0) << run.out;
+    EXPECT_LT(run.rc, 124) << run.out;
+    EXPECT_NE(run.out.find("memory"), std::string::npos) << run.out << ReadFile(box.root / "stderr.txt");
+    EXPECT_LT(run.took, std::chrono::seconds(20));
+}
+
+TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    // The macro's command ends the program itself, then lingers: a
+    // command it started in the background for a catchable signal (its
+    // whole process group must go), itself for SIGKILL (it must die with
+    // its parent).
+    struct Case {
+        const char* signal;
+        const char* line;
+    } cases[] = {
+        {"TERM", "SHELL sleep 300 & echo $! > child.pid; kill -TERM $PPID; wait"},
+        {"INT", "SHELL sleep 300 & echo $! > child.pid; kill -INT $PPID; wait"},
+        {"HUP", "SHELL sleep 300 & echo $! > child.pid; kill -HUP $PPID; wait"},
+        {"KILL", "SHELL echo $$ > child.pid; kill -KILL $PPID; exec sleep 300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        Sandbox box;
+        box.timeout = "timeout 40";
+        std::ofstream(box.root / "work" / "end.mac") << c.line << "\r\n";
+        const Outcome run = RunTimed(box, "-silent -ip 127.0.42.50 -play end.mac -close", "127.0.42.50");
+        EXPECT_LT(run.took, std::chrono::seconds(20)) << run.out;
+        const std::string pidText = ReadFile(box.root / "work" / "child.pid");
+        ASSERT_FALSE(pidText.empty()) << run.out;
+        const int pid = std::stoi(pidText);
+        // The kernel may take a moment to finish a killed process.
+        for (int i = 0; i < 50 && ferrolyn::test::ProcessAlive(pid); ++i) usleep(20000);
+        EXPECT_FALSE(ferrolyn::test::ProcessAlive(pid)) << "the command outlived the program";
+        if (ferrolyn::test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
+    }
+}
