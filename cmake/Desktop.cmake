@@ -3,7 +3,7 @@
 # hicolor theme, and a Debian package of the whole install.
 include(GNUInstallDirs)
 
-install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ferrolyn.desktop
+install(FILES ${FERROLYN_DESKTOP_ENTRY}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ferrolyn-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ferrolyn.xml)

@@ -2,55 +2,23 @@
 
 #include "document/ConfigSession.h"
 #include "shell/LinkState.h"
-#include "resources/CommandIds.h"
 
 namespace ferrolyn {
 
-std::optional<bool> DocumentCommandState(int id, const DocumentCommandContext& c) {
-    switch (id) {
-        case ID_RETRY_COMM:
-        case ID_DOC_OPTIONS:
-        case ID_OFFLINE:
-        case ID_READALL:
-        case ID_EMULATOR:
-        case ID_DUMPALL:
-        case ID_READSELECTED:
-        case ID_DUMPSELECTED:
-        case ID_RETRIEVE_TOTS:
-        case ID_DOWNLOADFILE:
-        case ID_UPLOADFILE:
-            break;
-        default:
-            return std::nullopt;
-    }
+bool DocumentRuleAllows(DocumentRule rule, const DocumentCommandContext& c) {
     if (c.busy) return false;
     const bool connected = c.portIndex != -1 && c.protocol && c.linkState >= kLinkReadOnly;
-    switch (id) {
+    switch (rule) {
         // Changing, dropping or reopening the link under a transfer or a wait
         // that uses it would move that transfer to another controller.
-        case ID_RETRY_COMM:
-        case ID_DOC_OPTIONS:
-            return !c.linkInUse && c.linkState != kLinkNone;
-        case ID_OFFLINE:
-            return !c.linkInUse && c.linkState >= kLinkReadOnly;
-        case ID_READALL:
-        case ID_EMULATOR:
-            return connected;
-        // A quick connect stops at Read Only: a full push needs more.
-        case ID_DUMPALL:
-            return c.portIndex != -1 && c.protocol && c.linkState >= kLinkLimitedAccess;
-        case ID_READSELECTED:
-        case ID_DUMPSELECTED:
-            return connected && c.selection;
-        case ID_RETRIEVE_TOTS:
-            return c.portIndex != -1 && c.protocol && c.linkState >= kLinkReadOnly;
-        // The controller's file server is reached over the network only.
-        case ID_DOWNLOADFILE:
-        case ID_UPLOADFILE:
-            return c.portIndex == 0 && c.protocol && c.linkState >= kLinkReadOnly;
-        default:
-            return std::nullopt;
+        case DocumentRule::LinkIdle: return !c.linkInUse && c.linkState != kLinkNone;
+        case DocumentRule::LinkDroppable: return !c.linkInUse && c.linkState >= kLinkReadOnly;
+        case DocumentRule::Connected: return connected;
+        case DocumentRule::Programmable: return connected && c.linkState >= kLinkLimitedAccess;
+        case DocumentRule::ConnectedSelection: return connected && c.selection;
+        case DocumentRule::FileServer: return connected && c.portIndex == 0;
     }
+    return false;
 }
 
 DocumentCommandContext CommandContextOf(ConfigSession& session, bool busy, bool selection) {

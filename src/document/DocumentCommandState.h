@@ -1,9 +1,9 @@
 #pragma once
-// The enabled states of a configuration document's ribbon commands, as one
-// function of the busy state and the document's link, so that every window
-// that asks gets the same answer. The firmware update is the main frame's
-// (shell/CommandRules).
-#include <optional>
+// The rules that enable a configuration document's ribbon commands, as
+// functions of the busy state and the document's link, so that every window
+// that asks gets the same answer. Each command names its rule in the
+// document's command table (document/ui/CFerrolynDoc), beside its handler;
+// the firmware update is the main frame's (shell/CommandRules).
 
 namespace ferrolyn {
 
@@ -23,9 +23,24 @@ struct DocumentCommandContext {
     bool selection = false;
 };
 
-// Whether the document command `id` is enabled; nullopt for a command that
-// is not one of the document's.
-std::optional<bool> DocumentCommandState(int id, const DocumentCommandContext& context);
+enum class DocumentRule {
+    // The link's settings can change or the link reopen: a link is set up
+    // and no transfer or wait uses it.
+    LinkIdle,
+    // The link can be dropped: it is up and no transfer or wait uses it.
+    LinkDroppable,
+    // Connected, a quick connect included.
+    Connected,
+    // Connected beyond a quick connect, which stops at Read Only.
+    Programmable,
+    // Connected, with a directory or subdirectory selected.
+    ConnectedSelection,
+    // Connected over the network, where the controller's file server is.
+    FileServer,
+};
+
+// Whether a command of the rule is enabled; nothing is while busy.
+bool DocumentRuleAllows(DocumentRule rule, const DocumentCommandContext& context);
 
 // The context of a session's document now; busy and selection come from the
 // windows.

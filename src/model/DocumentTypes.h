@@ -38,7 +38,7 @@ struct DocumentType {
     // document's link, so the request names that document.
     bool pushAnnounced;
     const char* mimeType;
-    const char* legacyMimeType;
+    const char* legacyMimeType;  // null when legacyTemplateId is 0
     const char* readyText;  // status text once a document is read; null for none
     // Its entry in "File Download Selection" and the entry's place among the
     // documents there, from 0; null when the dialog does not offer it.

@@ -1,8 +1,8 @@
 #include "model/TransferKind.h"
 
 #include "model/DocumentTypes.h"
+#include "resources/CommandIds.h"
 #include "resources/DocumentString.h"
-#include "resources/StringTable.h"
 
 namespace ferrolyn {
 namespace {
@@ -54,7 +54,7 @@ std::string TransferFileFilter(TransferKind kind) {
         return d.filterName + "|*" + SaveExtension(*type) + "|";
     }
     if (kind == TransferKind::Firmware) {
-        const DocumentString d = DocumentStringOf(IDS_DOC_FIRMWARE);
+        const DocumentString d = DocumentStringOf(IDR_FIRMWARE);
         return d.extensions.empty() ? std::string() : d.filterName + "|*" + d.extensions.front() + "|";
     }
     const TransferKindInfo* info = FindTransferKind(kind);
@@ -69,7 +69,7 @@ std::string TransferFileExtension(TransferKind kind) {
 
 std::optional<TransferKind> PushKindOfFile(const std::string& path) {
     if (const DocumentType* type = DocumentTypeOfFile(path)) return type->transferKind;
-    const DocumentString firmware = DocumentStringOf(IDS_DOC_FIRMWARE);
+    const DocumentString firmware = DocumentStringOf(IDR_FIRMWARE);
     const std::string ext = ExtensionOf(path);
     for (const std::string& e : firmware.extensions)
         if (!ext.empty() && SameExtension(ext, e)) return TransferKind::Firmware;

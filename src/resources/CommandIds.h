@@ -78,11 +78,11 @@ enum CommandId : int {
     ID_UPGRADEFIRMWARE = 32951,
     ID_UPLOADFILE = 32952,
     ID_DOWNLOADFILE = 32953,
-    ID_REPORT_PROPERTIES = 32957,
+    ID_REPORT_PROPERTIES = 32957,  // "&Properties...": the report item's
     ID_REPORT_PASTE_HERE = 32958,
     ID_REPORT_INSERT_HERE = 32959,
     ID_INSERT = 32960,
-    ID_EDIT_LINE = 32957,  // "&Properties...": edit the selected line
+    ID_EDIT_LINE = 32961,  // "&Properties...": edit the selected equation line
 
     // The framework's new-window command; no window offers it.
     ID_WINDOW_NEW = 57648,

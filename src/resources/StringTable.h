@@ -10,22 +10,11 @@ enum StringId : int {
     IDS_EDIT_MENU = 306,
     IDS_MAINFRAME_TITLE = 3,      // also the main frame's resource id
     IDS_WINDOWS_MANAGER = 13,
-    // Document strings of the templates, under their resource ids
-    // (resources/CommandIds.h): "\n"-separated window title, document name,
-    // new-file name, filter name, filter extensions, file type id and name.
-    IDS_DOC_TW4 = 5,
-    IDS_DOC_K3X = 6,
-    IDS_DOC_REPORT = 7,
-    IDS_DOC_TRANSLATION = 9,
-    IDS_DOC_DRIVERDB = 12,
-    IDS_DOC_EQUATION = 14,
-    IDS_DOC_TRANSLATION_LGX = 15,
-    IDS_DOC_DRIVERDB_3DB = 16,
-    IDS_DOC_EQUATION_EQX = 17,
-    IDS_DOC_REPORT_RPX = 18,
-    IDS_DOC_FIRMWARE = 19,
 };
 
+// The templates' document strings are found under their resource ids
+// (resources/CommandIds.h): "\n"-separated window title, document name,
+// new-file name, filter name, filter extensions, file type id and name.
 // Command prompts and tooltip titles live in the command table
 // (resources/Commands.h).
 

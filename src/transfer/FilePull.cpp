@@ -24,6 +24,7 @@ constexpr size_t kDiskBlock = 1 << 16;
 // How long one operation may go on failing, its retries included.
 constexpr int64_t kOperationBoundMs = 60000;
 
+constexpr const char* kErrorText = "An unexpected error occured, please try again...\nError:\n";
 constexpr const char* kTooLargeText =
     "The Tarnwick lists %s at %llu bytes, more than the %llu MiB it can hold. Nothing was pulled.";
 constexpr const char* kShortText =
@@ -107,12 +108,11 @@ bool FilePull::Retry(const std::function<bool()>& op) {
         ctx_.clock.SleepMs(kRetryPauseMs);
         ctx_.dialog.PumpMessages();
         if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
-        if (!ctx_.ftp.Connect()) {
-            ThrowIfEnded(ctx_.ftp);
-            throw fuConnectionFailed;
-        }
+        ConnectSession(ctx_.ftp);
     }
 }
+
+FilePull::PollFailure FilePull::Failure() const { return PollFailure{FailureReason(ctx_.ftp)}; }
 
 void FilePull::FailedRequest() {
     // The controller never saw a request: say why, and leave the dialog usable.
@@ -170,24 +170,30 @@ void FilePull::Pull(PullOutcome& out) {
 
     const std::string temp = ctx_.dataFolder + remote_ + ".tmp";
     uint64_t size = 0;
+    // The same failure again and again is one failure to the user.
+    std::string shown;
     for (int failures = 0;;) {
         try {
             size = Poll();
             if (size > 1) Download(size, temp);
             break;
-        } catch (const PollFailure&) {
+        } catch (const PollFailure& failure) {
             downloading_ = false;
             temp_.Remove();
             ++failures;
-            if (failures > kSilentFailures) {
-                std::string reply = ctx_.ftp.LastResponse().substr(0, 256);
-                ctx_.dialog.Message("An unexpected error occured, please try again...\nError:\n" + reply);
+            failed_ = kErrorText + failure.why.substr(0, 256);
+            if (failures > kSilentFailures && failed_ != shown) {
+                shown = failed_;
+                ctx_.dialog.Message(shown);
             }
             RenewSession(ctx_, kPollPauseMs);
         }
     }
     if (size <= 1) {
-        ctx_.dialog.Message("No information to pull from the Tarnwick.");
+        // Polling that ended on a failure did not find the controller
+        // without information: it could not ask, or could not fetch.
+        if (failed_.empty()) ctx_.dialog.Message("No information to pull from the Tarnwick.");
+        else if (failed_ != shown) ctx_.dialog.Message(failed_);
         return;
     }
 
@@ -235,12 +241,14 @@ uint64_t FilePull::Poll() {
         if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
         RenewSession(ctx_, kPollPauseMs);
         std::string listing;
-        if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw PollFailure{};
+        if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw Failure();
+        // The controller answers again: an earlier failure is over.
+        failed_.clear();
         bool inProgress = false;
         if (IsListed(listing, mark_)) {
             previous_ = current_;
             std::string read;
-            if (!Retry([&] { return ctx_.ftp.ReadSome(mark_, kMarkBytes, read); })) throw PollFailure{};
+            if (!Retry([&] { return ctx_.ftp.ReadSome(mark_, kMarkBytes, read); })) throw Failure();
             current_ = read;
             inProgress = true;
             if (phase_ == 0) {
@@ -256,7 +264,7 @@ uint64_t FilePull::Poll() {
             }
         }
         if (!inProgress) {
-            if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw PollFailure{};
+            if (!Retry([&] { return ctx_.ftp.List("LIST -al", listing); })) throw Failure();
             if (auto size = ListedSize(listing, remote_); size && *size > 1) return *size;
         }
         ctx_.clock.SleepMs(kPollPauseMs);
@@ -275,7 +283,7 @@ void FilePull::Download(uint64_t size, const std::string& tempPath) {
     downloading_ = true;
     RemoveFile(tempPath);  // a stale one from an interrupted run
     int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw PollFailure{};
+    if (fd < 0) throw PollFailure{"Unable to save file: " + tempPath};
     temp_.Hold(tempPath);
     uint64_t done = 0;
     bool writeFailed = false;
@@ -325,7 +333,8 @@ void FilePull::Download(uint64_t size, const std::string& tempPath) {
         std::snprintf(text, sizeof text, kLongText, static_cast<unsigned long long>(size), remote_.c_str());
         throw Refused{text};
     }
-    if (!read || brokenOff || !synced) throw PollFailure{};
+    if (writeFailed || !synced) throw PollFailure{"Unable to save file: " + tempPath};
+    if (!read || brokenOff) throw Failure();
     // A transfer the server closed as complete, short of what it listed,
     // is a cut-off file.
     if (done != size) {

@@ -40,7 +40,11 @@ public:
     PullOutcome Run();
 
 private:
-    struct PollFailure {};
+    struct PollFailure {
+        std::string why;
+    };
+    // The session's last failure, as a poll failure.
+    PollFailure Failure() const;
     // Ends the pull with a message and nothing kept.
     struct Refused {
         std::string message;
@@ -69,6 +73,9 @@ private:
     std::string previous_;
     std::string current_;
     bool downloading_ = false;
+    // What the user is told of the polling's latest failure; empty once the
+    // controller answers again.
+    std::string failed_;
     // The file received, until it has gone where it belongs.
     FileRemover temp_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <cctype>
 #include <cstring>
 
@@ -20,6 +21,9 @@ constexpr int kSliceMs = 50;
 // the transfer's time.
 constexpr int64_t kPumpEveryMs = 20;
 constexpr const char* kUser = "ftpuser:5093Brenta";
+// The goodbye is a courtesy: a server that does not answer it at once is
+// not waited for.
+constexpr int kGoodbyeMs = 250;
 
 // What this library writes into the error buffer for every data connection
 // the server opens to us: it cannot print the accepted socket's address. It
@@ -64,11 +68,34 @@ struct FtpClient::Handle {
     // The socket the library opened last: during a transfer, the one it
     // listens on for the server's data connection.
     int opened = -1;
+    // Every socket the library holds open, the control connection's among them.
+    std::set<int> open;
     ~Handle() {
-        // The multi handle holds the connection cache: cleaning it up ends
-        // the session with QUIT.
+        // The multi handle holds the connection cache: cleaning it up closes
+        // the session's connection.
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
+    }
+    // Shut down, the sockets fail at once: the library's own QUIT goes
+    // nowhere and nothing waits for an answer. (The library would wait for
+    // one as long as for any reply, without a pump.)
+    void ShutDown() {
+        for (int fd : open) ::shutdown(fd, SHUT_RDWR);
+    }
+    // QUIT on the control connection (the one socket open that is not
+    // listening), and its answer read if it comes at once: a connection
+    // closed with bytes unread is reset rather than ended.
+    void SayGoodbye() {
+        static constexpr char kQuit[] = "QUIT\r\n";
+        for (int fd : open) {
+            int listening = 0;
+            socklen_t len = sizeof listening;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening) continue;
+            if (::send(fd, kQuit, sizeof kQuit - 1, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof kQuit - 1)) continue;
+            pollfd p{fd, POLLIN, 0};
+            char answer[512];
+            if (::poll(&p, 1, kGoodbyeMs) > 0 && ::recv(fd, answer, sizeof answer, MSG_DONTWAIT) < 0) continue;
+        }
     }
 };
 
@@ -154,7 +181,7 @@ bool FtpClient::LogIn() {
     const bool ok = Perform("", [](void* e) { curl_easy_setopt(static_cast<CURL*>(e), CURLOPT_NOBODY, 1L); });
     loggingIn_ = false;
     if (!ok) {
-        handle_.reset();
+        Drop();
         return false;
     }
     return true;
@@ -207,10 +234,34 @@ bool FtpClient::TakeReplyLine(const std::string& line) {
     return true;
 }
 
-void FtpClient::Disconnect() { handle_.reset(); }
+void FtpClient::Disconnect() {
+    // Only a session whose last operation ended well is ended with QUIT:
+    // after a cancel, a stall or a failure the server may be answering
+    // nothing, and the QUIT would wait out the time-out with the window
+    // frozen.
+    if (!handle_) return;
+    if (clean_) handle_->SayGoodbye();
+    handle_->ShutDown();
+    handle_.reset();
+}
+
+std::string FtpClient::Refusal() const {
+    // "4yz" and "5yz": the server could not or would not do it.
+    const bool refused = lastResponse_.size() >= 3 && (lastResponse_[0] == '4' || lastResponse_[0] == '5') &&
+                         std::isdigit(static_cast<unsigned char>(lastResponse_[1])) &&
+                         std::isdigit(static_cast<unsigned char>(lastResponse_[2]));
+    return refused ? lastResponse_ : std::string();
+}
+
+void FtpClient::Drop() {
+    if (handle_) handle_->ShutDown();
+    handle_.reset();
+}
 
 bool FtpClient::Perform(const std::string& path, const std::function<void(void*)>& setup) {
     failure_ = FtpFailure::None;
+    clean_ = false;
+    lastResponse_.clear();
     if (!handle_) {
         Fail(FtpFailure::Failed, "Not connected");
         return false;
@@ -263,17 +314,29 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
                      +[](void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) -> int {
                          return static_cast<FtpClient*>(self)->Progress(received, sent);
                      });
+    // Each command sent starts a new step: a failure is told with its own
+    // step's reply only, never with the answer to an earlier command.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION,
+                     +[](CURL*, curl_infotype type, char*, size_t, void* self) -> int {
+                         if (type == CURLINFO_HEADER_OUT) static_cast<FtpClient*>(self)->lastResponse_.clear();
+                         return 0;
+                     });
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, handle_.get());
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION,
                      +[](void* h, curlsocktype, curl_sockaddr* address) -> curl_socket_t {
                          const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-                         static_cast<Handle*>(h)->opened = fd;
+                         auto* handle = static_cast<Handle*>(h);
+                         handle->opened = fd;
+                         if (fd >= 0) handle->open.insert(fd);
                          return fd < 0 ? CURL_SOCKET_BAD : fd;
                      });
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, handle_.get());
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, +[](void* h, curl_socket_t fd) -> int {
         auto* handle = static_cast<Handle*>(h);
         if (handle->opened == fd) handle->opened = -1;
+        handle->open.erase(fd);
         return ::close(fd);
     });
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
@@ -319,7 +382,7 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
     source_ = nullptr;
     if ((cancelSeen_ || stalled_) && !(finished && result == CURLE_OK)) {
         // The session is in no known state: a later operation starts afresh.
-        handle_.reset();
+        Drop();
         if (cancelSeen_) Fail(FtpFailure::Cancelled, "Cancelled");
         else Fail(FtpFailure::TimedOut, "Nothing moved for " + std::to_string(timeoutSeconds_) + " seconds");
         return false;
@@ -333,13 +396,16 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         // from within a login, which a server answering so would repeat).
         const std::string response = lastResponse_;
         const bool relogin = !loggingIn_;
-        handle_.reset();
+        Drop();
         if (relogin) LogIn();
         Fail(FtpFailure::Failed, "The transfer ended before the server confirmed it");
         lastResponse_ = response;
         return false;
     }
-    if (result == CURLE_OK) return true;
+    if (result == CURLE_OK) {
+        clean_ = true;
+        return true;
+    }
     if (listingTooLarge_) {
         Fail(FtpFailure::TooLarge, "The server's listing is larger than " + std::to_string(kMaxListing >> 20) + " MiB");
         return false;
@@ -385,7 +451,10 @@ bool FtpClient::ReadSome(const std::string& remote, size_t limit, std::string& o
     };
     if (Perform(remote, [](void*) {})) return true;
     // Stopping early is not a failure.
-    if (full && failure_ == FtpFailure::Failed) failure_ = FtpFailure::None;
+    if (full && failure_ == FtpFailure::Failed) {
+        failure_ = FtpFailure::None;
+        clean_ = true;
+    }
     return failure_ == FtpFailure::None;
 }
 

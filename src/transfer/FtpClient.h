@@ -1,6 +1,6 @@
 #pragma once
 // One FTP session with a controller, in active mode, over libcurl. The easy
-// handle keeps its control connection from Connect until Disconnect (QUIT);
+// handle keeps its control connection from Connect until Disconnect;
 // every transfer runs through a multi handle polled in short slices, and
 // the session's clock pumps the window at least every 50 ms while a reply
 // or data is awaited. Reads and writes move at most 1400 bytes at a time.
@@ -51,7 +51,8 @@ public:
     // A plain TCP probe of the server, then the login ("ftpuser"). False
     // when either fails; LastError says why.
     bool Connect();
-    // Ends the session (QUIT) and drops the handle.
+    // Ends the session: with QUIT when its last operation ended well, else
+    // by closing the connection at once.
     void Disconnect();
     bool IsConnected() const { return handle_ != nullptr; }
 
@@ -69,8 +70,12 @@ public:
     // RNFR / RNTO.
     bool Rename(const std::string& from, const std::string& to);
 
-    // The server's last reply line, without CR LF.
+    // The server's last reply line to the last command sent, without CR LF;
+    // empty when that command got none.
     const std::string& LastResponse() const { return lastResponse_; }
+    // LastResponse when it is the server's refusal (a 4xx or 5xx reply),
+    // else empty.
+    std::string Refusal() const;
     // Why the last operation failed: libcurl's text, or ours.
     const std::string& LastError() const { return lastError_; }
     FtpFailure LastFailure() const { return failure_; }
@@ -84,6 +89,8 @@ private:
     struct Handle;
     bool Probe();
     bool LogIn();
+    // Closes the connection without a word to the server.
+    void Drop();
     void AwaitDataConnection();
     bool Perform(const std::string& path, const std::function<void(void*)>& setup);
     std::string Url(const std::string& path) const;
@@ -107,6 +114,8 @@ private:
     std::string lastResponse_;
     std::string lastError_;
     FtpFailure failure_ = FtpFailure::None;
+    // The last operation ended well: the session may end politely.
+    bool clean_ = false;
     // Per operation.
     bool cancelSeen_ = false;
     bool stalled_ = false;

@@ -2,6 +2,14 @@
 
 namespace ferrolyn {
 
+void ConnectSession(FtpClient& ftp) {
+    if (ftp.Connect()) return;
+    // A server that accepted the connection and then stopped answering has
+    // timed out; one that could not be reached or refused the login has not.
+    ThrowIfEnded(ftp);
+    throw fuConnectionFailed;
+}
+
 void RenewSession(TransferContext& ctx, int pumps) {
     ctx.ftp.Disconnect();
     for (int i = 0; i < pumps; ++i) {
@@ -9,9 +17,7 @@ void RenewSession(TransferContext& ctx, int pumps) {
         if (ctx.dialog.CancelRequested()) throw TransferCancelled{};
         ctx.clock.SleepMs(1);
     }
-    if (ctx.ftp.Connect()) return;
-    if (ctx.ftp.LastFailure() == FtpFailure::Cancelled) throw TransferCancelled{};
-    throw fuConnectionFailed;
+    ConnectSession(ctx.ftp);
 }
 
 void ThrowIfEnded(const FtpClient& ftp) {
@@ -24,8 +30,14 @@ void ThrowIfEnded(const FtpClient& ftp) {
 
 std::string FailureText(const FtpClient& ftp) {
     std::string text = ftp.LastError();
-    if (ftp.LastFailure() == FtpFailure::Failed && !ftp.LastResponse().empty()) text += "\n" + ftp.LastResponse();
+    const std::string refusal = ftp.Refusal();
+    if (ftp.LastFailure() == FtpFailure::Failed && !refusal.empty()) text += "\n" + refusal;
     return text;
+}
+
+std::string FailureReason(const FtpClient& ftp) {
+    const std::string refusal = ftp.Refusal();
+    return refusal.empty() ? ftp.LastError() : refusal;
 }
 
 }  // namespace ferrolyn

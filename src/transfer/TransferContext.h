@@ -48,15 +48,21 @@ struct TransferContext {
     ControllerFileConverter* converter = nullptr;
 };
 
+// Connects the session. Throws TransferCancelled when the user cancelled
+// it, fuTimedOut when the server stopped answering during the login, and
+// fuConnectionFailed for any other failure.
+void ConnectSession(FtpClient& ftp);
 // A silent renewal of the session: Disconnect, pumping pauses of 1 ms
-// (`pumps` of them), Connect. Throws fuError on failure and
-// TransferCancelled when the user cancelled meanwhile.
+// (`pumps` of them), ConnectSession.
 void RenewSession(TransferContext& ctx, int pumps);
 // After a failed operation of the session: throws TransferCancelled for a
 // cancelled one and fuTimedOut for one that timed out; returns otherwise.
 void ThrowIfEnded(const FtpClient& ftp);
-// What the user is told of a failed operation: why, and the server's reply
-// where it has one to give.
+// What the user is told of a failed operation: why, and the server's
+// refusal where the failed step drew one.
 std::string FailureText(const FtpClient& ftp);
+// Why a failed operation failed, in one line: the server's refusal of the
+// failed step, or else the session's own reason.
+std::string FailureReason(const FtpClient& ftp);
 
 }  // namespace ferrolyn

@@ -35,14 +35,21 @@ TEST(DocumentTypes, EachTypeNamesItsTemplatesAndFormats) {
         EXPECT_EQ(SaveFilter(type), c.filter);
         EXPECT_EQ(DocumentTypeOfFile(std::string("/a/x") + c.extension), &type) << c.extension;
     }
-    // Every type has its New command and a place of its own in File New's list.
-    std::vector<int> positions;
+    // Every type has its New command and a place of its own in File New's
+    // list; those the download dialog offers have a place of their own there.
+    std::vector<int> positions, choices;
     for (const DocumentType& type : DocumentTypes()) {
         EXPECT_NE(type.newCommand, 0);
         positions.push_back(type.newPosition);
+        if (type.pullChoice) choices.push_back(type.pullChoicePosition);
     }
-    std::sort(positions.begin(), positions.end());
-    EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (std::vector<int>* places : {&positions, &choices}) {
+        std::sort(places->begin(), places->end());
+        for (size_t i = 0; i < places->size(); ++i) EXPECT_EQ((*places)[i], int(i));
+    }
+    // A converted type names the files its converter reads.
+    for (const DocumentType& type : DocumentTypes())
+        EXPECT_EQ(type.controllerFormat, !type.controllerFiles.empty()) << type.newLabel;
 }
 
 TEST(DocumentTypes, PullsAndPushesFindTheirType) {
@@ -125,13 +132,19 @@ std::string Lower(std::string s) {
 // MIME types and the menu entry name each description's types and globs.
 TEST(DocumentTypes, TheDesktopFilesDeclareEveryType) {
     const std::string mime = ReadText(std::string(FERROLYN_SOURCE_DIR) + "/data/desktop/ferrolyn-mime.xml");
-    const std::string desktop = ReadText(std::string(FERROLYN_SOURCE_DIR) + "/data/desktop/ferrolyn.desktop");
+    const std::string desktop = ReadText(std::string(FERROLYN_BINARY_DIR) + "/desktop/ferrolyn.desktop");
     ASSERT_FALSE(mime.empty());
     ASSERT_FALSE(desktop.empty());
     for (const DocumentType& type : DocumentTypes()) {
         const std::pair<const char*, std::string> formats[] = {{type.mimeType, SaveExtension(type)},
                                                                {type.legacyMimeType, LegacyExtension(type)}};
         for (const auto& [mimeType, extension] : formats) {
+            // A type without a previous generation has neither its
+            // template nor its MIME type.
+            if (!mimeType) {
+                EXPECT_TRUE(extension.empty()) << type.newLabel;
+                continue;
+            }
             const size_t at = mime.find(std::string("<mime-type type=\"") + mimeType + "\">");
             ASSERT_NE(at, std::string::npos) << mimeType;
             const std::string entry = mime.substr(at, mime.find("</mime-type>", at) - at);

@@ -181,7 +181,8 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::Stall:
         case FaultKind::Cut:
         case FaultKind::NoDial:
-        case FaultKind::Endless: break;
+        case FaultKind::Endless:
+        case FaultKind::Hold: break;
         case FaultKind::Foreign: out.foreignAddress = applied.number; break;
         }
     }

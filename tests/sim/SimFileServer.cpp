@@ -22,6 +22,9 @@ namespace {
 constexpr int kPollSliceMs = 100;
 constexpr int kDialTimeoutMs = 5000;
 constexpr int kDataIdleTimeoutMs = 30000;
+// A held-back greeting or final reply lasts until the client gives up; this
+// only keeps a forgotten connection from outliving a test by much.
+constexpr int kHeldReplyMs = 120000;
 constexpr size_t kMaxLine = 4096;
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -133,6 +136,11 @@ void SimFileServer::ConnectionLoop(Conn c) {
     // waits for the client's delayed acknowledgement of the first.
     int one = 1;
     setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (files_.NoGreeting()) {
+        // Accepted, and not a word: the client waits for a greeting that never comes.
+        HoldReply(*conn);
+        return;
+    }
     Session session;
     std::string pending;
     bool open = Reply(*conn, "220 Tarnwick file server ready.");
@@ -201,6 +209,7 @@ bool SimFileServer::Command(Conn& conn, Session& s, const std::string& line) {
         case FaultKind::Stall:
         case FaultKind::Cut:
         case FaultKind::NoDial:
+        case FaultKind::Hold:
             s.dataFault = fault;  // the transfer goes ahead and meets it
             break;
         case FaultKind::Endless:
@@ -343,6 +352,7 @@ bool SimFileServer::Transfer(Conn& conn, Session& s, const std::string& verb, co
         close(fd);
         // What arrived is kept, also when the connection broke off.
         files_.Store(*name, std::move(bytes));
+        if (faultKind == FaultKind::Hold) return HoldReply(conn);
         return Reply(conn, ok ? "226 Transfer complete." : "426 Failure reading network stream.");
     }
     std::string bytes = verb == "LIST" ? files_.Listing(hidden) : files_.Read(*name).value_or(std::string());
@@ -360,6 +370,7 @@ bool SimFileServer::Transfer(Conn& conn, Session& s, const std::string& verb, co
     }
     close(fd);
     if (!ok) return Reply(conn, "426 Failure writing network stream.");
+    if (faultKind == FaultKind::Hold) return HoldReply(conn);
     return Reply(conn, verb == "LIST" ? "226 Directory send OK." : "226 Transfer complete.");
 }
 
@@ -417,6 +428,12 @@ bool SimFileServer::ReceiveAll(int fd, std::string& into, size_t limit) {
 void SimFileServer::HoldOpen(int fd) {
     // Only the peer's close (or an error) ends it: data the peer sends stays unread.
     Wait(fd, POLLRDHUP, kDataIdleTimeoutMs);
+}
+
+bool SimFileServer::HoldReply(Conn& conn) {
+    // Nothing the client sends meanwhile (a QUIT, an ABOR) is read or answered.
+    Wait(conn.fd, POLLRDHUP, kHeldReplyMs);
+    return false;
 }
 
 void SimFileServer::SendWithoutEnd(int fd) {

@@ -55,7 +55,7 @@ private:
         bool loggedIn = false;
         std::optional<sockaddr_in> dataAddress;  // the last PORT/EPRT, used up by a transfer
         std::string renameFrom;
-        std::optional<Fault> dataFault;  // Stall, Cut, NoDial or Endless for the transfer under way
+        std::optional<Fault> dataFault;  // Stall, Cut, NoDial, Endless or Hold for the transfer under way
     };
 
     void ConnectionLoop(Conn conn);
@@ -73,6 +73,9 @@ private:
     // Leaves a data connection open and silent until the peer closes it,
     // the server stops, or an idle data connection's time-out.
     void HoldOpen(int fd);
+    // Says nothing more on the control connection until the client closes
+    // it (or the server stops); false: the connection then closes.
+    bool HoldReply(Conn& conn);
     // Sends bytes until the peer stops taking them or the server stops.
     void SendWithoutEnd(int fd);
     // Continuation lines until the peer stops taking them or the server stops.

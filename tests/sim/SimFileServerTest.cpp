@@ -70,7 +70,7 @@ public:
         bool dialled = false;
     };
     // A PORT, the command, and what came over the data connection.
-    Result Transfer(const std::string& command, const std::string& upload = {}) {
+    Result Transfer(const std::string& command, const std::string& upload = {}, int replyTimeoutMs = 3000) {
         Result r;
         EXPECT_EQ(Port().substr(0, 3), "200");
         r.first = Cmd(command);
@@ -87,7 +87,7 @@ public:
             }
             close(fd);
         }
-        r.last = ReadReply();
+        r.last = ReadReply(replyTimeoutMs);
         return r;
     }
     std::string List(const std::string& args = "-al") { return Transfer(args.empty() ? "LIST" : "LIST " + args).data; }
@@ -359,6 +359,30 @@ TEST_F(FileServer, InjectedFaults) {
     ASSERT_TRUE(again.Connect());
     EXPECT_FALSE(again.Login());
     EXPECT_TRUE(again.Login());
+
+    // Hold: every byte moves, then no final reply, whatever the client says,
+    // until it closes the connection.
+    files.AddFault(Fault::Make(FaultKind::Hold, "RETR *"));
+    files.AddFault(Fault::Make(FaultKind::Hold, "STOR *"));
+    auto held = again.Transfer("RETR event_log.txt", {}, 300);
+    EXPECT_EQ(held.data, "log!");
+    EXPECT_EQ(held.last, "");
+    again.Link().Send("QUIT\r\n");
+    EXPECT_TRUE(again.Link().Quiet(300));
+    FtpRawClient third(sim_->Address());
+    ASSERT_TRUE(third.Connect());
+    ASSERT_TRUE(third.Login());
+    auto stored = third.Transfer("STOR up.txt", "upload", 300);
+    EXPECT_EQ(stored.last, "");
+    EXPECT_EQ(sim_->File("up.txt"), "upload");
+
+    // A server that accepts and never greets.
+    files.SetNoGreeting(true);
+    FtpRawClient ungreeted(sim_->Address());
+    EXPECT_TRUE(ungreeted.Link().ConnectTcp(sim_->Address(), kPort));
+    EXPECT_TRUE(ungreeted.Link().Quiet(300));
+    ungreeted.Link().Send("USER ftpuser\r\n");
+    EXPECT_TRUE(ungreeted.Link().Quiet(300));
 }
 
 TEST_F(FileServer, UploadsTakenUpFollowTheCommandLinkInOneEventOrder) {
@@ -407,6 +431,7 @@ TEST_F(FileServer, ScenarioLinesSeedFilesProductsOptionsAndFaults) {
         "ftp-product event log : EVENTS\n"
         "ftp-option event log : reads=0 mark-after=1\n"
         "ftp-fault refuse 451 count=1 : SIZE *\n"
+        "ftp-fault hold : RETR nothing.txt\n"
         "ftp-ignore-clear\n");
     ApplyScenario(sim_->Controller(), in, &sim_->FileStore());
     EXPECT_EQ(sim_->File("a.txt"), "line\r\nA");
@@ -418,6 +443,9 @@ TEST_F(FileServer, ScenarioLinesSeedFilesProductsOptionsAndFaults) {
     EXPECT_EQ(sim_->File("event_log.txt"), "EVENTS");
     Request("clear directory");
     EXPECT_TRUE(sim_->File("a.txt"));
+    std::istringstream silent("ftp-no-greeting\n");
+    ApplyScenario(sim_->Controller(), silent, &sim_->FileStore());
+    EXPECT_TRUE(sim_->FileStore().NoGreeting());
 
     for (const char* bad : {"ftp-fault badcheck : *", "ftp-option x : sometimes", "ftp-file a.txt"}) {
         std::istringstream b(bad);

@@ -137,6 +137,16 @@ int SimFileStore::DataDelayMs() const {
     return dataDelayMs_;
 }
 
+void SimFileStore::SetNoGreeting(bool silent) {
+    std::lock_guard lock(mu_);
+    noGreeting_ = silent;
+}
+
+bool SimFileStore::NoGreeting() const {
+    std::lock_guard lock(mu_);
+    return noGreeting_;
+}
+
 void SimFileStore::SetSampleDatabases(std::string configTemplate, std::string driverTemplate) {
     std::lock_guard lock(mu_);
     configTemplate_ = std::move(configTemplate);
@@ -157,7 +167,7 @@ std::optional<Fault> SimFileStore::TakeFault(std::string_view command, bool tran
     std::lock_guard lock(mu_);
     auto applied = sim::TakeFault(faults_, command, [&](const Fault& f) {
         const bool dataOnly = f.kind == FaultKind::NoData || f.kind == FaultKind::Stall || f.kind == FaultKind::Cut ||
-                              f.kind == FaultKind::NoDial;
+                              f.kind == FaultKind::NoDial || f.kind == FaultKind::Hold;
         return transfer || !dataOnly;
     });
     if (applied) ctl_.AddEvent(-1, "FAULT", std::string(FaultName(applied->kind)) + " " + std::string(command));

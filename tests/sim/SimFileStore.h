@@ -75,10 +75,14 @@ public:
     // as one across a network does (0: at once).
     void SetDataDelayMs(int ms);
     int DataDelayMs() const;
+    // A server that accepts connections and never sends its greeting.
+    void SetNoGreeting(bool silent);
+    bool NoGreeting() const;
     // Where the samples of "translation" and "card" are copied from.
     void SetSampleDatabases(std::string configTemplate, std::string driverTemplate);
 
-    // Faults of the file server: Refuse(code), Silence, Drop, NoData; the
+    // Faults of the file server: Refuse(code), Silence, Drop, NoData, and on
+    // the data of LIST/RETR/STOR Stall, Cut, NoDial, Endless, Hold; the
     // pattern is matched against the command line without CR LF.
     void AddFault(const Fault& fault);
     void ClearFaults();
@@ -133,6 +137,7 @@ private:
     std::vector<Fault> faults_;
     bool ignoreClear_ = false;
     int dataDelayMs_ = 0;
+    bool noGreeting_ = false;
     std::string configTemplate_;
     std::string driverTemplate_;
     std::set<std::string> loaded_;  // names read from a folder

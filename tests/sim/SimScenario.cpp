@@ -69,6 +69,7 @@ Fault ParseFault(const std::string& rest) {
     else if (k == "cut") f.kind = FaultKind::Cut;
     else if (k == "nodial") f.kind = FaultKind::NoDial;
     else if (k == "endless") f.kind = FaultKind::Endless;
+    else if (k == "hold") f.kind = FaultKind::Hold;
     else throw SimError("unknown fault " + k);
     for (; i < w.size(); ++i) {
         size_t eq = w[i].find('=');
@@ -145,11 +146,13 @@ bool ApplyFileServerLine(SimFileStore* files, const std::string& d, const std::s
     if (!files) throw SimError("no file server for " + d);
     if (d == "ftp-ignore-clear") {
         files->SetIgnoreClear(true);
+    } else if (d == "ftp-no-greeting") {
+        files->SetNoGreeting(true);
     } else if (d == "ftp-fault") {
         Fault f = ParseFault(AfterWords(line, 1));
         if (f.kind != FaultKind::Refuse && f.kind != FaultKind::Silence && f.kind != FaultKind::Drop &&
             f.kind != FaultKind::NoData && f.kind != FaultKind::Stall && f.kind != FaultKind::Cut &&
-            f.kind != FaultKind::NoDial && f.kind != FaultKind::Endless)
+            f.kind != FaultKind::NoDial && f.kind != FaultKind::Endless && f.kind != FaultKind::Hold)
             throw SimError("the file server has no fault " + std::string(FaultName(f.kind)));
         files->AddFault(f);
     } else {

@@ -22,10 +22,11 @@
 //   ftp-option KEYWORD : OPTIONS  mark-after=N reads=N bytes=N never-start
 //                                 never-finish keep-mark
 //   ftp-ignore-clear              "clear directory" leaves the files
+//   ftp-no-greeting               connections are accepted and never greeted
 //   ftp-fault KIND [ARG] [count=N] [skip=N] [size=N] [delay=MS] [: PATTERN]
 //        KIND: refuse CODE | silence | drop | nodata | stall | cut | nodial
-//              | endless   (PATTERN: the command line; size: bytes before a
-//              stall or cut; delay: between endless reply lines)
+//              | endless | hold   (PATTERN: the command line; size: bytes
+//              before a stall or cut; delay: between endless reply lines)
 //
 // The store file tarnsim writes uses the same lines, so it replays.
 #include <istream>

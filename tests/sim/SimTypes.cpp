@@ -39,6 +39,7 @@ const char* FaultName(FaultKind k) {
     case FaultKind::Cut: return "cut";
     case FaultKind::NoDial: return "nodial";
     case FaultKind::Endless: return "endless";
+    case FaultKind::Hold: return "hold";
     }
     return "?";
 }

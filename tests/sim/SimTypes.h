@@ -66,6 +66,7 @@ enum class FaultKind {
     Cut,       // `size` bytes are sent, then the transfer is closed as complete (226)
     NoDial,    // the 150 reply, and no data connection ever
     Endless,   // bytes without end; on a command without data, continuation lines without end (`delayMs` apart)
+    Hold,      // every byte moves, then the final reply is held back until the client closes
 };
 
 const char* FaultName(FaultKind k);

@@ -163,6 +163,53 @@ TEST_F(Pull, RefusedDownloadsAreRetriedAndALastingRefusalIsShown) {
     EXPECT_TRUE(FolderEntries(data_).empty());
 }
 
+// A pull that fails at every try ends saying that it failed and why, once
+// however often it failed, and never that the controller had nothing to
+// give: whether the listing, the download or the session is what fails.
+TEST_F(Pull, APullThatFailsAtEveryTrySaysWhyOnce) {
+    Start(10);
+    const std::string error = "An unexpected error occured, please try again...\nError:\n";
+    struct Case {
+        const char* name;
+        TransferKind kind;
+        Fault fault;
+        std::string reason;  // empty: the session's own reason, which names no earlier reply
+    } cases[] = {
+        {"every listing refused", TransferKind::DriverDatabase, Fault::Refuse(550, "LIST -al", -1, -1),
+         "550 Refused by the simulated controller."},
+        {"every download refused", TransferKind::DriverDatabase, Fault::Refuse(426, "RETR driver.txt", -1, -1),
+         "426 Refused by the simulated controller."},
+        // Five minutes of waiting: far more than ten rounds of retries.
+        {"every download refused, for a log", TransferKind::EventLog, Fault::Refuse(426, "RETR event_log.txt", -1, -1),
+         "426 Refused by the simulated controller."},
+        {"every download cut off", TransferKind::DriverDatabase, Fault::Make(FaultKind::Drop, "RETR driver.txt", -1, -1), ""},
+    };
+    sim_->SetProduct("card", "cards");
+    sim_->SetProduct("event log", "events");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->Controller().ClearTranscript();
+        sim_->FileStore().ClearFaults();
+        sim_->FileStore().AddFault(c.fault);
+        dialog_.messages.clear();
+        if (!ftp_->IsConnected()) {
+            ASSERT_TRUE(ftp_->Connect());
+        }
+        EXPECT_FALSE(Run(c.kind, "pulled").completed);
+        ASSERT_EQ(dialog_.messages.size(), 1u) << testing::PrintToString(dialog_.messages);
+        const std::string& shown = dialog_.messages[0];
+        ASSERT_EQ(shown.substr(0, error.size()), error);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(shown, error + c.reason);
+        } else {
+            EXPECT_GT(shown.size(), error.size());
+            for (const char* stale : {"257", "200 ", "150 ", "226 "}) EXPECT_EQ(shown.find(stale), std::string::npos) << shown;
+        }
+        ExpectNothingKept("pulled");
+    }
+    sim_->FileStore().ClearFaults();
+}
+
 TEST_F(Pull, ConnectionTroubles) {
     Start(5);
     // A dropped session mid-poll is renewed and the pull completes.
@@ -299,6 +346,8 @@ TEST_F(Pull, AStalledPullEndsAtTheTimeOutOrAtCancel) {
         sim_->Controller().ClearTranscript();
         dialog_.messages.clear();
         dialog_.cancel = false;
+        // The last round's Cancel must not act on this round's connect.
+        clock_.OnPump(nullptr);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect());
         }

@@ -275,8 +275,10 @@ TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
         SCOPED_TRACE(cancel ? "Cancel" : "time-out");
         dialog_.messages.clear();
         dialog_.cancel = false;
+        // The last round's Cancel must not act on this round's connect.
+        clock_.OnPump(nullptr);
         if (!ftp_->IsConnected()) {
-            ASSERT_TRUE(ftp_->Connect());
+            ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
         ftp_->SetTimeouts(cancel ? 20 : 1);
         Fault stall = Fault::Make(FaultKind::Stall, "STOR newddb.tw4ddb.tmp");

@@ -9,6 +9,7 @@
 
 #include "SilentPort.h"
 #include "SimFtpFixture.h"
+#include "transfer/TransferContext.h"
 
 namespace ferrolyn::test {
 namespace {
@@ -50,11 +51,17 @@ protected:
                 return n;
             });
         };
+        auto smallUpload = [](FtpClient& ftp) { return ftp.WriteBytes("up.txt", std::string(5000, 'u')); };
         return {
             {"a file that stops after 3000 bytes", DataFault(sim::FaultKind::Stall, "RETR held.txt", 3000), read},
             {"a listing that never comes", DataFault(sim::FaultKind::Stall, "LIST*"), list},
             {"a data connection never made", DataFault(sim::FaultKind::NoDial, "LIST*"), list},
             {"an upload the server stops reading", DataFault(sim::FaultKind::Stall, "STOR up.bin", 5000), upload},
+            // The server's closing reply, after every byte has moved.
+            {"a whole file, its closing reply held back", DataFault(sim::FaultKind::Hold, "RETR held.txt"), read},
+            {"a whole listing, its closing reply held back", DataFault(sim::FaultKind::Hold, "LIST*"), list},
+            {"a whole upload, its closing reply held back", DataFault(sim::FaultKind::Hold, "STOR up.txt"),
+             smallUpload},
         };
     }
 };
@@ -114,20 +121,40 @@ TEST_F(FtpSession, AFailedTransferGivesTheFailureNotANoteAboutTheDataConnection)
 
 // A transfer that stops moving ends as timed out once nothing has moved for
 // the session's time-out, whichever way the server stopped.
+// The session is then dropped, not ended with a QUIT: a server that has
+// stopped answering would hold that too for another time-out.
 TEST_F(FtpSession, EveryStallEndsAsTimedOut) {
     StartSim(42, false);
-    ftp_->SetTimeouts(1);
+    ftp_->SetTimeouts(2);
     for (const Stall& c : Stalls()) {
         SCOPED_TRACE(c.name);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
         sim_->FileStore().AddFault(c.fault);
+        const size_t quits = FtpCommands("QUIT");
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(c.op(*ftp_));
+        ftp_->Disconnect();
         EXPECT_EQ(ftp_->LastFailure(), FtpFailure::TimedOut) << ftp_->LastError();
-        EXPECT_LE(Since(start), 1000 + 2000);
+        EXPECT_LT(Since(start), 2000 + 1500);
+        EXPECT_EQ(FtpCommands("QUIT"), quits);
     }
+    // A session that ended well says goodbye.
+    ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+    std::string listing;
+    ASSERT_TRUE(ftp_->List("LIST", listing)) << ftp_->LastError();
+    const size_t quits = FtpCommands("QUIT");
+    ftp_->Disconnect();
+    EXPECT_EQ(FtpCommands("QUIT"), quits + 1);
+    // ... and does not wait for an answer that does not come.
+    ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+    ASSERT_TRUE(ftp_->List("LIST", listing)) << ftp_->LastError();
+    sim_->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "QUIT"));
+    const auto start = std::chrono::steady_clock::now();
+    ftp_->Disconnect();
+    EXPECT_LT(Since(start), 1000);
+    EXPECT_EQ(FtpCommands("QUIT"), quits + 2);
 }
 
 // Cancel ends the same stalls within a second, long before their time-out,
@@ -149,6 +176,8 @@ TEST_F(FtpSession, CancelEndsAnyWaitWithinASecond) {
     for (const Stall& c : cases) {
         SCOPED_TRACE(c.name);
         dialog_.cancel = false;
+        // The last round's Cancel must not act on this round's connect.
+        clock_.OnPump(nullptr);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
@@ -161,15 +190,100 @@ TEST_F(FtpSession, CancelEndsAnyWaitWithinASecond) {
                 dialog_.cancel = true;
             }
         });
+        const size_t quits = FtpCommands("QUIT");
         EXPECT_FALSE(c.op(*ftp_));
+        ftp_->Disconnect();
         const int64_t ended = Since(start);
         ASSERT_GE(cancelledAt, 0) << "the wait never pumped";
         EXPECT_LT(ended - cancelledAt, 1000);
         if (c.fault.kind != sim::FaultKind::Silence) {
             EXPECT_EQ(ftp_->LastFailure(), FtpFailure::Cancelled);
+            EXPECT_EQ(FtpCommands("QUIT"), quits);
         }
     }
     clock_.OnPump(nullptr);
+}
+
+// A login the server stops answering, whether before its greeting or after
+// a command, ends as timed out after the session's time-out, and within a
+// second of Cancel.
+TEST_F(FtpSession, ALoginThatStallsEndsAsTimedOutOrAtCancel) {
+    StartSim(45, false);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no greeting", [this] { sim_->FileStore().SetNoGreeting(true); }},
+        {"no reply to USER", [this] { sim_->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "USER*")); }},
+        {"no reply to PASS", [this] { sim_->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "PASS*")); }},
+    };
+    for (const Case& c : cases) {
+        for (bool cancel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (cancel ? ", and Cancel" : ""));
+            sim_->FileStore().SetNoGreeting(false);
+            sim_->FileStore().ClearFaults();
+            c.arrange();
+            dialog_.cancel = false;
+            const auto start = std::chrono::steady_clock::now();
+            clock_.OnPump([&] {
+                if (cancel && Since(start) >= 300) dialog_.cancel = true;
+            });
+            FtpClient login("127.0.31.45", kPort, clock_, [this] { return dialog_.cancel; });
+            login.SetTimeouts(2);
+            EXPECT_FALSE(login.Connect());
+            login.Disconnect();
+            EXPECT_FALSE(login.IsConnected());
+            if (cancel) {
+                EXPECT_EQ(login.LastFailure(), FtpFailure::Cancelled) << login.LastError();
+                EXPECT_LT(Since(start), 300 + 1000);
+            } else {
+                EXPECT_EQ(login.LastFailure(), FtpFailure::TimedOut) << login.LastError();
+                EXPECT_LT(Since(start), 2000 + 1500);
+            }
+        }
+    }
+    clock_.OnPump(nullptr);
+    sim_->FileStore().SetNoGreeting(false);
+}
+
+// A failure is told with the reply of the step that failed, or with none
+// when that step drew none, never with the answer to an earlier command
+// (the login's "257", a "200" to PORT or TYPE).
+TEST_F(FtpSession, AFailureQuotesOnlyTheReplyOfTheFailedStep) {
+    StartSim(46, false);
+    sim_->FileStore().SetFile("a.txt", "a");
+    auto read = [](FtpClient& ftp) { return ftp.Read("a.txt", [](const char*, size_t) { return true; }); };
+    auto write = [](FtpClient& ftp) { return ftp.WriteBytes("b.txt", "b"); };
+    auto rename = [](FtpClient& ftp) { return ftp.Rename("a.txt", "c.txt"); };
+    struct Case {
+        const char* name;
+        sim::Fault fault;
+        std::function<bool(FtpClient&)> op;
+        std::string refusal;
+    } cases[] = {
+        {"a download refused", sim::Fault::Refuse(550, "RETR a.txt"), read, "550 Refused by the simulated controller."},
+        {"no data connection", sim::Fault::Make(sim::FaultKind::NoData, "RETR a.txt"), read,
+         "425 Can't open data connection."},
+        {"a rename refused", sim::Fault::Refuse(553, "RNTO c.txt"), rename, "553 Refused by the simulated controller."},
+        {"the connection dropped at a download", sim::Fault::Make(sim::FaultKind::Drop, "RETR a.txt"), read, ""},
+        {"the connection dropped at an upload", sim::Fault::Make(sim::FaultKind::Drop, "STOR b.txt"), write, ""},
+        {"the connection dropped at a rename", sim::Fault::Make(sim::FaultKind::Drop, "RNTO c.txt"), rename, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!ftp_->IsConnected()) {
+            ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
+        }
+        sim_->FileStore().AddFault(c.fault);
+        EXPECT_FALSE(c.op(*ftp_));
+        EXPECT_EQ(ftp_->LastFailure(), FtpFailure::Failed);
+        EXPECT_EQ(ftp_->Refusal(), c.refusal);
+        const std::string text = FailureText(*ftp_);
+        EXPECT_EQ(text, c.refusal.empty() ? ftp_->LastError() : ftp_->LastError() + "\n" + c.refusal);
+        EXPECT_EQ(FailureReason(*ftp_), c.refusal.empty() ? ftp_->LastError() : c.refusal);
+        for (const char* stale : {"257", "200 ", "150 ", "220 ", "230 "}) EXPECT_EQ(text.find(stale), std::string::npos) << text;
+        ftp_->Disconnect();
+    }
 }
 
 // A reply or a listing without end is refused once it passes its cap or

@@ -34,23 +34,44 @@ ITransferRunner* RunnerOf(const wxDocument* doc) {
     return context ? context->TransferRunner() : nullptr;
 }
 
+// The document's commands: each with the rule that enables it and what
+// carries it out. Push and Pull Selected are the tree's to carry out: it
+// binds them to this document when it is made, and asks IsCommandEnabled.
+struct DocumentCommand {
+    int id;
+    DocumentRule rule;
+    void (*run)(CFerrolynDoc& doc);
+};
+
+const DocumentCommand kCommands[] = {
+    {ID_RETRY_COMM, DocumentRule::LinkIdle, [](CFerrolynDoc& d) { d.OnRetryComm(); }},
+    {ID_DOC_OPTIONS, DocumentRule::LinkIdle, [](CFerrolynDoc& d) { d.OnDocOptions(); }},
+    {ID_OFFLINE, DocumentRule::LinkDroppable, [](CFerrolynDoc& d) { d.OnOffline(); }},
+    {ID_READALL, DocumentRule::Connected, [](CFerrolynDoc& d) { d.OnReadAll(); }},
+    {ID_DUMPALL, DocumentRule::Programmable, [](CFerrolynDoc& d) { d.OnDumpAll(); }},
+    {ID_READSELECTED, DocumentRule::ConnectedSelection, nullptr},
+    {ID_DUMPSELECTED, DocumentRule::ConnectedSelection, nullptr},
+    {ID_EMULATOR, DocumentRule::Connected, [](CFerrolynDoc& d) { d.OnEmulator(); }},
+    {ID_RETRIEVE_TOTS, DocumentRule::Connected, [](CFerrolynDoc& d) { d.OnRetrieveTots(); }},
+    {ID_DOWNLOADFILE, DocumentRule::FileServer, [](CFerrolynDoc& d) { d.OnDownloadFile(); }},
+    {ID_UPLOADFILE, DocumentRule::FileServer, [](CFerrolynDoc& d) { d.OnUploadFile(); }},
+};
+
 }  // namespace
 
+std::optional<bool> CFerrolynDoc::CommandState(int id, const DocumentCommandContext& context) {
+    for (const DocumentCommand& command : kCommands)
+        if (command.id == id) return DocumentRuleAllows(command.rule, context);
+    return std::nullopt;
+}
+
 CFerrolynDoc::CFerrolynDoc() {
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetryComm(); }, ID_RETRY_COMM);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOffline(); }, ID_OFFLINE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDocOptions(); }, ID_DOC_OPTIONS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnReadAll(); }, ID_READALL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDumpAll(); }, ID_DUMPALL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnEmulator(); }, ID_EMULATOR);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveTots(); }, ID_RETRIEVE_TOTS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnUploadFile(); }, ID_UPLOADFILE);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDownloadFile(); }, ID_DOWNLOADFILE);
-    // Push and Pull Selected are the tree's: it binds them to this document
-    // when it is made, and asks IsCommandEnabled too.
-    for (int id : {ID_RETRY_COMM, ID_DOC_OPTIONS, ID_OFFLINE, ID_READALL, ID_EMULATOR, ID_DUMPALL, ID_RETRIEVE_TOTS,
-                   ID_DOWNLOADFILE, ID_UPLOADFILE})
-        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(e.GetId(), false)); }, id);
+    for (const DocumentCommand& command : kCommands) {
+        if (!command.run) continue;
+        Bind(wxEVT_MENU, [this, run = command.run](wxCommandEvent&) { run(*this); }, command.id);
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(e.GetId(), false)); },
+             command.id);
+    }
 }
 
 CFerrolynDoc::~CFerrolynDoc() { Disconnect(); }
@@ -236,7 +257,7 @@ void CFerrolynDoc::OnEmulator() {
 }
 
 bool CFerrolynDoc::IsCommandEnabled(int id, bool selection) {
-    return DocumentCommandState(id, CommandContextOf(session_, BusyFlag(), selection)).value_or(false);
+    return CommandState(id, CommandContextOf(session_, BusyFlag(), selection)).value_or(false);
 }
 
 void CFerrolynDoc::OnRetrieveTots() {

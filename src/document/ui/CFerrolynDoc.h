@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "document/ConfigDocument.h"
+#include "document/DocumentCommandState.h"
 #include "document/DocumentLink.h"
 #include "document/DocumentServices.h"
 #include "document/ConfigSession.h"
@@ -86,6 +87,9 @@ public:
     // Whether the document's command `id` is enabled now; selection: the
     // active configuration window has a directory or subdirectory selected.
     bool IsCommandEnabled(int id, bool selection);
+    // Whether the document's command `id` is enabled in `context`; nullopt
+    // for a command that is not one of the document's.
+    static std::optional<bool> CommandState(int id, const DocumentCommandContext& context);
 
     // The totalizers: activates the chosen document's totals window, or
     // opens one.

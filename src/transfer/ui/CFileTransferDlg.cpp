@@ -206,7 +206,11 @@ void CFileTransferDlg::Start() {
 void CFileTransferDlg::RunWorker(const std::string& chosen) {
     working_ = true;
     cancel_ = false;
+    exitRequested_ = false;
     progress_->SetValue(0);
+    // The connect and the login may wait on a server that does not answer:
+    // from Start on, Cancel and Exit stop them.
+    SetCancellable(true);
     FtpClient ftp(request_.controllerAddress, services_.ftpPort, services_.clock, [this] { return cancel_; });
     ftp.SetTimeouts(services_.ftpTimeoutSeconds);
     TransferContext ctx{ftp, *this, services_.clock, services_.dataFolder, services_.converter};
@@ -215,10 +219,9 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     std::string openPath;
     try {
         SetStatus("Connecting...");
-        if (!ftp.Connect()) throw fuConnectionFailed;
+        ConnectSession(ftp);
         SetStatus("Connected / Ready");
         if (request_.direction == TransferDirection::Pull) {
-            SetCancellable(true);
             FilePull pull(ctx, request_.kind, chosen, request_.doNotOpen);
             PullOutcome outcome = pull.Run();
             end = outcome.endDialog;
@@ -237,10 +240,13 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
         else Message(GetErrorText(code));
         end = true;
     } catch (const TransferCancelled&) {
-        // Stopped before a worker ran (each worker ends its own Cancel).
+        // Stopped before a worker ran (each worker ends its own Cancel): a
+        // pull's Cancel says so as it does later on; Exit just closes.
         ftp.Disconnect();
+        if (request_.direction == TransferDirection::Pull && !exitRequested_) Message("Request Cancelled.");
         end = true;
     }
+    if (exitRequested_) end = true;
     running_ = false;
     working_ = false;
     start_->SetLabel("Start");
@@ -255,9 +261,27 @@ void CFileTransferDlg::Finish(int code) {
 
 void CFileTransferDlg::OnExit(wxCommandEvent&) {
     if (!working_) Finish(wxID_CANCEL);
+    else if (closeEnabled_) StopAndExit();
+}
+
+void CFileTransferDlg::StopAndExit() {
+    // Still connecting (a worker disables Exit while it runs): the session
+    // stops at its next pump and the dialog ends once it has unwound.
+    exitRequested_ = true;
+    cancel_ = true;
+    running_ = false;
+    SetStatus("Canceling Request...");
+    start_->SetLabel("Start");
+    start_->Enable(false);
+    exit_->Enable(false);
 }
 
 void CFileTransferDlg::OnClose(wxCloseEvent& event) {
+    if (working_ && closeEnabled_) {
+        StopAndExit();
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
     if ((working_ || !closeEnabled_) && event.CanVeto()) {
         event.Veto();
         return;
@@ -266,7 +290,8 @@ void CFileTransferDlg::OnClose(wxCloseEvent& event) {
 }
 
 void CFileTransferDlg::OnCharHook(wxKeyEvent& event) {
-    if (working_ && event.GetKeyCode() == WXK_ESCAPE) return;
+    // Escape is Exit, and does what Exit does while the session connects.
+    if (working_ && !closeEnabled_ && event.GetKeyCode() == WXK_ESCAPE) return;
     event.Skip();
 }
 

@@ -99,6 +99,8 @@ private:
     void OnPathText(wxCommandEvent& event);
     // Ends the modal loop (or hides a modeless test window).
     void Finish(int code);
+    // Exit while the session connects: stop it, then end the dialog.
+    void StopAndExit();
     bool PathIsValid(const std::string& path) const;
     void RunWorker(const std::string& chosen);
 
@@ -110,6 +112,7 @@ private:
     bool working_ = false;    // a worker runs: no close, no Escape
     bool running_ = false;    // Start reads "Cancel"
     bool cancel_ = false;
+    bool exitRequested_ = false;  // Exit while connecting: end quietly
     bool closeEnabled_ = true;
     bool restoreDrops_ = false;
     int errorCode_ = -1;

@@ -14,6 +14,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/DocumentCommandState.h"
+#include "document/ui/CFerrolynDoc.h"
 #include "platform/ui/WxText.h"
 #include "shell/BusyCounter.h"
 #include "document/ui/DocumentLinkUi.h"
@@ -358,8 +359,8 @@ void CDirectoryView::OnUpdateSelectionCommand(wxUpdateUIEvent& event) {
     const CMainFrame* main = FrameOf(GetDocument());
     const bool selection = frame_ && (!main || main->GetActiveChild() == frame_) &&
                            (frame_->GetSelectedDirectory() || frame_->GetSelectedSubdirectory());
-    event.Enable(session &&
-                 DocumentCommandState(event.GetId(), CommandContextOf(*session, BusyFlag(), selection)).value_or(false));
+    event.Enable(session && CFerrolynDoc::CommandState(event.GetId(), CommandContextOf(*session, BusyFlag(), selection))
+                                .value_or(false));
 }
 
 void CDirectoryView::OnSelectionCommand(wxCommandEvent& event) {

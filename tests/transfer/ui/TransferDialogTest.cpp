@@ -24,6 +24,7 @@
 #include "Screenshot.h"
 #include "SilentPort.h"
 #include "FileServerBench.h"
+#include "TransferDialogSupport.h"
 #include "TransferDialogWait.h"
 #include "app/TransferConverters.h"
 #include "driverdb/DriverDbFile.h"
@@ -52,26 +53,13 @@ constexpr unsigned kFtpPort = test::kTestFtpPort;
 
 std::unique_ptr<sim::Simulator> StartSim(const std::string& address) { return test::StartFileServerAt(address); }
 
-TransferRequest Request(TransferKind kind, TransferDirection direction, const std::string& path = {},
-                        const std::string& address = "127.0.32.1") {
-    TransferRequest r;
-    r.kind = kind;
-    r.direction = direction;
-    r.controllerAddress = address;
-    r.localPath = path;
-    return r;
-}
+using test::NowMs;
+using test::Request;
+using test::Sent;
+using test::SimServices;
 
 // What the program's runner would hand the dialog: the program's clock.
 TransferServices Services(FrameTestApp& t) { return TransferServices(t.app->Context().GetClock()); }
-
-TransferServices SimServices(Clock& clock) {
-    TransferServices services(clock);
-    services.dataFolder = DataFolderPath;
-    services.ftpPort = kFtpPort;
-    services.ftpTimeoutSeconds = 5;
-    return services;
-}
 
 TEST(FileTransferDialog, InitialStateFollowsKindAndDirection) {
     FrameTestApp t;
@@ -357,18 +345,6 @@ TEST(FileTransferDialog, AnUnreachableControllerSaysSoAndEndsTheDialog) {
     firmware.Start();
     EXPECT_TRUE(t.messages.Texts().empty());
     EXPECT_EQ(firmware.ErrorCode(), int(fuConnectionFailed));
-}
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Whether the file server was sent a command starting with `prefix`.
-bool Sent(sim::Simulator& sim, const std::string& prefix) {
-    for (const auto& e : sim.Controller().Transcript())
-        if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text.rfind(prefix, 0) == 0) return true;
-    return false;
 }
 
 // A controller that stops taking part in a pull or a push: the dialog ends

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "document/DocumentCommandState.h"
+#include "document/ui/CFerrolynDoc.h"
 #include "shell/LinkState.h"
 #include "resources/CommandIds.h"
 
@@ -71,7 +71,7 @@ TEST(DocumentCommandState, TheTable) {
     };
     for (const Case& c : cases) {
         for (int id : kCommands) {
-            const std::optional<bool> state = DocumentCommandState(id, c.context);
+            const std::optional<bool> state = CFerrolynDoc::CommandState(id, c.context);
             ASSERT_TRUE(state.has_value()) << c.name << " " << id;
             EXPECT_EQ(*state, c.enabled.count(id) == 1) << c.name << ": command " << id;
         }
@@ -81,7 +81,7 @@ TEST(DocumentCommandState, TheTable) {
 TEST(DocumentCommandState, OtherCommandsAreNotTheDocuments) {
     const DocumentCommandContext online = Context(false, kLinkOnline, 0, true, true);
     // The firmware update is the main frame's to decide.
-    EXPECT_FALSE(DocumentCommandState(ID_UPGRADEFIRMWARE, online).has_value());
-    EXPECT_FALSE(DocumentCommandState(ID_FILE_PRINT, online).has_value());
-    EXPECT_FALSE(DocumentCommandState(ID_EDIT_COPY, online).has_value());
+    EXPECT_FALSE(CFerrolynDoc::CommandState(ID_UPGRADEFIRMWARE, online).has_value());
+    EXPECT_FALSE(CFerrolynDoc::CommandState(ID_FILE_PRINT, online).has_value());
+    EXPECT_FALSE(CFerrolynDoc::CommandState(ID_EDIT_COPY, online).has_value());
 }

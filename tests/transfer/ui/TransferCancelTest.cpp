@@ -1,0 +1,143 @@
+// Cancel and Exit of the file-transfer dialog against a file server that
+// says nothing, clicked on the screen as a user does: the clicks go through
+// the display server, so these tests run alone, beside no other window.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocumentTestSupport.h"
+#include "FrameTestApp.h"
+#include "RealInput.h"
+#include "TransferDialogSupport.h"
+
+using namespace ferrolyn;
+using test::NowMs;
+using test::Request;
+using test::Sent;
+using test::SimServices;
+
+namespace {
+
+// A file server that accepts and then says nothing: no greeting, no reply
+// to USER, or the closing reply held back after every byte has moved. The
+// button reads Cancel from the moment Start is pressed; Cancel, and Exit
+// while the session connects, end the transfer within a second of the
+// click, or two while the library waits for a closing reply; left alone, it
+// ends once the time-out has passed once, with the time-out's message.
+TEST(FileTransferDialog, CancelAndExitEndAServerThatSaysNothing) {
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = test::StartFileServerAt("127.0.32.12");
+    sim->SetProduct("event log", std::string(20000, 'e'));
+    test::ScratchFolder folder;
+    const std::string cards = folder.File("site.tw4ddb");
+    std::ofstream(cards, std::ios::binary) << std::string(5000, 'c');
+    const std::string image = folder.File("update.img");
+    std::ofstream(image, std::ios::binary) << "image";
+    const std::string timedOut = "File transfer connection timed out, please try again.";
+    enum Click { None, CancelButton, ExitButton };
+    constexpr TransferKind EventLog = TransferKind::EventLog, DriverDatabase = TransferKind::DriverDatabase,
+                           Firmware = TransferKind::Firmware;
+    constexpr TransferDirection Pull = TransferDirection::Pull, Push = TransferDirection::Push;
+    struct Case {
+        const char* name;
+        TransferKind kind;
+        TransferDirection direction;
+        std::function<void()> arrange;
+        const char* waitsAfter;  // the command after which the server says nothing; null: the connect
+        Click click;
+        std::vector<std::string> messages;
+        int64_t withinMs;
+    } cases[] = {
+        {"no greeting, a pull, Cancel", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
+         {"Request Cancelled."}, 1000},
+        {"no greeting, a pull, Exit", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, ExitButton, {},
+         1000},
+        {"no greeting, an upload, Cancel", DriverDatabase, Push, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, CancelButton,
+         {}, 1000},
+        {"no greeting, a firmware update, Exit", Firmware, Push, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr,
+         ExitButton, {}, 1000},
+        {"a download's closing reply held back, Cancel", EventLog, Pull,
+         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
+         "RETR event_log.txt", CancelButton, {}, 2000},
+        {"an upload's closing reply held back, Cancel", DriverDatabase, Push,
+         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "STOR newddb.tw4ddb.tmp")); },
+         "STOR newddb.tw4ddb.tmp", CancelButton, {}, 2000},
+        {"no greeting, left alone", EventLog, Pull, [&] { sim->FileStore().SetNoGreeting(true); }, nullptr, None, {timedOut},
+         2000 + 1500},
+        {"no reply to USER, left alone", DriverDatabase, Push,
+         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Silence, "USER*")); }, "USER", None,
+         {timedOut}, 2000 + 1500},
+        {"a download's closing reply held back, left alone", EventLog, Pull,
+         [&] { sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt")); },
+         "RETR event_log.txt", None, {timedOut}, 2000 + 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.messages.Clear();
+        sim->Controller().ClearTranscript();
+        sim->FileStore().ClearFaults();
+        sim->FileStore().SetNoGreeting(false);
+        c.arrange();
+        TransferServices services = SimServices(t.app->Context().GetClock());
+        services.ftpTimeoutSeconds = c.click == None ? 2 : 20;
+        const bool pull = c.direction == Pull;
+        const std::string path = folder.File("events.txt");
+        CFileTransferDlg dlg(&t.Frame(),
+                             Request(c.kind, c.direction, c.kind == DriverDatabase ? cards : std::string(), "127.0.32.12"),
+                             services);
+        dlg.Show();
+        if (pull) dlg.PathCtrl()->ChangeValue(path);
+        if (c.kind == Firmware) dlg.PathCtrl()->ChangeValue(image);
+
+        int64_t waitingSince = -1, clickedAt = -1;
+        std::string label;
+        bool exitEnabled = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (waitingSince < 0 && (!c.waitsAfter || Sent(*sim, c.waitsAfter))) waitingSince = NowMs();
+            if (c.click == None || clickedAt >= 0 || waitingSince < 0 || NowMs() - waitingSince < 300) return;
+            label = dlg.StartButton()->GetLabel().utf8_string();
+            exitEnabled = dlg.ExitButton()->IsEnabled();
+            wxButton* button = c.click == CancelButton ? dlg.StartButton() : dlg.ExitButton();
+            if (!button->IsEnabled()) return;
+            // A click on the screen: the window takes it at its next pump,
+            // as it would a user's.
+            clickedAt = NowMs();
+            wxUIActionSimulator user;
+            ClickOn(user, button);
+        });
+        watch.Start(20);
+        dlg.Start();
+        const int64_t ended = NowMs();
+        watch.Stop();
+
+        ASSERT_GE(waitingSince, 0) << "the server's silence was never reached";
+        if (c.click != None) {
+            EXPECT_EQ(label, "Cancel");
+            if (!c.waitsAfter) {
+                EXPECT_TRUE(exitEnabled);
+            }
+            ASSERT_GE(clickedAt, 0) << "the button was never enabled";
+            EXPECT_LT(ended - clickedAt, c.withinMs);
+        } else {
+            EXPECT_LT(ended - waitingSince, c.withinMs);
+        }
+        EXPECT_EQ(t.messages.Texts(), c.messages);
+        EXPECT_EQ(dlg.ErrorCode(), -1);
+        EXPECT_FALSE(dlg.IsShown());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(sim->File("newddb.tw4ddb"));
+    }
+    sim->FileStore().SetNoGreeting(false);
+}
+
+}  // namespace
