@@ -277,6 +277,9 @@ TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
         dialog_.cancel = false;
         // The last round's Cancel must not act on this round's connect.
         clock_.OnPump(nullptr);
+        // The reconnect after the time-out round must not inherit its one
+        // second: on a loaded machine the greeting can take longer.
+        ftp_->SetTimeouts(20);
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
@@ -313,6 +316,7 @@ TEST_F(Push, AStalledUploadEndsAtTheTimeOutOrAtCancelAndTooLargeIsRefused) {
     clock_.OnPump(nullptr);
 
     dialog_.cancel = false;
+    ftp_->SetTimeouts(20);
     ASSERT_TRUE(ftp_->Connect());
     std::filesystem::resize_file(large, (uint64_t(256) << 20) + 1);
     EXPECT_FALSE(Run(TransferKind::DriverDatabase, large).completed);
