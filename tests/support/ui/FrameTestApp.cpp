@@ -66,9 +66,15 @@ bool FrameTestApp::Start(const std::string& profilePath) {
         // object already: nothing is left for Stop to close.
         app = nullptr;
         transfers = nullptr;
+        std::fprintf(stderr, "the toolkit could not start (no display?)\n");
         return false;
     }
-    if (!app->CallOnInit()) return false;
+    if (!app->CallOnInit()) {
+        // The start's own words are the only clue to why it failed.
+        for (const std::string& text : messages.Texts()) std::fprintf(stderr, "start-up message: %s\n", text.c_str());
+        std::fprintf(stderr, "the program's start-up failed\n");
+        return false;
+    }
     Pump();
     return true;
 }
