@@ -38,10 +38,8 @@ private:
     int fd_;
 };
 
-TempFile::StepHook g_stepHook = nullptr;
-
-void Step(const char* step) {
-    if (g_stepHook) g_stepHook(step);
+void Step(const TempFile::StepHook& hook, const char* step) {
+    if (hook) hook(step);
 }
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -61,7 +59,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // Copies all of in from its start over out from its start, and cuts out to
 // that length. errno tells what failed; readFailed says on which side.
-bool CopyOver(int in, int out, bool& readFailed) {
+bool CopyOver(int in, int out, bool& readFailed, const TempFile::StepHook& hook) {
     char buffer[65536];
     off_t at = 0;
     for (;;) {
@@ -83,7 +81,7 @@ bool CopyOver(int in, int out, bool& readFailed) {
             put += w;
         }
         at += n;
-        Step("write");
+        Step(hook, "write");
     }
     readFailed = false;
     return ::ftruncate(out, at) == 0;
@@ -215,7 +213,6 @@ void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
         minAgeSeconds);
 }
 
-void TempFile::SetStepHook(StepHook hook) { g_stepHook = hook; }
 
 TempFile::~TempFile() { Discard(); }
 
@@ -269,9 +266,9 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
     Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
     bool readFailed = false;
-    if (!CopyOver(in.get(), out.get(), readFailed)) return Fail(readFailed ? "cannot read " + source : "cannot write " + path_);
+    if (!CopyOver(in.get(), out.get(), readFailed, stepHook_)) return Fail(readFailed ? "cannot read " + source : "cannot write " + path_);
     if (!out.Close()) return Fail("cannot write " + path_);
-    Step("temp");
+    Step(stepHook_, "temp");
     return true;
 }
 
@@ -282,7 +279,7 @@ bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string&
     if (out.get() < 0) return false;
     if (!WriteAll(out.get(), static_cast<const char*>(data), size)) return Fail("cannot write " + path_);
     if (!out.Close()) return Fail("cannot write " + path_);
-    Step("temp");
+    Step(stepHook_, "temp");
     return true;
 }
 
@@ -333,10 +330,10 @@ bool TempFile::Commit() {
     if (::fchmod(fd.get(), mode) != 0) return Fail("cannot set the permissions of " + path_);
     if (::fsync(fd.get()) != 0) return Fail("cannot flush " + path_);
     if (!fd.Close()) return Fail("cannot flush " + path_);
-    Step("flushed");
+    Step(stepHook_, "flushed");
     if (::rename(path_.c_str(), target_.c_str()) != 0) return Fail("cannot replace " + target_);
     path_.clear();
-    Step("renamed");
+    Step(stepHook_, "renamed");
     SyncFolder(FolderOf(target_));
     return true;
 }
@@ -364,7 +361,7 @@ std::string TempFile::KeepOldContents(int targetFd) {
     }
     Fd copy(fd);
     bool readFailed = false;
-    bool ok = CopyOver(targetFd, copy.get(), readFailed) && ::fsync(copy.get()) == 0;
+    bool ok = CopyOver(targetFd, copy.get(), readFailed, stepHook_) && ::fsync(copy.get()) == 0;
     if (ok) ok = copy.Close();
     const std::string kept = folder + "/" + FileNameOf(target_) + ".old-" + pattern.substr(pattern.size() - 6);
     // The copy gets its findable name only once it is whole.
@@ -375,7 +372,7 @@ std::string TempFile::KeepOldContents(int targetFd) {
         return {};
     }
     SyncFolder(folder);
-    Step("kept");
+    Step(stepHook_, "kept");
     return kept;
 }
 
@@ -384,8 +381,8 @@ bool TempFile::CommitInPlace(int targetFd) {
     if (kept.empty()) return false;
     Fd in(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     bool readFailed = false;
-    if (in.get() >= 0 && CopyOver(in.get(), targetFd, readFailed) && ::fsync(targetFd) == 0) {
-        Step("written");
+    if (in.get() >= 0 && CopyOver(in.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
+        Step(stepHook_, "written");
         ::unlink(kept.c_str());
         SyncFolder(FolderOf(kept));
         Discard();
@@ -394,7 +391,7 @@ bool TempFile::CommitInPlace(int targetFd) {
     Fail((in.get() < 0 || readFailed ? "cannot read " + path_ : "cannot write " + target_));
     // Put the old contents back; the copy stays only when that fails too.
     Fd old(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
-    if (old.get() >= 0 && CopyOver(old.get(), targetFd, readFailed) && ::fsync(targetFd) == 0) {
+    if (old.get() >= 0 && CopyOver(old.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
         ::unlink(kept.c_str());
     } else {
         error_ += ". The file's earlier contents are kept in " + kept + ".";
@@ -410,8 +407,10 @@ void TempFile::Discard() {
     path_.clear();
 }
 
-bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error) {
+bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,
+                          const TempFile::StepHook& hook) {
     TempFile file;
+    file.SetStepHook(hook);
     if (file.CreateWithBytes(data, size, path) && file.Commit()) return true;
     error = file.Error();
     return false;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ferrolyn {
 
@@ -54,10 +55,10 @@ public:
 
     const std::string& Error() const { return error_; }
 
-    // Tests: called at every step of a save that changes a file on disk,
-    // so a test can end the process there.
-    using StepHook = void (*)(const char* step);
-    static void SetStepHook(StepHook hook);
+    // Called at every step of this file's save that changes something on
+    // disk, so a test can end the process there.
+    using StepHook = std::function<void(const char* step)>;
+    void SetStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
 private:
     bool Fail(const std::string& what);
@@ -72,6 +73,7 @@ private:
     std::string target_;
     std::string error_;
     bool stagedAway_ = false;
+    StepHook stepHook_;
 };
 
 // The folder part of a path ("." when it has none) and the name after it.
@@ -95,7 +97,9 @@ void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds);
 
 // The whole replacement in one call: the bytes, or a copy of the regular
 // file source, put in place of path as Commit does. False with the reason.
-bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error);
+// The hook, when set, is the file's step hook (above).
+bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,
+                          const TempFile::StepHook& hook = {});
 bool ReplaceFileWithCopy(const std::string& source, const std::string& path, std::string& error);
 
 }  // namespace ferrolyn

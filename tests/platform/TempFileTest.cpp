@@ -264,9 +264,8 @@ void ExpectEveryKillLeavesAWholeFile(const std::string& label, const std::functi
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             g_stepsLeft = step;
-            TempFile::SetStepHook(KillAtStep);
             std::string error;
-            ::_exit(ReplaceFileWithBytes(file, newBytes.data(), newBytes.size(), error) ? 0 : 1);
+            ::_exit(ReplaceFileWithBytes(file, newBytes.data(), newBytes.size(), error, KillAtStep) ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -76,7 +76,7 @@ void WxProfile::Save() {
     std::vector<char> bytes(out.GetSize());
     if (!bytes.empty()) out.CopyTo(bytes.data(), bytes.size());
     std::string error;
-    if (ReplaceFileWithBytes(path_, bytes.data(), bytes.size(), error)) unsaved_ = false;
+    if (ReplaceFileWithBytes(path_, bytes.data(), bytes.size(), error, stepHook_)) unsaved_ = false;
     else wxLogError("%s", ToWx("The options were not saved: " + error));
 }
 

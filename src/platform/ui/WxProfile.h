@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Profile.h"
+#include "platform/TempFile.h"
 
 class wxFileConfig;
 
@@ -18,12 +19,15 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     void Flush() override;
     static std::string DefaultPath();
+    // Tests: handed to every write of the file (TempFile's step hook).
+    void SetStepHook(TempFile::StepHook hook) { stepHook_ = std::move(hook); }
 
 private:
     void Save();
 
     std::string path_;
     bool unsaved_ = false;
+    TempFile::StepHook stepHook_;
     std::unique_ptr<wxFileConfig> config_;
 };
 

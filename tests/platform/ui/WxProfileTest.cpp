@@ -40,7 +40,7 @@ TEST(WxProfile, AKillWhileWritingKeepsEveryOption) {
         if (pid == 0) {
             WxProfile profile(path);
             g_stepsLeft = step;
-            TempFile::SetStepHook(KillAtStep);
+            profile.SetStepHook(KillAtStep);
             profile.WriteInt("Settings", "SuppressBelowLvl", 3);
             ::_exit(0);
         }
