@@ -46,6 +46,12 @@ private:
 // How a value of the current row is stored.
 enum class ColumnKind { kInteger, kReal, kText, kBlob, kNull };
 
+// SQLite gives an infinite real number as the text "Inf" or "-Inf", and
+// stores that text as a text even in a numeric column: the infinity a text
+// stands for, or nothing for any other text; and the text of an infinity.
+std::optional<double> InfinityOfText(std::string_view text);
+const char* InfinityText(double infinity);
+
 class CSqlStatement {
 public:
     // Prepares the whole text; throws SqlPrepareError on failure.

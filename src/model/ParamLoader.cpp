@@ -11,6 +11,7 @@
 #include "model/Dictionary.h"
 #include "model/DictionarySql.h"
 #include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "platform/ControlBytes.h"
 
 namespace ferrolyn {
