@@ -61,17 +61,22 @@ std::string ReadText(CSqlStatement& st, int column) {
 constexpr long long kMaxPromptRows = 65536;
 
 // The ids of the template's prompts: a translation of any other id would be
-// dropped by the save, which writes into a copy of the template.
+// dropped by the save, which writes into a copy of the template. Read as any
+// file is: a template that cannot be read so names none.
 std::optional<std::set<int64_t>> TemplatePromptIds(const std::string& templatePath) {
     CDbSQLite db;
     if (templatePath.empty() || !db.OpenReadOnly(templatePath)) return std::nullopt;
     try {
+        RequireOrdinaryTable(db, "core_literals");
         std::set<int64_t> ids;
         auto st = db.CreateStatement("SELECT core_literals_id FROM core_literals");
-        while (st->NextRow()) ids.insert(st->GetInt64(0));
+        RowLimit limit("core_literals", kMaxPromptRows);
+        while (st->NextRow()) {
+            limit.Count();
+            ids.insert(st->GetInt64(0));
+        }
         return ids;
-    } catch (const SqlPrepareError&) {
-    } catch (const SqlStepError&) {
+    } catch (const std::exception&) {
     }
     return std::nullopt;
 }
@@ -189,8 +194,12 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
                 0, 3, 0));
             return result;
         case RevisionAction::Migrate: {
-            // The migration reads every row of it.
+            // The migration reads every row of it once for each of the
+            // template's prompts: no more rows than a file may hold.
             RequireOrdinaryTable(db, "core_literals");
+            RowLimit limit("core_literals", kMaxPromptRows);
+            for (auto rows = db.CreateStatement("SELECT core_literals_id FROM core_literals"); rows->NextRow();)
+                limit.Count();
             db.Close();
             if (MigrateTranslationFile(path, revision, services).migrated) result.migratedPath = path;
             return result;
