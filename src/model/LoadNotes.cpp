@@ -4,6 +4,21 @@
 
 namespace ferrolyn {
 
+namespace {
+
+// The text cut to at most `most` bytes at the end of a character, with
+// "..." for what is left out: a cut inside a UTF-8 sequence would leave
+// bytes that no window or log can show.
+std::string Shortened(std::string text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text + "...";
+}
+
+}  // namespace
+
 LoadNotes::Note* LoadNotes::Find(const std::string& key, bool row) {
     for (size_t i = 0; i < keys_.size(); ++i)
         if (keys_[i] == key) return &notes_[i];
@@ -33,15 +48,17 @@ void LoadNotes::AddRow(const std::string& key, const std::string& head, const st
 std::vector<std::string> LoadNotes::Lines() const {
     std::vector<std::string> lines;
     for (const Note& note : notes_) {
+        // What the file holds is shown shortened: a value may be as long as
+        // the file.
+        const std::string head = Shortened(note.head, kMaxHeadText);
         if (!note.row) {
-            lines.push_back(note.head);
+            lines.push_back(head);
             continue;
         }
         std::string values;
         for (const std::string& value : note.values) values += (values.empty() ? "" : ", ") + value;
         if (values.empty()) values = "no values";
-        if (values.size() > kMaxValueText) values = values.substr(0, kMaxValueText) + "...";
-        lines.push_back(note.head + ": " + values);
+        lines.push_back(head + ": " + Shortened(std::move(values), kMaxValueText));
     }
     if (!more_.empty()) lines.push_back(std::to_string(more_.size()) + " more are not kept.");
     return lines;

@@ -30,8 +30,10 @@ private:
         bool row = false;
     };
     static constexpr size_t kMaxLines = 50;
-    // The longest account of a row's values; the rest is elided.
+    // The longest account of a row's values, and the longest line before
+    // them, in bytes; the rest is elided.
     static constexpr size_t kMaxValueText = 160;
+    static constexpr size_t kMaxHeadText = 400;
     // The note of the key, made when there is room; null past the limit.
     Note* Find(const std::string& key, bool row);
     std::vector<Note> notes_;
