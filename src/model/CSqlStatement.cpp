@@ -29,7 +29,7 @@ std::optional<double> InfinityOfText(std::string_view text) {
 const char* InfinityText(double infinity) { return infinity < 0 ? "-Inf" : "Inf"; }
 
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
-    : std::runtime_error(PrepareFailureText(code)), code_(code), detail_(std::move(detail)) {}
+    : SqlError(code, PrepareFailureText(code)), detail_(std::move(detail)) {}
 
 CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db) {
     if (!db.Handle()) throw SqlPrepareError(SQLITE_MISUSE, "database not open");

@@ -46,9 +46,7 @@ std::optional<std::vector<ColumnInfo>> LoadTables(CDbSQLite& db) {
             tables.push_back(std::move(info));
         }
         return tables;
-    } catch (const SqlPrepareError&) {
-        return std::nullopt;
-    } catch (const SqlStepError&) {
+    } catch (const SqlError&) {
         return std::nullopt;
     }
 }
@@ -117,9 +115,7 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
         }
         std::stable_sort(columns.begin(), columns.end(), CompareColumnInfo);
         return columns;
-    } catch (const SqlPrepareError&) {
-        return std::nullopt;
-    } catch (const SqlStepError&) {
+    } catch (const SqlError&) {
         return std::nullopt;
     }
 }
