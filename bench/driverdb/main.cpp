@@ -49,7 +49,7 @@ size_t RawOpen(const std::string& path) {
     size_t rows = 0;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT * FROM card_reader", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader", -1, &st, nullptr) == SQLITE_OK) {
             std::vector<std::array<std::string, 6>> all;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 std::array<std::string, 6>& fields = all.emplace_back();

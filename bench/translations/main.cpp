@@ -1,6 +1,7 @@
 // Open and save of the full template as a translation file with every prompt
 // translated, each next to what the sqlite3 library alone needs for the same
-// work in the same run: open, the revision, SELECT * into the same entries;
+// work in the same run: open, the revision, a quick check of the whole file,
+// the template's prompt ids, the same columns into the same entries;
 // a copy of the template beside the target, the same UPDATEs in one
 // transaction, fsync and rename. Also the import of a full ".LGX".
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,22 +38,44 @@ std::string Text(sqlite3_stmt* st, int c) {
     return std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
 }
 
-// sqlite3 alone: the revision, then every row into an entry.
-size_t RawOpen(const std::string& path) {
+// sqlite3 alone: the ids of the template's prompts, which an open checks
+// each row against.
+std::set<int64_t> RawTemplateIds(const std::string& templ) {
+    std::set<int64_t> ids;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(templ.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT core_literals_id FROM core_literals", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) ids.insert(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ids;
+}
+
+// sqlite3 alone: the revision, the file checked whole, then every row whose
+// id the template has into an entry.
+size_t RawOpen(const std::string& path, const std::string& templ) {
     sqlite3* db = nullptr;
     std::vector<TranslationEntry> entries;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
+        bool intact = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            intact = Text(st, 0) == "ok";
+        sqlite3_finalize(st);
+        st = nullptr;
+        const std::set<int64_t> known = RawTemplateIds(templ);
         int revision = 0;
         if (sqlite3_prepare_v2(db, "SELECT ferrolyn_revision from core_revisions", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             revision = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
-        if (revision >= 0x010B00 &&
-            sqlite3_prepare_v2(db, "SELECT * FROM core_literals", -1, &st, nullptr) == SQLITE_OK) {
+        if (intact && revision >= 0x010B00 &&
+            sqlite3_prepare_v2(db, "SELECT core_literals_id, lit_source, english, user FROM core_literals", -1, &st, nullptr) == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const int id = sqlite3_column_int(st, 0);
-                if (id < 1 || id > 65535) continue;
+                if (id < 1 || id > 65535 || !known.count(id)) continue;
                 entries.push_back({static_cast<uint16_t>(id), Text(st, 1), Text(st, 2), Text(st, 3)});
             }
         }
@@ -134,7 +158,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "open failed\n");
                 open.push_back(Ms(Clock::now() - t0));
             } else {
-                if (RawOpen(file) != data.entries.size()) std::fprintf(stderr, "raw open failed\n");
+                if (RawOpen(file, templ) != data.entries.size()) std::fprintf(stderr, "raw open failed\n");
                 rawOpen.push_back(Ms(Clock::now() - t0));
             }
         }

@@ -315,8 +315,14 @@ int DocumentLink::LogoutOver(TarnProtocol& protocol) {
     const int64_t deadline = clock_.NowMs() + kVerifyDeadlineMs;
     for (bool first = true;; first = false) {
         // Paced, so a controller busy verifying is not flooded with polls;
-        // the raised time-out is put back by the scope above.
-        if (!first) clock_.SleepMs(kVerifyPollIntervalMs);
+        // the raised time-out is put back by the scope above. Each poll is
+        // answered at once, so no wait reaches the event loop by itself:
+        // without the pump a progress window would show the step before
+        // the logout for as long as the controller verifies.
+        if (!first) {
+            clock_.Pump();
+            clock_.SleepMs(kVerifyPollIntervalMs);
+        }
         if (!protocol.Send("DV system_config flow_rate_units")) {
             ShowMessage(kDroppedText);
             Status(0, kReady);

@@ -27,6 +27,7 @@ int OpenOwnLogFile(const std::string& path, bool append, LogOpen& why) {
     if (::fstat(fd, &st) != 0) why = LogOpen::kCannotOpen;
     else if (!S_ISREG(st.st_mode)) why = LogOpen::kNotRegular;
     else if (st.st_uid != ::geteuid()) why = LogOpen::kOtherOwner;
+    else if (st.st_nlink > 1) why = LogOpen::kHardLink;
     else if (!append && ::ftruncate(fd, 0) != 0) why = LogOpen::kCannotOpen;
     if (why != LogOpen::kOk) {
         ::close(fd);
@@ -46,6 +47,9 @@ std::string LogRefusalText(const std::string& path, LogOpen why) {
     case LogOpen::kOtherOwner:
         return "The log file " + path + " belongs to another user and is not written. Remove it or choose another "
                "name.";
+    case LogOpen::kHardLink:
+        return "The log file " + path + " has other names (hard links) and is not written. Remove it or choose "
+               "another name.";
     default: return {};
     }
 }

@@ -3,12 +3,14 @@
 // user typed, so it is written only into a regular file of the user's own:
 // never through a symbolic link (it would be written over whatever the link
 // points at), never into a FIFO or device (the open would wait for a reader
-// for good), never into a file another user made for the log to fill.
+// for good), never into a file another user made for the log to fill, and
+// never into a file with a second name: another user can give the user's
+// own file (a password file, for the superuser) a name in a shared folder.
 #include <string>
 
 namespace ferrolyn {
 
-enum class LogOpen { kOk, kCannotOpen, kLink, kNotRegular, kOtherOwner };
+enum class LogOpen { kOk, kCannotOpen, kLink, kNotRegular, kOtherOwner, kHardLink };
 
 // A descriptor open for writing (appending when append, else emptied once
 // the file has passed the checks), or -1 with why. The file is created 0600

@@ -87,6 +87,17 @@ bool CopyOver(int in, int out, bool& readFailed, const TempFile::StepHook& hook)
     return ::ftruncate(out, at) == 0;
 }
 
+// A new empty file ".NAME.XXXXXX" in folder, for the target named NAME: its
+// descriptor with its path in path, or -1 with errno.
+int CreateTempIn(const std::string& folder, const std::string& target, std::string& path) {
+    const std::string pattern = folder + "/." + FileNameOf(target) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) path = name.data();
+    return fd;
+}
+
 void SyncFolder(const std::string& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
@@ -213,7 +224,6 @@ void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
         minAgeSeconds);
 }
 
-
 TempFile::~TempFile() { Discard(); }
 
 bool TempFile::Fail(const std::string& what) {
@@ -225,21 +235,13 @@ int TempFile::CreateBeside(const std::string& target) {
     // What a save killed half-way left behind goes with the next save.
     RemoveStaleTempFiles(target, kStaleSeconds);
     stagedAway_ = false;
-    auto create = [&](const std::string& folder) {
-        std::string pattern = folder + "/." + FileNameOf(target) + ".XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) path_ = name.data();
-        return fd;
-    };
-    int fd = create(FolderOf(target));
+    int fd = CreateTempIn(FolderOf(target), target, path_);
     if (fd < 0 && (errno == EACCES || errno == EPERM)) {
         // A closed folder with a file the saver may write: the new contents
         // are built elsewhere and written into the file itself.
         const int closed = errno;
         if (IsRegularFile(target) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
-            fd = create(SystemTempFolder());
+            fd = CreateTempIn(SystemTempFolder(), target, path_);
             stagedAway_ = fd >= 0;
         }
         if (fd < 0) errno = closed;
@@ -266,7 +268,8 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
     Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
     bool readFailed = false;
-    if (!CopyOver(in.get(), out.get(), readFailed, stepHook_)) return Fail(readFailed ? "cannot read " + source : "cannot write " + path_);
+    if (!CopyOver(in.get(), out.get(), readFailed, stepHook_))
+        return Fail(readFailed ? "cannot read " + source : "cannot write " + path_);
     if (!out.Close()) return Fail("cannot write " + path_);
     Step(stepHook_, "temp");
     return true;
@@ -340,16 +343,12 @@ bool TempFile::Commit() {
 
 std::string TempFile::KeepOldContents(int targetFd) {
     // Beside the file where its folder takes one, else beside the new contents.
-    std::string folder = FolderOf(target_);
+    std::string folder;
     std::string pattern;
     int fd = -1;
-    for (const std::string& f : {folder, FolderOf(path_)}) {
-        pattern = f + "/." + FileNameOf(target_) + ".XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
+    for (const std::string& f : {FolderOf(target_), FolderOf(path_)}) {
+        fd = CreateTempIn(f, target_, pattern);
         if (fd >= 0) {
-            pattern = name.data();
             folder = f;
             break;
         }

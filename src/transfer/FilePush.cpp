@@ -135,7 +135,9 @@ PushOutcome FilePush::Push() {
             } else {
                 // Built or copied, the staged file goes once it is sent or not.
                 staged_.Hold(staged);
-                if (copyType && !CopyReplacing(chosen_, staged)) ctx_.dialog.Message("Unable to read file: " + chosen_);
+                std::string reason;
+                if (copyType && !CopyReplacing(chosen_, staged, &reason))
+                    ctx_.dialog.Message("Unable to read file: " + chosen_ + "\n\n" + reason);
                 else success = Upload(staged, remote);
             }
         }
@@ -241,9 +243,10 @@ bool FilePush::ClearDirectory() {
 }
 
 bool FilePush::Upload(const std::string& staged, const std::string& remote) {
-    int fd = open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting on a FIFO of that name: only a regular file is sent.
+    int fd = open(staged.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) close(fd);
         ctx_.dialog.Message("Unable to read file: " + staged);
         return false;

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <set>
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <set>
 
 #include "link/CTimeoutSocket.h"
 
@@ -94,7 +94,7 @@ struct FtpClient::Handle {
             if (::send(fd, kQuit, sizeof kQuit - 1, MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(sizeof kQuit - 1)) continue;
             pollfd p{fd, POLLIN, 0};
             char answer[512];
-            if (::poll(&p, 1, kGoodbyeMs) > 0 && ::recv(fd, answer, sizeof answer, MSG_DONTWAIT) < 0) continue;
+            if (::poll(&p, 1, kGoodbyeMs) > 0) ::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
         }
     }
 };

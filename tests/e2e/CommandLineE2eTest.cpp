@@ -17,8 +17,7 @@ using e2e::ReadFile;
 using e2e::Sandbox;
 
 TEST(CommandLineE2e, ConnectsToTheGivenAddressSavesAndCloses) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     const int rc = box.Run("-silent -ip 127.0.0.57 -connect -save out.TW4 -close", "127.0.0.57");
     EXPECT_EQ(rc, 0) << "stdout:\n" << ReadFile(box.root / "stdout.txt") << "\nstderr:\n"
@@ -40,8 +39,7 @@ TEST(CommandLineE2e, ConnectsToTheGivenAddressSavesAndCloses) {
 }
 
 TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     const int rc = box.Run("-silent -ip 0.0.0.0 -save kept.TW4 -close", "");
     // The address was refused (and nothing answers at the default one).
@@ -52,8 +50,7 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
 }
 
 TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     EXPECT_EQ(box.Run("-silent -close", ""), 0) << ReadFile(box.root / "stdout.txt");
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "");
@@ -66,8 +63,7 @@ TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {
 }
 
 TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     const fs::path file = box.root / "work" / "site a.TW4";
     fs::copy_file(box.root / "work" / "DefaultTW4.dat", file);
@@ -91,8 +87,7 @@ TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
 }
 
 TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     // A 1.10.5 file with a value of its own.
     fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "old.TW4");
@@ -133,7 +128,7 @@ TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {
 }
 
 TEST(CommandLineE2e, ASilentStartWithoutItsTemplateSaysWhyAndEndsWithStatusOne) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     fs::remove(box.root / "work" / "DefaultTW4.dat");
     const auto started = std::chrono::steady_clock::now();

@@ -18,7 +18,7 @@ using e2e::ReadFile;
 using e2e::Sandbox;
 
 TEST(DamagedFileE2e, SilentLoadOfABadFileEndsWithItsReason) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.limits = "ulimit -v 4000000";
     const fs::path work = box.root / "work";
@@ -61,7 +61,7 @@ TEST(DamagedFileE2e, SilentLoadOfABadFileEndsWithItsReason) {
 }
 
 TEST(DamagedFileE2e, ASilentLoadAndSaveKeepsWhatTheFileHoldsOrSavesNothing) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     const fs::path work = box.root / "work";
     auto copy = [&](const std::string& name) { fs::copy_file(work / "DefaultTW4.dat", work / name); };

@@ -27,6 +27,10 @@ inline std::string ReadFile(const fs::path& path) {
 }
 
 inline bool NamespaceAllowed() { return std::system("unshare -n true >/dev/null 2>&1") == 0; }
+// Why a run is skipped where NamespaceAllowed is false.
+inline constexpr const char* kNoNamespace =
+    "unshare -n is not permitted here (run as root): skipped so that the program never dials its default address "
+    "outside a private network";
 
 // A temporary home, profile, data folder and a working folder that holds the templates.
 struct Sandbox {

@@ -28,7 +28,7 @@ const char* const kEndless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT 
 }  // namespace
 
 TEST(HostileFileE2e, EachSilentLoadEndsWithItsReasonAndAFailureStatus) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.limits = "ulimit -v 4000000";
     const fs::path work = box.root / "work";
@@ -79,7 +79,7 @@ TEST(HostileFileE2e, EachSilentLoadEndsWithItsReasonAndAFailureStatus) {
 }
 
 TEST(HostileFileE2e, AConfigurationWithAnUnnamedColumnIsRefusedAndNothingIsSaved) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     const fs::path work = box.root / "work";
     fs::copy_file(work / "DefaultTW4.dat", work / "unnamed.TW4");

@@ -48,8 +48,7 @@ void Write(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 TEST(K3xE2e, ImportedFileIsSavedAndItsControllerGreeted) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     Write(box.root / "work" / "plant.K3X", Header());
     // AutoConnect is on by default: the link uses the imported settings.
@@ -73,7 +72,7 @@ TEST(K3xE2e, ImportedFileIsSavedAndItsControllerGreeted) {
 }
 
 TEST(K3xE2e, NetworkAddressesOfSignedAndRealTextsAreSavedAsAddresses) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     // SYSTEM records of comm_config: program code 501 is ip_addr, 504 dns_server.
     std::string bytes = Header();
@@ -95,7 +94,7 @@ TEST(K3xE2e, NetworkAddressesOfSignedAndRealTextsAreSavedAsAddresses) {
 }
 
 TEST(K3xE2e, AFileOfIllegalLengthIsRefused) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root)";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     std::string bytes = Header();
     bytes.resize(177, '\0');

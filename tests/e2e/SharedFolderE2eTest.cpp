@@ -24,9 +24,7 @@ namespace {
 class SharedFolderE2e : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!NamespaceAllowed())
-            GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that the program never dials "
-                            "its default address outside a private network";
+        if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     }
     Sandbox box;
     const fs::path work = box.root / "work";

@@ -22,10 +22,6 @@ using e2e::Sandbox;
 
 namespace {
 
-constexpr const char* kNoNamespace =
-    "unshare -n is not permitted here (run as root): skipped so that the program never dials its default address "
-    "outside a private network";
-
 // A configuration in the work folder whose controller is 127.0.42.n, as
 // the file stores that address.
 void MakeConfiguration(Sandbox& box, const std::string& name, int n) {
@@ -50,7 +46,7 @@ Outcome RunTimed(Sandbox& box, const std::string& args, const std::string& sim =
 }  // namespace
 
 TEST(SilentRunE2e, FilesOfAnyNameOpenAsConfigurationsOrAreRefusedWithTheirReason) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     const fs::path work = box.root / "work";
@@ -93,7 +89,7 @@ TEST(SilentRunE2e, FilesOfAnyNameOpenAsConfigurationsOrAreRefusedWithTheirReason
 }
 
 TEST(SilentRunE2e, TheOnlineChecksWarningsAtAMacrosPushArePrintedNotShown) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     std::ofstream(box.root / "work" / "push.mac") << "PUSH\r\n";
@@ -121,7 +117,7 @@ TEST(SilentRunE2e, TheOnlineChecksWarningsAtAMacrosPushArePrintedNotShown) {
 }
 
 TEST(SilentRunE2e, AnUnwritableSettingsFolderIsReportedAtTheEndWithoutAWindow) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     // A file where the settings folder should be: no one, root included,
@@ -139,7 +135,7 @@ TEST(SilentRunE2e, AnUnwritableSettingsFolderIsReportedAtTheEndWithoutAWindow) {
 }
 
 TEST(SilentRunE2e, EveryFailedStepSaysWhyInOneLine) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     const fs::path work = box.root / "work";
@@ -173,7 +169,7 @@ TEST(SilentRunE2e, EveryFailedStepSaysWhyInOneLine) {
 }
 
 TEST(SilentRunE2e, AMacroCancelledWithEscapeSaysSo) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     // The macro's own command presses Escape in its progress window.
@@ -188,7 +184,7 @@ TEST(SilentRunE2e, AMacroCancelledWithEscapeSaysSo) {
 }
 
 TEST(SilentRunE2e, AMacroFileBeyondItsBoundIsRefusedUnread) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     // 1.5 GB without a byte on disk; under a 1 GB address space.
@@ -203,7 +199,7 @@ TEST(SilentRunE2e, AMacroFileBeyondItsBoundIsRefusedUnread) {
 }
 
 TEST(SilentRunE2e, AStartUnderASmallMemoryLimitEndsWithItsReason) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     box.timeout = "timeout 40";
     box.limits = "ulimit -v 250000";
@@ -216,7 +212,7 @@ TEST(SilentRunE2e, AStartUnderASmallMemoryLimitEndsWithItsReason) {
 }
 
 TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     // The macro's command ends the program itself, then lingers: a
     // command it started in the background for a catchable signal (its
     // whole process group must go), itself for SIGKILL (it must die with

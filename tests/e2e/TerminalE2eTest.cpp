@@ -39,8 +39,7 @@ std::vector<std::string> CommandsIn(const std::string& transcript) {
 }  // namespace
 
 TEST(TerminalE2e, PlaysTheMacroThenSavesAndCloses) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     std::ofstream(box.root / "scenario") << "eq\n"
                                             "eq-after 3 ST\n"
@@ -83,8 +82,7 @@ TEST(TerminalE2e, PlaysTheMacroThenSavesAndCloses) {
 }
 
 TEST(TerminalE2e, PlayWithoutAConnectionSendsNoMacroLine) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
     fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "site.TW4");
     // 127.0.21.61 as the file stores it.
@@ -100,8 +98,7 @@ TEST(TerminalE2e, PlayWithoutAConnectionSendsNoMacroLine) {
 }
 
 TEST(TerminalE2e, ASilentRunOfAFailingMacroEndsSoonNonZeroWithItsReason) {
-    if (!NamespaceAllowed()) GTEST_SKIP() << "unshare -n is not permitted here (run as root): skipped so that "
-                                             "the program never dials its default address outside a private network";
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     struct Case {
         const char* file;
         const char* text;  // null: no such file

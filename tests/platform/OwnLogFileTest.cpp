@@ -49,6 +49,13 @@ TEST(OwnLogFile, OnlyTheUsersOwnRegularFileIsOpened) {
          LogOpen::kNotRegular, false},
         {"a folder", [](const std::string& path, const std::string&) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
          LogOpen::kNotRegular, false},
+        // What another user can make of the user's own file in a shared folder.
+        {"a second name of the user's own file",
+         [](const std::string& path, const std::string& folder) {
+             std::ofstream(folder + "/victim") << "keep";
+             ASSERT_EQ(::link((folder + "/victim").c_str(), path.c_str()), 0);
+         },
+         LogOpen::kHardLink, false},
         {"another user's file anyone may write",
          [&](const std::string& path, const std::string&) {
              std::ofstream(path) << "keep";

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 #include "FakeTransferHost.h"
+#include "OtherUser.h"
 #include "SimFtpFixture.h"
 #include "document/ConfigSession.h"
 #include "document/DocumentTransferHost.h"
@@ -254,6 +262,88 @@ TEST_F(Push, RefusedFilesConfigurationsAndABrokenUpload) {
     EXPECT_NE(dialog_.messages[0], "File transfer complete.");
     EXPECT_TRUE(std::filesystem::is_empty(data_));
     EXPECT_FALSE(sim_->File("newddb.tw4ddb"));
+}
+
+// Only a regular file is read, and the staged copy is written only as every
+// save writes: a FIFO (or a folder) under the chosen name or under the
+// staged name in the data folder is refused without waiting on it, and a
+// link another user planted at the staged name in a shared data folder is
+// not written through. A writer or reader that turns up later would
+// otherwise end the wait with an empty or foreign file sent as the user's.
+TEST_F(Push, OnlyARegularFileIsReadAndTheStagedCopyIsWrittenAsASaveIs) {
+    Start(25);
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    const std::string staged = data_ + "newddb.tw4ddb";
+    const std::string chosen = folder_.root + "/chosen.tw4ddb";
+    const std::string victim = folder_.root + "/victim.txt";
+    auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    struct Case {
+        const char* name;
+        std::string path;  // the file the user chose
+        std::function<void()> arrange;
+        std::string says;  // the message begins so
+        std::string why;   // and holds this
+        bool needsPeer;
+    } cases[] = {
+        {"a FIFO the user chose", chosen, [&] { fifo(chosen); }, "Unable to read file: " + chosen,
+         "not a regular file", false},
+        {"a FIFO in the data folder under the staged name, chosen", staged, [&] { fifo(staged); },
+         "Unable to read file: " + staged, "", false},
+        {"a folder in the data folder under the staged name, chosen", staged,
+         [&] { ASSERT_TRUE(std::filesystem::create_directory(staged)); }, "Unable to read file: " + staged, "", false},
+        {"a FIFO at the staged name", chosen,
+         [&] {
+             File("chosen.tw4ddb", "cards");
+             fifo(staged);
+         },
+         "Unable to read file: " + chosen, "not a regular file", false},
+        {"another user's link at the staged name in a shared data folder", chosen,
+         [&] {
+             File("chosen.tw4ddb", "cards");
+             File("victim.txt", "keep");
+             ASSERT_EQ(::chmod(data_.c_str(), 01777), 0);
+             ASSERT_EQ(::symlink(victim.c_str(), staged.c_str()), 0);
+             ASSERT_EQ(::lchown(staged.c_str(), peer.uid, peer.gid), 0);
+         },
+         "Unable to read file: " + chosen, "is a symbolic link", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPeer && !peer.ok) {
+            std::printf("skipped: %s: %s\n", c.name, test::kNotRootReason);
+            continue;
+        }
+        for (const std::string& path : {chosen, staged, victim}) std::filesystem::remove_all(path);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        dialog_.messages.clear();
+        sim_->Controller().ClearTranscript();
+        // Stands in for a process that opens the other end of a FIFO later on.
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            for (int i = 0; i < 300 && !done; ++i) {
+                for (const std::string& path : {chosen, staged}) {
+                    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0) ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const PushOutcome r = Run(TransferKind::DriverDatabase, c.path);
+        done = true;
+        other.join();
+        EXPECT_FALSE(r.completed);
+        ASSERT_EQ(dialog_.messages.size(), 1u) << testing::PrintToString(dialog_.messages);
+        EXPECT_EQ(dialog_.messages[0].substr(0, c.says.size()), c.says) << dialog_.messages[0];
+        EXPECT_NE(dialog_.messages[0].find(c.why), std::string::npos) << dialog_.messages[0];
+        EXPECT_FALSE(sim_->File("newddb.tw4ddb"));
+        EXPECT_EQ(FtpCommands("STOR"), 0u);
+        if (c.needsPeer) {
+            std::ifstream in(victim);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
+        }
+    }
+    ::chmod(data_.c_str(), 0755);
+    for (const std::string& path : {chosen, staged, victim}) std::filesystem::remove_all(path);
 }
 
 // An upload the controller stops reading ends with the time-out once
