@@ -1,7 +1,6 @@
 #include "document/ConfigMigration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
+#include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
 #include "model/ParamLoader.h"
@@ -258,11 +258,9 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
                   kCurrentMajor, kCurrentMinor, 0);
     ShowMessage(text);
 
-    std::string lowerName = FileNameOf(oldPath);
-    for (char& c : lowerName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // Only the file's own name counts: a folder named "x.tw4" says nothing
     // about the file in it.
-    if (lowerName.find(".tw4") == std::string::npos) {
+    if (LowerAscii(FileNameOf(oldPath)).find(".tw4") == std::string::npos) {
         ShowMessage("Unable to find correct file extenetion when migrating database.");
         result.declined = true;
         return result;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -15,9 +14,11 @@
 #include "document/ConfigMigration.h"
 #include "document/K3XImport.h"
 #include "link/PortTable.h"
+#include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "model/ParamLoader.h"
 #include "platform/NumberParse.h"
 #include "shell/BusyCounter.h"
@@ -36,11 +37,6 @@ const char* const kParamColumns =
     "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
     "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
     "table_name, max_rows, var_columns.table_id, var_security, code, comment ";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Why a path cannot be opened as a file, or empty when it can be tried.
 std::string FileProblem(const std::string& path) {
@@ -392,25 +388,17 @@ bool HasDocConfig(CDbSQLite& db) {
 bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices& services) {
     services.Status(0, "Reading data from file...");
     LoadNotes notes;
-    std::string refusal;
+    std::optional<std::string> refusal;
     try {
         LoadConfigTree(doc, db, *services.dictionary, &notes);
         ReadDocConfig(doc, db, &notes);
-    } catch (const FileDataError& e) {
-        refusal = db.Path() + " cannot be opened: " + e.what();
-    } catch (const SqlStepError& e) {
-        refusal = db.Path() + " cannot be read: " + e.what();
-    } catch (const SqlPrepareError& e) {
-        // The text the user has always been shown, then SQLite's reason,
-        // which names a missing table or column.
-        refusal = e.FullText();
-    } catch (const std::exception& e) {
-        refusal = e.what();
+    } catch (const std::exception&) {
+        refusal = ReadFailureText(db.Path());
     }
-    if (!refusal.empty()) {
+    if (refusal) {
         doc.ClearTree();
         services.Status(0, "Ferrolyn Ready");
-        ShowMessage(refusal);
+        ShowMessage(*refusal);
         return false;
     }
     db.Close();
@@ -469,7 +457,7 @@ std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
 
 bool IsK3XPath(const std::string& path) {
     if (path.size() < 4) return false;
-    return Lower(path).find(".k3x", path.size() - 4) != std::string::npos;
+    return LowerAscii(path).find(".k3x", path.size() - 4) != std::string::npos;
 }
 
 void RequireReadableDictionary(CDbSQLite& db) {
@@ -555,17 +543,9 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     try {
         RequireIntactFile(db);
         revision = ReadRevision(db);
-    } catch (const SqlStepError& e) {
+    } catch (const std::exception&) {
         db.Close();
-        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : path + " cannot be read: " + e.what());
-        return result;
-    } catch (const FileDataError& e) {
-        db.Close();
-        ShowMessage(path + " cannot be opened: " + e.what());
-        return result;
-    } catch (const SqlPrepareError& e) {
-        db.Close();
-        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : e.FullText());
+        ShowMessage(ReadFailureText(path));
         return result;
     }
 

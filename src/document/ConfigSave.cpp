@@ -1,13 +1,12 @@
 #include "document/ConfigSave.h"
 
-
 #include <algorithm>
-#include <cctype>
-#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "document/ConfigDocument.h"
+#include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/ParamLoader.h"
@@ -32,8 +31,8 @@ bool IsSecurityColumn(const std::string& column) {
 void BindValue(CSqlStatement& st, const CParam& p, const std::string& value) {
     const int type = p.GetDataType();
     const bool numeric = type == kTypeReal || type == kTypeReal4 || type == kTypeInteger;
-    if (numeric && (value == "Inf" || value == "-Inf"))
-        st.Bind(1, value[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+    if (const std::optional<double> infinity = numeric ? InfinityOfText(value) : std::nullopt)
+        st.Bind(1, *infinity);
     else
         st.Bind(1, value);
 }
@@ -75,11 +74,7 @@ private:
     }
 
     bool Run(CSqlStatement* st) {
-        bool ok = false;
-        try {
-            ok = !(services_ && services_->Fails("statement")) && st->Execute();
-        } catch (const SqlStepError&) {
-        }
+        const bool ok = RunSaveStatement(*st, services_);
         st->Reset();
         if (!ok) error_ = "A value could not be written: " + db_.LastErrorText();
         return ok;
@@ -140,16 +135,11 @@ bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionar
     return true;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 bool HasTw4Extension(const std::string& path) {
     // The file name only: a folder named "x.tw4" must not pass for the extension.
-    const std::string name = Lower(FileNameOf(path));
+    const std::string name = LowerAscii(FileNameOf(path));
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".tw4") == 0;
 }
 

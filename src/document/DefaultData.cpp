@@ -33,9 +33,7 @@ bool DefaultData::OpenDefaultDatabase() {
             auto check = db_->CreateStatement("SELECT tarn4_revision FROM core_revisions;");
             check->NextRow();
             return true;
-        } catch (const SqlPrepareError&) {
-            db_.reset();
-        } catch (const SqlStepError&) {
+        } catch (const SqlError&) {
             db_.reset();
         }
     }

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <set>
 #include <filesystem>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "model/TemplateSave.h"
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
@@ -71,8 +71,7 @@ void BindNumberOrText(CSqlStatement& st, int index, const std::string& text) {
     int64_t value = 0;
     if (AsInteger(text, value)) st.BindInt64(index, value);
     // Read from a real number that had no end; as text it would stay a text.
-    else if (text == "Inf" || text == "-Inf")
-        st.Bind(index, text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+    else if (const std::optional<double> infinity = InfinityOfText(text)) st.Bind(index, *infinity);
     else st.BindUnowned(index, text);
 }
 
@@ -83,15 +82,12 @@ void BindNumberOrText(CSqlStatement& st, int index, const std::string& text) {
 std::string ReadField(CSqlStatement& st, int column) {
     if (st.ColumnType(column) == ColumnKind::kReal) {
         const double value = st.GetDouble(column);
-        if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+        if (std::isinf(value)) return InfinityText(value);
         char text[32];
         const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr;
         return std::string(text, end);
     }
-    const std::string_view text = st.GetTextView(column);
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(text);
-    return ValidUtf8(text);
+    return ValidUtf8(st.GetTextView(column));
 }
 
 // The PIN rule pads a short run of digits; anything else (a sign, a point,
@@ -183,14 +179,8 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
         static const char* const kColumns[] = {"id_number", "hid_num", "pin", "field_1", "field_2", "field_3"};
         for (const char* column : kColumns) RequireColumn(names, "card_reader", column);
         // Read by name, in the order the cards were stored.
-        const std::string select = "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader";
-        std::unique_ptr<CSqlStatement> st;
-        try {
-            st = db.CreateStatement(select + " ORDER BY rowid");
-        } catch (const SqlPrepareError&) {
-            // A table without rowid is stored in the order of its key.
-            st = db.CreateStatement(select);
-        }
+        auto st = PrepareInStoredOrder(
+            db, "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader", "");
         RowLimit limit("card_reader", static_cast<long long>(kMaxFileCards));
         int row = 0;
         while (st->NextRow()) {
@@ -212,15 +202,9 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
             card.field2 = ReadField(*st, 4);
             card.field3 = ReadField(*st, 5);
         }
-    } catch (const SqlPrepareError& e) {
-        error = IsNotADatabase(e.code()) ? invalid : e.FullText();
-        return false;
-    } catch (const SqlStepError& e) {
+    } catch (const std::exception&) {
         // A damaged file: keep nothing rather than part.
-        error = IsNotADatabase(e.code()) ? invalid : path + " cannot be read: " + e.what();
-        return false;
-    } catch (const FileDataError& e) {
-        error = path + " cannot be opened: " + e.what();
+        error = ReadFailureText(path);
         return false;
     }
     cards = std::move(read);
@@ -243,12 +227,7 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
             insert->BindUnowned(4, card.field1);
             insert->BindUnowned(5, card.field2);
             insert->BindUnowned(6, card.field3);
-            bool written = false;
-            try {
-                written = !services.Fails("statement") && insert->Execute();
-            } catch (const SqlStepError&) {
-            }
-            if (!written) {
+            if (!RunSaveStatement(*insert, &services)) {
                 error = "The card " + card.idNumber + " could not be written: " + db.LastErrorText();
                 return false;
             }

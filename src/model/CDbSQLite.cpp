@@ -19,10 +19,18 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The size of the file at path, 0 when there is none.
+long long SizeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
 // The path as an SQLite URI that opens the file without locks or side files.
 std::string ImmutableUri(const std::string& path) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
+    // An empty authority before an absolute path: "file://x/..." would
+    // name a host when the path starts with "//".
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
     for (unsigned char c : path) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-._~/", c)) {
             uri += static_cast<char>(c);
@@ -72,17 +80,18 @@ bool CDbSQLite::OpenReadOnly(const std::string& path) {
     std::vector<uint8_t> header;
     // The library opens an empty or foreign file as an empty database, and
     // its first statement would then report a missing table.
-    if (ReadFileHead(path, kHeaderBytes, header) != FileRead::kOk || header.size() < kHeaderBytes ||
-        std::memcmp(header.data(), "SQLite format 3", 16) != 0) {
+    const bool database = ReadFileHead(path, kHeaderBytes, header) == FileRead::kOk &&
+                          header.size() >= kHeaderBytes && std::memcmp(header.data(), "SQLite format 3", 16) == 0;
+    // Bytes 18 and 19 are 2 in a file in WAL mode. Reading one makes a -wal
+    // and a -shm file beside it, which a read-only connection cannot remove.
+    const bool wal = database && (header[18] == 2 || header[19] == 2);
+    const std::string walFile = path + "-wal", shmFile = path + "-shm";
+    if (!database || SizeOf(path) + (wal ? SizeOf(walFile) : 0) > kMaxDatabaseBytes) {
         Close();
         path_ = path;
         return false;
     }
-    // Bytes 18 and 19 are 2 in a file in WAL mode. Reading one makes a -wal
-    // and a -shm file beside it, which a read-only connection cannot remove.
-    const bool wal = header[18] == 2 || header[19] == 2;
     if (!wal) return OpenWithFlags(path, path, SQLITE_OPEN_READONLY);
-    const std::string walFile = path + "-wal", shmFile = path + "-shm";
     const bool hadWal = Exists(walFile), hadShm = Exists(shmFile);
     // Without side files nobody has the file open and no change waits in a
     // log: nothing can change under the reader, so it needs no locks.

@@ -16,6 +16,12 @@ struct sqlite3;
 
 namespace ferrolyn {
 
+// The most bytes a file opened read-only may have, its write-ahead log
+// included: far beyond any document (the template has well under a
+// megabyte, a full driver database a few), yet a bound on how long the
+// whole-file check and the reads of one file can hold the program.
+constexpr long long kMaxDatabaseBytes = 256LL << 20;
+
 class CDbSQLite {
 public:
     CDbSQLite() = default;
@@ -27,7 +33,8 @@ public:
     // opened, or when something other than a regular file has the name.
     bool Open(const std::string& path);
     // Opens an existing regular file that starts as an SQLite database
-    // read-only (false for anything else, an empty file too). Leaves nothing
+    // read-only (false for anything else, an empty file too, and for one
+    // larger than kMaxDatabaseBytes). Leaves nothing
     // beside the file: the side files a database in WAL mode gets while it
     // is read go again when it is closed.
     bool OpenReadOnly(const std::string& path);

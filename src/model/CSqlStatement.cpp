@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "model/CDbSQLite.h"
 
@@ -19,8 +20,16 @@ std::string PrepareFailureText(int code) {
 
 }  // namespace
 
+std::optional<double> InfinityOfText(std::string_view text) {
+    if (text == "Inf") return std::numeric_limits<double>::infinity();
+    if (text == "-Inf") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
+const char* InfinityText(double infinity) { return infinity < 0 ? "-Inf" : "Inf"; }
+
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
-    : std::runtime_error(PrepareFailureText(code)), code_(code), detail_(std::move(detail)) {}
+    : SqlError(code, PrepareFailureText(code)), detail_(std::move(detail)) {}
 
 CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db) {
     if (!db.Handle()) throw SqlPrepareError(SQLITE_MISUSE, "database not open");

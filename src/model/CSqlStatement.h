@@ -14,12 +14,22 @@ namespace ferrolyn {
 
 class CDbSQLite;
 
+// A statement that could not be prepared or run, for callers to whom the
+// two are alike; code() is SQLite's result code.
+class SqlError : public std::runtime_error {
+public:
+    SqlError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
 // Thrown when a statement cannot be prepared. what() is the text the program
-// has always shown for it; code() is SQLite's result code.
-class SqlPrepareError : public std::runtime_error {
+// has always shown for it.
+class SqlPrepareError : public SqlError {
 public:
     SqlPrepareError(int code, std::string detail);
-    int code() const { return code_; }
     // SQLite's own explanation ("no such column: low_flow_rate").
     const std::string& detail() const { return detail_; }
     // what() and, on a line of its own, SQLite's explanation: what the user
@@ -27,24 +37,25 @@ public:
     std::string FullText() const { return detail_.empty() ? what() : std::string(what()) + "\n" + detail_; }
 
 private:
-    int code_;
     std::string detail_;
 };
 
 // Thrown by a step that fails (a locked file, a damaged page, a constraint,
 // an I/O error): the statement's caller decides what the user is told.
 // what() is SQLite's own text; code() its extended result code.
-class SqlStepError : public std::runtime_error {
+class SqlStepError : public SqlError {
 public:
-    SqlStepError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
+    using SqlError::SqlError;
 };
 
 // How a value of the current row is stored.
 enum class ColumnKind { kInteger, kReal, kText, kBlob, kNull };
+
+// SQLite gives an infinite real number as the text "Inf" or "-Inf", and
+// stores that text as a text even in a numeric column: the infinity a text
+// stands for, or nothing for any other text; and the text of an infinity.
+std::optional<double> InfinityOfText(std::string_view text);
+const char* InfinityText(double infinity);
 
 class CSqlStatement {
 public:

@@ -24,8 +24,6 @@ std::string LanguageColumn(CDbSQLite& db) {
     return column.empty() ? std::string("english") : column;
 }
 
-std::string TextOrEmpty(CSqlStatement& st, int column) { return st.GetText(column); }
-
 }  // namespace
 
 bool CompareColumnInfo(const ColumnInfo& a, const ColumnInfo& b) {
@@ -41,16 +39,14 @@ std::optional<std::vector<ColumnInfo>> LoadTables(CDbSQLite& db) {
         while (st->NextRow()) {
             ColumnInfo info;
             info.tableId = static_cast<uint16_t>(st->GetInt(0));
-            info.tableName = TextOrEmpty(*st, 1);
-            info.tableType = TextOrEmpty(*st, 2);
+            info.tableName = st->GetText(1);
+            info.tableType = st->GetText(2);
             info.tableMaxRows = static_cast<uint16_t>(st->GetInt(3));
-            info.label = TextOrEmpty(*st, 4);
+            info.label = st->GetText(4);
             tables.push_back(std::move(info));
         }
         return tables;
-    } catch (const SqlPrepareError&) {
-        return std::nullopt;
-    } catch (const SqlStepError&) {
+    } catch (const SqlError&) {
         return std::nullopt;
     }
 }
@@ -68,10 +64,10 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
             ColumnInfo info;
             info.tableId = tableId;
             info.columnNumber = number++;
-            info.columnName = TextOrEmpty(*st, 0);
-            info.dataType = TextOrEmpty(*st, 1);
+            info.columnName = st->GetText(0);
+            info.dataType = st->GetText(1);
             info.columnId = static_cast<uint16_t>(st->GetInt(2));
-            info.displayName = TextOrEmpty(*st, 3);
+            info.displayName = st->GetText(3);
             if (info.displayName.empty()) info.displayName = info.columnName;
             info.maxRows = static_cast<uint16_t>(st->GetInt(4));
             info.minimum = static_cast<float>(st->GetDouble(5));
@@ -81,7 +77,7 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
             info.width = digits != 0 ? digits : info.radixLocation;
             info.precision = digits != 0 ? digits - info.radixLocation - 1 : 0;
             info.enumerationGroup = st->GetInt(9);
-            info.tableName = TextOrEmpty(*st, 10);
+            info.tableName = st->GetText(10);
             info.editorMask = static_cast<uint8_t>(st->GetInt(11));
 
             int typeClass = 0;
@@ -113,15 +109,13 @@ std::optional<std::vector<ColumnInfo>> LoadTableColumns(CDbSQLite& db, uint16_t 
                     enumQuery = db.CreateStatement(sql::ColumnEnumTexts(language));
                 enumQuery->Reset();
                 enumQuery->Bind(1, info.enumerationGroup);
-                while (enumQuery->NextRow()) info.enumTexts.push_back(TextOrEmpty(*enumQuery, 1));
+                while (enumQuery->NextRow()) info.enumTexts.push_back(enumQuery->GetText(1));
             }
             columns.push_back(std::move(info));
         }
         std::stable_sort(columns.begin(), columns.end(), CompareColumnInfo);
         return columns;
-    } catch (const SqlPrepareError&) {
-        return std::nullopt;
-    } catch (const SqlStepError&) {
+    } catch (const SqlError&) {
         return std::nullopt;
     }
 }

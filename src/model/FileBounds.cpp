@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 
@@ -59,17 +60,6 @@ void RequireOrdinaryTable(CDbSQLite& db, std::string_view table) {
     }
 }
 
-namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-}  // namespace
-
 std::set<std::string> ColumnNamesOf(CDbSQLite& db, std::string_view table) {
     std::set<std::string> names;
     auto st = db.CreateStatement("SELECT name FROM pragma_table_info(?1)");
@@ -100,53 +90,29 @@ std::string InvalidFileText(const std::string& path) {
     return path + " does not appear to be a valid Tarnwick data file... aborting.";
 }
 
-LoadNotes::Note* LoadNotes::Find(const std::string& key, bool row) {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i] == key) return &notes_[i];
-    if (notes_.size() >= kMaxLines) {
-        more_.insert(key);
-        return nullptr;
+std::string ReadFailureText(const std::string& path) {
+    try {
+        throw;
+    } catch (const FileDataError& e) {
+        return path + " cannot be opened: " + e.what();
+    } catch (const SqlStepError& e) {
+        return IsNotADatabase(e.code()) ? InvalidFileText(path) : path + " cannot be read: " + e.what();
+    } catch (const SqlPrepareError& e) {
+        return IsNotADatabase(e.code()) ? InvalidFileText(path) : e.FullText();
+    } catch (const std::exception& e) {
+        return e.what();
     }
-    keys_.push_back(key);
-    notes_.push_back({{}, {}, row});
-    return &notes_.back();
 }
 
-void LoadNotes::Add(const std::string& key, const std::string& line) {
-    Note* note = Find(key, false);
-    if (note && note->head.empty()) note->head = line;
-}
-
-void LoadNotes::AddRow(const std::string& key, const std::string& head, const std::vector<std::string>& values) {
-    Note* note = Find(key, true);
-    if (!note) return;
-    if (note->head.empty()) note->head = head;
-    for (const std::string& value : values)
-        if (std::find(note->values.begin(), note->values.end(), value) == note->values.end())
-            note->values.push_back(value);
-}
-
-std::vector<std::string> LoadNotes::Lines() const {
-    std::vector<std::string> lines;
-    for (const Note& note : notes_) {
-        if (!note.row) {
-            lines.push_back(note.head);
-            continue;
-        }
-        std::string values;
-        for (const std::string& value : note.values) values += (values.empty() ? "" : ", ") + value;
-        if (values.empty()) values = "no values";
-        if (values.size() > kMaxValueText) values = values.substr(0, kMaxValueText) + "...";
-        lines.push_back(note.head + ": " + values);
+std::unique_ptr<CSqlStatement> PrepareInStoredOrder(CDbSQLite& db, const std::string& select,
+                                                    const std::string& orderBy) {
+    const std::string keyed = orderBy.empty() ? std::string() : " ORDER BY " + orderBy;
+    try {
+        return db.CreateStatement(select + (keyed.empty() ? " ORDER BY rowid" : keyed + ", rowid"));
+    } catch (const SqlPrepareError&) {
+        // A table without rowid is stored in the order of its key.
+        return db.CreateStatement(select + keyed);
     }
-    if (!more_.empty()) lines.push_back(std::to_string(more_.size()) + " more are not kept.");
-    return lines;
-}
-
-std::string LoadNotes::Message(const std::string& path) const {
-    std::string text = path + " holds what the document does not keep:";
-    for (const std::string& line : Lines()) text += "\n" + line;
-    return text;
 }
 
 void RowLimit::Count() {

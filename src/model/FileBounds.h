@@ -5,15 +5,16 @@
 // arithmetic on them cannot hold; such a file is refused with one message
 // that names the table and the value. The database documents read only
 // ordinary tables, and only as many rows as a legal file holds.
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ferrolyn {
 
 class CDbSQLite;
+class CSqlStatement;
 class Dictionary;
 
 // A value in a file that the program refuses to work with. what() is the
@@ -67,38 +68,20 @@ bool IsNotADatabase(int code);
 // "<path> does not appear to be a valid Tarnwick data file... aborting."
 std::string InvalidFileText(const std::string& path);
 
-// What a reader leaves out of a file it otherwise takes (a row beyond the
-// table's rows, a second row with the same key, a value the document cannot
-// hold), one line each, so the user learns of it before a save drops it. A
-// row met by several reads is noted once.
-class LoadNotes {
-public:
-    // key: what names the row across reads; line: what the user reads.
-    void Add(const std::string& key, const std::string& line);
-    // A row that reads meet in parts: the line is head, ": " and the values
-    // ("column value") of every part, each once.
-    void AddRow(const std::string& key, const std::string& head, const std::vector<std::string>& values);
-    // The lines, and one that counts those past the limit.
-    std::vector<std::string> Lines() const;
-    bool Empty() const { return notes_.empty(); }
-    // "<path> holds what the document does not keep:" and the lines.
-    std::string Message(const std::string& path) const;
+// What the user is told when reading the file at path failed, for every
+// reader of a database file alike; called inside the catch block of the
+// failure. A file that is no database: InvalidFileText. FileDataError:
+// "<path> cannot be opened: <reason>". SqlStepError: "<path> cannot be
+// read: <SQLite's reason>". SqlPrepareError: its FullText, which names the
+// table or column the file lacks. Any other exception: its what().
+std::string ReadFailureText(const std::string& path);
 
-private:
-    struct Note {
-        std::string head;
-        std::vector<std::string> values;
-        bool row = false;
-    };
-    static constexpr size_t kMaxLines = 50;
-    // The longest account of a row's values; the rest is elided.
-    static constexpr size_t kMaxValueText = 160;
-    // The note of the key, made when there is room; null past the limit.
-    Note* Find(const std::string& key, bool row);
-    std::vector<Note> notes_;
-    std::vector<std::string> keys_;
-    std::set<std::string> more_;
-};
+// Prepares `select` (no ORDER BY of its own) with its rows sorted by
+// `orderBy` ("" for none) and, among equal keys, in the order they were
+// stored; a table without rowid, which has no such order, is read by
+// `orderBy` alone.
+std::unique_ptr<CSqlStatement> PrepareInStoredOrder(CDbSQLite& db, const std::string& select,
+                                                    const std::string& orderBy);
 
 // Counts the rows a reader takes from one table, so that a file cannot make
 // it hold more than any legal file has.

@@ -86,13 +86,7 @@ std::string ParamCodeCache::Load(CDbSQLite& db, std::string_view tableList, int 
                 std::snprintf(code, sizeof code, "%03d", statement.GetInt(2));
                 codes_[column] = code;
             }
-        } catch (const SqlPrepareError& failure) {
-            codes_.clear();
-            if (!errorReported_) {
-                errorReported_ = true;
-                error = failure.what();
-            }
-        } catch (const SqlStepError& failure) {
+        } catch (const SqlError& failure) {
             codes_.clear();
             if (!errorReported_) {
                 errorReported_ = true;

@@ -11,6 +11,7 @@
 #include "model/Dictionary.h"
 #include "model/DictionarySql.h"
 #include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "platform/ControlBytes.h"
 
 namespace ferrolyn {
@@ -128,8 +129,9 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
             RequireColumn(names, table, p->column);
             sql += ", " + QuoteIdentifier(p->column);
         }
-        sql += " FROM " + QuoteIdentifier(table) + " ORDER BY " + QuoteIdentifier(key);
-        auto rows = db.CreateStatement(sql);
+        sql += " FROM " + QuoteIdentifier(table);
+        // Of two rows with one key, the first stored is the one kept.
+        auto rows = PrepareInStoredOrder(db, sql, QuoteIdentifier(key));
         int slots = 0;
         for (const PendingValues* p : params) slots = std::max(slots, p->param->GetSlotCount());
         std::vector<bool> taken(static_cast<size_t>(slots), false);

@@ -14,6 +14,15 @@ void Show(const SaveMessages& messages, const std::string& text) {
 
 }  // namespace
 
+bool RunSaveStatement(CSqlStatement& statement, const FileServices* services) {
+    if (services && services->Fails("statement")) return false;
+    try {
+        return statement.Execute();
+    } catch (const SqlStepError&) {
+        return false;
+    }
+}
+
 bool ReportSaveFailure(const std::string& what, const std::string& path, const FileServices& services,
                        const SaveMessages& messages, const std::string& reason) {
     Show(messages,

@@ -30,6 +30,10 @@ using TemplateWriter = std::function<bool(CDbSQLite& db, std::string& error)>;
 bool SaveIntoTemplateCopy(const std::string& what, const std::string& path, const FileServices& services,
                           const SaveMessages& messages, const TemplateWriter& write);
 
+// Runs one statement of a writer: false when it fails (the database's
+// LastErrorText says why) or services, when given, fail "statement".
+bool RunSaveStatement(CSqlStatement& statement, const FileServices* services);
+
 // The failure message of a save, for failures found before the copy.
 bool ReportSaveFailure(const std::string& what, const std::string& path, const FileServices& services,
                        const SaveMessages& messages, const std::string& reason);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +11,11 @@
 #include <optional>
 #include <set>
 
+#include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
 #include "model/FileRevision.h"
+#include "model/LoadNotes.h"
 #include "model/TemplateSave.h"
 #include "model/Transaction.h"
 #include "platform/TempFile.h"
@@ -25,12 +26,6 @@
 namespace ferrolyn {
 
 namespace {
-
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsUtf8(std::string_view text) {
@@ -66,17 +61,22 @@ std::string ReadText(CSqlStatement& st, int column) {
 constexpr long long kMaxPromptRows = 65536;
 
 // The ids of the template's prompts: a translation of any other id would be
-// dropped by the save, which writes into a copy of the template.
+// dropped by the save, which writes into a copy of the template. Read as any
+// file is: a template that cannot be read so names none.
 std::optional<std::set<int64_t>> TemplatePromptIds(const std::string& templatePath) {
     CDbSQLite db;
     if (templatePath.empty() || !db.OpenReadOnly(templatePath)) return std::nullopt;
     try {
+        RequireOrdinaryTable(db, "core_literals");
         std::set<int64_t> ids;
         auto st = db.CreateStatement("SELECT core_literals_id FROM core_literals");
-        while (st->NextRow()) ids.insert(st->GetInt64(0));
+        RowLimit limit("core_literals", kMaxPromptRows);
+        while (st->NextRow()) {
+            limit.Count();
+            ids.insert(st->GetInt64(0));
+        }
         return ids;
-    } catch (const SqlPrepareError&) {
-    } catch (const SqlStepError&) {
+    } catch (const std::exception&) {
     }
     return std::nullopt;
 }
@@ -94,16 +94,11 @@ bool ReadEntries(CDbSQLite& db, const std::optional<std::set<int64_t>>& template
     for (const char* column : {"core_literals_id", "english", "user"}) RequireColumn(names, "core_literals", column);
     // The carried second column, where the file has it.
     const bool source = names.count("lit_source") > 0;
-    const std::string select = std::string("SELECT core_literals_id, english, user, ") +
-                               (source ? "lit_source" : "''") + " FROM core_literals ORDER BY core_literals_id";
-    std::unique_ptr<CSqlStatement> st;
-    try {
-        // Rows with the same id in the order they were stored: the first is kept.
-        st = db.CreateStatement(select + ", rowid");
-    } catch (const SqlPrepareError&) {
-        // A table without rowid has a key: no two rows share an id.
-        st = db.CreateStatement(select);
-    }
+    // Rows with the same id in the order they were stored: the first is kept.
+    auto st = PrepareInStoredOrder(db,
+                                   std::string("SELECT core_literals_id, english, user, ") +
+                                       (source ? "lit_source" : "''") + " FROM core_literals",
+                                   "core_literals_id");
     RowLimit limit("core_literals", kMaxPromptRows);
     std::set<int64_t> seen;
     int row = 0;
@@ -198,12 +193,17 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
                 "This translation file was saved with a version of Ferrolyn older than %d.%d.%d and cannot be opened.",
                 0, 3, 0));
             return result;
-        case RevisionAction::Migrate:
-            // The migration reads every row of it.
+        case RevisionAction::Migrate: {
+            // The migration reads every row of it once for each of the
+            // template's prompts: no more rows than a file may hold.
             RequireOrdinaryTable(db, "core_literals");
+            RowLimit limit("core_literals", kMaxPromptRows);
+            for (auto rows = db.CreateStatement("SELECT core_literals_id FROM core_literals"); rows->NextRow();)
+                limit.Count();
             db.Close();
             if (MigrateTranslationFile(path, revision, services).migrated) result.migratedPath = path;
             return result;
+        }
         case RevisionAction::Load:
             break;
         }
@@ -211,14 +211,8 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
             ShowMessage(InvalidFileText(path));
             return result;
         }
-    } catch (const SqlStepError& e) {
-        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : path + " cannot be read: " + e.what());
-        return result;
-    } catch (const FileDataError& e) {
-        ShowMessage(path + " cannot be opened: " + e.what());
-        return result;
-    } catch (const SqlPrepareError& e) {
-        ShowMessage(IsNotADatabase(e.code()) ? InvalidFileText(path) : e.FullText());
+    } catch (const std::exception&) {
+        ShowMessage(ReadFailureText(path));
         return result;
     }
     db.Close();
@@ -237,12 +231,7 @@ bool SaveTranslationFile(const TranslationData& data, const std::string& path, c
             update->Reset();
             update->BindUnowned(1, e.user);
             update->Bind(2, static_cast<int>(e.id));
-            bool written = false;
-            try {
-                written = !services.Fails("statement") && update->Execute();
-            } catch (const SqlStepError&) {
-            }
-            if (!written) {
+            if (!RunSaveStatement(*update, &services)) {
                 error = "The translation of prompt " + std::to_string(e.id) +
                         " could not be written: " + db.LastErrorText();
                 return false;

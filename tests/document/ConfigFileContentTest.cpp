@@ -160,6 +160,12 @@ TEST_F(ConfigFileContentTest, WhatNoSlotOrSettingCanHoldIsLoggedNamingTableRowAn
          arms + "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (2, 'TWIN'), (2.5, 'HALF');",
          {"arm_config row 2 is not kept (an earlier row has the same arm_config_id): arm_display_name TWIN",
           "arm_config row 2.5 is not kept (its arm_config_id is not a whole number): arm_display_name HALF"}},
+        // The first stored of two rows with one key is kept, whatever order
+        // an index gives them.
+        {"a second arm 2 that an index puts first",
+         arms + "CREATE INDEX a ON arm_config (arm_config_id, arm_display_name);"
+                "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (2, '!TWIN');",
+         {"arm_config row 2 is not kept (an earlier row has the same arm_config_id): arm_display_name !TWIN"}},
         {"an address beyond 32 bits and a port that is no number",
          "UPDATE doc_config SET value = '99999999999999999999' WHERE key = 'IPAddress';"
          "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';",

@@ -8,7 +8,7 @@
 
 #include "DocumentTestSupport.h"
 #include "driverdb/DriverDbFile.h"
-#include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "shell/Messages.h"
 
 namespace ferrolyn {

@@ -2,10 +2,8 @@
 // a driver database document and saved as such.
 #include "FuzzTargets.h"
 
-#include "DocumentTestSupport.h"
 #include "driverdb/DriverDbFile.h"
 #include "platform/NumberParse.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn::fuzz {
 
@@ -26,24 +24,17 @@ bool SameCard(const CardRecord& a, const CardRecord& b) {
            SameNumberField(a.pin, b.pin) && SameNumberField(a.hidNum, b.hidNum);
 }
 
-const test::ScratchFolder& Scratch() {
-    static const test::ScratchFolder folder;
-    return folder;
-}
-
 }  // namespace
 
 void Run3db(const std::uint8_t* data, std::size_t size) {
-    static RecordingMessageBackend messages;
-    static ScopedMessageBackend scoped(&messages);
-    messages.Clear();
+    QuietMessages();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (Count3dbLines(text) > kMaxFileCards) return;
     const std::vector<CardRecord> cards = Import3db(text);
     if (cards.empty()) return;
     FileServices services;
     services.templatePath = std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat";
-    const std::string path = Scratch().File("cards.tw4ddb");
+    const std::string path = ScratchFile("cards.tw4ddb");
     if (!SaveDriverDb(cards, path, services)) return Broken("3db", "the imported cards cannot be saved");
     std::vector<CardRecord> read;
     std::string error;

@@ -6,21 +6,12 @@
 #include "equations/EquationFile.h"
 #include "equations/EquationSet.h"
 #include "platform/Archive.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn::fuzz {
 
 namespace {
 
 const Dictionary& Dict() { return test::BuiltTemplate::Dict(); }
-
-// Reading reports unknown parameters through messages; the fuzzer has no
-// one to show them to.
-void QuietMessages() {
-    static RecordingMessageBackend messages;
-    static ScopedMessageBackend scoped(&messages);
-    messages.Clear();
-}
 
 }  // namespace
 

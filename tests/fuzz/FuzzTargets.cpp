@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DocumentTestSupport.h"
+#include "shell/Messages.h"
+
 namespace ferrolyn::fuzz {
 
 namespace {
@@ -50,6 +53,17 @@ std::string Difference(const Bytes& a, const Bytes& b) {
     while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
     return std::to_string(a.size()) + " bytes against " + std::to_string(b.size()) + ", first difference at offset " +
            std::to_string(k);
+}
+
+void QuietMessages() {
+    static RecordingMessageBackend messages;
+    static ScopedMessageBackend scoped(&messages);
+    messages.Clear();
+}
+
+std::string ScratchFile(const std::string& name) {
+    static const test::ScratchFolder folder;
+    return folder.File(name);
 }
 
 void SetBrokenHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }

@@ -57,6 +57,12 @@ std::vector<Bytes> RepliesPasteSeeds();
 
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// What the readers tell the user goes nowhere: a fuzz run has nobody to
+// show it to. Called at the start of each input.
+void QuietMessages();
+// A path in a folder of the process's own, removed when it ends.
+std::string ScratchFile(const std::string& name);
+
 // "n bytes against m, first difference at offset k", for the messages.
 std::string Difference(const Bytes& a, const Bytes& b);
 

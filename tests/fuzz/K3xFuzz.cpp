@@ -13,7 +13,6 @@
 #include "document/K3XImport.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Cp1252.h"
-#include "shell/Messages.h"
 
 namespace ferrolyn::fuzz {
 
@@ -69,11 +68,6 @@ bool SameRecords(const std::vector<K3XRecord>& a, const std::vector<K3XRecord>& 
 
 bool HasReplacement(const std::string& text) { return text.find("\xEF\xBF\xBD") != std::string::npos; }
 
-const test::ScratchFolder& Scratch() {
-    static const test::ScratchFolder folder;
-    return folder;
-}
-
 // The first slot whose value differs, as "directory column slot: a / b".
 std::string FirstDifference(const ConfigDocument& a, const ConfigDocument& b) {
     const auto& x = a.Directories();
@@ -98,9 +92,7 @@ std::string FirstDifference(const ConfigDocument& a, const ConfigDocument& b) {
 }  // namespace
 
 void RunK3x(const std::uint8_t* data, std::size_t size) {
-    static RecordingMessageBackend messages;
-    static ScopedMessageBackend scoped(&messages);
-    messages.Clear();
+    QuietMessages();
     const std::vector<unsigned char> bytes(data, data + size);
     K3XReader reader;
     std::string error;
@@ -122,7 +114,7 @@ void RunK3x(const std::uint8_t* data, std::size_t size) {
     // Imported, the document is saved and opened again; saved once more, it
     // opens with the same values. (The first save may write a value in the
     // database's own form: "3.000000" comes back as 3.0.)
-    const std::string path = Scratch().File("fuzz.K3X");
+    const std::string path = ScratchFile("fuzz.K3X");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -131,7 +123,7 @@ void RunK3x(const std::uint8_t* data, std::size_t size) {
     ConfigDocument imported;
     if (!OpenConfigFile(imported, path, services).loaded) return;
     ConfigDocument first, second;
-    const std::string saved = Scratch().File("fuzz.TW4");
+    const std::string saved = ScratchFile("fuzz.TW4");
     if (!SaveConfigFile(imported, saved, services)) return Broken("k3x", "the imported document cannot be saved");
     if (!OpenConfigFile(first, saved, services).loaded) return Broken("k3x", "the saved document is refused");
     if (!SaveConfigFile(first, saved, services)) return Broken("k3x", "the opened document cannot be saved");

@@ -120,9 +120,7 @@ void Paste(const uint8_t* data, size_t size) {
 }  // namespace
 
 void RunRepliesPaste(const uint8_t* data, size_t size) {
-    static RecordingMessageBackend messages;
-    static ScopedMessageBackend scope(&messages);
-    messages.Clear();
+    QuietMessages();
     Replies(std::string(reinterpret_cast<const char*>(data), size));
     if (size > 0) Paste(data, size);
 }

@@ -303,7 +303,8 @@ TEST_F(DbTest, ReadOnlyOpenTakesOnlyADatabaseAndLeavesNothingBesideIt) {
         std::remove(other.c_str());
     }
 
-    // A file in WAL mode, read and closed: the folder is as it was.
+    // A file in WAL mode, read and closed: the folder is as it was. The
+    // path may start with "//", which is no host name.
     {
         CDbSQLite writer;
         ASSERT_TRUE(writer.Open(path_));
@@ -312,9 +313,10 @@ TEST_F(DbTest, ReadOnlyOpenTakesOnlyADatabaseAndLeavesNothingBesideIt) {
         ASSERT_EQ(mode->GetText(0), "wal");
     }
     ASSERT_TRUE(files().empty());
-    {
+    for (const std::string& name : {path_, "/" + path_}) {
+        SCOPED_TRACE(name);
         CDbSQLite reader;
-        ASSERT_TRUE(reader.OpenReadOnly(path_));
+        ASSERT_TRUE(reader.OpenReadOnly(name));
         EXPECT_EQ(readName(reader), "a");
         EXPECT_TRUE(reader.CreateStatement("SELECT count(*) FROM t")->NextRow());
     }
@@ -334,4 +336,45 @@ TEST_F(DbTest, ReadOnlyOpenTakesOnlyADatabaseAndLeavesNothingBesideIt) {
     EXPECT_EQ(files(), (std::vector<std::string>{"-wal", "-shm"}));
     writer.Close();
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(DbTest, ReadOnlyOpenRefusesAFileBeyondTheBoundItsLogIncluded) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    db_.Close();
+    const std::string wal = path_ + "-wal";
+    // Sparse: the sizes cost no disk.
+    auto grow = [](const std::string& path, long long size) {
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    };
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    const long long own = st.st_size;
+    {
+        CDbSQLite reader;
+        EXPECT_TRUE(reader.OpenReadOnly(path_)) << "within the bound";
+    }
+    grow(path_, kMaxDatabaseBytes + 1);
+    {
+        CDbSQLite reader;
+        EXPECT_FALSE(reader.OpenReadOnly(path_)) << "the file alone is larger";
+    }
+    ASSERT_EQ(::truncate(path_.c_str(), own), 0);
+
+    // In WAL mode the log beside it is read too.
+    {
+        CDbSQLite writer;
+        ASSERT_TRUE(writer.Open(path_));
+        auto mode = writer.CreateStatement("PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(mode->NextRow());
+    }
+    grow(wal, kMaxDatabaseBytes - own + 1);
+    {
+        CDbSQLite reader;
+        EXPECT_FALSE(reader.OpenReadOnly(path_)) << "the file and its log together are larger";
+    }
+    std::remove(wal.c_str());
+    std::remove((path_ + "-shm").c_str());
 }

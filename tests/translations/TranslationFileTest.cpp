@@ -263,6 +263,23 @@ TEST_F(TranslationFileTest, ColumnsAreReadByNameAndRowsThatNameNoPromptAreSaid) 
                                               "core_literals row with id 65639" + why + "loin'."});
 }
 
+// The template is read within the bounds of any file: one that holds more
+// prompts than 16-bit ids can name is not taken for the list of prompts.
+TEST_F(TranslationFileTest, TheTemplatesPromptsAreReadWithinTheBound) {
+    const std::string path = TemplateCopy(folder_.File("x.tw4lang"), 0x010B00);
+    ExecSql(path, "INSERT INTO core_literals (core_literals_id, english, user) VALUES (65000, 'Extra', 'en plus')");
+    const std::string templ = folder_.File("template.dat");
+    test::CopyFile(test::TemplatePath(), templ);
+    ExecSql(templ, "INSERT INTO core_literals (core_literals_id, english) WITH RECURSIVE r(x) AS (SELECT 70000 "
+                   "UNION ALL SELECT x + 1 FROM r LIMIT 65536) SELECT x, 'x' FROM r");
+    services_.templatePath = templ;
+    TranslationData data;
+    ASSERT_TRUE(Load(data, path).loaded);
+    ASSERT_NE(Entry(data, 65000), nullptr) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_EQ(Entry(data, 65000)->user, "en plus");
+    EXPECT_TRUE(messages_.Texts().empty()) << ::testing::PrintToString(messages_.Texts());
+}
+
 TEST_F(TranslationFileTest, HostileFiles) {
     const std::string invalid = " does not appear to be a valid Tarnwick data file... aborting.";
     struct Case {
@@ -303,6 +320,11 @@ TEST_F(TranslationFileTest, HostileFiles) {
          "", " cannot be opened: core_revisions is a view, not a table.", ""},
         {"more rows than 16-bit ids", loose + "INSERT INTO core_literals " + endless + " LIMIT 65536", "",
          " cannot be opened: table core_literals holds more than 65536 rows.", ""},
+        // The migration reads the old table once per prompt of the template.
+        {"more rows than 16-bit ids in a file to migrate",
+         "UPDATE core_revisions SET ferrolyn_revision = 0x010500;" + loose + "INSERT INTO core_literals " + endless +
+             " LIMIT 65536",
+         "", " cannot be opened: table core_literals holds more than 65536 rows.", ""},
         {"no core_literals", "DROP TABLE core_literals", "", invalid, ""},
         {"not a database", "", std::string(4096, 'z'), invalid, ""},
         {"zero bytes", "", "", invalid, ""},

@@ -1,7 +1,7 @@
 #include "driverdb/ui/CDriverDBDoc.h"
 
 #include "driverdb/DriverDbFile.h"
-#include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "shell/Messages.h"
 #include "shell/StatusText.h"
 
