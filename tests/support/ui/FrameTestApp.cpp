@@ -135,7 +135,10 @@ TestConfigDoc* AddStandInConfig(FrameTestApp& t, const std::string& ip, const st
 bool StartOffline(FrameTestApp& t) {
     std::filesystem::create_directories(std::filesystem::path(t.profile).parent_path());
     FILE* f = std::fopen(t.profile.c_str(), "w");
-    if (!f) return false;
+    if (!f) {
+        std::fprintf(stderr, "the test's settings file %s could not be written\n", t.profile.c_str());
+        return false;
+    }
     std::fputs("[General]\nAutoConnect=0\n", f);
     std::fclose(f);
     return t.Start();

@@ -11,6 +11,7 @@
 
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -443,8 +444,10 @@ TEST(FileTransferDialog, AStallEndsWithItsMessageOrWithinASecondOfCancel) {
 
 // The probe of a controller whose file server never answers waits its
 // time-out out with the window alive: the dialog is pumped every few tens of
-// milliseconds (the bound leaves room for a loaded machine; a blocked wait
-// would show the whole two seconds), and says so when it gives up.
+// milliseconds, and says so when it gives up. A pump paced too slowly shows
+// in the ordinary gaps between the window's events, a blocked wait in one gap
+// as long as the time-out; a busy machine that holds the process back now
+// and then does neither.
 TEST(FileTransferDialog, ConnectingToAPortThatNeverAnswersKeepsTheWindowAlive) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
@@ -475,10 +478,13 @@ TEST(FileTransferDialog, ConnectingToAPortThatNeverAnswersKeepsTheWindowAlive) {
     EXPECT_GE(ended - start, 2000);  // it did wait for the server
     EXPECT_EQ(shown, "Connecting...");
     ASSERT_FALSE(ticks.empty());
-    int64_t longest = ticks.front() - start;
-    for (size_t i = 1; i < ticks.size(); ++i) longest = std::max(longest, ticks[i] - ticks[i - 1]);
-    longest = std::max(longest, ended - ticks.back());
-    EXPECT_LE(longest, 250) << ticks.size() << " pumps in " << ended - start << " ms";
+    std::vector<int64_t> gaps{ticks.front() - start};
+    for (size_t i = 1; i < ticks.size(); ++i) gaps.push_back(ticks[i] - ticks[i - 1]);
+    gaps.push_back(ended - ticks.back());
+    std::sort(gaps.begin(), gaps.end());
+    const int64_t usual = gaps[gaps.size() * 9 / 10];
+    EXPECT_LE(usual, 100) << ticks.size() << " pumps in " << ended - start << " ms";
+    EXPECT_LT(gaps.back(), 1000) << ticks.size() << " pumps in " << ended - start << " ms";
 }
 
 TEST(FileDownloadDialog, OkPullsTheChosenKindAndReportCancelKeepsItOpen) {
