@@ -12,7 +12,11 @@ namespace ferrolyn {
 bool ReportFileConverter::SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) {
     if (kind != TransferKind::Report && !IsReportKind(kind)) return false;
     std::vector<uint8_t> bytes;
-    if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes) != FileRead::kOk) return false;
+    std::string reason;
+    if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes, &reason) != FileRead::kOk) {
+        ShowPlainMessage(reason);
+        return false;
+    }
     // The controller's file does not record the character set: a pull reads set 0.
     ControllerReportLayout pulled = ParseControllerReport(bytes, dictionary_);
     if (!pulled.ok()) {
@@ -22,7 +26,12 @@ bool ReportFileConverter::SavePulled(TransferKind kind, const std::string& contr
     std::string title = FileNameOf(path);
     if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.resize(dot);
     pulled.layout->SetTitle(title);
-    return SaveReportFile(*pulled.layout, path);
+    std::string error;
+    if (!SaveReportFile(*pulled.layout, path, &error)) {
+        ShowPlainMessage(error);
+        return false;
+    }
+    return true;
 }
 
 std::string ReportFileConverter::BuildUpload(TransferKind kind, const std::string& documentPath,

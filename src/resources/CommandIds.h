@@ -78,7 +78,7 @@ enum CommandId : int {
     ID_UPGRADEFIRMWARE = 32951,
     ID_UPLOADFILE = 32952,
     ID_DOWNLOADFILE = 32953,
-    ID_REPORT_PROPERTIES = 32957,  // "&Properties...": the report item's
+    ID_REPORT_PROPERTIES = 32957,  // "&Properties...": edit the focused report item
     ID_REPORT_PASTE_HERE = 32958,
     ID_REPORT_INSERT_HERE = 32959,
     ID_INSERT = 32960,

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "link/CTimeoutSocket.h"
+#include "platform/Cp1252.h"
 
 namespace ferrolyn {
 namespace {
@@ -301,7 +302,8 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         std::string line(data, size * n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (!c->TakeReplyLine(line)) return 0;
-        if (!line.empty()) c->lastResponse_ = line;
+        // The controller's server speaks its code page, as its link does.
+        if (!line.empty()) c->lastResponse_ = Cp1252ToUtf8(line);
         if (line.rfind("150", 0) == 0 || line.rfind("125", 0) == 0) c->AwaitDataConnection();
         return size * n;
     });

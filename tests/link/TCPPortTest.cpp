@@ -240,11 +240,13 @@ TEST(TCPPort, PeerGoneRightAfterAReplyIsFoundByTheNextReadAndAfterAPauseByTheWri
     };
     for (const auto& c : cases) {
         FakeClock clock;
-        LoopbackPeer peer;
+        Gate replied;
         Gate replyRead;
+        LoopbackPeer peer;
         peer.Serve([&](int fd) {
             ReadThrough(fd, '\n');
             WriteAll(fd, "HI\r\n");
+            replied.Release();
             replyRead.Wait();
             if (c.reset) {
                 linger l{1, 0};
@@ -255,9 +257,13 @@ TEST(TCPPort, PeerGoneRightAfterAReplyIsFoundByTheNextReadAndAfterAPauseByTheWri
         if (!port.IsEnabled()) replyRead.Release();
         ASSERT_TRUE(port.IsEnabled()) << c.name;
         ASSERT_TRUE(port.Write("*01HI\r\n")) << c.name;
+        // The test clock lets a read wait only one real slice: on a loaded
+        // machine the peer's thread may not have answered by then.
+        replied.Wait();
         char buffer[16];
-        ASSERT_EQ(port.Read(buffer, sizeof buffer, '\n'), 4u) << c.name;
+        const std::size_t got = port.Read(buffer, sizeof buffer, '\n');
         replyRead.Release();
+        ASSERT_EQ(got, 4u) << c.name;
         peer.Join();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the FIN or RST is in
         clock.Advance(c.pauseMs);

@@ -63,6 +63,19 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     EXPECT_EQ(converter.BuildUpload(TransferKind::Report, folder + "pulled.tw4rep", folder), "");
     EXPECT_EQ(converter.BuildUpload(TransferKind::ReportBatch1, folder + "missing.tw4rep", folder), "");
     EXPECT_EQ(messages.Texts().size(), 2u);
+
+    // A good pull that cannot be saved, or a staged file too large to be a
+    // report, says why: the transfer's own message only says it failed.
+    messages.Clear();
+    EXPECT_FALSE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "no/such/pulled.tw4rep"));
+    std::vector<uint8_t> huge = controller;
+    huge.resize(kMaxControllerReportSize + 1);
+    WriteBytes(folder + "TRANRPT2.CFG", huge);
+    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportBatch1, folder + "TRANRPT2.CFG", folder + "huge.tw4rep"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "huge.tw4rep"));
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_NE(messages.Texts()[0].find("no/such"), std::string::npos) << messages.Texts()[0];
+    EXPECT_NE(messages.Texts()[1].find("TRANRPT2.CFG"), std::string::npos) << messages.Texts()[1];
 }
 
 }  // namespace

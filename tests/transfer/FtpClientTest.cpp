@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "SilentPort.h"
@@ -255,12 +256,16 @@ TEST_F(FtpSession, AFailureQuotesOnlyTheReplyOfTheFailedStep) {
     auto read = [](FtpClient& ftp) { return ftp.Read("a.txt", [](const char*, size_t) { return true; }); };
     auto write = [](FtpClient& ftp) { return ftp.WriteBytes("b.txt", "b"); };
     auto rename = [](FtpClient& ftp) { return ftp.Rename("a.txt", "c.txt"); };
+    auto readMissing = [](FtpClient& ftp) { return ftp.Read("Z\xFCrich.txt", [](const char*, size_t) { return true; }); };
     struct Case {
         const char* name;
-        sim::Fault fault;
+        std::optional<sim::Fault> fault;
         std::function<bool(FtpClient&)> op;
         std::string refusal;
     } cases[] = {
+        // The server answers in the controller's code page; the text is shown as such.
+        {"a download of a missing file with a Windows-1252 name", std::nullopt, readMissing,
+         "550 Z\xC3\xBCrich.txt: No such file or directory."},
         {"a download refused", sim::Fault::Refuse(550, "RETR a.txt"), read, "550 Refused by the simulated controller."},
         {"no data connection", sim::Fault::Make(sim::FaultKind::NoData, "RETR a.txt"), read,
          "425 Can't open data connection."},
@@ -274,7 +279,7 @@ TEST_F(FtpSession, AFailureQuotesOnlyTheReplyOfTheFailedStep) {
         if (!ftp_->IsConnected()) {
             ASSERT_TRUE(ftp_->Connect()) << ftp_->LastError();
         }
-        sim_->FileStore().AddFault(c.fault);
+        if (c.fault) sim_->FileStore().AddFault(*c.fault);
         EXPECT_FALSE(c.op(*ftp_));
         EXPECT_EQ(ftp_->LastFailure(), FtpFailure::Failed);
         EXPECT_EQ(ftp_->Refusal(), c.refusal);

@@ -106,6 +106,10 @@ bool CFerrolynApp::OnInit() {
     // From the start: a scripted run whose start-up fails must end with its
     // message on standard output, not wait at a box nobody closes.
     if (commandLine_.silent) ConsoleMode = true;
+    // Every program keeps its other windows disabled under a modal dialog,
+    // whether or not it serves later starts. The gate, hooked in after it,
+    // is asked first: a silent run's windows never reach the guard.
+    modalGuard_ = std::make_unique<ModalWindowGuard>();
     silentGate_ = std::make_unique<SilentGate>();
     // Opening a file from the file manager while the program runs shows it
     // in the running program; this start then ends without a window.
@@ -211,7 +215,6 @@ void CFerrolynApp::StartInstanceServer() {
     if (folder.empty() || !server->Listen(folder)) return;
     instanceServer_ = std::move(server);
     modals_ = std::make_unique<ModalCount>();
-    modalGuard_ = std::make_unique<ModalWindowGuard>();
     instanceTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_->GetId());
     instanceTimer_->Start(200);

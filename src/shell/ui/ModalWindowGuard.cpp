@@ -17,6 +17,28 @@ bool IsWithin(wxWindow* window, wxWindow* ancestor) {
     return false;
 }
 
+// The window of the program that holds the toolkit's keyboard focus within
+// top (a window keeps its focused child while another one is active), or
+// null.
+wxWindow* FocusWithin(wxWindow* top) {
+    GtkWidget* handle = top ? top->GetHandle() : nullptr;
+    GtkWidget* focused = handle && GTK_IS_WINDOW(handle) ? gtk_window_get_focus(GTK_WINDOW(handle)) : nullptr;
+    if (!focused) return nullptr;
+    wxWindow* holder = top;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (wxWindow* child : holder->GetChildren()) {
+            GtkWidget* widget = child->GetHandle();
+            if (child->IsTopLevel() || !widget || (widget != focused && !gtk_widget_is_ancestor(focused, widget)))
+                continue;
+            holder = child;
+            deeper = true;
+            break;
+        }
+    }
+    return holder == top ? nullptr : holder;
+}
+
 }  // namespace
 
 ModalWindowGuard::ModalWindowGuard() {
@@ -48,7 +70,12 @@ int ModalWindowGuard::Enter(wxDialog* dialog) {
                   levels_.end());
     Level level;
     level.dialog = dialog;
-    level.focus = wxWindow::FindFocus();
+    // The user's place. A dialog that gave its first field the focus before
+    // it came up is said to hold the focus already: the place is then the
+    // focused window of the one it comes up over.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || IsWithin(focus, dialog)) focus = FocusWithin(dialog->GetParentForModalDialog());
+    level.focus = focus;
     levels_.push_back(std::move(level));
     // Done once the dialog's own run has shown it: a dialog that never runs
     // leaves every window as it was.

@@ -188,11 +188,7 @@ void CFileTransferDlg::OnStartButton(wxCommandEvent&) { Start(); }
 void CFileTransferDlg::Start() {
     const std::string chosen = ToUtf8(path_->GetValue());
     if (running_) {
-        cancel_ = true;
-        running_ = false;
-        SetStatus("Canceling Request...");
-        start_->SetLabel("Start");
-        start_->Enable(false);
+        RequestCancel();
         return;
     }
     if (working_) return;
@@ -264,15 +260,19 @@ void CFileTransferDlg::OnExit(wxCommandEvent&) {
     else if (closeEnabled_) StopAndExit();
 }
 
-void CFileTransferDlg::StopAndExit() {
-    // Still connecting (a worker disables Exit while it runs): the session
-    // stops at its next pump and the dialog ends once it has unwound.
-    exitRequested_ = true;
+void CFileTransferDlg::RequestCancel() {
     cancel_ = true;
     running_ = false;
     SetStatus("Canceling Request...");
     start_->SetLabel("Start");
     start_->Enable(false);
+}
+
+void CFileTransferDlg::StopAndExit() {
+    // Still connecting (a worker disables Exit while it runs): the session
+    // stops at its next pump and the dialog ends once it has unwound.
+    exitRequested_ = true;
+    RequestCancel();
     exit_->Enable(false);
 }
 

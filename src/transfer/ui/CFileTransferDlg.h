@@ -99,6 +99,8 @@ private:
     void OnPathText(wxCommandEvent& event);
     // Ends the modal loop (or hides a modeless test window).
     void Finish(int code);
+    // Cancel while a worker runs: the worker sees the flag at its next check.
+    void RequestCancel();
     // Exit while the session connects: stop it, then end the dialog.
     void StopAndExit();
     bool PathIsValid(const std::string& path) const;

@@ -2,13 +2,17 @@
 // options dialog, driven through their controls.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
+#include <wx/ribbon/bar.h>
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <functional>
@@ -22,7 +26,9 @@
 #include "reports/ui/CReport.h"
 #include "reports/ui/CReportItemDlg.h"
 #include "resources/CommandIds.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "shell/InstanceChannel.h"
 #include "shell/ui/CFindDialog.h"
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CMainFrame.h"
@@ -238,4 +244,50 @@ TEST(HelpEverywhere, HelpOutsideAConfigurationWindowSaysWhyThereIsNoPage) {
     }
     EXPECT_TRUE(opened.empty());
     report->Modify(false);
+}
+
+// While a modal dialog runs, the program's other windows are drawn disabled
+// and take no clicks, also in a program that serves no later starts (another
+// one serves them).
+TEST(ModalDialogs, OtherWindowsAreDisabledWhetherOrNotTheProgramServesLaterStarts) {
+    for (const bool anotherServes : {false, true}) {
+        SCOPED_TRACE(anotherServes ? "another program serves" : "this program serves");
+        FrameTestApp t;
+        SystemClock clock;
+        InstanceServer other(clock);
+        if (anotherServes) {
+            ASSERT_TRUE(other.Listen(t.root + "/"));
+        }
+        ASSERT_TRUE(StartOffline(t));
+        // A window of the program's own beside the main one, as the find
+        // window is.
+        auto* beside = new wxDialog(&t.Frame(), wxID_ANY, "Find");
+        auto* button = new wxButton(beside, wxID_ANY, "Find Next");
+        beside->Show();
+        t.Pump();
+        auto sensitive = [](wxWindow* w) { return gtk_widget_is_sensitive(w->GetHandle()) != FALSE; };
+        ASSERT_TRUE(sensitive(button));
+
+        wxDialog modal(&t.Frame(), wxID_ANY, "Ferrolyn General Options");
+        bool ribbonSensitive = true, buttonSensitive = true, ran = false;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!modal.IsModal()) return;
+            ran = true;
+            ribbonSensitive = sensitive(t.Frame().GetRibbonBar());
+            buttonSensitive = sensitive(button);
+            modal.EndModal(wxID_CANCEL);
+        });
+        // Later than the guard's own step once the dialog is up.
+        watch.Start(100);
+        modal.ShowModal();
+        watch.Stop();
+        ASSERT_TRUE(ran);
+        EXPECT_FALSE(ribbonSensitive);
+        EXPECT_FALSE(buttonSensitive);
+        // Usable again once the dialog has gone.
+        EXPECT_TRUE(sensitive(button));
+        EXPECT_TRUE(sensitive(t.Frame().GetRibbonBar()));
+        beside->Destroy();
+    }
 }

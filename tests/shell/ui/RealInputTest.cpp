@@ -4,6 +4,8 @@
 // display would reach whatever window another test has up.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -150,6 +152,17 @@ TEST(RealInput, ADoubleClickBelowTheTranslationsRowsMarksItModified) {
     EXPECT_EQ(doc->Entries()[0].user, "");
 }
 
+namespace {
+
+// The dialog's own keyboard focus (kept by the toolkit whether or not the
+// dialog is the active window) is in the field or a part of it.
+bool ToolkitFocusIn(wxDialog& dialog, wxWindow* field) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    return focus && (focus == field->GetHandle() || gtk_widget_is_ancestor(focus, field->GetHandle()));
+}
+
+}  // namespace
+
 // Every dialog opens with the focus on its first field, and Enter in a
 // field presses the default button (OK; Start in the file transfer),
 // typed as the user types it.
@@ -207,9 +220,13 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
         t.messages.Clear();
         std::unique_ptr<wxDialog> dlg = c.make();
         wxWindow* focused = nullptr;
+        bool drawnThere = false;
         const int answer = RunModalWith(*dlg, [&](wxUIActionSimulator& user) {
             WaitUntil([&] { return wxWindow::FindFocus() == c.first(*dlg); }, 1500);
             focused = wxWindow::FindFocus();
+            // Where the toolkit has the focus (and draws it), not only where
+            // it was asked for.
+            drawnThere = ToolkitFocusIn(*dlg, c.first(*dlg));
             wxWindow* target = c.enterIn ? c.enterIn(*dlg) : c.first(*dlg);
             if (wxWindow::FindFocus() != target) {
                 target->SetFocus();
@@ -223,6 +240,7 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
             WaitUntil([&] { return !dlg->IsModal() || !t.messages.Texts().empty(); }, 1500);
         });
         EXPECT_EQ(focused, c.first(*dlg)) << "the focus is on " << (focused ? focused->GetName() : "nothing");
+        EXPECT_TRUE(drawnThere) << "the toolkit has the focus elsewhere";
         EXPECT_EQ(answer, c.answer);
         if (c.message) {
             EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{c.message});

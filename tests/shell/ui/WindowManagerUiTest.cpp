@@ -2,6 +2,7 @@
 // what a click lands on. Real clicks and keys through the display server;
 // run alone on the display.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,10 +12,14 @@
 #include <wx/ribbon/panel.h>
 #include <wx/uiaction.h>
 
+#include "BuiltTemplate.h"
 #include "FrameTestApp.h"
 #include "RealInput.h"
 #include "Screenshot.h"
 #include "WindowManager.h"
+#include "reports/DataItemChoice.h"
+#include "reports/ReportLayout.h"
+#include "reports/ui/CReportItemDlg.h"
 #include "resources/CommandIds.h"
 #include "shell/ui/CFindDialog.h"
 #include "shell/ui/CMainFrame.h"
@@ -164,4 +169,66 @@ TEST(WindowManagerUi, ACollapsedPanelsPopupClosesOnEscapeAndOnResize) {
     WaitUntil([&] { return WindowManager::Stacking() == mainOnly; }, 1000);
     EXPECT_EQ(WindowManager::Stacking(), mainOnly);
     SaveScreenshot(*f.GetRibbonBar(), "widened_ribbon");
+}
+
+namespace {
+
+// The toolkit's keyboard focus in the dialog is in the field (a choice takes
+// it with a button of its own).
+bool HoldsTheFocus(wxDialog& dialog, wxWindow* field) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle()));
+    GtkWidget* own = field->GetHandle();
+    return focus && (focus == own || gtk_widget_is_ancestor(focus, own));
+}
+
+}  // namespace
+
+// A dialog opened from another dialog's button (Advanced... in Edit Report
+// Item) opens on its first field too; once Escape has closed it, Escape
+// cancels the dialog below, as the user presses it.
+TEST(WindowManagerUi, ADialogOpenedFromADialogOpensOnItsFirstFieldAndEscapeThenCancelsTheOneBelow) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    const Dictionary& dict = test::BuiltTemplate::Dict(true);
+    const DataItemChoice items = DataItemChoice::Build(dict, kEditorMaskReports);
+    ReportLayout layout;
+    ReportItemFields textItem;
+    textItem.caption = "TOTAL";
+    CReportItemDlg edit(&t.Frame(), items, dict, layout, nullptr, textItem);
+    bool advancedOnFirstField = false;
+    wxString advancedFocus = "nothing";
+    bool advancedRan = false;
+    bool advancedClosedByEscape = false;
+    edit.runAdvancedDialog = [&](CReportItemAdvancedDlg& dlg) {
+        advancedRan = true;
+        return RunModalWith(dlg, [&](wxUIActionSimulator& user) {
+            // Where the toolkit draws the focus, not where it was asked for.
+            advancedOnFirstField = WaitUntil([&] { return HoldsTheFocus(dlg, dlg.ConditionCtrl()); }, 1500);
+            if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dlg.GetHandle())))
+                advancedFocus = G_OBJECT_TYPE_NAME(focus);
+            user.Char(WXK_ESCAPE);
+            advancedClosedByEscape = WaitUntil([&] { return !dlg.IsModal(); }, 1500);
+        });
+    };
+    bool editClosedByEscape = false;
+    const int answer = RunModalWith(edit, [&](wxUIActionSimulator& user) {
+        WaitUntil([&] { return WindowManager::Active() == &edit; }, 2000);
+        wxWindow* advanced = edit.FindWindow(1011);
+        ASSERT_NE(advanced, nullptr);
+        // Tabbed to and pressed with the space bar.
+        advanced->SetFocus();
+        WaitUntil([&] { return HoldsTheFocus(edit, advanced); }, 1000);
+        user.Char(WXK_SPACE);
+        WaitUntil([&] { return advancedClosedByEscape; }, 3000);
+        WaitUntil([] { return false; }, 300);
+        user.Char(WXK_ESCAPE);
+        editClosedByEscape = WaitUntil([&] { return !edit.IsModal(); }, 1500);
+    });
+    ASSERT_TRUE(advancedRan) << "Advanced... opened nothing";
+    EXPECT_TRUE(advancedOnFirstField) << "the focus is on " << advancedFocus;
+    EXPECT_TRUE(advancedClosedByEscape);
+    EXPECT_TRUE(editClosedByEscape) << "Escape left Edit Report Item open";
+    EXPECT_EQ(answer, wxID_CANCEL);
 }
