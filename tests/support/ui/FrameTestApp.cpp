@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ToolkitLog.h"
 #include "app/FerrolynApp.h"
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
@@ -69,6 +70,7 @@ bool FrameTestApp::Start(const std::string& profilePath) {
         std::fprintf(stderr, "the toolkit could not start (no display?)\n");
         return false;
     }
+    test::ToolkitLog::Install();
     if (!app->CallOnInit()) {
         // The start's own words are the only clue to why it failed.
         for (const std::string& text : messages.Texts()) std::fprintf(stderr, "start-up message: %s\n", text.c_str());

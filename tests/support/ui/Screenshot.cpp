@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,10 +71,17 @@ void SaveScreenshot(wxWindow& window, const std::string& name, int height) {
     cairo_t* cr = cairo_create(surface);
     gtk_widget_draw(widget, cr);
     cairo_destroy(cr);
-    const bool written = cairo_surface_write_to_png(surface, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    // Judged in a file of its own, then put in place: a run of the same
+    // test beside this one (another display, the same build) writes the same
+    // name.
+    const std::string own = out + "." + std::to_string(::getpid());
+    const bool written = cairo_surface_write_to_png(surface, own.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     EXPECT_TRUE(written) << out;
-    if (written && Blank(out)) ADD_FAILURE() << out << " came out blank";
+    if (written && Blank(own)) ADD_FAILURE() << out << " came out blank";
+    std::error_code error;
+    std::filesystem::rename(own, out, error);
+    if (error) std::filesystem::remove(own, error);
 }
 
 void SaveScreen(const std::string& name, bool settle) {

@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "ToolkitLog.h"
+
 namespace ferrolyn::test {
 
 class WxTestEnvironment : public ::testing::Environment {
@@ -16,6 +18,7 @@ public:
         static char* argv[] = {arg0, nullptr};
         started_ = wxEntryStart(argc, argv);
         ASSERT_TRUE(started_);
+        ToolkitLog::Install();
         wxTheApp->CallOnInit();
     }
     // Cleaning up after a start that failed (no display) prints a GTK
