@@ -63,6 +63,9 @@ namespace {
 
 // Room for the field's border and margins around a pane's text.
 constexpr int kPanePadding = 24;
+// The height of the document area below the ribbon in the smallest window:
+// the document tabs and a few lines.
+constexpr int kMinimumDocumentArea = 80;
 
 CMainFrame*& Instance() {
     static CMainFrame* frame = nullptr;
@@ -326,6 +329,12 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     BusyCounter::Instance().SetListener([this](bool busy) { OnBusyChanged(busy); });
     DragAcceptFiles(true);
     Layout();
+    // The toolkit shows a window whose size was only given as a whole late,
+    // once the window manager has told it the frame's borders, and meanwhile
+    // makes it 2x1 pixels: the ribbon and the status bar were laid out and
+    // drawn at that size, into rectangles of negative width. With its client
+    // size given the window is made at its size from the start.
+    SetClientSize(GetClientSize());
     return true;
 }
 
@@ -390,6 +399,7 @@ void CMainFrame::BuildStatusBar() {
                     bar->GetTextExtent("TCP/IP: 888.888.888.888/8888").x + kPanePadding};
     int widths[] = {-1, paneMinimum_[1], paneMinimum_[2]};
     bar->SetStatusWidths(3, widths);
+    KeepPanesInside(widths[1] + widths[2]);
     SetStatusText(wxString(), 0);
     SetStatusText(wxString("Offline"), 1);
     SetStatusText(wxString("No Comm"), 2);
@@ -416,6 +426,20 @@ void CMainFrame::FitStatusPanes() {
         widths[pane] = std::max(paneMinimum_[static_cast<size_t>(pane)], needed);
     }
     bar->SetStatusWidths(3, widths);
+    KeepPanesInside(widths[1] + widths[2]);
+}
+
+void CMainFrame::KeepPanesInside(int fixedPanes) {
+    if (fixedPanes == fixedPanes_ || !ribbon_ || !GetStatusBar()) return;
+    fixedPanes_ = fixedPanes;
+    // A window narrower than its fixed panes gives the first pane a negative
+    // width, and the status bar then draws its text into a rectangle the
+    // drawing library rejects; one lower than the ribbon clips it the same
+    // way. The window manager keeps a window no smaller than this.
+    wxStatusBar* bar = GetStatusBar();
+    const int width = fixedPanes + bar->GetTextExtent("Ferrolyn Ready").x + kPanePadding;
+    const int height = ribbon_->GetBestSize().y + kMinimumDocumentArea;
+    SetMinClientSize(wxSize(width, height));
 }
 
 wxString CMainFrame::GetPaneText(int number) const {

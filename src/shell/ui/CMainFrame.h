@@ -156,6 +156,9 @@ private:
     // Panes 1 and 2 as wide as their texts, never narrower than their
     // width templates.
     void FitStatusPanes();
+    // The smallest window keeps the fixed panes (this wide together) and
+    // some of the first one beside them, and the whole ribbon.
+    void KeepPanesInside(int fixedPanes);
     void UpdateLinkPanes();
     // The status texts of the window that has just become the active one.
     void ShowActiveWindowPanes();
@@ -190,6 +193,7 @@ private:
     wxWeakRef<wxRibbonPanel> expandedPanel_;
     std::vector<RibbonButton> ribbonButtons_;
     std::array<int, 3> paneMinimum_{};
+    int fixedPanes_ = 0;
     wxString title_;
 };
 

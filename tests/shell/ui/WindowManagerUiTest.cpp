@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/page.h>
@@ -231,4 +236,80 @@ TEST(WindowManagerUi, ADialogOpenedFromADialogOpensOnItsFirstFieldAndEscapeThenC
     EXPECT_TRUE(advancedClosedByEscape);
     EXPECT_TRUE(editClosedByEscape) << "Escape left Edit Report Item open";
     EXPECT_EQ(answer, wxID_CANCEL);
+}
+
+namespace {
+
+// The lines of the toolkit, its libraries and the drawing library among what
+// was written on stderr: a bug report, a critical or a warning.
+std::vector<std::string> ToolkitComplaints(const std::string& written) {
+    std::vector<std::string> found;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* mark : {"BUG", "CRITICAL", "WARNING", "pixman"})
+            if (line.find(mark) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+    return found;
+}
+
+// The main window as the window manager has it on the screen.
+wxSize ScreenSize(wxWindow& window) {
+    GdkWindow* gdk = gtk_widget_get_window(window.GetHandle());
+    return gdk ? wxSize(gdk_window_get_width(gdk), gdk_window_get_height(gdk)) : wxSize();
+}
+
+}  // namespace
+
+// The window manager first sizes the main window to a few pixels, the user
+// drags it narrower than its status panes, maximises and restores it: the
+// ribbon and the status bar are drawn every time with no complaint of the
+// toolkit or the drawing library, and the first status pane keeps its text.
+TEST(WindowManagerUi, TheMainWindowDrawsWithoutToolkitComplaintsAtStartWhenNarrowedAndRestored) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    testing::internal::CaptureStderr();
+    bool started = false;
+    wxSize narrowed, statusPane, restored;
+    bool maximised = false;
+    {
+        FrameTestApp t;
+        started = StartOffline(t);
+        if (started) {
+            CMainFrame& f = t.Frame();
+            // A document's status text at once, as a file named on the
+            // command line has it.
+            NewTranslationView(t);
+            WaitUntil([&] { return f.IsShownOnScreen(); }, 2000);
+            WaitUntil([] { return false; }, 500);
+            // Narrower than the fixed panes, through the window manager as
+            // the user's drag is.
+            gdk_window_resize(gtk_widget_get_window(f.GetHandle()), 40, 30);
+            WaitUntil([] { return false; }, 800);
+            narrowed = ScreenSize(f);
+            NewTranslationView(t);
+            WaitUntil([] { return false; }, 300);
+            wxRect pane;
+            if (f.GetStatusBar()->GetFieldRect(0, pane)) statusPane = pane.GetSize();
+            SaveScreen("narrowed_main_window");
+            f.Maximize(true);
+            maximised = WaitUntil([&] { return f.IsMaximized(); }, 2000);
+            WaitUntil([] { return false; }, 300);
+            f.Maximize(false);
+            WaitUntil([&] { return !f.IsMaximized(); }, 2000);
+            WaitUntil([] { return false; }, 500);
+            f.SetStatusText(wxString("restored"), 0);
+            restored = ScreenSize(f);
+            SaveScreen("restored_main_window");
+        }
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << written;
+    EXPECT_EQ(ToolkitComplaints(written), std::vector<std::string>{}) << written;
+    EXPECT_TRUE(maximised);
+    // The window stayed wide enough for the first pane beside the fixed ones.
+    EXPECT_GT(narrowed.x, 300);
+    EXPECT_GT(statusPane.x, 40);
+    EXPECT_GT(restored.x, 300);
 }
