@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ControlBytes.h"
 #include "resources/StringTable.h"
 
 namespace ferrolyn {
@@ -24,7 +25,11 @@ unsigned long printedLines = 0;
 }  // namespace
 
 void PrintMessageLine(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // A message may quote a controller or its file server, and a script's
+    // output often ends up on a terminal: an escape sequence in a reply is
+    // printed by name, never run by that terminal.
+    const std::string shown = VisibleControlBytes(text);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputs("\r\n", stdout);
     std::fflush(stdout);
     ++printedLines;

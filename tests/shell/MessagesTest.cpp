@@ -43,6 +43,13 @@ TEST(Messages, SilentModePrintsEachBoxTypeAndAnswersOk) {
     EXPECT_TRUE(rec.Requests().empty());
 }
 
+TEST(Messages, SilentModePrintsAQuotedReplysControlBytesByName) {
+    ConsoleModeGuard silent;
+    const std::string out = CaptureStdout(
+        [] { ShowMessage("File transfer failed: 550 \x1b]0;owned\x07\x1b[2J gone\nTry again.\r\n\x7f"); });
+    EXPECT_EQ(out, "File transfer failed: 550 <ESC>]0;owned<BEL><ESC>[2J gone\nTry again.\r\n<DEL>\r\n");
+}
+
 TEST(Messages, SilentModePrintsStringTableTextNotItsId) {
     ConsoleModeGuard silent;
     std::string out = CaptureStdout([] { EXPECT_EQ(ShowMessageId(106, MB_YESNO), IDOK); });
