@@ -222,6 +222,11 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
         wxWindow* focused = nullptr;
         bool drawnThere = false;
         const int answer = RunModalWith(*dlg, [&](wxUIActionSimulator& user) {
+            // The bare display has no window manager to make the new dialog
+            // the active window, and the toolkit's own request for it may be
+            // refused as older than the last dialog's end: the user points
+            // at it (its edge, no field), as one would there.
+            user.MouseMove(dlg->GetScreenRect().GetTopLeft() + wxPoint(1, 1));
             WaitUntil([&] { return wxWindow::FindFocus() == c.first(*dlg); }, 1500);
             focused = wxWindow::FindFocus();
             // Where the toolkit has the focus (and draws it), not only where
