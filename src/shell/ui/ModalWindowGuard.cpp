@@ -11,6 +11,15 @@ namespace ferrolyn {
 
 namespace {
 
+// The toolkit draws only its own controls greyed in a disabled window; the
+// ribbon and the lists and trees draw themselves. The whole content is drawn
+// faded instead, so that the user sees the window cannot be used.
+void ShowInactive(wxWindow* top, bool inactive) {
+    GtkWidget* handle = top ? top->GetHandle() : nullptr;
+    GtkWidget* content = handle && GTK_IS_BIN(handle) ? gtk_bin_get_child(GTK_BIN(handle)) : nullptr;
+    if (content) gtk_widget_set_opacity(content, inactive ? 0.55 : 1.0);
+}
+
 bool IsWithin(wxWindow* window, wxWindow* ancestor) {
     for (wxWindow* w = window; w; w = w->GetParent())
         if (w == ancestor) return true;
@@ -51,7 +60,10 @@ ModalWindowGuard::~ModalWindowGuard() {
     // Windows left disabled by a run that never ended come back usable.
     while (!levels_.empty()) {
         for (wxWeakRef<wxWindow>& w : levels_.back().disabled)
-            if (w) w->Enable();
+            if (w) {
+                w->Enable();
+                ShowInactive(w.get(), false);
+            }
         levels_.pop_back();
     }
 }
@@ -93,6 +105,7 @@ void ModalWindowGuard::DisableOthers(wxDialog* dialog) {
         // Windows the dialog owns (its own find window) stay usable.
         if (w == dialog || IsWithin(w, dialog) || !w->IsShown() || !w->IsEnabled()) continue;
         w->Disable();
+        ShowInactive(w, true);
         level->disabled.emplace_back(w);
     }
     StackOver(dialog);
@@ -102,7 +115,10 @@ void ModalWindowGuard::Exit(wxDialog* dialog) {
     auto level = std::find_if(levels_.begin(), levels_.end(), [dialog](const Level& l) { return l.dialog == dialog; });
     if (level == levels_.end()) return;
     for (wxWeakRef<wxWindow>& w : level->disabled)
-        if (w) w->Enable();
+        if (w) {
+            w->Enable();
+            ShowInactive(w.get(), false);
+        }
     // A disabled window loses its keyboard focus; the user's place comes
     // back when the dialog goes.
     wxWeakRef<wxWindow> focus = level->focus;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/ribbon/bar.h>
@@ -312,4 +314,67 @@ TEST(WindowManagerUi, TheMainWindowDrawsWithoutToolkitComplaintsAtStartWhenNarro
     EXPECT_GT(narrowed.x, 300);
     EXPECT_GT(statusPane.x, 40);
     EXPECT_GT(restored.x, 300);
+}
+
+namespace {
+
+// The darkest grey on the screen within the window as it is drawn now: the
+// ink of its texts and icons.
+int DarkestInk(wxWindow& window) {
+    const wxRect area = window.GetScreenRect();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width,
+                                                 area.height);
+    if (!shot) return -1;
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    int darkest = 255;
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            darkest = std::min(darkest, (p[0] + p[1] + p[2]) / 3);
+        }
+    g_object_unref(shot);
+    return darkest;
+}
+
+}  // namespace
+
+// The ribbon and the document windows draw themselves, so the toolkit's
+// disabled look never reached them: under a modal dialog they looked as
+// usable as ever. They are drawn faded while it is up, and as before after.
+TEST(WindowManagerUi, TheWindowsUnderAModalDialogAreDrawnInactiveWhileItIsUp) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    f.SetSize(20, 40, 1000, 600);
+    ASSERT_NE(NewTranslationView(t), nullptr);
+    WaitUntil([] { return false; }, 500);
+    wxWindow& ribbon = *f.GetRibbonBar();
+    wxWindow& documents = *f.GetClientWindow();
+    const int ribbonBefore = DarkestInk(ribbon), documentsBefore = DarkestInk(documents);
+
+    // Below the ribbon at the window's right edge, clear of what is measured
+    // in the ribbon.
+    wxDialog dialog(&f, wxID_ANY, "Modal", wxDefaultPosition, wxSize(220, 120));
+    dialog.Move(f.GetScreenRect().GetRight() - 240, f.GetScreenRect().GetBottom() - 160);
+    int ribbonDuring = 0, documentsDuring = 0;
+    RunModalWith(dialog, [&](wxUIActionSimulator&) {
+        WaitUntil([&] { return WindowManager::Active() == &dialog; }, 2000);
+        WaitUntil([] { return false; }, 400);
+        ribbonDuring = DarkestInk(ribbon);
+        documentsDuring = DarkestInk(documents);
+        SaveScreen("inactive_under_modal");
+        dialog.EndModal(wxID_OK);
+    });
+    WaitUntil([] { return false; }, 400);
+
+    // Black texts and icons before: plainly grey while the dialog is up.
+    EXPECT_LT(ribbonBefore, 60);
+    EXPECT_LT(documentsBefore, 60);
+    EXPECT_GT(ribbonDuring, ribbonBefore + 60);
+    EXPECT_GT(documentsDuring, documentsBefore + 60);
+    EXPECT_EQ(DarkestInk(ribbon), ribbonBefore);
+    EXPECT_EQ(DarkestInk(documents), documentsBefore);
 }
