@@ -408,8 +408,7 @@ void TempFile::Discard() {
 
 bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,
                           const TempFile::StepHook& hook) {
-    TempFile file;
-    file.SetStepHook(hook);
+    TempFile file(hook);
     if (file.CreateWithBytes(data, size, path) && file.Commit()) return true;
     error = file.Error();
     return false;

@@ -25,7 +25,11 @@ namespace ferrolyn {
 
 class TempFile {
 public:
-    TempFile() = default;
+    // Called at every step of this file's save that changes something on
+    // disk, so a test can end the process there.
+    using StepHook = std::function<void(const char* step)>;
+
+    explicit TempFile(StepHook hook = {}) : stepHook_(std::move(hook)) {}
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -54,11 +58,6 @@ public:
     void Discard();
 
     const std::string& Error() const { return error_; }
-
-    // Called at every step of this file's save that changes something on
-    // disk, so a test can end the process there.
-    using StepHook = std::function<void(const char* step)>;
-    void SetStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
 private:
     bool Fail(const std::string& what);

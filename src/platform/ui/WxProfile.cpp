@@ -37,7 +37,8 @@ std::string WxProfile::DefaultPath() {
     return base + "/Pellmor/Ferrolyn/settings.ini";
 }
 
-WxProfile::WxProfile(const std::string& path) : path_(path.empty() ? DefaultPath() : path) {
+WxProfile::WxProfile(const std::string& path, TempFile::StepHook stepHook)
+    : path_(path.empty() ? DefaultPath() : path), stepHook_(std::move(stepHook)) {
     wxFileName::Mkdir(wxFileName(ToWx(path_)).GetPath(), 0755, wxPATH_MKDIR_FULL);
     // Leftovers of runs that were killed while writing the options.
     RemoveStaleTempFiles(path_, TempFile::kStaleSeconds);

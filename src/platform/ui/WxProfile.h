@@ -12,15 +12,14 @@ namespace ferrolyn {
 
 class WxProfile : public Profile {
 public:
-    // path empty: the default location.
-    explicit WxProfile(const std::string& path = {});
+    // path empty: the default location. The hook (tests) is handed to every
+    // write of the file (TempFile's step hook).
+    explicit WxProfile(const std::string& path = {}, TempFile::StepHook stepHook = {});
     ~WxProfile() override;
     std::optional<std::string> ReadString(const std::string& section, const std::string& key) const override;
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     void Flush() override;
     static std::string DefaultPath();
-    // Tests: handed to every write of the file (TempFile's step hook).
-    void SetStepHook(TempFile::StepHook hook) { stepHook_ = std::move(hook); }
 
 private:
     void Save();

@@ -38,9 +38,8 @@ TEST(WxProfile, AKillWhileWritingKeepsEveryOption) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            WxProfile profile(path);
             g_stepsLeft = step;
-            profile.SetStepHook(KillAtStep);
+            WxProfile profile(path, KillAtStep);
             profile.WriteInt("Settings", "SuppressBelowLvl", 3);
             ::_exit(0);
         }
