@@ -282,7 +282,8 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
         }
     }
 
-    TempFile temp;
+    // The new file's name is the program's own: whatever stands there is replaced, never followed.
+    TempFile temp({}, TargetName::Own);
     if (services.Fails("copy") || !temp.CreateCopy(services.templatePath, result.newPath)) {
         ShowFailure(temp.Error().empty() ? "Could not create the new file." : temp.Error());
         return result;

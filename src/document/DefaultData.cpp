@@ -37,7 +37,7 @@ bool DefaultData::OpenDefaultDatabase() {
             db_.reset();
         }
     }
-    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.");
+    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.\n\n" + path);
     return false;
 }
 

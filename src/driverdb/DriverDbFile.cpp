@@ -98,7 +98,9 @@ bool IsPaddablePin(std::string_view pin) {
 
 }  // namespace
 
-std::string DriverDbTemplatePath() { return DataFolderPath + "Default_DriverDB.dat"; }
+std::string DriverDbTemplatePath() {
+    return (DriverDbFolderPath.empty() ? DataFolderPath : DriverDbFolderPath) + "Default_DriverDB.dat";
+}
 
 size_t Count3dbLines(std::string_view bytes) {
     size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));

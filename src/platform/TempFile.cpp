@@ -1,7 +1,10 @@
 #include "platform/TempFile.h"
 
+#include "platform/PathRules.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,15 +90,66 @@ bool CopyOver(int in, int out, bool& readFailed, const TempFile::StepHook& hook)
     return ::ftruncate(out, at) == 0;
 }
 
-// A new empty file ".NAME.XXXXXX" in folder, for the target named NAME: its
-// descriptor with its path in path, or -1 with errno.
-int CreateTempIn(const std::string& folder, const std::string& target, std::string& path) {
-    const std::string pattern = folder + "/." + FileNameOf(target) + ".XXXXXX";
+constexpr const char* kPrivatePrefix = ".ferrolyn-save-";
+// The new file's name in its private folder: short, so that a target of
+// the longest name a folder takes can still be saved.
+constexpr const char* kNewName = "new";
+constexpr const char* kOldName = "old";
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// A new private folder (0700) in folder: its path, or empty with errno.
+std::string MakePrivateFolder(const std::string& folder) {
+    const std::string pattern = folder + "/" + kPrivatePrefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) path = name.data();
-    return fd;
+    return ::mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
+// Removes a private folder with everything in it; it holds files only.
+void RemovePrivateFolder(const std::string& folder) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::closedir(dir);
+    }
+    ::rmdir(folder.c_str());
+}
+
+// The newest change in a private folder: the folder itself or a file in it.
+time_t LastChangeIn(const std::string& folder, const struct stat& st) {
+    time_t last = st.st_mtime;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat inner {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 && inner.st_mtime > last)
+                last = inner.st_mtime;
+        }
+        ::closedir(dir);
+    }
+    return last;
+}
+
+void RemoveStalePrivateFolders(const std::string& folder, int minAgeSeconds) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    const std::string_view prefix = kPrivatePrefix;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, prefix.size()) != prefix || !EndsInTempLetters(name.substr(prefix.size()))) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        // Another user's folder of this name is not the saver's to judge, and
+        // a save running in another instance keeps changing its own.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - LastChangeIn(path, st) < minAgeSeconds)
+            continue;
+        stale.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) RemovePrivateFolder(path);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -107,30 +161,6 @@ void SyncFolder(const std::string& folder) {
 std::string SystemTempFolder() {
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
-}
-
-// The kernel's rule for following links while opening: in a sticky folder
-// that everyone may write, only the follower's own links and the folder
-// owner's are followed.
-bool MayFollow(const std::string& link, const struct stat& linkStat) {
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
-}
-
-bool ReadLinkText(const std::string& link, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (static_cast<size_t>(n) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<size_t>(n));
-            return true;
-        }
-        if (buffer.size() >= 65536) return false;
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 }  // namespace
@@ -154,29 +184,7 @@ bool IsRegularFile(const std::string& path) {
 bool ResolveWriteTarget(const std::string& path, std::string& target, std::string& error) {
     // Saving over a symbolic link writes its target: a rename over the link
     // would leave the target with the old content and the link replaced.
-    // The links are followed one at a time, each under the kernel's rule.
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            target = current;
-            return true;
-        }
-        if (!MayFollow(current, st)) {
-            error = current +
-                    " is a symbolic link that another user made in a folder shared by everyone; it is not "
-                    "followed.";
-            return false;
-        }
-        std::string next;
-        if (!ReadLinkText(current, next)) {
-            error = Reason("cannot read the link " + current);
-            return false;
-        }
-        current = next.empty() || next[0] == '/' ? next : FolderOf(current) + "/" + next;
-    }
-    error = path + ": too many levels of symbolic links";
-    return false;
+    return ResolveLinks(path, true, target, error);
 }
 
 std::string SaveTarget(const std::string& path) {
@@ -212,16 +220,7 @@ bool EndsInTempLetters(std::string_view rest) {
 }
 
 void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
-    const std::string prefix = "." + FileNameOf(target) + ".";
-    RemoveStaleFiles(
-        FolderOf(target),
-        [&](std::string_view name) {
-            if (name.substr(0, prefix.size()) != prefix) return false;
-            std::string_view rest = name.substr(prefix.size());
-            if (rest.size() == 6 + 8 && rest.substr(6) == "-journal") rest = rest.substr(0, 6);
-            return EndsInTempLetters(rest);
-        },
-        minAgeSeconds);
+    RemoveStalePrivateFolders(FolderOf(target), minAgeSeconds);
 }
 
 TempFile::~TempFile() { Discard(); }
@@ -231,23 +230,73 @@ bool TempFile::Fail(const std::string& what) {
     return false;
 }
 
+bool TempFile::MayWriteTarget() {
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) != 0) return true;
+    // A name of the program's own is replaced whatever stands there, a link
+    // included; only a folder cannot be.
+    if (name_ == TargetName::Own && S_ISDIR(st.st_mode)) {
+        error_ = "cannot replace " + target_ + ": it is a folder";
+        return false;
+    }
+    if (name_ == TargetName::Chosen && !S_ISREG(st.st_mode)) {
+        error_ = "cannot replace " + target_ + ": not a regular file";
+        return false;
+    }
+    if (!S_ISLNK(st.st_mode) && IsAnotherUsersFileInSharedFolder(target_, st)) {
+        error_ = "cannot replace " + target_ +
+                 ": it belongs to another user in a folder shared by everyone, and is not written.";
+        return false;
+    }
+    return true;
+}
+
+bool TempFile::ClearSideFiles() {
+    // A journal or WAL left beside the target by another database (or an
+    // earlier file of this name) would be rolled into the saved file by the
+    // next program that opens it.
+    for (const char* suffix : kSideFiles) {
+        const std::string side = target_ + suffix;
+        struct stat st {};
+        if (::lstat(side.c_str(), &st) != 0) continue;
+        if (st.st_uid != ::geteuid() || S_ISDIR(st.st_mode)) {
+            error_ = "cannot save " + target_ + ": " + side +
+                     (S_ISDIR(st.st_mode) ? " is a folder" : " belongs to another user") +
+                     ", and SQLite would take it as part of the saved file.";
+            return false;
+        }
+        if (::unlink(side.c_str()) != 0 && errno != ENOENT) return Fail("cannot remove " + side);
+        Step(stepHook_, "side");
+    }
+    return true;
+}
+
 int TempFile::CreateBeside(const std::string& target) {
     // What a save killed half-way left behind goes with the next save.
     RemoveStaleTempFiles(target, kStaleSeconds);
     stagedAway_ = false;
-    int fd = CreateTempIn(FolderOf(target), target, path_);
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    folder_ = MakePrivateFolder(FolderOf(target));
+    if (folder_.empty() && (errno == EACCES || errno == EPERM) && name_ == TargetName::Chosen) {
         // A closed folder with a file the saver may write: the new contents
         // are built elsewhere and written into the file itself.
         const int closed = errno;
         if (IsRegularFile(target) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
-            fd = CreateTempIn(SystemTempFolder(), target, path_);
-            stagedAway_ = fd >= 0;
+            RemoveStalePrivateFolders(SystemTempFolder(), kStaleSeconds);
+            folder_ = MakePrivateFolder(SystemTempFolder());
+            stagedAway_ = !folder_.empty();
         }
-        if (fd < 0) errno = closed;
+        if (folder_.empty()) errno = closed;
     }
-    if (fd < 0) {
+    if (folder_.empty()) {
         Fail("cannot create a file in " + FolderOf(target));
+        return -1;
+    }
+    Step(stepHook_, "folder");
+    path_ = folder_ + "/" + kNewName;
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Fail("cannot create a file in " + folder_);
+        Discard();
         return -1;
     }
     return fd;
@@ -255,7 +304,7 @@ int TempFile::CreateBeside(const std::string& target) {
 
 bool TempFile::CreateCopy(const std::string& source, const std::string& target) {
     Discard();
-    if (!ResolveWriteTarget(target, target_, error_)) return false;
+    if (!ResolveLinks(target, name_ == TargetName::Chosen, target_, error_) || !MayWriteTarget()) return false;
     // Without waiting on a FIFO named like the source; only a regular file is copied.
     Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) return Fail("cannot read " + source);
@@ -277,7 +326,7 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
 
 bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string& target) {
     Discard();
-    if (!ResolveWriteTarget(target, target_, error_)) return false;
+    if (!ResolveLinks(target, name_ == TargetName::Chosen, target_, error_) || !MayWriteTarget()) return false;
     Fd out(CreateBeside(target_));
     if (out.get() < 0) return false;
     if (!WriteAll(out.get(), static_cast<const char*>(data), size)) return Fail("cannot write " + path_);
@@ -291,25 +340,26 @@ bool TempFile::Commit() {
         error_ = "nothing to save";
         return false;
     }
-    Fd fd(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+    Fd fd(::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return Fail("cannot reopen " + path_);
+    // Once more: the entry at the target may have changed while the file was built.
+    if (!MayWriteTarget()) return false;
     struct stat old {};
-    const bool exists = ::lstat(target_.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        error_ = "cannot replace " + target_ + ": not a regular file";
-        return false;
-    }
-    // Other names of the file would keep the old contents after a rename.
-    bool inPlace = exists && (stagedAway_ || old.st_nlink > 1);
+    const bool exists = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // Other names of the file would keep the old contents after a rename. A
+    // name of the program's own is always renamed over: it is the program's
+    // new file, not someone's file to keep.
+    bool inPlace = exists && name_ == TargetName::Chosen && (stagedAway_ || old.st_nlink > 1);
     mode_t mode;
     if (exists) {
+        // The mode as it was, a read-only one included.
         mode = old.st_mode & 07777;
         struct stat mine {};
         if (!inPlace && ::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
             ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
             if (errno != EPERM) return Fail("cannot set the owner of " + path_);
             // Only the file itself can stay its owner's.
-            inPlace = true;
+            if (name_ == TargetName::Chosen) inPlace = true;
         }
     } else {
         mode_t mask = ::umask(0);
@@ -325,49 +375,48 @@ bool TempFile::Commit() {
             error_ = "cannot write " + target_ + ": it was replaced while saving";
             return false;
         }
-        return CommitInPlace(target.get());
+        if (!ClearSideFiles()) return false;
+        return CommitInPlace(target.get(), old);
     }
-    // A saved file is always one its owner can write again.
-    mode |= S_IRUSR | S_IWUSR;
     // After the owner: a change of owner clears the set-id bits.
     if (::fchmod(fd.get(), mode) != 0) return Fail("cannot set the permissions of " + path_);
     if (::fsync(fd.get()) != 0) return Fail("cannot flush " + path_);
     if (!fd.Close()) return Fail("cannot flush " + path_);
     Step(stepHook_, "flushed");
+    if (!ClearSideFiles()) return false;
     if (::rename(path_.c_str(), target_.c_str()) != 0) return Fail("cannot replace " + target_);
     path_.clear();
     Step(stepHook_, "renamed");
     SyncFolder(FolderOf(target_));
+    Discard();
     return true;
 }
 
-std::string TempFile::KeepOldContents(int targetFd) {
-    // Beside the file where its folder takes one, else beside the new contents.
-    std::string folder;
-    std::string pattern;
-    int fd = -1;
-    for (const std::string& f : {FolderOf(target_), FolderOf(path_)}) {
-        fd = CreateTempIn(f, target_, pattern);
-        if (fd >= 0) {
-            folder = f;
-            break;
-        }
-        if (errno != EACCES && errno != EPERM) break;
-    }
-    if (fd < 0) {
+std::string TempFile::KeepOldContents(int targetFd, const struct stat& old) {
+    // Built in the private folder, then given its findable name beside the
+    // file (or beside the private folder when the file's own folder is closed).
+    const std::string building = folder_ + "/" + kOldName;
+    Fd copy(::open(building.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (copy.get() < 0) {
         Fail("cannot keep a copy of " + target_);
         return {};
     }
-    Fd copy(fd);
     bool readFailed = false;
-    bool ok = CopyOver(targetFd, copy.get(), readFailed, stepHook_) && ::fsync(copy.get()) == 0;
+    bool ok = CopyOver(targetFd, copy.get(), readFailed, stepHook_);
+    // The copy holds the owner's data: it is the owner's, as the file is.
+    if (ok && ::fchown(copy.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) ok = false;
+    if (ok) ok = ::fsync(copy.get()) == 0;
     if (ok) ok = copy.Close();
-    const std::string kept = folder + "/" + FileNameOf(target_) + ".old-" + pattern.substr(pattern.size() - 6);
-    // The copy gets its findable name only once it is whole.
-    if (ok) ok = ::rename(pattern.c_str(), kept.c_str()) == 0;
+    const std::string folder = stagedAway_ ? FolderOf(folder_) : FolderOf(target_);
+    const std::string suffix = ".old-" + folder_.substr(folder_.size() - 6);
+    // The longest names leave no room for the suffix: their copy's name is cut short.
+    std::string name = FileNameOf(target_);
+    if (name.size() + suffix.size() > NAME_MAX) name.resize(NAME_MAX - suffix.size());
+    const std::string kept = folder + "/" + name + suffix;
+    if (ok) ok = ::rename(building.c_str(), kept.c_str()) == 0;
     if (!ok) {
         Fail("cannot keep a copy of " + target_);
-        ::unlink(pattern.c_str());
+        ::unlink(building.c_str());
         return {};
     }
     SyncFolder(folder);
@@ -375,8 +424,8 @@ std::string TempFile::KeepOldContents(int targetFd) {
     return kept;
 }
 
-bool TempFile::CommitInPlace(int targetFd) {
-    const std::string kept = KeepOldContents(targetFd);
+bool TempFile::CommitInPlace(int targetFd, const struct stat& old) {
+    const std::string kept = KeepOldContents(targetFd, old);
     if (kept.empty()) return false;
     Fd in(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     bool readFailed = false;
@@ -389,8 +438,8 @@ bool TempFile::CommitInPlace(int targetFd) {
     }
     Fail((in.get() < 0 || readFailed ? "cannot read " + path_ : "cannot write " + target_));
     // Put the old contents back; the copy stays only when that fails too.
-    Fd old(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
-    if (old.get() >= 0 && CopyOver(old.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
+    Fd back(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
+    if (back.get() >= 0 && CopyOver(back.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
         ::unlink(kept.c_str());
     } else {
         error_ += ". The file's earlier contents are kept in " + kept + ".";
@@ -399,11 +448,11 @@ bool TempFile::CommitInPlace(int targetFd) {
 }
 
 void TempFile::Discard() {
-    if (path_.empty()) return;
-    ::unlink(path_.c_str());
-    // The database's journal, should one have been left behind.
-    ::unlink((path_ + "-journal").c_str());
     path_.clear();
+    if (folder_.empty()) return;
+    // The new file and whatever SQLite made beside it.
+    RemovePrivateFolder(folder_);
+    folder_.clear();
 }
 
 bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,
@@ -414,8 +463,8 @@ bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size
     return false;
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& path, std::string& error) {
-    TempFile file;
+bool ReplaceFileWithCopy(const std::string& source, const std::string& path, std::string& error, TargetName name) {
+    TempFile file({}, name);
     if (file.CreateCopy(source, path) && file.Commit()) return true;
     error = file.Error();
     return false;

@@ -1,20 +1,41 @@
 #pragma once
-// A file built beside its target and put in place only when complete: the
-// target is replaced in one rename, so it is either the old file or the
-// whole new one. Until Commit succeeds the destructor removes the file.
+// The one door through which the program writes a file: every save, pulled
+// file, option file, migration copy, backup and seeded template. A file is
+// built and put in place only when complete: the target is replaced in one
+// rename, so it is either the old file or the whole new one. Until Commit
+// succeeds the destructor removes what was built.
+//
+// The new file, and every file SQLite makes for it ("-journal", "-wal"),
+// is built inside a private folder (".ferrolyn-save-XXXXXX", mode 0700,
+// made with mkdtemp) in the target's folder, so nothing another user or an
+// old run put there can join it; the finished file is renamed out of it and
+// the folder removed. Such a folder that has not changed for a while is the
+// leftover of a save that never finished, and the next save in that folder
+// removes it; nothing else is ever removed as a leftover.
 //
 // The replaced file stays its owner's: the new file gets the old one's
 // owner, group and mode. Where the saver may not give it those (another
 // user's file), where other names share the file (hard links) and where the
 // folder cannot take a new file but the file itself is writable, the new
 // contents are written into the file itself, behind a complete copy of the
-// old contents ("NAME.old-XXXXXX" beside it, or in the temporary folder when
-// its own folder is closed) that goes once the new contents are on disk.
+// old contents ("NAME.old-XXXXXX" beside it, given the file's owner, or in
+// the temporary folder when its own folder is closed) that goes once the new
+// contents are on disk.
 //
-// Links are followed only as the kernel follows them for opening: in a
-// sticky folder that everyone may write (the system's temporary folder, a
-// shared drop folder), a link is followed only when its owner is the saver
-// or the folder's owner, so a link another user planted never steers a save.
+// Links are followed only as the kernel follows them for opening, at every
+// folder of the path as at its last name: in a sticky folder that everyone
+// may write (the system's temporary folder, a shared drop folder), a link is
+// followed only when its owner is the saver or the folder's owner, so a link
+// another user planted never steers a save. Another user's file in such a
+// folder is not written. A name the program makes itself (TargetName::Own)
+// is never followed as a link at all: whatever is there is replaced by
+// rename, or the step is refused.
+//
+// A save leaves no side file at the target that does not belong to the
+// saved file: the saver's own stale "NAME-journal", "NAME-wal" and
+// "NAME-shm" are removed, another user's refuse the save with their name.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,30 +44,33 @@
 
 namespace ferrolyn {
 
+// Whose name the target is: one the user chose (a link there is followed as
+// above) or one the program makes itself (never followed).
+enum class TargetName { Chosen, Own };
+
 class TempFile {
 public:
     // Called at every step of this file's save that changes something on
     // disk, so a test can end the process there.
     using StepHook = std::function<void(const char* step)>;
 
-    explicit TempFile(StepHook hook = {}) : stepHook_(std::move(hook)) {}
+    explicit TempFile(StepHook hook = {}, TargetName name = TargetName::Chosen)
+        : stepHook_(std::move(hook)), name_(name) {}
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // A leftover of this pattern untouched for this long belongs to a save
-    // that never finished.
+    // A private folder untouched for this long belongs to a save that never
+    // finished.
     static constexpr int kStaleSeconds = 600;
 
-    // Creates an empty file in the target's folder with a copy of source's
-    // bytes; source must be a regular file. False with the reason in
-    // Error(). A target that is a symbolic link stands for the file it
-    // points at, unless the link may not be followed (above). The saver's
-    // own temporary files of the target's pattern left by an earlier save
-    // that never finished (".NAME.XXXXXX" and their "-journal") are removed
-    // first.
+    // Creates a file in a private folder in the target's folder with a copy
+    // of source's bytes; source must be a regular file. False with the
+    // reason in Error(). A target that is a symbolic link stands for the
+    // file it points at, unless the link may not be followed (above) or the
+    // name is the program's own.
     bool CreateCopy(const std::string& source, const std::string& target);
-    // Creates the file in the target's folder holding the given bytes.
+    // Creates the file holding the given bytes.
     bool CreateWithBytes(const void* data, size_t size, const std::string& target);
     const std::string& Path() const { return path_; }
 
@@ -54,25 +78,32 @@ public:
     // then flushes the folder. False with the reason; the target then holds
     // its old contents.
     bool Commit();
-    // Removes the file now.
+    // Removes the file and its private folder now.
     void Discard();
 
     const std::string& Error() const { return error_; }
 
 private:
     bool Fail(const std::string& what);
-    // An empty file beside target (or in the temporary folder when only
-    // the target itself can be written); its descriptor, or -1 with the reason.
+    // Whether the target may be written at all (above); false with the reason.
+    bool MayWriteTarget();
+    // Removes the saver's own side files of the target; false naming another user's.
+    bool ClearSideFiles();
+    // An empty file in a new private folder beside target (or in the
+    // temporary folder when only the target itself can be written); its
+    // descriptor, or -1 with the reason.
     int CreateBeside(const std::string& target);
-    bool CommitInPlace(int targetFd);
+    bool CommitInPlace(int targetFd, const struct stat& old);
     // The old contents under "NAME.old-XXXXXX", flushed; empty with the reason on failure.
-    std::string KeepOldContents(int targetFd);
+    std::string KeepOldContents(int targetFd, const struct stat& old);
 
+    std::string folder_;
     std::string path_;
     std::string target_;
     std::string error_;
     bool stagedAway_ = false;
     StepHook stepHook_;
+    TargetName name_;
 };
 
 // The folder part of a path ("." when it has none) and the name after it.
@@ -80,7 +111,7 @@ std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // The file a write to path may change: path itself, or the file that the
-// links at path lead to when each of them may be followed. False with a
+// links along path lead to when each of them may be followed. False with a
 // message naming the link that may not be followed.
 bool ResolveWriteTarget(const std::string& path, std::string& target, std::string& error);
 // ResolveWriteTarget's file, or path itself when a link may not be followed.
@@ -91,7 +122,8 @@ void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::s
                       int minAgeSeconds);
 // Whether rest is six letters and digits, as the temporary names end.
 bool EndsInTempLetters(std::string_view rest);
-// RemoveStaleFiles for ".NAME.XXXXXX" and ".NAME.XXXXXX-journal" beside target.
+// Removes the saver's own private folders (above) in target's folder that
+// have not changed for minAgeSeconds, with what is in them.
 void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds);
 
 // The whole replacement in one call: the bytes, or a copy of the regular
@@ -99,6 +131,7 @@ void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds);
 // The hook, when set, is the file's step hook (above).
 bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,
                           const TempFile::StepHook& hook = {});
-bool ReplaceFileWithCopy(const std::string& source, const std::string& path, std::string& error);
+bool ReplaceFileWithCopy(const std::string& source, const std::string& path, std::string& error,
+                         TargetName name = TargetName::Chosen);
 
 }  // namespace ferrolyn

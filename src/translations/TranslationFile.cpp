@@ -153,7 +153,7 @@ bool KeepOldBytes(const std::string& path, const std::string& backup, std::strin
         error = backup + " already exists.";
         return false;
     }
-    TempFile copy;
+    TempFile copy({}, TargetName::Own);
     if (!copy.CreateCopy(source, backup) || Exists(backup) || !copy.Commit()) {
         error = copy.Error().empty() ? "Could not create " + backup : copy.Error();
         return false;

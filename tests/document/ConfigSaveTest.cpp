@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <fstream>
-
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "DocumentTestSupport.h"
@@ -259,13 +258,18 @@ TEST_F(ConfigSaveTest, SaveThroughALinkAndAfterAKilledSave) {
     const std::string link = folder_.File("link.tw4");
     ASSERT_TRUE(Save(real));
     ASSERT_EQ(::symlink("real.tw4", link.c_str()), 0);
-    // What a save killed half-way leaves: its copy and the copy's journal.
-    const std::string stale = folder_.File(".real.tw4.Ab12Cd");
-    const std::string fresh = folder_.File(".real.tw4.Zz99Yy");
-    const std::string other = folder_.File(".other.tw4.Ab12Cd");
-    for (const std::string& f : {stale, stale + "-journal", fresh, other}) std::ofstream(f) << "x";
+    // What a save killed half-way leaves: its private folder with the copy
+    // and the copy's journal. Names that only look like a temporary file are
+    // the user's own.
+    const std::string stale = folder_.File(".ferrolyn-save-Ab12Cd");
+    const std::string fresh = folder_.File(".ferrolyn-save-Zz99Yy");
+    const std::string users = folder_.File(".real.tw4.Ab12Cd");
+    for (const std::string& f : {stale, fresh}) ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+    for (const std::string& f : {stale + "/new", stale + "/new-journal", fresh + "/new", users})
+        std::ofstream(f) << "x";
     const timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    for (const std::string& f : {stale, stale + "-journal", other}) ASSERT_EQ(::utimes(f.c_str(), old), 0);
+    for (const std::string& f : {stale + "/new", stale + "/new-journal", stale, users})
+        ASSERT_EQ(::utimes(f.c_str(), old), 0);
 
     CParam* p = FindParam(doc_, "system_config", "terminal_name");
     ASSERT_NE(p, nullptr);
@@ -278,10 +282,9 @@ TEST_F(ConfigSaveTest, SaveThroughALinkAndAfterAKilledSave) {
     ConfigDocument reopened;
     ASSERT_TRUE(OpenConfigFile(reopened, real, services_).loaded);
     EXPECT_EQ(FindParam(reopened, "system_config", "terminal_name")->GetValue(0), "Through the link");
-    EXPECT_FALSE(std::ifstream(stale).good());
-    EXPECT_FALSE(std::ifstream(stale + "-journal").good());
-    EXPECT_TRUE(std::ifstream(fresh).good()) << "another save may still be writing it";
-    EXPECT_TRUE(std::ifstream(other).good()) << "another file's";
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::ifstream(fresh + "/new").good()) << "another save may still be writing it";
+    EXPECT_TRUE(std::ifstream(users).good()) << "the user's own file";
 }
 
 }  // namespace

@@ -178,6 +178,9 @@ bool CFerrolynApp::Startup() {
         return false;
     }
     DataFolderPath = folder.folder;
+    DriverDbFolderPath = folder.driverFolder;
+    // A template another user could have put there is said once, not used.
+    if (!folder.notice.empty()) ShowPlainMessage(folder.notice.substr(0, folder.notice.size() - 1));
 
     // The main frame opens the default database at once.
     docManager_ = new CFerrolynDocManager;

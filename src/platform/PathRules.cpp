@@ -1,0 +1,129 @@
+#include "platform/PathRules.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/TempFile.h"
+
+namespace ferrolyn {
+
+namespace {
+
+// The parts of a path between its slashes, "." parts left out.
+std::deque<std::string> PartsOf(const std::string& path) {
+    std::deque<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        at = slash + 1;
+    }
+    return parts;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool ReadLinkText(const std::string& link, std::string& text) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return false;
+        if (static_cast<size_t>(n) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<size_t>(n));
+            return true;
+        }
+        if (buffer.size() >= 65536) return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The follower's own links and the folder owner's are followed anywhere.
+bool MayFollow(const std::string& folder, const struct stat& link) {
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+    return !IsSharedStickyFolder(st) || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+bool OwnOrSuperusers(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
+}  // namespace
+
+bool IsSharedStickyFolder(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+bool ResolveLinks(const std::string& path, bool followLast, std::string& resolved, std::string& error) {
+    std::deque<std::string> todo = PartsOf(path);
+    std::string done = !path.empty() && path[0] == '/' ? "/" : "";
+    if (todo.empty()) {
+        resolved = path;
+        return true;
+    }
+    for (int hops = 0; !todo.empty();) {
+        const std::string name = std::move(todo.front());
+        todo.pop_front();
+        const std::string candidate = Joined(done, name);
+        struct stat st {};
+        if ((todo.empty() && !followLast) || ::lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done = candidate;
+            continue;
+        }
+        if (++hops > 40) {
+            error = path + ": too many levels of symbolic links";
+            return false;
+        }
+        if (!MayFollow(done, st)) {
+            error = candidate +
+                    " is a symbolic link that another user made in a folder shared by everyone; it is not "
+                    "followed.";
+            return false;
+        }
+        std::string text;
+        if (!ReadLinkText(candidate, text) || text.empty()) {
+            error = "cannot read the link " + candidate + ": " + std::strerror(errno ? errno : EINVAL);
+            return false;
+        }
+        if (text[0] == '/') done = "/";
+        std::deque<std::string> more = PartsOf(text);
+        todo.insert(todo.begin(), more.begin(), more.end());
+    }
+    resolved = done.empty() ? "." : done;
+    return true;
+}
+
+bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return false;
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
+    return IsSharedStickyFolder(folder) && st.st_uid != folder.st_uid;
+}
+
+bool IsTrustedDataFile(const std::string& path, std::string& reason) {
+    struct stat file {};
+    struct stat folder {};
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        reason = path + " is not a regular file";
+        return false;
+    }
+    if (!OwnOrSuperusers(file.st_uid) || (file.st_mode & (S_IWGRP | S_IWOTH))) {
+        reason = path + " belongs to another user or others may change it";
+        return false;
+    }
+    const std::string where = FolderOf(path);
+    if (::stat(where.c_str(), &folder) != 0 || !OwnOrSuperusers(folder.st_uid) || (folder.st_mode & S_IWOTH)) {
+        reason = path + " is in a folder that other users may write";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ferrolyn
