@@ -121,6 +121,7 @@ time_t LastChangeIn(const std::string& folder, const struct stat& st) {
     time_t last = st.st_mtime;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, "..") == 0) continue;
             struct stat inner {};
             if (::fstatat(::dirfd(dir), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 && inner.st_mtime > last)
                 last = inner.st_mtime;

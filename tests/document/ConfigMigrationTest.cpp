@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "DocumentTestSupport.h"
@@ -233,6 +236,30 @@ TEST_F(ConfigMigrationTest, AnEarlierMigratedFileIsReplacedOnlyWhenTheUserSaysSo
               std::string::npos)
         << printed;
     EXPECT_EQ(printed.find("Replace it"), std::string::npos);
+}
+
+// The migrated file's name is one the program makes: whatever stands there
+// (here a link to a file the user never named) is replaced, never written through.
+TEST_F(ConfigMigrationTest, ALinkAtTheMigratedNameIsReplacedNotWrittenThrough) {
+    const std::string old = OldFile("bay.tw4");
+    const std::string victim = folder_.File("someone-elses.dat");
+    {
+        std::ofstream out(victim);
+        out << "not a configuration";
+    }
+    const std::string migrated = folder_.File("bay-1_11.TW4");
+    ASSERT_EQ(::symlink(victim.c_str(), migrated.c_str()), 0);
+    testing::internal::CaptureStdout();
+    ConsoleMode = true;
+    OpenResult result = Open(old);
+    ConsoleMode = false;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result.migratedPath, migrated);
+    EXPECT_EQ(test::FileBytes(victim), "not a configuration");
+    struct stat st {};
+    ASSERT_EQ(::lstat(migrated.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced by the new file";
+    EXPECT_EQ(QueryOne(migrated, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), "Seven");
 }
 
 TEST_F(ConfigMigrationTest, FailuresAreReportedAndLeaveNoFile) {

@@ -1,8 +1,10 @@
 // The replacement every save, pulled file and option file goes through:
 // links in shared folders, the replaced file's owner, group and mode, hard
 // links, closed folders, other users' leftovers, and kills at every step.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "OtherUser.h"
+#include "TemporaryUser.h"
 #include "Sandbox.h"
 #include "platform/TempFile.h"
 
@@ -30,6 +33,26 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 bool Replace(const std::string& path, const std::string& bytes, std::string& error) {
     return ReplaceFileWithBytes(path, bytes.data(), bytes.size(), error);
+}
+
+bool Sql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+std::string SqlValue(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string value;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
 }
 
 struct stat Lstat(const std::string& path) {
@@ -221,19 +244,292 @@ TEST(TempFile, AWritableFileInAClosedFolderIsSavedInPlace) {
     ::chmod(closed.c_str(), 0755);
 }
 
-TEST(TempFile, OnlyTheSaversOwnLeftoversAreRemoved) {
-    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
-    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
+// Only the program's own private folders are leftovers: a user's files that
+// merely look like temporary names stay, and so do other users' folders and
+// a folder a running save may still be using.
+TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
+    test::TemporaryUser peer("left");
     ScratchFolder scratch;
-    const std::string mine = scratch.File(".site.TW4.Ab12Cd");
-    const std::string theirs = scratch.File(".site.TW4.Xy34Zw");
-    for (const std::string& f : {mine, theirs}) WriteBytes(f, "x");
-    ASSERT_EQ(::chown(theirs.c_str(), peer.uid, peer.gid), 0);
-    const timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    for (const std::string& f : {mine, theirs}) ASSERT_EQ(::utimes(f.c_str(), old), 0);
+    const std::string mine = scratch.File(".ferrolyn-save-Ab12Cd");
+    const std::string theirs = scratch.File(".ferrolyn-save-Xy34Zw");
+    const std::string fresh = scratch.File(".ferrolyn-save-Zz99Yy");
+    for (const std::string& f : {mine, theirs, fresh}) ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+    const std::vector<std::string> usersFiles = {".site.TW4.backup", ".site.TW4.2024v1", ".site.TW4.Ab12Cd"};
+    std::vector<std::string> old = {mine + "/new", mine + "/new-journal", theirs + "/new"};
+    for (const std::string& name : usersFiles) old.push_back(scratch.File(name));
+    for (const std::string& f : old) WriteBytes(f, "x");
+    WriteBytes(fresh + "/new", "x");
+    if (peer.ok()) {
+        ASSERT_EQ(::chown(theirs.c_str(), peer->uid, peer->gid), 0);
+    }
+    old.insert(old.end(), {mine, theirs});
+    const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& f : old) ASSERT_EQ(::utimes(f.c_str(), hourAgo), 0);
+
     std::string error;
     ASSERT_TRUE(Replace(scratch.File("site.TW4"), "new", error)) << error;
-    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{".site.TW4.Xy34Zw", "site.TW4"}));
+    std::vector<std::string> expected = {".ferrolyn-save-Zz99Yy", ".site.TW4.2024v1", ".site.TW4.Ab12Cd",
+                                         ".site.TW4.backup", "site.TW4"};
+    if (peer.ok()) expected.insert(expected.begin(), ".ferrolyn-save-Xy34Zw");
+    EXPECT_EQ(scratch.Names(), expected);
+}
+
+// Another user watching a shared folder cannot put a file beside the new
+// one: a journal planted at the new file's name plus "-journal" would be
+// rolled back into it by SQLite.
+TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
+    test::TemporaryUser peer("priv");
+    ScratchFolder scratch;
+    const std::string shared = scratch.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string source = scratch.File("template.dat");
+    ASSERT_TRUE(Sql(source, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('template');"));
+    const std::string target = shared + "/plant.TW4";
+    // What the earlier temporary names looked like: nothing of the save reads them.
+    WriteBytes(shared + "/.plant.TW4.Ab12Cd-journal", "planted");
+
+    TempFile* self = nullptr;
+    std::string privateFolder;
+    struct stat folderStat {};
+    int planted = -1;
+    TempFile temp([&](const char* step) {
+        if (std::string(step) != "temp") return;
+        privateFolder = FolderOf(self->Path());
+        ::lstat(privateFolder.c_str(), &folderStat);
+        if (!peer.ok()) return;
+        const std::string journal = self->Path() + "-journal";
+        planted = test::RunAs(*peer, [&] {
+            const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            return fd >= 0 ? 0 : 1;
+        });
+    });
+    self = &temp;
+    ASSERT_TRUE(temp.CreateCopy(source, target)) << temp.Error();
+    EXPECT_EQ(FolderOf(privateFolder), shared);
+    EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
+    EXPECT_EQ(folderStat.st_mode & 07777, 0700u);
+    EXPECT_EQ(folderStat.st_uid, ::geteuid());
+    if (peer.ok()) {
+        EXPECT_EQ(planted, 1) << "another user put a file beside the new one";
+    }
+
+    // SQLite's files for the copy, in both journal modes, are made beside it.
+    for (const char* mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(temp.Path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN; UPDATE t SET a = 'saved';", nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string side = temp.Path() + (std::string(mode) == "WAL" ? "-wal" : "-journal");
+        EXPECT_TRUE(std::filesystem::exists(side)) << side;
+        EXPECT_EQ(FolderOf(side), privateFolder);
+        EXPECT_EQ(std::filesystem::path(shared).filename(), std::filesystem::path(FolderOf(privateFolder)).filename());
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(temp.Commit()) << temp.Error();
+    EXPECT_EQ(SqlValue(target, "SELECT a FROM t"), "saved");
+    EXPECT_EQ(FileBytes(shared + "/.plant.TW4.Ab12Cd-journal"), "planted") << "another's file is left alone";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(shared)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".plant.TW4.Ab12Cd-journal", "plant.TW4"}))
+        << "the private folder went with the save";
+}
+
+// A journal, WAL or shared-memory file at the target would be taken as the
+// saved file's by the next program that opens it.
+TEST(TempFile, ASideFileAtTheTargetGoesWhenItIsTheSaversAndRefusesTheSaveWhenNot) {
+    test::TemporaryUser peer("side");
+    struct Case {
+        const char* suffix;
+        bool peers;
+    } cases[] = {{"-journal", false}, {"-wal", false}, {"-shm", false}, {"-journal", true}, {"-wal", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + (c.peers ? " of another user" : " of the saver"));
+        if (c.peers && !peer.ok()) continue;
+        ScratchFolder scratch;
+        const std::string file = scratch.File("site.TW4");
+        const std::string side = file + c.suffix;
+        WriteBytes(file, "old");
+        WriteBytes(side, "left by another database");
+        if (c.peers) {
+            ASSERT_EQ(::chown(side.c_str(), peer->uid, peer->gid), 0);
+        }
+        std::string error;
+        EXPECT_EQ(Replace(file, "new", error), !c.peers) << error;
+        EXPECT_EQ(FileBytes(file), c.peers ? "old" : "new");
+        if (c.peers) {
+            EXPECT_NE(error.find(side), std::string::npos) << error;
+            EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"site.TW4", "site.TW4" + std::string(c.suffix)}));
+        } else {
+            EXPECT_EQ(scratch.Names(), std::vector<std::string>{"site.TW4"});
+        }
+    }
+    if (!peer.ok()) GTEST_SKIP() << "another user's side files: " << test::kNotRootReason;
+}
+
+// A link used as a folder is judged as the kernel judges a link at the last name.
+TEST(TempFile, LinksAreJudgedAtEveryFolderOfThePath) {
+    test::TemporaryUser peer("fold");
+    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    for (bool peersLink : {true, false}) {
+        SCOPED_TRACE(peersLink ? "another user's link" : "the saver's own link");
+        ScratchFolder scratch;
+        const std::string shared = scratch.File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string docs = scratch.File("docs");
+        ASSERT_EQ(::mkdir(docs.c_str(), 0700), 0);
+        WriteBytes(docs + "/plant.TW4", "the saver's");
+        const std::string drop = shared + "/drop";
+        ASSERT_EQ(::symlink(docs.c_str(), drop.c_str()), 0);
+        if (peersLink) {
+            ASSERT_EQ(::lchown(drop.c_str(), peer->uid, peer->gid), 0);
+        }
+        std::string error;
+        EXPECT_EQ(Replace(drop + "/plant.TW4", "NEW", error), !peersLink) << error;
+        EXPECT_EQ(FileBytes(docs + "/plant.TW4"), peersLink ? "the saver's" : "NEW");
+        if (peersLink) {
+            EXPECT_NE(error.find(drop), std::string::npos) << error;
+            // A name that does not exist yet is no different.
+            EXPECT_FALSE(Replace(drop + "/new.TW4", "NEW", error));
+            EXPECT_FALSE(std::filesystem::exists(docs + "/new.TW4"));
+        }
+        std::filesystem::directory_iterator entries(docs);
+        EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1) << "nothing left in the folder";
+    }
+}
+
+// As the kernel refuses to open another user's file in a sticky shared folder
+// for writing, whether it was there before the save or came during it.
+TEST(TempFile, AnotherUsersFileInASharedFolderIsNotWritten) {
+    test::TemporaryUser peer("regu");
+    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool folderIsPeers;
+        bool madeDuringTheSave;
+        bool written;
+    } cases[] = {
+        {"another user's file in a sticky shared folder", 01777, false, false, false},
+        {"the same, made while the save ran", 01777, false, true, false},
+        {"the folder owner's file there", 01777, true, false, true},
+        {"another user's file in a shared folder without the sticky bit", 0777, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string shared = scratch.File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        if (c.folderIsPeers) {
+            ASSERT_EQ(::chown(shared.c_str(), peer->uid, peer->gid), 0);
+        }
+        const std::string file = shared + "/plant.TW4";
+        auto plant = [&] {
+            WriteBytes(file, "theirs");
+            ::chown(file.c_str(), peer->uid, peer->gid);
+            ::chmod(file.c_str(), 0666);
+        };
+        if (!c.madeDuringTheSave) plant();
+        std::string error;
+        const bool saved = ReplaceFileWithBytes(file, "mine", 4, error, [&](const char* step) {
+            if (c.madeDuringTheSave && std::string(step) == "temp") plant();
+        });
+        EXPECT_EQ(saved, c.written) << error;
+        EXPECT_EQ(FileBytes(file), c.written ? "mine" : "theirs");
+        EXPECT_EQ(Lstat(file).st_uid, peer->uid);
+        if (!c.written) {
+            EXPECT_NE(error.find("another user"), std::string::npos) << error;
+        }
+        std::filesystem::directory_iterator entries(shared);
+        EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1) << "nothing left beside it";
+    }
+}
+
+// Names the program makes itself (a migration copy, a backup, a seeded
+// template) are replaced whatever stands there, never written through.
+TEST(TempFile, ANameOfTheProgramsOwnIsReplacedNeverFollowed) {
+    ScratchFolder scratch;
+    const std::string source = scratch.File("template.dat");
+    const std::string victim = scratch.File("victim.dat");
+    WriteBytes(source, "template");
+    WriteBytes(victim, "the victim's");
+    const std::string name = scratch.File("plant-1_11.TW4");
+    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(ReplaceFileWithCopy(source, name, error, TargetName::Own)) << error;
+    EXPECT_EQ(FileBytes(victim), "the victim's");
+    EXPECT_TRUE(S_ISREG(Lstat(name).st_mode));
+    EXPECT_EQ(FileBytes(name), "template");
+
+    // A folder at the name is no file to replace: the step is refused with its reason.
+    const std::string folder = scratch.File("backup.tw4lang");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(ReplaceFileWithCopy(source, folder, error, TargetName::Own));
+    EXPECT_NE(error.find(folder), std::string::npos) << error;
+}
+
+TEST(TempFile, AReadOnlyFileKeepsItsModeAndTheLongestNamesCanBeSaved) {
+    ScratchFolder scratch;
+    const std::string readOnly = scratch.File("site.TW4");
+    WriteBytes(readOnly, "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    std::string error;
+    ASSERT_TRUE(Replace(readOnly, "new", error)) << error;
+    EXPECT_EQ(Lstat(readOnly).st_mode & 07777, 0444u);
+    EXPECT_EQ(FileBytes(readOnly), "new");
+
+    for (size_t length : {248u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string file = scratch.File(std::string(length - 4, 'a') + ".TW4");
+        ASSERT_TRUE(Replace(file, "first", error)) << error;
+        ASSERT_TRUE(Replace(file, "second", error)) << error;
+        EXPECT_EQ(FileBytes(file), "second");
+        // Written in place behind a copy, whose name is cut to fit.
+        const std::string second = scratch.File(std::string(length - 4, 'b') + ".TW4");
+        ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+        std::string kept;
+        ASSERT_TRUE(ReplaceFileWithBytes(file, "third", 5, error,
+                                         [&](const char* step) {
+                                             if (std::string(step) != "kept") return;
+                                             for (const std::string& n : scratch.Names())
+                                                 if (n.find(".old-") != std::string::npos) kept = n;
+                                         }))
+            << error;
+        EXPECT_EQ(FileBytes(second), "third");
+        EXPECT_FALSE(kept.empty()) << "the old contents were kept beside the file while it was written";
+        EXPECT_LE(kept.size(), 255u);
+        ::unlink(second.c_str());
+        ::unlink(file.c_str());
+    }
+}
+
+// The copy that keeps the old contents while the file is written in place
+// holds the owner's data: it is the owner's, not the saver's.
+TEST(TempFile, TheCopyKeptWhileWritingInPlaceIsTheFilesOwners) {
+    test::TemporaryUser peer("kept");
+    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    ScratchFolder scratch;
+    const std::string file = scratch.File("site.TW4");
+    WriteBytes(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), peer->uid, peer->gid), 0);
+    ASSERT_EQ(::link(file.c_str(), scratch.File("second-name.TW4").c_str()), 0);
+    struct stat kept {};
+    std::string error;
+    ASSERT_TRUE(ReplaceFileWithBytes(file, "new", 3, error, [&](const char* step) {
+        if (std::string(step) != "kept") return;
+        for (const std::string& n : scratch.Names())
+            if (n.rfind("site.TW4.old-", 0) == 0) kept = Lstat(scratch.File(n));
+    })) << error;
+    EXPECT_EQ(kept.st_uid, peer->uid);
+    EXPECT_EQ(kept.st_gid, peer->gid);
+    EXPECT_EQ(kept.st_mode & 07777, 0600u);
+    EXPECT_EQ(FileBytes(file), "new");
 }
 
 // --- kills ---------------------------------------------------------------------------

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,6 +12,7 @@
 #include <string>
 
 #include "Sandbox.h"
+#include "TemporaryUser.h"
 #include "shell/AboutCounter.h"
 #include "shell/Help.h"
 #include "shell/Messages.h"
@@ -98,6 +105,139 @@ TEST(DataFolder, UncreatableUserFolderIsReportedNotStartedHalfWay) {
     auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("Unable to create the folder"), std::string::npos) << r.message;
+}
+
+// Bytes shaped like a database of `pages` pages of 512 bytes: enough for the
+// start-up to tell a whole template from one cut short.
+std::string FakeDatabase(int pages, char fill) {
+    std::string bytes(static_cast<size_t>(pages) * 512, fill);
+    const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    bytes.replace(0, 16, magic, 16);
+    bytes[16] = 2;  // 512-byte pages
+    bytes[17] = 0;
+    for (int at : {24, 92}) bytes.replace(static_cast<size_t>(at), 4, std::string("\0\0\0\7", 4));
+    bytes.replace(28, 4, std::string("\0\0\0", 3) + static_cast<char>(pages));
+    return bytes;
+}
+
+TEST(DataFolder, ATemplateCutShortIsSeededAgainOrNamed) {
+    const std::string whole = FakeDatabase(8, 't');
+    const std::string wholeDriver = FakeDatabase(4, 'd');
+    struct Case {
+        const char* name;
+        std::string tw4;  // the user's copies as an earlier start left them
+        std::string ddb;
+    } cases[] = {
+        {"the configuration template cut short", whole.substr(0, 1500), wholeDriver},
+        {"an empty configuration template", "", ""},
+        {"the driver template cut short", whole, wholeDriver.substr(0, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", whole);
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", wholeDriver);
+        WriteFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", c.tw4);
+        WriteFile(t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", c.ddb);
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), whole);
+        EXPECT_EQ(ReadFile(r.folder + "Default_DriverDB.dat"), wholeDriver);
+        EXPECT_EQ(r.notice, "");
+    }
+
+    // Nothing to seed from: the start-up names the file instead of going on with it.
+    TempDir t;
+    const std::string user = t / "home/Pellmor/Ferrolyn/1.11/";
+    WriteFile(user + "DefaultTW4.dat", whole.substr(0, 1500));
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(user + "DefaultTW4.dat is not whole (1500 bytes)"), std::string::npos) << r.message;
+    WriteFile(user + "DefaultTW4.dat", whole);
+    WriteFile(user + "Default_DriverDB.dat", wholeDriver.substr(0, 700));
+    r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_TRUE(r.ok);
+    EXPECT_NE(r.notice.find(user + "Default_DriverDB.dat is not whole (700 bytes)"), std::string::npos) << r.notice;
+}
+
+// A disk that fills during the first start leaves no partial template: the
+// next start, with room to spare, seeds it whole.
+TEST(DataFolder, ASeedThatFailsLeavesNothingTheNextStartWouldTake) {
+    TempDir t;
+    const std::string whole = FakeDatabase(16, 't');
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", whole);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Writes beyond 3000 bytes fail as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ::_exit(r.ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy failed";
+    EXPECT_FALSE(fs::exists(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat"));
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), whole);
+}
+
+// A template in the working folder is used only when nobody else could have
+// put it there: otherwise the next place, and the start-up says which file
+// was passed over.
+TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePutItThere) {
+    test::TemporaryUser peer("tmpl");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool filePeers;
+        mode_t fileMode;
+        bool used;
+    } cases[] = {
+        {"the user's own, in a folder only the user writes", 0755, false, 0644, true},
+        {"in a folder everyone writes", 0777, false, 0644, false},
+        {"in a sticky folder everyone writes", 01777, false, 0644, false},
+        {"a file everyone may change", 0755, false, 0666, false},
+        {"another user's file", 0755, true, 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.filePeers && !peer.ok()) continue;
+        TempDir t;
+        WriteFile(t / "cwd/DefaultTW4.dat", "working folder's");
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "installed");
+        ASSERT_EQ(::chmod((t / "cwd").c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod((t / "cwd/DefaultTW4.dat").c_str(), c.fileMode), 0);
+        if (c.filePeers) {
+            ASSERT_EQ(::chown((t / "cwd/DefaultTW4.dat").c_str(), peer->uid, peer->gid), 0);
+        }
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), c.used ? "working folder's" : "installed");
+        if (c.used) {
+            EXPECT_EQ(r.notice, "");
+        } else {
+            EXPECT_NE(r.notice.find(t / "cwd/DefaultTW4.dat"), std::string::npos) << r.notice;
+        }
+    }
+
+    // The driver template beside a trusted configuration template is judged on its own.
+    TempDir t;
+    WriteFile(t / "cwd/DefaultTW4.dat", "working folder's");
+    WriteFile(t / "cwd/Default_DriverDB.dat", "working folder's driver");
+    ASSERT_EQ(::chmod((t / "cwd/Default_DriverDB.dat").c_str(), 0666), 0);
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "installed");
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", "installed driver");
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.folder, t / "cwd/");
+    EXPECT_EQ(r.driverFolder, t / "home/Pellmor/Ferrolyn/1.11/");
+    EXPECT_EQ(ReadFile(r.driverFolder + "Default_DriverDB.dat"), "installed driver");
+    EXPECT_NE(r.notice.find(t / "cwd/Default_DriverDB.dat"), std::string::npos) << r.notice;
+    if (!peer.ok()) GTEST_SKIP() << "another user's template: " << test::kNotRootReason;
 }
 
 TEST(DataFolder, CompiledVersionNamesTheFolder) {

@@ -276,7 +276,10 @@ TEST(MainFrame, ATemplateWithoutItsRevisionEndsStartUp) {
     ASSERT_EQ(std::system(("sqlite3 '" + t.root + "/work/DefaultTW4.dat' 'CREATE TABLE other (a INTEGER);'").c_str()), 0);
     EXPECT_FALSE(t.Start());
     ASSERT_EQ(t.messages.Requests().size(), 1u);
-    EXPECT_EQ(t.messages.Texts()[0], "Ferrolyn is unable to communicate with its default files and will shutdown now.");
+    EXPECT_EQ(t.messages.Texts()[0],
+              "Ferrolyn is unable to communicate with its default files and will shutdown now.\n\n" +
+                  std::filesystem::canonical(t.root + "/work").string() + "/DefaultTW4.dat")
+        << "the message names the file";
     EXPECT_TRUE(t.messages.Requests()[0].plain);
     EXPECT_EQ(CMainFrame::Get(), nullptr);
 }
