@@ -382,7 +382,7 @@ std::string BuildUploadFile(ReportLayout& layout, int slot, const std::string& f
     std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Downloading Report...");
     progress->SetText("Sending...");
     const std::string name = DefaultReportFileNames[slot];
-    TempFile temp;
+    TempFile temp({}, TargetName::Own);
     if (!temp.CreateWithBytes(file.bytes.data(), file.bytes.size(), folder + name) || !temp.Commit()) {
         ShowMessage("Unable to create output file.");
         return {};

@@ -136,7 +136,7 @@ PushOutcome FilePush::Push() {
                 // Built or copied, the staged file goes once it is sent or not.
                 staged_.Hold(staged);
                 std::string reason;
-                if (copyType && !CopyReplacing(chosen_, staged, &reason))
+                if (copyType && !CopyReplacing(chosen_, staged, &reason, TargetName::Own))
                     ctx_.dialog.Message("Unable to read file: " + chosen_ + "\n\n" + reason);
                 else success = Upload(staged, remote);
             }
