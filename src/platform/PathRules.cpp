@@ -108,19 +108,36 @@ bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat
 }
 
 bool IsTrustedDataFile(const std::string& path, std::string& reason) {
-    struct stat file {};
-    struct stat folder {};
-    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
-        reason = path + " is not a regular file";
+    auto folderIsClosed = [&](const std::string& file) {
+        struct stat folder {};
+        if (::stat(FolderOf(file).c_str(), &folder) == 0 && OwnOrSuperusers(folder.st_uid) &&
+            !(folder.st_mode & S_IWOTH))
+            return true;
+        reason = file + " is in a folder that other users may write";
+        return false;
+    };
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0 || !folderIsClosed(path)) {
+        if (reason.empty()) reason = path + " cannot be read";
         return false;
     }
-    if (!OwnOrSuperusers(file.st_uid) || (file.st_mode & (S_IWGRP | S_IWOTH))) {
-        reason = path + " belongs to another user or others may change it";
+    // A link of the user's own (or the superuser's) stands for the file it
+    // leads to, which is then judged with its folder.
+    std::string file = path;
+    if (S_ISLNK(entry.st_mode)) {
+        std::string error;
+        if (!OwnOrSuperusers(entry.st_uid) || !ResolveLinks(path, true, file, error) ||
+            ::lstat(file.c_str(), &entry) != 0 || !folderIsClosed(file)) {
+            if (reason.empty()) reason = path + " is a link that another user made or that leads nowhere usable";
+            return false;
+        }
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        reason = file + " is not a regular file";
         return false;
     }
-    const std::string where = FolderOf(path);
-    if (::stat(where.c_str(), &folder) != 0 || !OwnOrSuperusers(folder.st_uid) || (folder.st_mode & S_IWOTH)) {
-        reason = path + " is in a folder that other users may write";
+    if (!OwnOrSuperusers(entry.st_uid) || (entry.st_mode & (S_IWGRP | S_IWOTH))) {
+        reason = file + " belongs to another user or others may change it";
         return false;
     }
     return true;
