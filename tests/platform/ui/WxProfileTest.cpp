@@ -1,6 +1,7 @@
 // The option file: written whole or not at all, and what killed runs left
 // beside it goes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -65,13 +66,16 @@ TEST(WxProfile, LeftoversOfKilledRunsGoAtTheNextStart) {
     const std::string folder = test::MakeTempFolder("profile");
     const std::string path = folder + "/settings.ini";
     std::ofstream(path) << "[Settings]\nAutoConnect=0\n";
-    const std::vector<std::string> stale = {".settings.ini.Ab12Cd", "settings.iniQw3rTy"};
-    const std::vector<std::string> kept = {".settings.ini.Zz99Yy", "settings.ini.bak", "settings.iniToo-Long1"};
-    for (const std::string& name : stale) std::ofstream(folder + "/" + name) << "x";
-    for (const std::string& name : kept) std::ofstream(folder + "/" + name) << "x";
+    // A killed write's private folder, and the temporary file older versions wrote through.
+    const std::vector<std::string> stale = {".ferrolyn-save-Ab12Cd", "settings.iniQw3rTy"};
+    const std::vector<std::string> kept = {".ferrolyn-save-Zz99Yy", ".settings.ini.Ab12Cd", "settings.ini.bak",
+                                           "settings.iniToo-Long1"};
+    for (const std::string& name : {stale[0], kept[0]}) ASSERT_EQ(::mkdir((folder + "/" + name).c_str(), 0700), 0);
+    std::ofstream(folder + "/" + stale[0] + "/new") << "x";
+    for (const std::string& name : {stale[1], kept[1], kept[2], kept[3]}) std::ofstream(folder + "/" + name) << "x";
     const timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    for (const std::string& name : stale) ASSERT_EQ(::utimes((folder + "/" + name).c_str(), old), 0);
-    ASSERT_EQ(::utimes((folder + "/settings.ini.bak").c_str(), old), 0);
+    for (const std::string& name : {stale[0] + "/new", stale[0], stale[1], kept[1], kept[2]})
+        ASSERT_EQ(::utimes((folder + "/" + name).c_str(), old), 0);
 
     WxProfile profile(path);
     EXPECT_EQ(profile.GetInt("Settings", "AutoConnect", 1), 0);
