@@ -55,6 +55,14 @@ std::string SqlValue(const std::string& path, const std::string& sql) {
     return value;
 }
 
+// A folder of the given mode (the umask aside) in scratch.
+std::string MakeFolder(const ScratchFolder& scratch, const std::string& name, mode_t mode) {
+    const std::string folder = scratch.File(name);
+    EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
 struct stat Lstat(const std::string& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);
@@ -88,9 +96,7 @@ TEST(TempFile, LinksInAFolderEveryoneWritesAreFollowedOnlyAsTheKernelWould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
-        const std::string shared = scratch.File("shared");
-        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string shared = MakeFolder(scratch, "shared", c.folderMode);
         if (c.folderIsPeers) {
             ASSERT_EQ(::chown(shared.c_str(), peer.uid, peer.gid), 0);
         }
@@ -118,9 +124,7 @@ TEST(TempFile, AChainOfLinksIsJudgedLinkByLink) {
     const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
     if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
     ScratchFolder scratch;
-    const std::string shared = scratch.File("shared");
-    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string shared = MakeFolder(scratch, "shared", 01777);
     const std::string victim = scratch.File("victim.txt");
     WriteBytes(victim, "old");
     // The saver's own link leads to another user's link, which leads on.
@@ -280,9 +284,7 @@ TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
 TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
     test::TemporaryUser peer("priv");
     ScratchFolder scratch;
-    const std::string shared = scratch.File("shared");
-    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string shared = MakeFolder(scratch, "shared", 01777);
     const std::string source = scratch.File("template.dat");
     ASSERT_TRUE(Sql(source, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('template');"));
     const std::string target = shared + "/plant.TW4";
@@ -378,9 +380,7 @@ TEST(TempFile, LinksAreJudgedAtEveryFolderOfThePath) {
     for (bool peersLink : {true, false}) {
         SCOPED_TRACE(peersLink ? "another user's link" : "the saver's own link");
         ScratchFolder scratch;
-        const std::string shared = scratch.File("shared");
-        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string shared = MakeFolder(scratch, "shared", 01777);
         const std::string docs = scratch.File("docs");
         ASSERT_EQ(::mkdir(docs.c_str(), 0700), 0);
         WriteBytes(docs + "/plant.TW4", "the saver's");
@@ -423,9 +423,7 @@ TEST(TempFile, AnotherUsersFileInASharedFolderIsNotWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
-        const std::string shared = scratch.File("shared");
-        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string shared = MakeFolder(scratch, "shared", c.folderMode);
         if (c.folderIsPeers) {
             ASSERT_EQ(::chown(shared.c_str(), peer->uid, peer->gid), 0);
         }
