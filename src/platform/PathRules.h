@@ -23,9 +23,10 @@ bool IsSharedStickyFolder(const struct stat& folder);
 // (but for repeated slashes and "." parts).
 bool ResolveLinks(const std::string& path, bool followLast, std::string& resolved, std::string& error);
 
-// Whether st, the entry at path, is another user's file in a shared sticky
-// folder that the folder's owner did not make either: the kernel refuses to
-// open such a file for writing, and the program refuses to replace it.
+// Whether st, the entry at path (a file or a link), is another user's in a
+// shared sticky folder that the folder's owner did not make either: the
+// kernel refuses to open such a file for writing, and the program refuses to
+// replace such an entry.
 bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat& st);
 
 // Whether a data file the program would take its defaults from can be

@@ -234,19 +234,22 @@ bool TempFile::Fail(const std::string& what) {
 bool TempFile::MayWriteTarget() {
     struct stat st {};
     if (::lstat(target_.c_str(), &st) != 0) return true;
-    // A name of the program's own is replaced whatever stands there, a link
-    // included; only a folder cannot be.
-    if (name_ == TargetName::Own && S_ISDIR(st.st_mode)) {
-        error_ = "cannot replace " + target_ + ": it is a folder";
+    // A name of the program's own is replaced whatever file or link stands
+    // there; anything else there is no file to replace.
+    const bool replaceable = S_ISREG(st.st_mode) || (name_ == TargetName::Own && S_ISLNK(st.st_mode));
+    if (!replaceable) {
+        error_ = "cannot replace " + target_ + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": not a regular file");
         return false;
     }
-    if (name_ == TargetName::Chosen && !S_ISREG(st.st_mode)) {
-        error_ = "cannot replace " + target_ + ": not a regular file";
-        return false;
-    }
-    if (!S_ISLNK(st.st_mode) && IsAnotherUsersFileInSharedFolder(target_, st)) {
-        error_ = "cannot replace " + target_ +
-                 ": it belongs to another user in a folder shared by everyone, and is not written.";
+    // The sticky bit keeps another user's entry theirs, as the kernel keeps
+    // their file from being opened for writing there.
+    if (IsAnotherUsersFileInSharedFolder(target_, st)) {
+        error_ = S_ISLNK(st.st_mode) ? target_ +
+                                           " is a symbolic link that another user made in a folder shared by "
+                                           "everyone; it is neither followed nor replaced."
+                                     : "cannot replace " + target_ +
+                                           ": it belongs to another user in a folder shared by everyone, and is "
+                                           "not written.";
         return false;
     }
     return true;

@@ -28,8 +28,8 @@
 // followed only when its owner is the saver or the folder's owner, so a link
 // another user planted never steers a save. Another user's file in such a
 // folder is not written. A name the program makes itself (TargetName::Own)
-// is never followed as a link at all: whatever is there is replaced by
-// rename, or the step is refused.
+// is never followed as a link at all: a file or link there is replaced by
+// rename; another user's entry in such a folder refuses the step.
 //
 // A save leaves no side file at the target that does not belong to the
 // saved file: the saver's own stale "NAME-journal", "NAME-wal" and
