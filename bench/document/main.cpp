@@ -116,10 +116,34 @@ bool RawSave(const std::string& templ, const std::string& target, const std::vec
     return ok && ::rename(temp.c_str(), target.c_str()) == 0;
 }
 
+// A copy of the template whose core_literals has lost its primary key and
+// holds `extra` more rows: every lookup by id is then a scan, unless the
+// reader takes the table in one pass. Returns the file's size, or 0.
+uintmax_t WriteUnkeyedLiterals(const std::string& templ, const std::string& path, int extra) {
+    std::filesystem::copy_file(templ, path, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+    const std::string sql =
+        "BEGIN;"
+        "CREATE TABLE unkeyed (core_literals_id INTEGER, lit_source TEXT NOT NULL DEFAULT '', english TEXT NOT NULL "
+        "DEFAULT '', user TEXT NOT NULL DEFAULT '');"
+        "INSERT INTO unkeyed SELECT core_literals_id, lit_source, english, user FROM core_literals;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(extra) +
+        ") INSERT INTO unkeyed SELECT 100000 + i, '', 'Extra text ' || i, '' FROM n;"
+        "DROP TABLE core_literals; ALTER TABLE unkeyed RENAME TO core_literals; COMMIT; VACUUM;";
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) std::fprintf(stderr, "unkeyed copy: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok ? std::filesystem::file_size(path) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // The largest unkeyed dictionary to open (extra rows).
+    const int largest = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const std::string templ = std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat";
     char folderName[] = "/tmp/ferrolyn-bench-doc-XXXXXX";
     if (!::mkdtemp(folderName)) return 1;
@@ -183,6 +207,24 @@ int main(int argc, char** argv) {
         }
     }
     const auto bytes = std::filesystem::file_size(file);
+
+    // A dictionary without its key, at two sizes: the open is one pass over
+    // the table, whatever its length.
+    const int extras[] = {100000, 1000000};
+    double unkeyed[2] = {0, 0};
+    uintmax_t unkeyedBytes[2] = {0, 0};
+    for (int k = 0; k < 2 && extras[k] <= largest; ++k) {
+        const std::string path = folder + "/unkeyed.tw4";
+        unkeyedBytes[k] = WriteUnkeyedLiterals(templ, path, extras[k]);
+        if (!unkeyedBytes[k]) return 1;
+        ConfigDocument doc;
+        auto t0 = Clock::now();
+        if (!OpenConfigFile(doc, path, services).loaded) {
+            std::fprintf(stderr, "open of the unkeyed dictionary failed\n");
+            return 1;
+        }
+        unkeyed[k] = Ms(Clock::now() - t0);
+    }
     std::filesystem::remove_all(folder);
 
     const double o = Median(open), s = Median(save), r = Median(raw), q = Median(check);
@@ -196,6 +238,9 @@ int main(int argc, char** argv) {
     p.tool = save;
     p.baseline = raw;
     std::printf("save / sqlite3 alone:          %8.2fx  (median of the runs' ratios)\n", p.Ratio());
+    for (int k = 0; k < 2 && extras[k] <= largest; ++k)
+        std::printf("open, core_literals without its key, +%d rows (%ju bytes): %8.1f ms\n", extras[k],
+                    static_cast<uintmax_t>(unkeyedBytes[k]), unkeyed[k]);
     bench::Row("configuration save", bench::Fixed(s, "ms", 1), bench::Fixed(r, "ms", 1), p.Ratio(), 0);
     bench::Row("configuration open", bench::Fixed(o, "ms", 1), "-", 0, 0);
     bench::PrintRatio(p.Ratio());

@@ -120,6 +120,7 @@ public:
     void Build() {
         doc_.ClearTree();
         RequireReadableDictionary(db_);
+        IndexDictionaryLookups(db_);
         BuildDirectoryList();
         LoadDirectories();
         AppendCommunications();

@@ -184,28 +184,28 @@ private:
     // IF and the target, after ":=", as the last operand.
     void HandleEnd(int& p, int m, EQUATION& r) {
         if (line_.Token(0) == kTokIf && p >= 1) {
+            // The operand before IF goes after the condition's operands,
+            // however many of the condition's operators are unary (NOT,
+            // SQRT ...) and so stand before an operand instead of taking
+            // one: "A IF NOT B AND C" is B, C, A with NOT, AND, IF.
+            int operands = 0;
+            for (int j = 0; j < kEquationSlots; ++j)
+                if (line_.kind[j] != kKindNone) operands = j + 1;
             const std::uint8_t keptTag = r.tags[0];
             const std::uint32_t keptValue = r.values[0];
-            // The token without its NOT flag: NOT with NOT is still a unary NOT.
-            const bool unary1 = CEquation::IsUnaryOperator(line_.Token(1));
             const bool used1 = line_.op[1] != 0;
             for (int j = 0; j <= 3; ++j) {
-                if (!unary1) {
-                    r.tags[j] = r.tags[j + 1];
-                    r.values[j] = r.values[j + 1];
-                }
+                r.tags[j] = r.tags[j + 1];
+                r.values[j] = r.values[j + 1];
                 if (j <= 2 && used1) r.codes[j] = r.codes[j + 1];
             }
             r.tags[4] = 0;
             r.values[4] = 0;
             r.codes[3] = 256;
             r.codes[p - 1] = 268;
-            r.tags[p] = keptTag;
-            r.values[p] = keptValue;
-            if (unary1) {
-                std::swap(r.tags[0], r.tags[1]);
-                std::swap(r.values[0], r.values[1]);
-            }
+            const int last = std::max(operands - 1, 0);
+            r.tags[last] = keptTag;
+            r.values[last] = keptValue;
             if (!used1 && p <= 3) {
                 r.codes[p] = 268;
                 ++p;
@@ -628,7 +628,11 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                     if (line.kind[q] != kKindNone) last = q;
                 const double keptOperand = line.operand[last];
                 const int keptKind = line.kind[last];
-                line.op[j] = 0;
+                // The compiler leaves IF in the code slots after the line's
+                // own; with a unary operator in the condition one of them
+                // lies within the operands' reach.
+                for (int q = j; q < 4; ++q)
+                    if (line.op[q] == kTokIf) line.op[q] = 0;
                 for (int q = last; q >= 1; --q) {
                     line.operand[q] = line.operand[q - 1];
                     line.kind[q] = line.kind[q - 1];

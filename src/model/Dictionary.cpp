@@ -1,9 +1,11 @@
 #include "model/Dictionary.h"
 
 #include <cstdio>
+#include <set>
 
 #include "model/CDbSQLite.h"
 #include "model/DictionarySql.h"
+#include "model/FileBounds.h"
 #include "model/LegacyCodeTables.h"
 #include "model/ParamLoader.h"
 
@@ -20,7 +22,41 @@ bool IsFlatTable(std::string_view table) {
            table == "trans_bay_data";
 }
 
+// Whether SQLite finds the rows of a one-table SELECT through an index of
+// the file rather than by reading the whole table.
+bool IsSearched(CDbSQLite& db, const std::string& select) {
+    auto plan = db.CreateStatement("EXPLAIN QUERY PLAN " + select);
+    while (plan->NextRow()) {
+        const std::string& detail = plan->GetText(3);
+        if (detail.starts_with("SEARCH") && !Contains(detail, "AUTOMATIC")) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void IndexDictionaryLookups(CDbSQLite& db) {
+    const std::set<std::string> literalColumns = ColumnNamesOf(db, "core_literals");
+    if (literalColumns.count("core_literals_id") &&
+        !IsSearched(db, std::string(sql::kHelpText))) {
+        std::string columns = "core_literals_id", declared = "core_literals_id INTEGER PRIMARY KEY";
+        for (const std::string& name : literalColumns) {
+            if (name == "core_literals_id") continue;
+            columns += ", " + QuoteIdentifier(name);
+            declared += ", " + QuoteIdentifier(name);
+        }
+        db.Execute("CREATE TEMP TABLE core_literals (" + declared + ")");
+        db.Execute("INSERT OR IGNORE INTO temp.core_literals (" + columns + ") SELECT " + columns +
+                   " FROM main.core_literals WHERE typeof(core_literals_id) IN ('integer', 'real') AND "
+                   "core_literals_id = CAST(core_literals_id AS INTEGER) ORDER BY rowid");
+    }
+    const std::set<std::string> enumColumns = ColumnNamesOf(db, "var_enumerations");
+    if (enumColumns.count("enum_group") &&
+        !IsSearched(db, "SELECT enum_literal_id FROM var_enumerations WHERE enum_group=?1")) {
+        db.Execute("CREATE TEMP TABLE var_enumerations AS SELECT * FROM main.var_enumerations ORDER BY rowid");
+        db.Execute("CREATE INDEX temp.var_enumerations_group ON var_enumerations (enum_group)");
+    }
+}
 
 std::string ColumnPath(std::string_view table, std::string_view column) {
     std::string path;

@@ -120,6 +120,18 @@ private:
     std::vector<std::vector<ColumnInfo>> tableColumns_;
 };
 
+// Makes the lookups a configuration's loader runs once per parameter (a
+// literal's text by core_literals_id, an enumeration's entries by
+// enum_group) searches rather than scans of the whole table. A file whose
+// table lacks the key or index that makes them searches gets, on this
+// connection only, a temporary copy of the table that has it, built in one
+// pass and found before the file's own by every statement that names the
+// table: without it a million-row table is read once per parameter, for
+// minutes. Of rows with one literal id the first stored is kept, as a
+// lookup finds it; an id that is no whole number matches nothing, as
+// before. The file is not written. Tables the file lacks are left alone.
+void IndexDictionaryLookups(CDbSQLite& db);
+
 // Start-up: builds both dictionaries from the default database. Returns ""
 // when built, else the text of the dictionary statement that could not be
 // prepared, which the caller shows in a plain box.

@@ -243,6 +243,53 @@ TEST(EquationFile, IfOrders) {
     }
 }
 
+// A unary operator after IF stands before an operand instead of taking one:
+// the operand before IF still goes after the condition's operands, and the
+// line reads back as typed (it went out with its operands shuffled, or was
+// refused on reading).
+TEST(EquationFile, IfWithAUnaryOperatorReadsBackAsTyped) {
+    struct Case {
+        int target;
+        int index;
+        const char* text;
+        std::vector<int> tags;  // of the record; empty: not checked
+    };
+    const Case cases[] = {
+        {kTargetNotUsed, 0, "USERFLOAT37 IF NOT TEMPFLOAT1 AND 3.1415927", {12, 20, 251, 0, 0}},
+        {kTargetTempBool, 1, "USERFLOAT37 IF NOT TEMPFLOAT1 AND 3.1415927", {}},
+        {kTargetNotUsed, 0, "USERFLOAT37 IF NOT TEMPFLOAT1", {12, 251, 0, 0, 0}},
+        {kTargetTempBool, 1, "USERBOOL1 IF NOT USERBOOL2", {}},
+        {kTargetUserBool, 1, "USERFLOAT4 IF NOT USERBOOL2 AND 3.5", {252, 20, 251, 252, 0}},
+        {kTargetUserFloat, 2, "USERFLOAT4 IF USERBOOL2 AND NOT USERBOOL3", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The first line defines TEMPFLOAT1.
+        EquationSet set;
+        CEquation first;
+        first.target = kTargetTempFloat;
+        first.index = 1;
+        ASSERT_TRUE(Type(first, "1.5 * USERFLOAT3", set).valid);
+        set.Append(first);
+        CEquation line;
+        line.target = c.target;
+        line.index = static_cast<std::int16_t>(c.index);
+        ASSERT_TRUE(Type(line, c.text, set).valid);
+        set.Append(line);
+        const CompileResult r = CompileEquationSet(set, Dict(), false);
+        ASSERT_TRUE(r.ok) << r.message;
+        if (!c.tags.empty()) EXPECT_EQ(RecordAt(r.bytes, 1).tags, c.tags);
+        EquationSet read;
+        const DecodeResult d = DecodeEquationFile(r.bytes, Dict(), read);
+        ASSERT_TRUE(d.ok) << d.error;
+        ASSERT_EQ(read.Lines().size(), 2u);
+        EXPECT_EQ(read.Lines()[1].GetExpressionText(), std::string(c.text) + " ");
+        // A temporary no line names reads as "<NOT USED>".
+        if (c.target != kTargetTempBool) EXPECT_EQ(read.Lines()[1].target, c.target);
+        EXPECT_EQ(CompileEquationSet(read, Dict(), false).bytes, r.bytes);
+    }
+}
+
 TEST(EquationFile, ReadingNumbersTemporariesByFirstUse) {
     EquationSet set;
     set.Append(MakeLine(2, 7, {{1.5, 3, 0}}));          // TEMPFLOAT7 = 1.5
