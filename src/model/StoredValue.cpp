@@ -1,6 +1,8 @@
 #include "model/StoredValue.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -100,15 +102,28 @@ std::optional<int64_t> WholeOf(double value) {
     return static_cast<int64_t>(value);
 }
 
+// As SQLite writes a real ("%!.15g"), with as many more digits as the
+// double needs to read back the same: 100.0, 0.30000000000000004, 1.0e+20.
 std::string RealText(double value) {
     if (std::isinf(value)) return InfinityText(value);
-    char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    std::string out(text, end);
-    // As SQLite writes a real: never without a point.
-    if (out.find_first_of(".n") == std::string::npos) {
-        const size_t e = out.find('e');
-        out.insert(e == std::string::npos ? out.size() : e, ".0");
+    char text[64];
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    std::string scientific(text, end);
+    const size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const size_t start = scientific[0] == '-' ? 1 : 0;
+    const int digits = static_cast<int>(e - start) - (scientific.find('.') < e ? 1 : 0);
+    std::string out;
+    if (exponent < -4 || exponent >= std::max(digits, 15)) {
+        out = std::move(scientific);
+    } else {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+        out.assign(text, end);
+    }
+    // Never without a point.
+    if (out.find('.') == std::string::npos) {
+        const size_t at = out.find('e');
+        out.insert(at == std::string::npos ? out.size() : at, ".0");
     }
     return out;
 }
@@ -181,21 +196,36 @@ bool BindKeptValue(CSqlStatement& st, int index, std::string_view text, Affinity
     if (!LooksNumeric(text)) return st.Bind(index, text);
 
     // What the column would store, as the number and its text read back.
-    std::optional<int64_t> integer;
-    std::optional<double> real;
-    if (IsIntegerLiteral(text)) integer = IntegerOf(text);
-    if (!integer) {
-        real = RealOf(text);
-        if (!real) return false;
-        if (affinity != Affinity::kReal) integer = WholeOf(*real);
-    } else if (affinity == Affinity::kReal) {
-        real = static_cast<double>(*integer);
-        integer.reset();
+    bool isInteger = false;
+    int64_t integer = 0;
+    double real = 0;
+    if (IsIntegerLiteral(text)) {
+        if (const std::optional<int64_t> i = IntegerOf(text)) {
+            isInteger = true;
+            integer = *i;
+        }
     }
-    const std::string stored = integer ? std::to_string(*integer) : RealText(*real);
-    const bool same = keep == KeepText::kSameText ? stored == text : DecimalOf(stored) == DecimalOf(text);
+    if (!isInteger) {
+        const std::optional<double> r = RealOf(text);
+        if (!r) return false;
+        real = *r;
+        if (affinity != Affinity::kReal) {
+            if (const std::optional<int64_t> whole = WholeOf(real)) {
+                isInteger = true;
+                integer = *whole;
+            }
+        }
+    } else if (affinity == Affinity::kReal) {
+        real = static_cast<double>(integer);
+        isInteger = false;
+    }
+    const std::string stored = isInteger ? std::to_string(integer) : RealText(real);
+    // A real reads back in the reader's own form; a text that becomes an
+    // integer must already be that integer's digits for kSameText.
+    const bool same = DecimalOf(stored) == DecimalOf(text) &&
+                      (keep == KeepText::kSameNumber || !isInteger || stored == text);
     if (!same) return false;
-    return integer ? st.BindInt64(index, *integer) : st.Bind(index, *real);
+    return isInteger ? st.BindInt64(index, integer) : st.Bind(index, real);
 }
 
 }  // namespace ferrolyn

@@ -34,7 +34,8 @@ bool LooksNumeric(std::string_view text);
 enum class KeepText {
     // A number may be stored as the number it is ("1.50" as 1.5).
     kSameNumber,
-    // The text must read back as itself ("+12" or "1e3" would not).
+    // A text the column would turn into an integer must be that integer's
+    // own digits ("+12" or "1e3" would not read back as themselves).
     kSameText,
 };
 
