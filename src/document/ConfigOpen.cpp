@@ -402,11 +402,13 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
         ShowMessage(*refusal);
         return false;
     }
+    const std::string path = db.Path();
     db.Close();
     // What the file holds that the document cannot: said before the
     // document is used, so that a save never drops it unseen.
     if (services.errorLogKey)
         for (const std::string& line : notes.Lines()) LogError(line, services.errorLogKey);
+    notes.PrintWhenSilent(path);
     doc.DeriveArmLayout();
     SetUpLink(doc, services);
     services.Status(0, "Ferrolyn Ready");

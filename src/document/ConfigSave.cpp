@@ -10,6 +10,7 @@
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/ParamLoader.h"
+#include "model/StoredValue.h"
 #include "model/TemplateSave.h"
 #include "platform/TempFile.h"
 #include "shell/BusyCounter.h"
@@ -24,43 +25,66 @@ bool IsSecurityColumn(const std::string& column) {
            column == "sec2_in_acc_lev" || column == "diag_sec_level";
 }
 
-// SQLite reads an infinite number back as the text "Inf" or "-Inf", which a
-// numeric column would store as that text: such a value goes back as the
-// number it was. Every other value is its text, which the column's affinity
-// stores as the file always has.
-void BindValue(CSqlStatement& st, const CParam& p, const std::string& value) {
-    const int type = p.GetDataType();
-    const bool numeric = type == kTypeReal || type == kTypeReal4 || type == kTypeInteger;
-    if (const std::optional<double> infinity = numeric ? InfinityOfText(value) : std::nullopt)
-        st.Bind(1, *infinity);
-    else
-        st.Bind(1, value);
-}
-
 // Prepares each distinct statement once; values and row keys are bound.
 class UpdateWriter {
 public:
-    UpdateWriter(CDbSQLite& db, std::string& error, const DocumentServices* services)
-        : db_(db), error_(error), services_(services) {}
+    UpdateWriter(CDbSQLite& db, const Dictionary& dictionary, std::string& error, const DocumentServices* services)
+        : db_(db), dictionary_(dictionary), error_(error), services_(services) {}
 
+    // A slot that never held a value (its row was not in the file) keeps
+    // the template's value rather than being emptied.
     bool Update(const std::string& table, const std::string& column, const CParam& p, int slot, int row) {
+        if (!p.HasValue(slot)) return true;
         CSqlStatement* st = Prepare("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) +
                                     "=?1 WHERE " + QuoteIdentifier(table + "_id") + "=?2");
         if (!st) return false;
-        BindValue(*st, p, p.GetValue(slot));
+        const std::string& value = p.GetValue(slot);
+        if (!BindKeptValue(*st, 1, value, AffinityOf(table, column))) {
+            error_ = table + " row " + std::to_string(row) + " " + column + ": the value " + value +
+                     " cannot be stored in the file's column without a change.";
+            return false;
+        }
         st->Bind(2, row);
         return Run(st);
     }
 
-    bool Security(int level, unsigned id) {
+    // The level goes to the template's row of the column, found by its
+    // name: the file's own row numbers may differ from the template's.
+    bool Security(int level, const CParam& p) {
+        int id = static_cast<int>(p.GetId());
+        auto it = dictionary_.ColumnNameMap().find(MakeColumnKey(p.GetTableId(), p.GetColumnNumber()));
+        if (it != dictionary_.ColumnNameMap().end()) {
+            const size_t percent = it->second.find("%%");
+            if (percent != std::string::npos) {
+                const int named = dictionary_.GetColumnId(std::string_view(it->second).substr(0, percent),
+                                                          std::string_view(it->second).substr(percent + 2));
+                if (named >= 0) id = named;
+            }
+        }
         CSqlStatement* st = Prepare("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2");
         if (!st) return false;
         st->Bind(1, level);
-        st->Bind(2, static_cast<int>(id));
+        st->Bind(2, id);
         return Run(st);
     }
 
 private:
+    // The affinity of the template's column, which decides how a value's
+    // text is stored.
+    Affinity AffinityOf(const std::string& table, const std::string& column) {
+        const std::string key = table + "." + column;
+        auto it = affinities_.find(key);
+        if (it != affinities_.end()) return it->second;
+        Affinity affinity = Affinity::kBlob;
+        if (CSqlStatement* st = Prepare("SELECT type FROM pragma_table_info(?1) WHERE name = ?2")) {
+            st->Bind(1, table);
+            st->Bind(2, column);
+            if (st->NextRow()) affinity = AffinityOfDeclaredType(st->GetText(0));
+            st->Reset();
+        }
+        return affinities_.emplace(key, affinity).first->second;
+    }
+
     CSqlStatement* Prepare(const std::string& sql) {
         auto it = cache_.find(sql);
         if (it != cache_.end()) return it->second.get();
@@ -81,9 +105,11 @@ private:
     }
 
     CDbSQLite& db_;
+    const Dictionary& dictionary_;
     std::string& error_;
     const DocumentServices* services_;
     std::map<std::string, std::unique_ptr<CSqlStatement>> cache_;
+    std::map<std::string, Affinity> affinities_;
 };
 
 bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionary& dictionary, int promptFirst,
@@ -130,7 +156,7 @@ bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionar
             }
         }
         for (const CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext())
-            if (!writer.Security(p->GetSecurityLevel() + 1, p->GetId())) return false;
+            if (!writer.Security(p->GetSecurityLevel() + 1, *p)) return false;
     }
     return true;
 }
@@ -145,7 +171,7 @@ bool HasTw4Extension(const std::string& path) {
 
 bool WriteDocumentValues(const ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary,
                          std::string& error, const DocumentServices* services) {
-    UpdateWriter writer(db, error, services);
+    UpdateWriter writer(db, dictionary, error, services);
     const int promptFirst = dictionary.GetColumnId("prompt_config", "prompt_mode");
     const int promptLast = dictionary.GetColumnId("prompt_config", "prompt_length_5");
     for (const auto& dir : document.Directories())

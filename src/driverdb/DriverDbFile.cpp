@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
 #include "model/LoadNotes.h"
+#include "model/StoredValue.h"
 #include "model/TemplateSave.h"
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
@@ -67,12 +69,15 @@ bool AsInteger(const std::string& text, int64_t& value) {
     return true;
 }
 
-void BindNumberOrText(CSqlStatement& st, int index, const std::string& text) {
+// Digits that fit are stored as the number the integer column makes of
+// them anyway (a PIN's zeros in front beyond four are lost, as the file has
+// always kept it). Any other text must read back as itself: '1e3' or '+12'
+// would become another PIN and 20 digits a rounded real, so such a card is
+// refused instead.
+bool BindCardNumber(CSqlStatement& st, int index, const std::string& text) {
     int64_t value = 0;
-    if (AsInteger(text, value)) st.BindInt64(index, value);
-    // Read from a real number that had no end; as text it would stay a text.
-    else if (const std::optional<double> infinity = InfinityOfText(text)) st.Bind(index, *infinity);
-    else st.BindUnowned(index, text);
+    if (AsInteger(text, value)) return st.BindInt64(index, value);
+    return BindKeptValue(st, index, text, Affinity::kInteger, KeepText::kSameText);
 }
 
 // A field as the file holds it: NULL reads empty, a number as its decimal
@@ -223,9 +228,14 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
             insert->Reset();
             // The cards outlive the statement: no copy of each text.
             insert->BindUnowned(1, card.idNumber);
-            BindNumberOrText(*insert, 2, card.hidNum);
-            // The file keeps a PIN as a number: zeros in front beyond four digits are lost.
-            BindNumberOrText(*insert, 3, card.pin);
+            for (const auto& [index, name, text] : {std::tuple{2, "HID number", &card.hidNum},
+                                                    std::tuple{3, "PIN", &card.pin}}) {
+                if (!BindCardNumber(*insert, index, *text)) {
+                    error = "The card " + card.idNumber + " could not be written: its " + name + " " + *text +
+                            " cannot be stored in the file's integer column without a change.";
+                    return false;
+                }
+            }
             insert->BindUnowned(4, card.field1);
             insert->BindUnowned(5, card.field2);
             insert->BindUnowned(6, card.field3);

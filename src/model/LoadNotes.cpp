@@ -1,5 +1,7 @@
 #include "model/LoadNotes.h"
 
+#include "shell/Messages.h"
+
 #include <algorithm>
 
 namespace ferrolyn {
@@ -62,6 +64,13 @@ std::vector<std::string> LoadNotes::Lines() const {
     }
     if (!more_.empty()) lines.push_back(std::to_string(more_.size()) + " more are not kept.");
     return lines;
+}
+
+bool LoadNotes::PrintWhenSilent(const std::string& path) const {
+    if (!ConsoleMode || Empty()) return false;
+    PrintMessageLine(path + " holds what the document does not keep:");
+    for (const std::string& line : Lines()) PrintMessageLine(line);
+    return true;
 }
 
 std::string LoadNotes::Message(const std::string& path) const {

@@ -22,6 +22,10 @@ public:
     bool Empty() const { return notes_.empty(); }
     // "<path> holds what the document does not keep:" and the lines.
     std::string Message(const std::string& path) const;
+    // In a silent run, where no window shows them, prints the head of
+    // Message() and each line on a line of its own, so that a script sees
+    // them; true when it did.
+    bool PrintWhenSilent(const std::string& path) const;
 
 private:
     struct Note {

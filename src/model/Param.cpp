@@ -39,6 +39,7 @@ std::optional<int> FindProgramCode(LegacySection section, const std::string& col
 CParam::CParam(int slotCount) {
     slotCount = std::clamp(slotCount, 0, 0xFFFF);
     values_.resize(static_cast<size_t>(std::max(slotCount, 1)));
+    held_.resize(values_.size());
     this->slotCount = static_cast<uint16_t>(slotCount);
 }
 
@@ -59,7 +60,12 @@ const std::string& CParam::GetValue(int slot) const {
 bool CParam::SetValue(std::string text, int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= values_.size()) return false;
     values_[static_cast<size_t>(slot)] = std::move(text);
+    held_[static_cast<size_t>(slot)] = true;
     return true;
+}
+
+bool CParam::HasValue(int slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < held_.size() && held_[static_cast<size_t>(slot)];
 }
 
 uint32_t CParam::GetParamId(int row) const {

@@ -104,6 +104,9 @@ public:
     const std::string& GetValue(int slot) const;
     // False (and nothing changes) for a slot outside the array.
     bool SetValue(std::string text, int slot);
+    // Whether slot n has been given a value since the parameter was made: a
+    // slot whose row a file lacked holds nothing to write back.
+    bool HasValue(int slot) const;
 
     int GetEditSlot() const { return editSlot_; }
     void SetEditSlot(int slot) { editSlot_ = slot; }
@@ -126,6 +129,7 @@ private:
     std::vector<std::string> enumTexts_;
     std::string columnName_;
     std::vector<std::string> values_;
+    std::vector<bool> held_;
     int8_t securityLevel_ = 0;
     CParam* next_ = nullptr;
     int editSlot_ = 0;

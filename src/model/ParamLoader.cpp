@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/DictionarySql.h"
 #include "model/FileBounds.h"
 #include "model/LoadNotes.h"
+#include "model/StoredValue.h"
 #include "platform/ControlBytes.h"
 
 namespace ferrolyn {
@@ -90,19 +92,19 @@ void RequireNoControlByte(const std::string& value, const std::string& where, in
                             " holds a control character.");
 }
 
-// NULL is an empty value.
+// NULL is an empty value; a number keeps every digit it has.
 void TakeValue(CSqlStatement& rows, int column, const PendingValues& p, int row) {
     if (row >= p.param->GetSlotCount()) return;
-    const std::string& value = rows.GetText(column);
+    std::string value = StoredText(rows, column);
     RequireNoControlByte(value, p.where, row);
-    p.param->SetValue(value, row);
+    p.param->SetValue(std::move(value), row);
 }
 
 // "column value" of each value of a row the document does not keep.
 std::vector<std::string> RowValues(CSqlStatement& rows, const std::vector<const PendingValues*>& params) {
     std::vector<std::string> values;
     for (size_t i = 0; i < params.size(); ++i) {
-        const std::string& value = rows.GetText(static_cast<int>(i) + 1);
+        const std::string value = StoredText(rows, static_cast<int>(i) + 1);
         if (!value.empty()) values.push_back(params[i]->column + " " + value);
     }
     return values;
@@ -138,8 +140,11 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
         RowLimit limit(table, kMaxTableRows);
         while (rows->NextRow()) {
             limit.Count();
-            const bool whole = rows->ColumnType(0) == ColumnKind::kInteger;
-            const int64_t id = rows->GetInt64(0);
+            // 3.0 and '3' name row 3 as 3 does: a file may declare its key
+            // column REAL or TEXT.
+            const std::optional<int64_t> rowKey = WholeKey(*rows, 0);
+            const bool whole = rowKey.has_value();
+            const int64_t id = rowKey.value_or(0);
             const bool inRange = whole && id >= 1 && id <= slots;
             if (inRange && !taken[static_cast<size_t>(id - 1)]) {
                 taken[static_cast<size_t>(id - 1)] = true;
@@ -148,7 +153,7 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
                 continue;
             }
             if (!notes) continue;
-            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : rows->GetText(0);
+            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0);
             std::string why;
             if (!whole) why = "its " + key + " is not a whole number";
             else if (!inRange) why = "the table holds " + std::to_string(slots) + " rows";

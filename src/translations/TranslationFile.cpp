@@ -216,7 +216,7 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
         return result;
     }
     db.Close();
-    if (!notes.Empty()) ShowMessage(notes.Message(path));
+    if (!notes.Empty() && !notes.PrintWhenSilent(path)) ShowMessage(notes.Message(path));
     data.entries = std::move(entries);
     services.Status(0, "Translation Ready");
     result.loaded = true;

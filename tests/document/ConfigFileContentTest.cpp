@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,110 @@ TEST_F(ConfigFileContentTest, AFileInWalModeIsReadWithoutLeavingSideFiles) {
     ConfigDocument doc;
     ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"wal.tw4"});
+}
+
+
+// A key is the number it names whatever storage class its column gives it,
+// and a row the file lacks is never written back empty.
+TEST_F(ConfigFileContentTest, AKeyStoredAsARealOrATextNamesItsRow) {
+    const std::string values = "UPDATE arm_config SET arm_display_name = 'ARM' || CAST(arm_config_id AS INTEGER), "
+                               "low_flow_rate = CAST(arm_config_id AS INTEGER) * 1.5, "
+                               "permissive_timeout = CAST(arm_config_id AS INTEGER) + 30;";
+    struct Case {
+        const char* what;
+        std::string sql;
+        int rows;  // arms the file holds
+    };
+    const Case cases[] = {
+        {"keys 1.0 to 6.0", RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id REAL", "", "ASC") + values,
+         6},
+        {"keys '1' to '6'", RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id TEXT", "", "ASC") + values,
+         6},
+        {"no arm 5", values + "DELETE FROM arm_config WHERE arm_config_id = 5;", 5},
+    };
+    const std::string kept = QueryOne(test::TemplatePath(), "SELECT quote(low_flow_rate) FROM arm_config WHERE arm_config_id = 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.ClearErrorLines();
+        const std::string path = Fixture("keys.tw4", c.sql);
+        ASSERT_EQ(QueryOne(path, "SELECT COUNT(*) FROM arm_config"), std::to_string(c.rows));
+        ConfigDocument doc;
+        ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded) << ::testing::PrintToString(messages_.Texts());
+        EXPECT_TRUE(LogLines().empty()) << ::testing::PrintToString(LogLines());
+        const std::string saved = folder_.File("saved.tw4");
+        ASSERT_TRUE(SaveConfigFile(doc, saved, services_)) << ::testing::PrintToString(messages_.Texts());
+        EXPECT_EQ(QueryOne(saved, "SELECT COUNT(*) FROM arm_config WHERE low_flow_rate = '' OR permissive_timeout = '' "
+                                  "OR arm_display_name = ''"),
+                  "0");
+        for (int arm = 1; arm <= 6; ++arm) {
+            const std::string where = " FROM arm_config WHERE arm_config_id = " + std::to_string(arm);
+            if (c.rows == 5 && arm == 5) {
+                EXPECT_EQ(QueryOne(saved, "SELECT quote(low_flow_rate)" + where), kept);
+                continue;
+            }
+            EXPECT_EQ(QueryOne(saved, "SELECT arm_display_name || ' ' || low_flow_rate || ' ' || permissive_timeout" + where),
+                      "ARM" + std::to_string(arm) + " " + test::QueryOne(path, "SELECT low_flow_rate" + where) + " " +
+                          std::to_string(arm + 30));
+        }
+    }
+}
+
+TEST_F(ConfigFileContentTest, NumbersKeepEveryDigitOrTheSaveSaysWhichCannot) {
+    const std::string path = Fixture("digits.tw4",
+                                     "UPDATE arm_config SET low_flow_rate = 0.30000000000000004 WHERE arm_config_id = 1;"
+                                     "UPDATE arm_config SET low_flow_rate = 1234.5678901234567 WHERE arm_config_id = 2;"
+                                     "UPDATE arm_config SET low_flow_rate = 1e20 WHERE arm_config_id = 3;"
+                                     "UPDATE arm_config SET permissive_timeout = 9223372036854775807 WHERE arm_config_id = 4;");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
+    const CParam* low = FindParam(doc, "arm_config", "low_flow_rate");
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->GetValue(0), "0.30000000000000004");
+    EXPECT_EQ(low->GetValue(1), "1234.5678901234567");
+    const std::string saved = folder_.File("saved.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services_)) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_EQ(QueryColumn(saved, "SELECT typeof(low_flow_rate) || ' ' || printf('%!.17g', low_flow_rate) FROM arm_config "
+                                 "WHERE arm_config_id < 4 ORDER BY arm_config_id"),
+              (std::vector<std::string>{"real 0.30000000000000004", "real 1234.5678901234567", "real 1.0e+20"}));
+    EXPECT_EQ(QueryOne(saved, "SELECT typeof(permissive_timeout) || ' ' || permissive_timeout FROM arm_config "
+                              "WHERE arm_config_id = 4"),
+              "integer 9223372036854775807");
+
+    // A number an integer column cannot hold is refused, not rounded.
+    const std::string wide = Fixture(
+        "wide.tw4", RebuildArmTable("permissive_timeout INTEGER", "permissive_timeout TEXT", "", "ASC") +
+                        "UPDATE arm_config SET permissive_timeout = '99999999999999999999' WHERE arm_config_id = 1;");
+    ConfigDocument wideDoc;
+    ASSERT_TRUE(OpenConfigFile(wideDoc, wide, services_).loaded);
+    messages_.Clear();
+    const std::string refused = folder_.File("refused.tw4");
+    EXPECT_FALSE(SaveConfigFile(wideDoc, refused, services_));
+    ASSERT_EQ(messages_.Texts().size(), 1u);
+    EXPECT_NE(messages_.Texts()[0].find("arm_config row 1 permissive_timeout: the value 99999999999999999999 cannot be "
+                                        "stored"),
+              std::string::npos)
+        << messages_.Texts()[0];
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST_F(ConfigFileContentTest, ASecurityLevelGoesBackToItsColumnWhateverTheRowNumbers) {
+    const std::string column = "(SELECT core_columns_id FROM core_columns WHERE column_name = ";
+    const std::string path = Fixture(
+        "levels.tw4", "UPDATE var_columns SET var_security = 2 WHERE column_id = " + column + "'low_flow_rate');"
+                      "UPDATE var_columns SET var_security = 5 WHERE column_id = " + column + "'high_flow_rate');"
+                      "UPDATE var_columns SET var_columns_id = -1 WHERE column_id = " + column + "'low_flow_rate');"
+                      "UPDATE var_columns SET var_columns_id = 430 WHERE column_id = " + column + "'high_flow_rate');"
+                      "UPDATE var_columns SET var_columns_id = 431 WHERE var_columns_id = -1;");
+    ASSERT_EQ(QueryOne(path, "SELECT var_columns_id FROM var_columns WHERE column_id = " + column + "'low_flow_rate')"),
+              "431");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
+    const std::string saved = folder_.File("saved.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services_));
+    for (const auto& [name, level] : {std::pair{"low_flow_rate", "2"}, std::pair{"high_flow_rate", "5"}})
+        EXPECT_EQ(QueryOne(saved, "SELECT var_security FROM var_columns WHERE column_id = " + column + "'" + name + "')"),
+                  level)
+            << name;
 }
 
 }  // namespace

@@ -173,8 +173,47 @@ TEST_F(DriverDbFileTest, APinThatIsNoRunOfDigitsIsKeptAndNoted) {
                                             " is not a number of decimal digits; it is kept as it is.");
         }
         const std::string saved = folder_.File("saved.tw4ddb");
-        ASSERT_TRUE(Save(cards, saved));
+        ASSERT_TRUE(Save(cards, saved)) << ::testing::PrintToString(messages_.Texts());
         EXPECT_EQ(Query(saved, "SELECT quote(pin) FROM card_reader"), c.kept);
+    }
+}
+
+// The integer columns would store these as other numbers: the save says so
+// instead of writing 1000, 12 or a rounded real.
+TEST_F(DriverDbFileTest, ANumberTheIntegerColumnWouldChangeRefusesTheSave) {
+    struct Case {
+        const char* what;
+        CardRecord card;
+        const char* says;  // empty: saved, and read back as it was
+    };
+    const std::vector<CardRecord> imported = Import3db("C9,,,,1234,9999999999999999999\r\n");
+    ASSERT_EQ(imported.size(), 1u);
+    const Case cases[] = {
+        {"PIN 1e3", {"C1", "1", "1e3", "", "", ""}, "its PIN 1e3 cannot be stored"},
+        {"PIN +12", {"C2", "1", "+12", "", "", ""}, "its PIN +12 cannot be stored"},
+        {"HID 2^64-1", {"C3", "18446744073709551615", "1234", "", "", ""},
+         "its HID number 18446744073709551615 cannot be stored"},
+        {"an imported HID of 19 nines", imported[0], "its HID number 9999999999999999999 cannot be stored"},
+        {"the largest integer", {"C4", "9223372036854775807", "-5", "", "", ""}, ""},
+        {"a real", {"C5", "1.5", "12a", "", "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.Clear();
+        const std::string path = folder_.File("numbers.tw4ddb");
+        std::filesystem::remove(path);
+        const bool saved = Save({c.card}, path);
+        if (!*c.says) {
+            ASSERT_TRUE(saved) << ::testing::PrintToString(messages_.Texts());
+            EXPECT_EQ(Load(path), std::vector<CardRecord>{c.card});
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_NE(messages_.Texts()[0].find("The card " + c.card.idNumber + " could not be written: " + c.says),
+                  std::string::npos)
+            << messages_.Texts()[0];
     }
 }
 

@@ -53,7 +53,7 @@ bool CDriverDBDoc::ReadFile(const std::string& path, bool& converted) {
         ShowMessage(error);
         return false;
     }
-    if (!notes.Empty()) ShowMessage(notes.Message(path));
+    if (!notes.Empty() && !notes.PrintWhenSilent(path)) ShowMessage(notes.Message(path));
     cards_ = std::move(cards);
     return true;
 }
