@@ -1,26 +1,32 @@
 #pragma once
-// While a modal dialog runs, every other window of the program is disabled,
-// drawn so, and kept under the dialog. The toolkit's modal grab alone lets
-// the window manager raise a window the user clicks beside the dialog: it
-// comes up with an active title and live-looking buttons, while what the
-// user types still goes to the dialog hidden below it.
+// While a modal window runs, every other window of the program is disabled,
+// drawn so, and kept under it. The toolkit's modal grab alone lets the
+// window manager raise a window the user clicks beside the dialog: it comes
+// up with an active title and live-looking buttons, while what the user
+// types still goes to the dialog hidden below it. Message boxes count as
+// modal windows here though they run the toolkit's own dialog loop, where
+// the framework does not call them modal.
 #include <wx/eventfilter.h>
 #include <wx/modalhook.h>
-#include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <memory>
 #include <vector>
 
 class wxDialog;
 
 namespace ferrolyn {
 
+// The window a dialog opening now belongs to: the program's window the user
+// works in (the one holding the keyboard focus), else the main window.
+wxWindow* OpeningWindow();
+
 class ModalWindowGuard : public wxModalDialogHook, public wxEventFilter {
 public:
     ModalWindowGuard();
     ~ModalWindowGuard() override;
 
-    // The innermost modal dialog that runs, or null.
+    // The innermost modal window that runs, or null.
     wxDialog* Innermost() const;
 
     // Watches the other windows' activation (a filter rather than handlers
@@ -32,21 +38,15 @@ protected:
     void Exit(wxDialog* dialog) override;
 
 private:
-    struct Level {
-        wxWeakRef<wxDialog> dialog;
-        std::vector<wxWeakRef<wxWindow>> disabled;
-        wxWeakRef<wxWindow> focus;
-    };
+    struct Level;
+    Level* LevelOf(wxDialog* dialog);
     // Once the dialog is up: every other shown window of the program is
-    // disabled, and the dialog stacked over them.
-    void DisableOthers(wxDialog* dialog);
-    // The window manager keeps a dialog over its transient parent, so the
-    // newest window it disabled becomes that parent.
-    void StackOver(wxDialog* dialog);
+    // disabled, and the dialog stacked over the window that opened it.
+    void DisableOthers(Level& level);
     // A disabled window the user clicked came up: the dialog goes back over it.
     void OtherActivated(wxWindow* window);
 
-    std::vector<Level> levels_;
+    std::vector<std::unique_ptr<Level>> levels_;
 };
 
 }  // namespace ferrolyn

@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "platform/ui/WxText.h"
+#include "shell/ui/ModalWindowGuard.h"
 
 namespace ferrolyn {
 
@@ -21,7 +22,9 @@ int WxMessageBackend::Show(const MessageRequest& request) {
         case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
         default: break;
     }
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    // Over the window the user works in (the find window's "Text Not
+    // Found" over the find window), which it stays above.
+    wxWindow* parent = OpeningWindow();
     const wxString text = ToWx(request.text);
     switch (buttons) {
         case MB_OKCANCEL: {

@@ -5,13 +5,18 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/ribbon/bar.h>
@@ -31,6 +36,7 @@
 #include "shell/ui/CFindDialog.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/RibbonCommandBar.h"
+#include "shell/ui/WxMessageBackend.h"
 #include "translations/ui/CTextEditDlg.h"
 #include "translations/ui/CTransView.h"
 #include "translations/ui/CTranslation.h"
@@ -227,7 +233,7 @@ TEST(WindowManagerUi, ADialogOpenedFromADialogOpensOnItsFirstFieldAndEscapeThenC
         // Tabbed to and pressed with the space bar.
         advanced->SetFocus();
         WaitUntil([&] { return HoldsTheFocus(edit, advanced); }, 1000);
-        user.Char(WXK_SPACE);
+        system("xdotool key Return");
         WaitUntil([&] { return advancedClosedByEscape; }, 3000);
         WaitUntil([] { return false; }, 300);
         user.Char(WXK_ESCAPE);
@@ -377,4 +383,246 @@ TEST(WindowManagerUi, TheWindowsUnderAModalDialogAreDrawnInactiveWhileItIsUp) {
     EXPECT_GT(documentsDuring, documentsBefore + 60);
     EXPECT_EQ(DarkestInk(ribbon), ribbonBefore);
     EXPECT_EQ(DarkestInk(documents), documentsBefore);
+}
+
+namespace {
+
+// Waits as WaitUntil does, running the toolkit's own loop: inside a message
+// box's run no loop of the framework is active, and its Yield does nothing.
+bool ToolkitWait(const std::function<bool()>& ready, int ms) {
+    for (int waited = 0; waited < ms && !ready(); waited += 10) {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        wxMilliSleep(10);
+    }
+    return ready();
+}
+
+// The message boxes the program opens, as the toolkit shows them: the box
+// of the innermost run, null when none is up.
+class MessageBoxWatch : public wxModalDialogHook {
+public:
+    MessageBoxWatch() { Register(); }
+    ~MessageBoxWatch() override { Unregister(); }
+    // The box's own window while it is on the screen, or null.
+    GtkWidget* Shown() const {
+        GtkWidget* handle = box_ ? box_->GetHandle() : nullptr;
+        return handle && gtk_widget_get_visible(handle) ? handle : nullptr;
+    }
+    unsigned long Xid() const { return Shown() ? WindowManager::XidOf(Shown()) : 0; }
+    // Answers the box as its default button would (again, if the keys
+    // did: its run ends only once the test's act has returned).
+    void Dismiss() const {
+        if (GtkWidget* handle = Shown()) gtk_dialog_response(GTK_DIALOG(handle), GTK_RESPONSE_OK);
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (dynamic_cast<wxMessageDialogBase*>(dialog)) box_ = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog == box_) box_ = nullptr;
+    }
+
+private:
+    wxDialog* box_ = nullptr;
+};
+
+// Runs act once inside the modal run of the message box that comes up
+// next (the program's own nested run), then ends the box if act left it up.
+class WhenABoxIsUp {
+public:
+    WhenABoxIsUp(MessageBoxWatch& watch, std::function<void(wxUIActionSimulator&)> act) : watch_(watch), act_(std::move(act)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (ran_ || !watch_.Shown()) return;
+            ran_ = true;
+            timer_.Stop();
+            wxUIActionSimulator user;
+            act_(user);
+            watch_.Dismiss();
+        });
+        timer_.Start(30);
+    }
+    bool Ran() const { return ran_; }
+
+private:
+    MessageBoxWatch& watch_;
+    std::function<void(wxUIActionSimulator&)> act_;
+    wxTimer timer_;
+    bool ran_ = false;
+};
+
+// The translation window of a new document with a find window open at the
+// screen's right edge, clear of the main window.
+struct FindBeside {
+    CTransView* view = nullptr;
+    CFindDialog* find = nullptr;
+    bool Open(FrameTestApp& t) {
+        t.Frame().SetSize(20, 40, 700, 600);
+        view = NewTranslationView(t);
+        if (!view) return false;
+        CTranslation* doc = view->GetDocument();
+        doc->Entries().resize(3);
+        doc->Entries()[0].english = "ARM DISPOSITION";
+        doc->UpdateAllViews();
+        view->OnEditFind();
+        find = view->FindDialog();
+        if (!find) return false;
+        find->Move(wxGetDisplaySize().x - find->GetSize().x - 10, 200);
+        if (!WaitUntil([this] { return find->IsShownOnScreen(); })) return false;
+        WaitUntil([] { return false; }, 300);
+        return true;
+    }
+};
+
+}  // namespace
+
+// "Text Not Found" opens over the find window, where Find was pressed: while
+// it is up the other windows are disabled and drawn faded, and it is
+// transient for the find window, so a click there leaves it on top by the
+// window manager's own stacking (the program's event loop is not even
+// running when that is looked at). Return then answers it.
+TEST(WindowManagerUi, AMessageBoxDisablesTheOthersAndStaysOverTheWindowThatOpenedIt) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    WxMessageBackend boxes;
+    ScopedMessageBackend shown(&boxes);
+    MessageBoxWatch watch;
+    FindBeside f;
+    ASSERT_TRUE(f.Open(t));
+    wxWindow& ribbon = *t.Frame().GetRibbonBar();
+    const int ribbonBefore = DarkestInk(ribbon);
+    const unsigned long findId = WindowManager::XidOf(f.find->GetHandle());
+
+    bool findEnabled = true, frameEnabled = true, closedByReturn = false;
+    int ribbonDuring = 0;
+    unsigned long boxId = 0, transientFor = 0, topmost = 0;
+    WhenABoxIsUp during(watch, [&](wxUIActionSimulator& user) {
+        boxId = watch.Xid();
+        ToolkitWait([&] { return WindowManager::ActiveId() == boxId; }, 2000);
+        ToolkitWait([] { return false; }, 400);
+        findEnabled = f.find->IsEnabled();
+        frameEnabled = t.Frame().IsEnabled();
+        ribbonDuring = DarkestInk(ribbon);
+        transientFor = WindowManager::TransientFor(boxId);
+        // On the find window's search box, away from the box over its middle.
+        const wxRect box = f.find->SearchBox()->GetScreenRect();
+        WindowManager::ClickUnpumped(box.x + 8, box.y + box.height / 2);
+        wxMilliSleep(600);
+        topmost = WindowManager::StackingIds().back();
+        SaveScreen("message_box_over_find");
+        // The click made the find window the active one for a moment:
+        // once the program has seen that, the box has the keys again.
+        ToolkitWait([&] { return WindowManager::ActiveId() == boxId; }, 1000);
+        ToolkitWait([] { return false; }, 200);
+        // The box's run ends once this returns; its answer comes at once.
+        bool answered = false;
+        g_signal_connect(watch.Shown(), "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer flag) {
+                             *static_cast<bool*>(flag) = true;
+                         }), &answered);
+        user.Char(WXK_RETURN);
+        closedByReturn = ToolkitWait([&] { return answered; }, 1500);
+    });
+    wxUIActionSimulator user;
+    ClickOn(user, f.find->SearchBox());
+    ASSERT_TRUE(WaitUntil([&] { return WindowManager::Active() == f.find; }, 2000));
+    f.find->SearchBox()->SetValue("ZZZ");
+    // Find, and its request carried out here rather than inside a pump of
+    // the test's, whose run would hold back the box's events.
+    f.find->PressFind();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(during.Ran()) << "no message box came up";
+    EXPECT_FALSE(findEnabled);
+    EXPECT_FALSE(frameEnabled);
+    EXPECT_GT(ribbonDuring, ribbonBefore + 60) << "the ribbon is not drawn faded under the box";
+    EXPECT_EQ(transientFor, findId) << "the box belongs to another window than the find window";
+    EXPECT_EQ(topmost, boxId) << "a click on the find window put the box under it";
+    EXPECT_TRUE(closedByReturn) << "Return did not reach the box";
+    EXPECT_TRUE(WaitUntil([&] { return f.find->IsEnabled() && t.Frame().IsEnabled(); }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(DarkestInk(ribbon), ribbonBefore);
+    f.find->Close();
+}
+
+// A box opened from the main window belongs to it, not to the find window
+// that was opened later: a click on the find window brings that window up
+// over the box, and the program puts the box back on top, where the keys
+// go.
+TEST(WindowManagerUi, AMessageBoxComesBackOverAnotherWindowTheUserClicks) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    WxMessageBackend boxes;
+    ScopedMessageBackend shown(&boxes);
+    MessageBoxWatch watch;
+    FindBeside f;
+    ASSERT_TRUE(f.Open(t));
+    wxUIActionSimulator user;
+    // The user works in the main window again.
+    ClickOn(user, f.view->GetFrame());
+    ASSERT_TRUE(WaitUntil([&] { return WindowManager::Active() == &t.Frame(); }, 2000));
+    const unsigned long frameId = WindowManager::XidOf(t.Frame().GetHandle());
+
+    bool findEnabled = true;
+    unsigned long boxId = 0, transientFor = 0, topmost = 0, active = 0;
+    WhenABoxIsUp during(watch, [&](wxUIActionSimulator& user) {
+        boxId = watch.Xid();
+        ToolkitWait([&] { return WindowManager::ActiveId() == boxId; }, 2000);
+        ToolkitWait([] { return false; }, 300);
+        transientFor = WindowManager::TransientFor(boxId);
+        findEnabled = f.find->IsEnabled();
+        ClickOn(user, f.find->FindNextButton());
+        ToolkitWait([] { return false; }, 600);
+        topmost = WindowManager::StackingIds().back();
+        active = WindowManager::ActiveId();
+        SaveScreen("message_box_back_over_find");
+    });
+    ShowMessage("Communications address cannot be 0");
+    ASSERT_TRUE(during.Ran()) << "no message box came up";
+    EXPECT_EQ(transientFor, frameId) << "the box belongs to another window than the main window";
+    EXPECT_FALSE(findEnabled);
+    EXPECT_EQ(topmost, boxId) << "the find window stayed over the box";
+    EXPECT_EQ(active, boxId);
+    f.find->Close();
+}
+
+// Typing into the find window works after a modal dialog as before it:
+// the user comes back to it with a click on its title bar and types.
+TEST(WindowManagerUi, TheFindWindowTakesTypingAgainAfterAModalDialog) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    FindBeside f;
+    ASSERT_TRUE(f.Open(t));
+    wxUIActionSimulator user;
+    ClickOn(user, f.find->SearchBox());
+    user.Text("AB");
+    ASSERT_TRUE(WaitUntil([&] { return f.find->SearchBox()->GetValue() == "AB"; }, 1500));
+
+    ClickOn(user, f.view->GetFrame());
+    wxDialog dialog(&t.Frame(), wxID_ANY, "Modal", wxDefaultPosition, wxSize(220, 120));
+    RunModalWith(dialog, [&](wxUIActionSimulator&) {
+        WaitUntil([&] { return WindowManager::Active() == &dialog; }, 2000);
+        WaitUntil([] { return false; }, 300);
+        dialog.EndModal(wxID_OK);
+    });
+    WaitUntil([] { return false; }, 300);
+
+    // Its title bar, above the top of its client area.
+    const wxPoint title = f.find->ClientToScreen(wxPoint(f.find->GetClientSize().x / 2, 0)) - wxPoint(0, 10);
+    user.MouseMove(title);
+    user.MouseClick();
+    WaitUntil([&] { return WindowManager::Active() == f.find; }, 2000);
+    WaitUntil([] { return false; }, 200);
+    user.Text("CD");
+    // What the field held may be selected on its return, and replaced.
+    WaitUntil([&] { return f.find->SearchBox()->GetValue().EndsWith("CD"); }, 1500);
+    SaveScreen("find_typed_after_modal");
+    EXPECT_TRUE(f.find->SearchBox()->GetValue().EndsWith("CD"))
+        << "the field holds \"" << f.find->SearchBox()->GetValue() << "\"";
+    f.find->Close();
 }

@@ -7,6 +7,8 @@
 // After wx: X11's headers define None, Status and the like as macros.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <fcntl.h>
@@ -67,11 +69,12 @@ bool ManagerRuns() {
     return !self.empty() && self.front() == check.front();
 }
 
-Window XidOf(wxWindow* w) {
-    auto* widget = static_cast<GtkWidget*>(w->GetHandle());
+Window XidOfWidget(GtkWidget* widget) {
     GdkWindow* gdk = widget ? gtk_widget_get_window(widget) : nullptr;
     return gdk ? GDK_WINDOW_XID(gdk) : None;
 }
+
+Window XidOf(wxWindow* w) { return XidOfWidget(static_cast<GtkWidget*>(w->GetHandle())); }
 
 wxWindow* ProgramWindow(Window id) {
     for (wxWindow* w : wxTopLevelWindows)
@@ -144,4 +147,41 @@ wxWindow* WindowManager::Topmost() {
 wxWindow* WindowManager::Active() {
     const std::vector<Window> active = RootWindows("_NET_ACTIVE_WINDOW");
     return active.empty() ? nullptr : ProgramWindow(active.front());
+}
+
+std::vector<unsigned long> WindowManager::StackingIds() {
+    std::vector<unsigned long> out;
+    for (Window id : RootWindows("_NET_CLIENT_LIST_STACKING")) out.push_back(id);
+    return out;
+}
+
+unsigned long WindowManager::ActiveId() {
+    const std::vector<Window> active = RootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? None : active.front();
+}
+
+unsigned long WindowManager::XidOf(void* gtkWidget) { return XidOfWidget(static_cast<GtkWidget*>(gtkWidget)); }
+
+unsigned long WindowManager::TransientFor(unsigned long xid) {
+    Display* d = XDisplay();
+    Window parent = None;
+    if (!d || !xid) return None;
+    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
+    if (!XGetTransientForHint(d, xid, &parent)) parent = None;
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return parent;
+}
+
+void WindowManager::ClickUnpumped(int x, int y) {
+    Display* d = XDisplay();
+    if (!d) return;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    wxMilliSleep(50);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    wxMilliSleep(30);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
 }

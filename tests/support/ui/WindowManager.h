@@ -30,6 +30,18 @@ public:
     // The window the manager has made the active one, or null.
     static wxWindow* Active();
 
+    // The same by X window ids, for windows the framework does not list (a
+    // message box runs as the toolkit's own dialog).
+    static std::vector<unsigned long> StackingIds();
+    static unsigned long ActiveId();
+    // The X window of a toolkit window, and the window it is transient for.
+    static unsigned long XidOf(void* gtkWidget);
+    static unsigned long TransientFor(unsigned long xid);
+    // A click through the display server that leaves the program's event
+    // loop alone: until the test pumps it, the program cannot answer what
+    // the window manager did with the click.
+    static void ClickUnpumped(int x, int y);
+
 private:
     pid_t started_ = -1;
     bool running_ = false;
