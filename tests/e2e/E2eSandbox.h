@@ -54,6 +54,8 @@ struct Sandbox {
     std::string limits;
     // How long a run may take before it is ended (as a hung run would be).
     std::string timeout = "timeout 120";
+    // Where the program's standard streams go ("stdout.txt" and "stderr.txt" in the sandbox).
+    std::string streams = "> \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"";
 
     int Run(const std::string& args, const std::string& address, const std::string& simArgs = {}) {
         const fs::path script = root / "run.sh";
@@ -78,7 +80,7 @@ struct Sandbox {
         s << "cd \"$HOME/work\"\n"
           << limits << "\n"
           << timeout << " xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
-          << " > \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"\n"
+          << " " << streams << "\n"
              "echo $? > \"$HOME/rc\"\n"
              "if [ -n \"$SIM\" ]; then kill -TERM $SIM; wait $SIM; fi\n"
              "exit 0\n";

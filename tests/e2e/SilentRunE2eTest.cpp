@@ -242,3 +242,36 @@ TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
         if (ferrolyn::test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
     }
 }
+
+TEST(SilentRunE2e, ARunWithItsStandardStreamsClosedEndsWithItsStatus) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    // The command records where the program's standard output leads.
+    struct Case {
+        const char* args;
+        const char* streams;
+        const char* sim;
+        int rc;
+    } cases[] = {
+        {"-load nothere.TW4 -close", ">&- 2> \"$HOME/stderr.txt\"", "", 2},
+        {"-ip 127.0.0.9 -close", ">&- 2> \"$HOME/stderr.txt\"", "", 3},
+        {"-ip 127.0.42.60 -play out.mac -close", ">&- 2> \"$HOME/stderr.txt\"", "127.0.42.60", 0},
+        {"-load nothere.TW4 -close", "<&- >&- 2>&-", "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " " + c.streams);
+        Sandbox box;
+        box.timeout = "timeout 30";
+        box.streams = c.streams;
+        std::ofstream(box.root / "work" / "out.mac")
+            << "SHELL echo a line for nobody; readlink /proc/$PPID/fd/1 > stdout.link\r\n";
+        const Outcome run = RunTimed(box, std::string("-silent ") + c.args, c.sim);
+        EXPECT_EQ(run.rc, c.rc);
+        EXPECT_LT(run.took, std::chrono::seconds(20));
+        if (std::string(c.args).find("out.mac") != std::string::npos) {
+            EXPECT_EQ(ReadFile(box.root / "work" / "stdout.link"), "/dev/null\n");
+        }
+        if (std::string(c.streams).find("stderr.txt") != std::string::npos) {
+            EXPECT_EQ(box.Stderr(), "");
+        }
+    }
+}
