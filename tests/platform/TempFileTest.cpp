@@ -234,6 +234,16 @@ TEST(TempFile, AWritableFileInAClosedFolderIsSavedInPlace) {
         ASSERT_EQ(::chown(file.c_str(), saver.uid, saver.gid), 0);
     }
     ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+    // What an earlier save staged there and never finished goes too.
+    const std::string leftover = temp.File(".ferrolyn-save-Ab12Cd");
+    ASSERT_EQ(::mkdir(leftover.c_str(), 0700), 0);
+    WriteBytes(leftover + "/new", "staged copy");
+    const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& f : {leftover + "/new", leftover}) ASSERT_EQ(::utimes(f.c_str(), hourAgo), 0);
+    if (saver.ok) {
+        ASSERT_EQ(::chown((leftover + "/new").c_str(), saver.uid, saver.gid), 0);
+        ASSERT_EQ(::chown(leftover.c_str(), saver.uid, saver.gid), 0);
+    }
     auto save = [&] {
         ::setenv("TMPDIR", temp.Path().c_str(), 1);
         std::string error;
