@@ -92,7 +92,9 @@ TEST_F(DbTest, DoubleQuotedTextIsANameOnEveryConnection) {
             EXPECT_EQ(e.detail(), c.detail);
         }
     }
-    // A name that does match still reads its column.
+    // A name that does match still reads its column (once the reader, which
+    // keeps writers out, is gone).
+    readOnly.Close();
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
     auto st = db_.CreateStatement("SELECT \"name\" FROM t");
     ASSERT_TRUE(st->NextRow());
