@@ -537,7 +537,7 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
     CDbSQLite db;
     // The open only reads: the user's file is never changed by opening it.
     if (!db.OpenReadOnly(path)) {
-        ShowMessage(InvalidFileText(path));
+        ShowMessage(OpenFailureText(db));
         return result;
     }
     int revision = 0;

@@ -169,7 +169,7 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
     }
     CDbSQLite db;
     if (!db.OpenReadOnly(path)) {
-        error = invalid;
+        error = OpenFailureText(db);
         return false;
     }
     std::vector<CardRecord> read;

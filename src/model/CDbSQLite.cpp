@@ -6,24 +6,10 @@
 
 #include <cstring>
 
-#include "platform/FileBytes.h"
 
 namespace ferrolyn {
 
 namespace {
-
-constexpr size_t kHeaderBytes = 100;
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The size of the file at path, 0 when there is none.
-long long SizeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
-}
 
 // The path as an SQLite URI that opens the file without locks or side files.
 std::string ImmutableUri(const std::string& path) {
@@ -73,32 +59,53 @@ bool CDbSQLite::Open(const std::string& path) {
         path_ = path;
         return false;
     }
-    return OpenWithFlags(path, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The system's library reads a name that starts with "file:" as a URI,
+    // which would open another file, with options the name chose.
+    const std::string name = path.starts_with("file:") ? "./" + path : path;
+    return OpenWithFlags(path, name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 bool CDbSQLite::OpenReadOnly(const std::string& path) {
-    std::vector<uint8_t> header;
-    // The library opens an empty or foreign file as an empty database, and
-    // its first statement would then report a missing table.
-    const bool database = ReadFileHead(path, kHeaderBytes, header) == FileRead::kOk &&
-                          header.size() >= kHeaderBytes && std::memcmp(header.data(), "SQLite format 3", 16) == 0;
-    // Bytes 18 and 19 are 2 in a file in WAL mode. Reading one makes a -wal
-    // and a -shm file beside it, which a read-only connection cannot remove.
-    const bool wal = database && (header[18] == 2 || header[19] == 2);
-    const std::string walFile = path + "-wal", shmFile = path + "-shm";
-    if (!database || SizeOf(path) + (wal ? SizeOf(walFile) : 0) > kMaxDatabaseBytes) {
-        Close();
-        path_ = path;
+    Close();
+    path_ = path;
+    refusal_.clear();
+    ReadSnapshot snapshot;
+    switch (snapshot.Take(path)) {
+    case ReadSnapshot::Outcome::kInPlace:
+        // The lock keeps writers out, and SQLite is told to look at no side
+        // file: nothing can join the read, and nothing is made beside it.
+        if (!OpenWithFlags(path, ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) return false;
+        readLock_ = snapshot.ReleaseLockHolder();
+        return true;
+    case ReadSnapshot::Outcome::kTaken:
+        break;
+    case ReadSnapshot::Outcome::kNotADatabase:
+    case ReadSnapshot::Outcome::kRefused:
+        refusal_ = snapshot.Refusal();
         return false;
     }
-    if (!wal) return OpenWithFlags(path, path, SQLITE_OPEN_READONLY);
-    const bool hadWal = Exists(walFile), hadShm = Exists(shmFile);
-    // Without side files nobody has the file open and no change waits in a
-    // log: nothing can change under the reader, so it needs no locks.
-    if (!hadWal && !hadShm) return OpenWithFlags(path, ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    if (!OpenWithFlags(path, path, SQLITE_OPEN_READONLY)) return false;
-    if (!hadWal) createdSideFiles_.push_back(walFile);
-    if (!hadShm) createdSideFiles_.push_back(shmFile);
+    if (snapshot.HasLog()) {
+        // SQLite applies a journal or a log only on a connection that may
+        // write; the copy is then left whole, without either.
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(snapshot.CopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE;", nullptr, nullptr,
+                              nullptr);
+        const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK) {
+            if ((rc & 0xFF) != SQLITE_NOTADB) refusal_ = path + " cannot be read: " + why + ".";
+            return false;
+        }
+    }
+    // Nothing but this connection ever sees the copy: it needs no locks,
+    // and no journal or log can join it.
+    if (!OpenWithFlags(path, ImmutableUri(snapshot.CopyPath()), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+        return false;
+    // The connection holds the copy open; its name is needed no longer, and
+    // a run that is killed leaves nothing behind.
+    snapshot.Discard();
     return true;
 }
 
@@ -110,14 +117,10 @@ void CDbSQLite::Close() {
         sqlite3_close(db_);
         db_ = nullptr;
     }
-    for (const std::string& side : createdSideFiles_) {
-        struct stat st {};
-        // A log someone else has written into since is theirs.
-        if (::lstat(side.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            (st.st_size == 0 || side.compare(side.size() - 4, 4, "-shm") == 0))
-            ::unlink(side.c_str());
+    if (readLock_ >= 0) {
+        ::close(readLock_);
+        readLock_ = -1;
     }
-    createdSideFiles_.clear();
 }
 
 std::unique_ptr<CSqlStatement> CDbSQLite::CreateStatement(std::string_view sql) {

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "model/CSqlStatement.h"
+#include "model/ReadSnapshot.h"
 
 struct sqlite3;
 
 namespace ferrolyn {
-
-// The most bytes a file opened read-only may have, its write-ahead log
-// included: far beyond any document (the template has well under a
-// megabyte, a full driver database a few), yet a bound on how long the
-// whole-file check and the reads of one file can hold the program.
-constexpr long long kMaxDatabaseBytes = 256LL << 20;
 
 class CDbSQLite {
 public:
@@ -30,14 +25,20 @@ public:
     CDbSQLite& operator=(const CDbSQLite&) = delete;
 
     // Opens (read-write, created when missing). False when it cannot be
-    // opened, or when something other than a regular file has the name.
+    // opened, or when something other than a regular file has the name. The
+    // path is a file's name, never an SQLite URI.
     bool Open(const std::string& path);
     // Opens an existing regular file that starts as an SQLite database
-    // read-only (false for anything else, an empty file too, and for one
-    // larger than kMaxDatabaseBytes). Leaves nothing
-    // beside the file: the side files a database in WAL mode gets while it
-    // is read go again when it is closed.
+    // read-only (false for anything else, an empty file too). What is read
+    // is the file under SQLite's shared lock, which keeps writers out until
+    // Close, or a private copy when side files are beside it (ReadSnapshot):
+    // nothing beside the file is created, changed or removed, and a side
+    // file that is no regular file of the file's owner, or a file larger
+    // than kMaxDatabaseBytes, is refused with Refusal() saying why.
     bool OpenReadOnly(const std::string& path);
+    // Why the last OpenReadOnly refused the file, naming it; empty when it
+    // is simply no database.
+    const std::string& Refusal() const { return refusal_; }
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& Path() const { return path_; }
@@ -65,9 +66,9 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
-    // Side files of a WAL-mode file that this connection made (removed by
-    // Close).
-    std::vector<std::string> createdSideFiles_;
+    std::string refusal_;
+    // Holds SQLite's shared lock of a file read in place.
+    int readLock_ = -1;
     std::set<CSqlStatement*> statements_;
 };
 

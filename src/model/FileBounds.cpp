@@ -90,6 +90,10 @@ std::string InvalidFileText(const std::string& path) {
     return path + " does not appear to be a valid Tarnwick data file... aborting.";
 }
 
+std::string OpenFailureText(const CDbSQLite& db) {
+    return db.Refusal().empty() ? InvalidFileText(db.Path()) : db.Refusal();
+}
+
 std::string ReadFailureText(const std::string& path) {
     try {
         throw;

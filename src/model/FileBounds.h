@@ -68,6 +68,9 @@ bool IsNotADatabase(int code);
 // "<path> does not appear to be a valid Tarnwick data file... aborting."
 std::string InvalidFileText(const std::string& path);
 
+// Why db.OpenReadOnly failed: its refusal, else InvalidFileText.
+std::string OpenFailureText(const CDbSQLite& db);
+
 // What the user is told when reading the file at path failed, for every
 // reader of a database file alike; called inside the catch block of the
 // failure. A file that is no database: InvalidFileText. FileDataError:

@@ -1,8 +1,13 @@
 #include "platform/DataFolders.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "Version.h"
 
@@ -21,10 +26,29 @@ std::string WithSlash(std::string path) {
 
 }  // namespace
 
+std::string HomeFolder() {
+    std::string home = Env("HOME");
+    if (!home.empty() && home.front() == '/') return home;
+    // A service or a cron job runs without HOME: the user's entry says
+    // where the home is.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    home = found->pw_dir;
+    // An account without a home names one that does not exist
+    // ("/nonexistent"); nothing is made there.
+    struct stat st {};
+    if (home.empty() || home.front() != '/' || ::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return home;
+}
+
 std::string UserDataHome() {
     std::string xdg = Env("XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return xdg;
-    std::string home = Env("HOME");
+    std::string home = HomeFolder();
     if (home.empty()) return {};
     return WithSlash(home) + ".local/share";
 }
@@ -55,7 +79,7 @@ std::vector<std::string> SystemDataDirs() {
 std::string UserConfigHome() {
     std::string xdg = Env("XDG_CONFIG_HOME");
     if (!xdg.empty() && xdg.front() == '/') return xdg;
-    std::string home = Env("HOME");
+    std::string home = HomeFolder();
     if (home.empty()) return {};
     return WithSlash(home) + ".config";
 }

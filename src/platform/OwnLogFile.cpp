@@ -17,6 +17,9 @@ int OpenOwnLogFile(const std::string& path, bool append, LogOpen& why) {
         if (::lstat(path.c_str(), &st) == 0) {
             if (S_ISLNK(st.st_mode)) why = LogOpen::kLink;
             else if (!S_ISREG(st.st_mode)) why = LogOpen::kNotRegular;
+            // Another user's file that this user may not write is theirs,
+            // not a log another run holds.
+            else if (st.st_uid != ::geteuid()) why = LogOpen::kOtherOwner;
             else why = LogOpen::kCannotOpen;
         } else {
             why = LogOpen::kCannotOpen;

@@ -177,7 +177,7 @@ TranslationLoad LoadTranslationFile(TranslationData& data, const std::string& pa
     CDbSQLite db;
     // Opening never changes the user's file.
     if (!db.OpenReadOnly(path)) {
-        ShowMessage(InvalidFileText(path));
+        ShowMessage(OpenFailureText(db));
         return result;
     }
     std::vector<TranslationEntry> entries;

@@ -93,3 +93,29 @@ TEST(HostileFileE2e, AConfigurationWithAnUnnamedColumnIsRefusedAndNothingIsSaved
     EXPECT_FALSE(fs::exists(work / "saved.TW4"));
     EXPECT_EQ(box.Stderr(), "");
 }
+
+// SQLite opens the side files of a database document inside the open's
+// check; a FIFO there would hold the program for good.
+TEST(HostileFileE2e, AFifoBesideADatabaseDocumentIsRefusedAtOnce) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 30";
+    const fs::path work = box.root / "work";
+    const struct {
+        const char* file;
+        const char* from;
+        const char* side;
+    } cases[] = {
+        {"x.TW4", "DefaultTW4.dat", "-journal"},
+        {"x.tw4lang", "DefaultTW4.dat", "-wal"},
+        {"x.tw4ddb", "Default_DriverDB.dat", "-journal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(work / c.from, work / c.file);
+        const std::string fifo = std::string(c.file) + c.side;
+        ASSERT_EQ(::mkfifo((work / fifo).c_str(), 0600), 0);
+        box.ExpectLoadRefused(c.file, fifo + " beside it is a FIFO, not a regular file.");
+        EXPECT_TRUE(fs::is_fifo(work / fifo)) << "left as it was";
+    }
+}

@@ -2,14 +2,20 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "OtherUser.h"
 #include "model/CDbSQLite.h"
+#include "model/FileBounds.h"
 #include "model/Transaction.h"
 #include "shell/Messages.h"
 
@@ -92,7 +98,9 @@ TEST_F(DbTest, DoubleQuotedTextIsANameOnEveryConnection) {
             EXPECT_EQ(e.detail(), c.detail);
         }
     }
-    // A name that does match still reads its column.
+    // A name that does match still reads its column (once the reader, which
+    // keeps writers out, is gone).
+    readOnly.Close();
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
     auto st = db_.CreateStatement("SELECT \"name\" FROM t");
     ASSERT_TRUE(st->NextRow());
@@ -360,6 +368,9 @@ TEST_F(DbTest, ReadOnlyOpenRefusesAFileBeyondTheBoundItsLogIncluded) {
     {
         CDbSQLite reader;
         EXPECT_FALSE(reader.OpenReadOnly(path_)) << "the file alone is larger";
+        // The bound is named, not taken for a file of another kind.
+        EXPECT_EQ(OpenFailureText(reader),
+                  path_ + " cannot be opened: it is larger than 256 MiB, the most a document may have.");
     }
     ASSERT_EQ(::truncate(path_.c_str(), own), 0);
 
@@ -374,7 +385,206 @@ TEST_F(DbTest, ReadOnlyOpenRefusesAFileBeyondTheBoundItsLogIncluded) {
     {
         CDbSQLite reader;
         EXPECT_FALSE(reader.OpenReadOnly(path_)) << "the file and its log together are larger";
+        EXPECT_EQ(OpenFailureText(reader), path_ + " cannot be opened: it is larger than 256 MiB with its "
+                                                   "write-ahead log, the most a document may have.");
     }
     std::remove(wal.c_str());
     std::remove((path_ + "-shm").c_str());
+}
+
+namespace {
+
+// The files beside path that SQLite could open, with their bytes.
+std::vector<std::pair<std::string, std::string>> SideFiles(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::lstat((path + side).c_str(), &st) != 0) continue;
+        std::string bytes;
+        if (S_ISREG(st.st_mode)) {
+            std::FILE* f = std::fopen((path + side).c_str(), "rb");
+            char buf[4096];
+            for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+            if (f) std::fclose(f);
+        }
+        found.emplace_back(side, bytes);
+    }
+    return found;
+}
+
+std::string NameOfRow1(CDbSQLite& db) {
+    auto st = db.CreateStatement("SELECT name FROM t WHERE id = 1");
+    return st->NextRow() ? st->GetText(0) : std::string("(no row)");
+}
+
+// A writer that dies in the middle of its work, as a crash or a kill leaves
+// it: sql runs in a child that ends without closing the connection.
+void DieWhileWriting(const std::string& path, const std::string& sql) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(1);
+        ::_exit(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A rollback journal that a crashed writer left: the file holds half of an
+// update that the journal undoes.
+void LeaveHotJournal(const std::string& path) {
+    DieWhileWriting(path,
+                    "PRAGMA cache_size=1; BEGIN; UPDATE t SET name = 'half written';"
+                    "WITH RECURSIVE r(x) AS (SELECT 2 UNION ALL SELECT x + 1 FROM r WHERE x < 400) "
+                    "INSERT INTO t SELECT x, hex(randomblob(200)), x FROM r;");
+}
+
+// A log of committed changes that a writer in WAL mode left when it died.
+void LeaveCommittedLog(const std::string& path) {
+    DieWhileWriting(path, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE t SET name = 'from the log';");
+}
+
+}  // namespace
+
+TEST_F(DbTest, ASideFileThatIsNoRegularFileIsRefusedAtOnceByName) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    db_.Close();
+    std::ofstream(path_ + ".own") << "not the journal";
+    const struct {
+        const char* kind;
+        std::function<int(const std::string&)> make;
+    } kinds[] = {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600); }},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700); }},
+        {"a symbolic link", [this](const std::string& p) { return ::symlink((path_ + ".own").c_str(), p.c_str()); }},
+    };
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(side) + " " + k.kind);
+            const std::string name = path_ + side;
+            ASSERT_EQ(k.make(name), 0);
+            CDbSQLite reader;
+            EXPECT_FALSE(reader.OpenReadOnly(path_));
+            EXPECT_EQ(reader.Refusal(), path_ + " cannot be opened: " + name + " beside it is " + k.kind +
+                                            ", not a regular file.");
+            EXPECT_EQ(OpenFailureText(reader), reader.Refusal());
+            std::filesystem::remove(name);
+        }
+    }
+    CDbSQLite reader;
+    ASSERT_TRUE(reader.OpenReadOnly(path_));
+    EXPECT_EQ(NameOfRow1(reader), "a");
+}
+
+TEST_F(DbTest, AJournalOrLogIsAppliedOnlyWhenItIsTheFileOwnersAndStaysWhereItIs) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    db_.Close();
+    const std::string original = path_ + ".original";
+    std::filesystem::copy_file(path_, original);
+    const struct {
+        const char* side;
+        std::function<void(const std::string&)> leave;
+        const char* read;
+    } cases[] = {
+        {"-journal", LeaveHotJournal, "a"},
+        {"-wal", LeaveCommittedLog, "from the log"},
+    };
+    for (const auto& c : cases) {
+        for (bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.side) + (another ? ", another user's" : ", the owner's"));
+            if (another && ::geteuid() != 0) {
+                std::printf("skipped: %s: %s\n", c.side, test::kNotRootReason);
+                continue;
+            }
+            std::filesystem::copy_file(original, path_, std::filesystem::copy_options::overwrite_existing);
+            c.leave(path_);
+            const std::string name = path_ + c.side;
+            ASSERT_TRUE(std::filesystem::exists(name));
+            if (another) {
+                ASSERT_EQ(::chown(name.c_str(), 4242, 4242), 0);
+            }
+            const auto beside = SideFiles(path_);
+            {
+                CDbSQLite reader;
+                if (another) {
+                    EXPECT_FALSE(reader.OpenReadOnly(path_));
+                    EXPECT_EQ(reader.Refusal(), path_ + " cannot be opened: " + name +
+                                                    " beside it belongs to another user than the file does, and "
+                                                    "what it holds is not applied.");
+                } else {
+                    ASSERT_TRUE(reader.OpenReadOnly(path_)) << reader.Refusal();
+                    EXPECT_NO_THROW(RequireIntactFile(reader));
+                    EXPECT_EQ(NameOfRow1(reader), c.read);
+                }
+            }
+            EXPECT_EQ(SideFiles(path_), beside) << "reading changes nothing beside the file";
+            for (const char* side : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path_ + side);
+        }
+    }
+    std::filesystem::remove(original);
+}
+
+TEST_F(DbTest, ReadingNeverMakesOrRemovesASideFileAnotherProgramUses) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    ASSERT_TRUE(db_.CreateStatement("PRAGMA journal_mode=WAL")->NextRow());
+    db_.Close();
+    // A log with nothing in it, left by a writer that kept its log, and no
+    // index beside it.
+    std::ofstream(path_ + "-wal").flush();
+    ASSERT_EQ(SideFiles(path_).size(), 1u);
+    CDbSQLite reader;
+    ASSERT_TRUE(reader.OpenReadOnly(path_));
+    EXPECT_EQ(NameOfRow1(reader), "a");
+    EXPECT_EQ(SideFiles(path_).size(), 1u) << "the reader made a file beside the document";
+    // Another program opens the file meanwhile and commits.
+    CDbSQLite writer;
+    ASSERT_TRUE(writer.Open(path_));
+    writer.Execute("PRAGMA wal_autocheckpoint=0");
+    ASSERT_TRUE(writer.Execute("UPDATE t SET name = 'b' WHERE id = 1"));
+    reader.Close();
+    EXPECT_EQ(SideFiles(path_).size(), 2u) << "the reader removed the writer's index";
+    EXPECT_TRUE(std::filesystem::exists(path_ + "-shm"));
+    ASSERT_TRUE(writer.Execute("UPDATE t SET value = 2 WHERE id = 1"));
+    {
+        CDbSQLite later;
+        ASSERT_TRUE(later.OpenReadOnly(path_));
+        auto st = later.CreateStatement("SELECT name, value FROM t WHERE id = 1");
+        ASSERT_TRUE(st->NextRow());
+        EXPECT_EQ(st->GetText(0), "b");
+        EXPECT_EQ(st->GetDouble(1), 2.0);
+    }
+    writer.Close();
+}
+
+TEST_F(DbTest, ANameStartingWithFileIsAFileNeverAnSqliteUri) {
+    db_.Close();
+    const std::string folder = path_ + ".folder";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    {
+        CDbSQLite other;
+        ASSERT_TRUE(other.Open("uri.TW4"));
+        ASSERT_TRUE(other.Execute("CREATE TABLE t (id INTEGER, name TEXT)"));
+        ASSERT_TRUE(other.Execute("INSERT INTO t VALUES (1, 'uri')"));
+    }
+    {
+        CDbSQLite named;
+        ASSERT_TRUE(named.Open("file:uri.TW4"));
+        ASSERT_TRUE(named.Execute("CREATE TABLE t (id INTEGER, name TEXT)"));
+        ASSERT_TRUE(named.Execute("INSERT INTO t VALUES (1, 'literal')"));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/file:uri.TW4"));
+    for (const char* name : {"file:uri.TW4", "./file:uri.TW4"}) {
+        SCOPED_TRACE(name);
+        CDbSQLite reader;
+        ASSERT_TRUE(reader.OpenReadOnly(name));
+        EXPECT_EQ(NameOfRow1(reader), "literal");
+    }
+    CDbSQLite missing;
+    EXPECT_FALSE(missing.OpenReadOnly("file:uri.TW4?mode=ro"));
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(folder);
 }

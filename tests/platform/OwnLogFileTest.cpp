@@ -64,6 +64,30 @@ TEST(OwnLogFile, OnlyTheUsersOwnRegularFileIsOpened) {
          },
          LogOpen::kOtherOwner, true},
     };
+    // The same as a user who may not write the other user's file.
+    if (peer.ok) {
+        const std::string folder = test::MakeTempFolder("log");
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const std::string path = folder + "/f.log";
+        std::ofstream(path) << "keep";
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        for (bool append : {true, false}) {
+            const int why = test::RunAs(peer, [&] {
+                LogOpen seen = LogOpen::kOk;
+                const int fd = OpenOwnLogFile(path, append, seen);
+                if (fd >= 0) ::close(fd);
+                return static_cast<int>(seen);
+            });
+            EXPECT_EQ(why, static_cast<int>(LogOpen::kOtherOwner)) << "appending " << append;
+        }
+        EXPECT_EQ(LogRefusalText(path, LogOpen::kOtherOwner),
+                  "The log file " + path + " belongs to another user and is not written. Remove it or choose another "
+                  "name.");
+        EXPECT_EQ(Bytes(path), "keep");
+        std::filesystem::remove_all(folder);
+    } else {
+        std::printf("skipped: another user's 0644 log: %s\n", test::kNotRootReason);
+    }
     for (const Case& c : cases) {
         for (bool append : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (append ? ", appending" : ", emptying"));

@@ -32,13 +32,19 @@ void RemoveOldTempFiles(const std::string& file) {
 }  // namespace
 
 std::string WxProfile::DefaultPath() {
-    std::string base = UserConfigHome();
-    if (base.empty()) base = "/tmp";
-    return base + "/Pellmor/Ferrolyn/settings.ini";
+    // Never a shared folder: another user could have made it, and a link
+    // there would take the options wherever that user chose.
+    const std::string base = UserConfigHome();
+    return base.empty() ? std::string() : base + "/Pellmor/Ferrolyn/settings.ini";
 }
 
 WxProfile::WxProfile(const std::string& path, TempFile::StepHook stepHook)
     : path_(path.empty() ? DefaultPath() : path), stepHook_(std::move(stepHook)) {
+    if (RunOnly()) {
+        wxMemoryInputStream nothing("", 0);
+        config_ = std::make_unique<wxFileConfig>(nothing);
+        return;
+    }
     wxFileName::Mkdir(wxFileName(ToWx(path_)).GetPath(), 0755, wxPATH_MKDIR_FULL);
     // Leftovers of runs that were killed while writing the options.
     RemoveStaleTempFiles(path_, TempFile::kStaleSeconds);
@@ -70,6 +76,10 @@ void WxProfile::Flush() {
 }
 
 void WxProfile::Save() {
+    if (RunOnly()) {
+        unsaved_ = false;
+        return;
+    }
     // Whole or not at all: a new file beside the old one, flushed, then
     // renamed over it, so a kill at any moment keeps every option.
     wxMemoryOutputStream out;

@@ -12,14 +12,19 @@ namespace ferrolyn {
 
 class WxProfile : public Profile {
 public:
-    // path empty: the default location. The hook (tests) is handed to every
-    // write of the file (TempFile's step hook).
+    // path empty: the default location. With no default location (no home
+    // folder is known) the options are kept for the run only: nothing is
+    // read or written, and RunOnly() says so. The hook (tests) is handed to
+    // every write of the file (TempFile's step hook).
     explicit WxProfile(const std::string& path = {}, TempFile::StepHook stepHook = {});
     ~WxProfile() override;
     std::optional<std::string> ReadString(const std::string& section, const std::string& key) const override;
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     void Flush() override;
+    // <config home>/Pellmor/Ferrolyn/settings.ini; empty when no home
+    // folder is known.
     static std::string DefaultPath();
+    bool RunOnly() const { return path_.empty(); }
 
 private:
     void Save();

@@ -167,7 +167,10 @@ bool CFerrolynApp::Startup() {
 
     SetVendorName("Pellmor");
     SetAppName("Ferrolyn");
-    profile_ = std::make_unique<WxProfile>(profilePath);
+    auto profile = std::make_unique<WxProfile>(profilePath);
+    if (profile->RunOnly())
+        ShowPlainMessage("No home folder is known for this user: the options are kept for this run only.");
+    profile_ = std::move(profile);
     context_ = std::make_unique<AppContext>(*profile_, MakeProgramData(clock_, *profile_), clock_,
                                             [this](AppContext& context) { return MakeTransferRunner(context); },
                                             CProgressWnd::Factory(clock_));

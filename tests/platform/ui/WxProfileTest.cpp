@@ -5,13 +5,16 @@
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "OtherUser.h"
 #include "Sandbox.h"
+#include "platform/DataFolders.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxProfile.h"
 
@@ -85,4 +88,47 @@ TEST(WxProfile, LeftoversOfKilledRunsGoAtTheNextStart) {
 }
 
 }  // namespace
+// A service or a cron job starts without HOME or XDG_CONFIG_HOME: the options
+// are never kept in a folder other users may have made.
+TEST(WxProfile, WithoutHomeTheOptionsGoHomeOrStayInTheRun) {
+    auto withoutHome = [] {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_DATA_HOME");
+    };
+    // The password database names the home.
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_TRUE(me);
+    const std::string home = me->pw_dir;
+    const int own = test::RunAs(
+        test::LocalUser{::geteuid(), ::getegid(), true},
+        [&] {
+            withoutHome();
+            if (WxProfile::DefaultPath() != home + "/.config/Pellmor/Ferrolyn/settings.ini") return 1;
+            if (UserDataHome() != home + "/.local/share") return 2;
+            return 0;
+        },
+        {});
+    EXPECT_EQ(own, 0) << "home " << home << ", options at " << WxProfile::DefaultPath();
+
+    // A user whose home does not exist keeps the options for the run.
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) {
+        std::printf("skipped: a user without a home: %s\n", test::kNotRootReason);
+        return;
+    }
+    const int homeless = test::RunAs(peer, [&] {
+        withoutHome();
+        if (!HomeFolder().empty() || !UserConfigHome().empty() || !UserDataHome().empty()) return 1;
+        if (!WxProfile::DefaultPath().empty()) return 2;
+        WxProfile profile;
+        if (!profile.RunOnly()) return 3;
+        profile.WriteInt("Settings", "AutoConnect", 0);
+        profile.Flush();
+        if (profile.GetInt("Settings", "AutoConnect", 1) != 0) return 4;
+        return 0;
+    });
+    EXPECT_EQ(homeless, 0);
+}
+
 }  // namespace ferrolyn

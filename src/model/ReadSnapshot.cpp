@@ -1,0 +1,311 @@
+#include "model/ReadSnapshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 100;
+// SQLite's lock bytes in the database file (os_unix.c): a reader holds a
+// read lock on the shared range, which keeps every writer of a rollback
+// journal file from writing the file itself; a writer holds the reserved
+// byte while its journal is being written.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+// A writer holds its exclusive lock for as long as a commit takes.
+constexpr int kLockTries = 40;
+constexpr auto kLockPause = std::chrono::milliseconds(25);
+// A write-ahead log that changes while it is copied is copied again.
+constexpr int kCopyTries = 3;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Locks of the open file description: they hold for this descriptor alone
+// (a POSIX lock would go when any descriptor of the file in the process
+// closes) and conflict with SQLite's own locks in other processes.
+bool Lock(int fd, short type, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool HeldByAnother(int fd, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+// SQLite's shared lock, taken as SQLite takes it: through the pending byte,
+// which a writer waiting for its exclusive lock holds to keep new readers
+// out.
+bool LockShared(int fd) {
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
+        if (attempt) std::this_thread::sleep_for(kLockPause);
+        if (!Lock(fd, F_RDLCK, kPendingByte, 1)) continue;
+        const bool shared = Lock(fd, F_RDLCK, kSharedFirst, kSharedSize);
+        Lock(fd, F_UNLCK, kPendingByte, 1);
+        if (shared) return true;
+    }
+    return false;
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+struct SideFile {
+    std::string path;
+    bool exists = false;
+    struct stat st {};
+};
+
+// Copies size bytes from the start of from into a new file at to.
+bool CopyBytes(int from, off_t size, const std::string& to, std::string& error) {
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    off_t offset = 0;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    while (offset < size) {
+        const size_t want = static_cast<size_t>(size - offset);
+        ssize_t n = -1;
+        if (kernelCopy) {
+            off_t in = offset;
+            n = ::copy_file_range(from, &in, out.get(), nullptr, want, 0);
+            if (n < 0 && errno != EINTR) {
+                // Across file systems some kernels refuse: copy by hand.
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buffer.empty()) buffer.resize(1 << 20);
+            n = ::pread(from, buffer.data(), std::min(want, buffer.size()), offset);
+            if (n > 0) {
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<size_t>(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) {
+                        error = std::strerror(w < 0 ? errno : ENOSPC);
+                        return false;
+                    }
+                    done += w;
+                }
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            error = "the file became shorter while it was read";
+            return false;
+        }
+        offset += n;
+    }
+    return true;
+}
+
+// What tells that a file in WAL mode changed while it was copied: a
+// checkpoint rewrites pages of the file, a commit appends to the log, and a
+// new log starts with new salts in its header.
+struct WalStamp {
+    off_t fileSize = 0;
+    timespec fileTime{};
+    ino_t logInode = 0;
+    off_t logSize = 0;
+    std::array<char, 32> logHeader{};
+
+    bool operator==(const WalStamp& o) const {
+        return fileSize == o.fileSize && fileTime.tv_sec == o.fileTime.tv_sec &&
+               fileTime.tv_nsec == o.fileTime.tv_nsec && logInode == o.logInode && logSize == o.logSize &&
+               logHeader == o.logHeader;
+    }
+};
+
+WalStamp StampOf(int file, int log, const std::string& logPath) {
+    WalStamp s;
+    struct stat st {};
+    if (::fstat(file, &st) == 0) {
+        s.fileSize = st.st_size;
+        s.fileTime = st.st_mtim;
+    }
+    if (::lstat(logPath.c_str(), &st) == 0) s.logInode = st.st_ino;
+    if (::fstat(log, &st) == 0) s.logSize = st.st_size;
+    if (::pread(log, s.logHeader.data(), s.logHeader.size(), 0) < 0) s.logHeader.fill(0);
+    return s;
+}
+
+std::string TooLarge(const std::string& path, off_t logSize, bool wal) {
+    return path + " cannot be opened: it is larger than 256 MiB" +
+           (logSize ? std::string(" with ") + (wal ? "its write-ahead log" : "its journal") : std::string()) +
+           ", the most a document may have.";
+}
+
+}  // namespace
+
+ReadSnapshot::Outcome ReadSnapshot::Refuse(std::string text) {
+    Discard();
+    refusal_ = std::move(text);
+    return Outcome::kRefused;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    Discard();
+    if (lockHolder_ >= 0) ::close(lockHolder_);
+}
+
+int ReadSnapshot::ReleaseLockHolder() {
+    const int fd = lockHolder_;
+    lockHolder_ = -1;
+    return fd;
+}
+
+void ReadSnapshot::Discard() {
+    folder_.Remove();
+    copy_.clear();
+    hasLog_ = false;
+}
+
+ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
+    Discard();
+    if (lockHolder_ >= 0) ::close(lockHolder_);
+    lockHolder_ = -1;
+    refusal_.clear();
+    // Never waits: a FIFO at the name opens at once and is no regular file.
+    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Outcome::kNotADatabase;
+    // The library opens an empty or foreign file as an empty database, and
+    // its first statement would then report a missing table.
+    unsigned char header[kHeaderBytes];
+    if (::pread(file.get(), header, kHeaderBytes, 0) != static_cast<ssize_t>(kHeaderBytes) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0)
+        return Outcome::kNotADatabase;
+    // Bytes 18 and 19 are 2 in a file in WAL mode.
+    const bool wal = header[18] == 2 || header[19] == 2;
+
+    // SQLite would open each of these, and apply what a journal or a log
+    // holds to what it reads: another user's would rewrite the document as
+    // read, and a FIFO would hold the open for good.
+    SideFile journal{path + "-journal"}, log{path + "-wal"}, shm{path + "-shm"};
+    for (SideFile* side : {&journal, &log, &shm}) {
+        if (::lstat(side->path.c_str(), &side->st) != 0) {
+            if (errno == ENOENT) continue;
+            return Refuse(path + " cannot be opened: " + side->path + " beside it cannot be checked: " +
+                          std::strerror(errno) + ".");
+        }
+        side->exists = true;
+        if (!S_ISREG(side->st.st_mode))
+            return Refuse(path + " cannot be opened: " + side->path + " beside it is " + KindOf(side->st.st_mode) +
+                          ", not a regular file.");
+        if (side->st.st_uid != st.st_uid)
+            return Refuse(path + " cannot be opened: " + side->path +
+                          " beside it belongs to another user than the file does, and what it holds is not "
+                          "applied.");
+    }
+
+    if (!LockShared(file.get())) return Refuse(path + " cannot be read now: another program is writing it.");
+    if (!journal.exists && !log.exists && !shm.exists) {
+        // Nobody has the file open, no change waits in a log, and no writer
+        // can start one while the lock is held: the file is read as it is.
+        if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
+        if (static_cast<long long>(st.st_size) > kMaxDatabaseBytes) return Refuse(TooLarge(path, 0, wal));
+        if (lockHolder_ >= 0) ::close(lockHolder_);
+        lockHolder_ = file.release();
+        return Outcome::kInPlace;
+    }
+
+    // A journal is hot, and SQLite would roll it back into what it reads,
+    // only while no writer holds the reserved lock; a live writer's journal
+    // is its own, and the file holds no change of it under the shared lock.
+    SideFile* const source = wal ? &log : &journal;
+    Fd logFd;
+    off_t logSize = 0;
+    if (source->exists && source->st.st_size > 0 && (wal || !HeldByAnother(file.get(), kReservedByte, 1))) {
+        logFd = Fd(::open(source->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat now {};
+        if (logFd.get() < 0 || ::fstat(logFd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+            now.st_ino != source->st.st_ino || now.st_uid != st.st_uid)
+            return Refuse(path + " cannot be read now: " + source->path + " changed while it was checked.");
+        logSize = now.st_size;
+    }
+    if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
+    if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes)
+        return Refuse(TooLarge(path, logSize, wal));
+
+    std::string error;
+    if (!folder_.Make("ferrolyn-read-", error)) return Refuse(path + " cannot be read: " + error + ".");
+    const std::string copy = folder_.File("document");
+    const std::string logCopy = copy + (wal ? "-wal" : "-journal");
+    for (int attempt = 0;; ++attempt) {
+        const WalStamp before = wal && logFd.get() >= 0 ? StampOf(file.get(), logFd.get(), log.path) : WalStamp{};
+        ::unlink(copy.c_str());
+        ::unlink(logCopy.c_str());
+        if (!CopyBytes(file.get(), st.st_size, copy, error) ||
+            (logFd.get() >= 0 && !CopyBytes(logFd.get(), logSize, logCopy, error)))
+            return Refuse(path + " cannot be read: " + error + ".");
+        // Under the shared lock nothing changes a file with a rollback
+        // journal; a file in WAL mode is checked for a commit or a
+        // checkpoint made meanwhile.
+        if (!wal || logFd.get() < 0 || StampOf(file.get(), logFd.get(), log.path) == before) break;
+        if (attempt + 1 == kCopyTries) return Refuse(path + " cannot be read now: another program is writing it.");
+        struct stat logNow {};
+        if (::fstat(file.get(), &st) != 0 || ::fstat(logFd.get(), &logNow) != 0) return Outcome::kNotADatabase;
+        logSize = logNow.st_size;
+        if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes) return Refuse(TooLarge(path, logSize, wal));
+    }
+    copy_ = copy;
+    hasLog_ = logFd.get() >= 0;
+    return Outcome::kTaken;
+}
+
+}  // namespace ferrolyn

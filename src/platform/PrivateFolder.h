@@ -1,0 +1,36 @@
+#pragma once
+// A folder of the program's own in the temporary folder: made by mkdtemp
+// (mode 0700, a name nobody can guess), so no other user can put a file in
+// it, read what is in it or replace a name in it. It goes, with the files
+// in it, when the object goes.
+#include <string>
+
+namespace ferrolyn {
+
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    ~PrivateFolder() { Remove(); }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // Makes the folder "<stem>XXXXXX" in $TMPDIR (when it names an absolute
+    // folder) or /tmp. False, with the reason in error, when it cannot be
+    // made. A folder made before is removed first.
+    bool Make(const std::string& stem, std::string& error);
+    bool Made() const { return !path_.empty(); }
+    // The folder, without a trailing "/"; empty before Make.
+    const std::string& Path() const { return path_; }
+    // "<folder>/<name>".
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Removes the files in the folder and the folder itself.
+    void Remove();
+
+private:
+    std::string path_;
+};
+
+// The temporary folder: $TMPDIR when it names an absolute folder, else /tmp.
+std::string TemporaryFolder();
+
+}  // namespace ferrolyn
