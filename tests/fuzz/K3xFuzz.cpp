@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "DocumentTestSupport.h"
 #include "document/ConfigDocument.h"
@@ -81,11 +82,15 @@ bool SameValue(const std::string& a, const std::string& b) {
 }
 
 // Every parameter slot's value and every parameter's level, in tree order.
+// The row subdirectories of a directory share one list: each parameter is
+// visited once.
 template <typename Visit>
 void EachParam(ConfigDocument& doc, Visit visit) {
+    std::unordered_set<const CParam*> seen;
     for (const auto& dir : doc.Directories())
         for (int s = 0; s < dir->GetSubdirectoryCount(); ++s)
-            for (CParam* p = dir->GetSubdirectory(s)->GetFirstParam(); p; p = p->GetNext()) visit(*dir, *p);
+            for (CParam* p = dir->GetSubdirectory(s)->GetFirstParam(); p; p = p->GetNext())
+                if (seen.insert(p).second) visit(*dir, *p);
 }
 
 // The first value, level or link setting that differs, as "directory
@@ -253,6 +258,19 @@ std::vector<Bytes> K3xSeeds() {
     records.resize(std::min<std::size_t>(records.size(), 4));
     seeds.push_back(ToBytes(WriteK3x(h, records)));
     return seeds;
+}
+
+std::vector<Bytes> K3xKnownFaultSeeds() {
+    // A terminal name holding ESC: imported and saved, the saved file is
+    // refused for its control character.
+    K3XHeader h;
+    h.stationAddress = 1;
+    h.protocol = 1;
+    for (int i = 0; i < 5; ++i) h.armAddresses[i] = i + 2;
+    std::vector<K3XRecord> records;
+    for (int section = 0; section < kLegacySectionCount; ++section)
+        if (std::string(LegacyCodeTables[section].name) == "SYSTEM") records.push_back({section, 0, 106, "North\x1bGate", -1});
+    return {ToBytes(WriteK3x(h, records))};
 }
 
 }  // namespace ferrolyn::fuzz
