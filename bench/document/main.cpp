@@ -7,6 +7,7 @@
 // has lost its key, at 100,000 and 1,000,000 extra rows.
 //
 //   bench_document [runs] [largest extra rows]
+// BENCH_LIST_STATEMENTS=1 lists the recorded statements and how often each ran.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -321,6 +322,11 @@ int main(int argc, char** argv) {
         }
     }
     long replayedRows = 0;
+    if (std::getenv("BENCH_LIST_STATEMENTS")) {
+        std::map<std::string, int> count;
+        for (const Execution& e : executions) ++count[e.sql.substr(0, 90)];
+        for (const auto& [sql, n] : count) std::fprintf(stderr, "%6d %s\n", n, sql.c_str());
+    }
 
     std::vector<double> open, save, raw, check, rawOpen;
     int params = 0;
