@@ -1,7 +1,13 @@
 // Open and save times of a full-size configuration, next to what the sqlite3
-// library alone needs for the same work on the same file: copy the template
-// beside the target, apply the same UPDATE statements in one transaction,
-// flush and rename.
+// library alone needs for the same work on the same file: for the open, the
+// statements one open runs (the quick check, then every read), recorded and
+// run again with the same values, each row copied out; for the save, a copy
+// of the template beside the target, the same UPDATE statements in one
+// transaction, flush and rename. Also the open of files whose core_literals
+// has lost its key, at 100,000 and 1,000,000 extra rows.
+//
+//   bench_document [runs] [largest extra rows]
+// BENCH_LIST_STATEMENTS=1 lists the recorded statements and how often each ran.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -9,7 +15,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -138,6 +146,142 @@ uintmax_t WriteUnkeyedLiterals(const std::string& templ, const std::string& path
     return ok ? std::filesystem::file_size(path) : 0;
 }
 
+// --- the open's statements, recorded and run again by sqlite3 alone --------
+
+// One execution of a statement: its text, the file it ran on and the values
+// bound to it.
+struct Bound {
+    enum Kind { kNull, kInt, kReal, kText } kind = kNull;
+    long long i = 0;
+    double r = 0;
+    std::string text;
+};
+struct Execution {
+    std::string file;
+    std::string sql;
+    std::vector<Bound> binds;
+};
+
+std::vector<Execution>* recording = nullptr;
+
+// The values of the parameters: where the statement's text has "?N", the
+// expanded text has the value as an SQL literal.
+std::vector<Bound> BoundValues(const std::string& sql, const std::string& expanded) {
+    std::vector<Bound> out;
+    size_t i = 0, j = 0;
+    while (i < sql.size() && j < expanded.size()) {
+        const char c = sql[i];
+        if (c == '\'') {
+            // A literal of the statement's own, copied as it is.
+            size_t end = sql.find('\'', i + 1);
+            while (end != std::string::npos && end + 1 < sql.size() && sql[end + 1] == '\'') end = sql.find('\'', end + 2);
+            if (end == std::string::npos) break;
+            j += end + 1 - i;
+            i = end + 1;
+            continue;
+        }
+        if (c != '?') {
+            ++i;
+            ++j;
+            continue;
+        }
+        ++i;
+        while (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+        Bound b;
+        if (expanded[j] == '\'') {
+            b.kind = Bound::kText;
+            ++j;
+            while (j < expanded.size()) {
+                if (expanded[j] == '\'' && j + 1 < expanded.size() && expanded[j + 1] == '\'') {
+                    b.text += '\'';
+                    j += 2;
+                } else if (expanded[j] == '\'') {
+                    ++j;
+                    break;
+                } else {
+                    b.text += expanded[j++];
+                }
+            }
+        } else if (expanded.compare(j, 4, "NULL") == 0) {
+            j += 4;
+        } else {
+            const size_t start = j;
+            while (j < expanded.size() && std::strchr("0123456789+-.eE", expanded[j])) ++j;
+            const std::string number = expanded.substr(start, j - start);
+            if (number.find_first_of(".eE") == std::string::npos) {
+                b.kind = Bound::kInt;
+                b.i = std::atoll(number.c_str());
+            } else {
+                b.kind = Bound::kReal;
+                b.r = std::atof(number.c_str());
+            }
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+int TraceStatement(unsigned type, void*, void* p, void* x) {
+    if (type != SQLITE_TRACE_STMT || !recording) return 0;
+    const char* text = static_cast<const char*>(x);
+    if (!text || std::strncmp(text, "--", 2) == 0) return 0;  // a trigger's step
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    char* expanded = sqlite3_expanded_sql(st);
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(st), "main");
+    recording->push_back({file ? file : "", text, BoundValues(text, expanded ? expanded : text)});
+    sqlite3_free(expanded);
+    return 0;
+}
+
+int TraceConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, TraceStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// sqlite3 alone: every statement the open ran, on the same files, with the
+// same values, every column of every row copied out as text; each distinct
+// text prepared once. Returns the rows stepped.
+long Replay(const std::vector<Execution>& executions) {
+    std::map<std::string, sqlite3*> connections;
+    std::map<std::pair<std::string, std::string>, sqlite3_stmt*> statements;
+    std::vector<std::string> row;
+    long rows = 0;
+    for (const Execution& e : executions) {
+        sqlite3*& db = connections[e.file];
+        if (!db && sqlite3_open_v2(e.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "replay: cannot open %s\n", e.file.c_str());
+            std::exit(1);
+        }
+        sqlite3_stmt*& st = statements[{e.file, e.sql}];
+        if (!st && sqlite3_prepare_v2(db, e.sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "replay: %s: %s\n", e.sql.c_str(), sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (size_t k = 0; k < e.binds.size(); ++k) {
+            const Bound& b = e.binds[k];
+            const int n = static_cast<int>(k) + 1;
+            if (b.kind == Bound::kInt) sqlite3_bind_int64(st, n, b.i);
+            else if (b.kind == Bound::kReal) sqlite3_bind_double(st, n, b.r);
+            else if (b.kind == Bound::kText) sqlite3_bind_text(st, n, b.text.c_str(), static_cast<int>(b.text.size()), SQLITE_STATIC);
+        }
+        const int columns = sqlite3_column_count(st);
+        row.resize(static_cast<size_t>(columns));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                const auto* t = sqlite3_column_text(st, c);
+                row[static_cast<size_t>(c)].assign(t ? reinterpret_cast<const char*>(t) : "",
+                                                   static_cast<size_t>(sqlite3_column_bytes(st, c)));
+            }
+        }
+    }
+    for (auto& [key, st] : statements) sqlite3_finalize(st);
+    for (auto& [file, db] : connections) sqlite3_close(db);
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,18 +307,49 @@ int main(int argc, char** argv) {
     services.dictionary = &dict;
     services.templatePath = templ;
 
-    std::vector<double> open, save, raw, check;
+    // The statements one open runs, recorded from every connection it makes.
+    std::vector<Execution> executions;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(TraceConnection));
+    {
+        recording = &executions;
+        ConfigDocument doc;
+        const bool loaded = OpenConfigFile(doc, file, services).loaded;
+        recording = nullptr;
+        sqlite3_reset_auto_extension();
+        if (!loaded) {
+            std::fprintf(stderr, "open failed\n");
+            return 1;
+        }
+    }
+    long replayedRows = 0;
+    if (std::getenv("BENCH_LIST_STATEMENTS")) {
+        std::map<std::string, int> count;
+        for (const Execution& e : executions) ++count[e.sql.substr(0, 90)];
+        for (const auto& [sql, n] : count) std::fprintf(stderr, "%6d %s\n", n, sql.c_str());
+    }
+
+    std::vector<double> open, save, raw, check, rawOpen;
     int params = 0;
     size_t statements = 0;
     for (int i = 0; i < runs; ++i) {
         ConfigDocument doc;
-        auto t0 = Clock::now();
-        if (!OpenConfigFile(doc, file, services).loaded) {
-            std::fprintf(stderr, "open failed\n");
-            return 1;
+        auto timeOpen = [&] {
+            auto t0 = Clock::now();
+            if (!OpenConfigFile(doc, file, services).loaded) std::fprintf(stderr, "open failed\n");
+            open.push_back(Ms(Clock::now() - t0));
+        };
+        auto timeReplay = [&] {
+            auto t0 = Clock::now();
+            replayedRows = Replay(executions);
+            rawOpen.push_back(Ms(Clock::now() - t0));
+        };
+        if (i % 2) {
+            timeReplay();
+            timeOpen();
+        } else {
+            timeOpen();
+            timeReplay();
         }
-        auto t1 = Clock::now();
-        open.push_back(Ms(t1 - t0));
         {
             // The open's quick check of the whole file, on its own.
             CDbSQLite db;
@@ -227,9 +402,15 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
 
-    const double o = Median(open), s = Median(save), r = Median(raw), q = Median(check);
+    const double o = Median(open), s = Median(save), r = Median(raw), q = Median(check), ro = Median(rawOpen);
+    bench::Paired opens;
+    opens.tool = open;
+    opens.baseline = rawOpen;
     std::printf("configuration: %d parameters, %zu update statements, %d runs (median)\n", params, statements, runs);
     std::printf("open:                          %8.1f ms\n", o);
+    std::printf("sqlite3 alone (the open's %zu statement runs, %ld rows): %8.1f ms\n", executions.size(),
+                replayedRows, ro);
+    std::printf("open / sqlite3 alone:          %8.2fx  (median of the runs' ratios)\n", opens.Ratio());
     std::printf("  of which quick check:        %8.1f ms  (%ju bytes, %.0f%% of the open)\n", q,
                 static_cast<uintmax_t>(bytes), o > 0 ? 100.0 * q / o : 0.0);
     std::printf("save:                          %8.1f ms\n", s);
@@ -242,7 +423,7 @@ int main(int argc, char** argv) {
         std::printf("open, core_literals without its key, +%d rows (%ju bytes): %8.1f ms\n", extras[k],
                     static_cast<uintmax_t>(unkeyedBytes[k]), unkeyed[k]);
     bench::Row("configuration save", bench::Fixed(s, "ms", 1), bench::Fixed(r, "ms", 1), p.Ratio(), 0);
-    bench::Row("configuration open", bench::Fixed(o, "ms", 1), "-", 0, 0);
-    bench::PrintRatio(p.Ratio());
+    bench::Row("configuration open", bench::Fixed(o, "ms", 1), bench::Fixed(ro, "ms", 1), opens.Ratio(), 1.25);
+    bench::PrintRatio(std::max(p.Ratio(), opens.Ratio()));
     return 0;
 }

@@ -1,6 +1,6 @@
 // Open and save of a driver database of 10,000 cards, each next to what the
-// sqlite3 library alone needs for the same work in the same run: a SELECT
-// into six strings, and a copy of the template, the INSERTs in one
+// sqlite3 library alone needs for the same work in the same run: the quick
+// check and a SELECT into six strings, and a copy of the template, the INSERTs in one
 // transaction, fsync and rename. Also the import of a 10,000-line ".3DB".
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -43,13 +43,24 @@ std::vector<CardRecord> MakeCards() {
     return cards;
 }
 
-// sqlite3 alone: every row into six strings, kept as a document keeps them.
+// sqlite3 alone, the work an open must do: the file checked whole (a
+// damaged page reads as fewer rows), then every row in stored order into
+// six strings, kept as a document keeps them.
 size_t RawOpen(const std::string& path) {
     sqlite3* db = nullptr;
     size_t rows = 0;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader", -1, &st, nullptr) == SQLITE_OK) {
+        bool intact = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = sqlite3_column_text(st, 0);
+            intact = t && std::string(reinterpret_cast<const char*>(t)) == "ok";
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (intact && sqlite3_prepare_v2(db, "SELECT id_number, hid_num, pin, field_1, field_2, field_3 FROM card_reader "
+                                             "ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
             std::vector<std::array<std::string, 6>> all;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 std::array<std::string, 6>& fields = all.emplace_back();
@@ -172,7 +183,7 @@ int main(int argc, char** argv) {
                 saves.Baseline(), saves.Ratio());
     std::printf("import of a .3DB:     %8.2f ms   (%d lines)\n", Best(import), kCards);
     bench::Row("driver database open", bench::Fixed(opens.Tool(), "ms", 2), bench::Fixed(opens.Baseline(), "ms", 2),
-               opens.Ratio(), 0);
+               opens.Ratio(), 1.25);
     bench::Row("driver database save", bench::Fixed(saves.Tool(), "ms", 2), bench::Fixed(saves.Baseline(), "ms", 2),
                saves.Ratio(), 0);
     bench::PrintRatio(std::max(opens.Ratio(), saves.Ratio()));

@@ -3,8 +3,12 @@
 #include "FuzzTargets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
+#include <unordered_set>
 
 #include "DocumentTestSupport.h"
 #include "document/ConfigDocument.h"
@@ -13,6 +17,7 @@
 #include "document/K3XImport.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Cp1252.h"
+#include "platform/NumberParse.h"
 
 namespace ferrolyn::fuzz {
 
@@ -68,26 +73,124 @@ bool SameRecords(const std::vector<K3XRecord>& a, const std::vector<K3XRecord>& 
 
 bool HasReplacement(const std::string& text) { return text.find("\xEF\xBF\xBD") != std::string::npos; }
 
-// The first slot whose value differs, as "directory column slot: a / b".
-std::string FirstDifference(const ConfigDocument& a, const ConfigDocument& b) {
-    const auto& x = a.Directories();
-    const auto& y = b.Directories();
-    if (x.size() != y.size()) return "another number of directories";
-    for (std::size_t d = 0; d < x.size(); ++d) {
-        if (x[d]->GetSubdirectoryCount() != y[d]->GetSubdirectoryCount()) return "another tree";
-        for (int s = 0; s < x[d]->GetSubdirectoryCount(); ++s) {
-            const CParam* p = x[d]->GetSubdirectory(s)->GetFirstParam();
-            const CParam* q = y[d]->GetSubdirectory(s)->GetFirstParam();
-            for (; p && q; p = p->GetNext(), q = q->GetNext()) {
-                for (int n = 0; n < p->GetSlotCount() && n < q->GetSlotCount(); ++n)
-                    if (p->GetValue(n) != q->GetValue(n))
-                        return x[d]->DisplayName() + " " + p->ColumnName() + " " + std::to_string(n) + ": '" +
-                               p->GetValue(n) + "' / '" + q->GetValue(n) + "'";
-            }
+// The database keeps a number in its own form ("3.000000" comes back as
+// "3.0"); a digit lost is another double.
+bool SameValue(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    const auto x = ParseNumber<double>(a), y = ParseNumber<double>(b);
+    return x && y && *x == *y;
+}
+
+// Every parameter slot's value and every parameter's level, in tree order.
+// The row subdirectories of a directory share one list: each parameter is
+// visited once.
+template <typename Visit>
+void EachParam(ConfigDocument& doc, Visit visit) {
+    std::unordered_set<const CParam*> seen;
+    for (const auto& dir : doc.Directories())
+        for (int s = 0; s < dir->GetSubdirectoryCount(); ++s)
+            for (CParam* p = dir->GetSubdirectory(s)->GetFirstParam(); p; p = p->GetNext())
+                if (seen.insert(p).second) visit(*dir, *p);
+}
+
+// The first value, level or link setting that differs, as "directory
+// column slot: a / b", or "" when none does.
+std::string FirstDifference(ConfigDocument& a, ConfigDocument& b) {
+    std::vector<std::pair<const CDirBase*, const CParam*>> x;
+    // The file keeps one level per column: a file that gives one arm's
+    // column another level than the next arm's cannot be kept as it is.
+    std::map<int, std::set<int>> levels;
+    EachParam(a, [&](const CDirectory& d, const CParam& p) {
+        x.emplace_back(&d, &p);
+        levels[static_cast<int>(p.GetId())].insert(p.GetSecurityLevel());
+    });
+    std::size_t i = 0;
+    std::string found;
+    EachParam(b, [&](const CDirectory&, const CParam& q) {
+        if (!found.empty()) return;
+        if (i >= x.size()) {
+            found = "another tree";
+            return;
         }
-    }
+        const auto& [owner, p] = x[i++];
+        const auto* d = static_cast<const CDirectory*>(owner);
+        const std::string dir = d->DisplayName();
+        // A directory of one row of its table (an arm, a meter, a bay)
+        // saves only that row of its parameters.
+        const bool allRows = d->GetMaxRows() == d->GetSubdirectoryCount() && d->TableName() != "bay_config";
+        if (p->ColumnName() != q.ColumnName() || p->GetSlotCount() != q.GetSlotCount()) {
+            found = "another tree";
+            return;
+        }
+        for (int n = 0; n < p->GetSlotCount() && found.empty(); ++n)
+            if ((allRows || n == d->GetCurrentRow()) && !SameValue(p->GetValue(n), q.GetValue(n)))
+                found = dir + " " + p->ColumnName() + " " + std::to_string(n) + ": '" + p->GetValue(n) + "' / '" +
+                        q.GetValue(n) + "'";
+        // The level a save writes: a column without one is saved at 0.
+        if (found.empty() && levels[static_cast<int>(p->GetId())].size() == 1 &&
+            p->GetSecurityLevel() != q.GetSecurityLevel())
+            found = dir + " " + p->ColumnName() + " level: " + std::to_string(p->GetSecurityLevel()) + " / " +
+                    std::to_string(q.GetSecurityLevel());
+    });
+    if (found.empty() && i != x.size()) found = "another tree";
+    if (!found.empty()) return found;
+    if (a.GetStationAddress() != b.GetStationAddress() || a.GetIPAddress() != b.GetIPAddress() ||
+        a.GetProtocolType() != b.GetProtocolType() || a.GetPortIndex() != b.GetPortIndex())
+        return "another link setting";
+    for (int arm = 0; arm < kArmSlots; ++arm)
+        if (a.GetArmAddress(arm) != b.GetArmAddress(arm)) return "another address of arm " + std::to_string(arm + 1);
     return {};
 }
+
+// The template's document, opened once: every input is imported into it
+// from the same state, so an input found by a run fails again alone. An
+// open per input (and a second save and open) made the target run at one
+// input in several seconds under the sanitizers.
+class TemplateState {
+public:
+    explicit TemplateState(const DocumentServices& services) {
+        ok_ = OpenConfigFile(doc_, services.templatePath, services).loaded;
+        if (!ok_) return;
+        doc_.ReleaseLink();
+        EachParam(doc_, [&](const CDirectory&, const CParam& p) {
+            for (int n = 0; n < p.GetSlotCount(); ++n) values_.push_back(p.GetValue(n));
+            levels_.push_back(p.GetStoredSecurityLevel());
+        });
+        port_ = doc_.GetPortIndex();
+        station_ = doc_.GetStationAddress();
+        ip_ = doc_.GetIPAddress();
+        protocol_ = doc_.GetProtocolType();
+        for (int arm = 0; arm < kArmSlots; ++arm) arms_[arm] = doc_.GetArmAddress(arm);
+        serial_ = doc_.SerialSettings();
+    }
+    bool ok() const { return ok_; }
+
+    // The document as the template left it.
+    ConfigDocument& Fresh() {
+        std::size_t v = 0, l = 0;
+        EachParam(doc_, [&](const CDirectory&, CParam& p) {
+            for (int n = 0; n < p.GetSlotCount(); ++n) p.SetValue(values_[v++], n);
+            p.SetSecurityLevel(levels_[l++]);
+        });
+        doc_.PortIndex(port_);
+        doc_.StationAddress(station_);
+        doc_.SetIPAddress(ip_);
+        doc_.ProtocolType(protocol_);
+        for (int arm = 0; arm < kArmSlots; ++arm) doc_.ArmAddress(arm, arms_[arm]);
+        doc_.SetSerialSettings(serial_);
+        return doc_;
+    }
+
+private:
+    ConfigDocument doc_;
+    bool ok_ = false;
+    std::vector<std::string> values_;
+    std::vector<int> levels_;
+    int port_ = 0, station_ = 0, protocol_ = 0;
+    uint32_t ip_ = 0;
+    std::array<int, kArmSlots> arms_{};
+    std::string serial_;
+};
 
 }  // namespace
 
@@ -111,25 +214,26 @@ void RunK3x(const std::uint8_t* data, std::size_t size) {
         (lossless && (!SameHeader(again.Header(), reader.Header()) || !SameRecords(again.Records(), reader.Records()))))
         return Broken("k3x", "the header and records read, written again, read differently");
 
-    // Imported, the document is saved and opened again; saved once more, it
-    // opens with the same values. (The first save may write a value in the
-    // database's own form: "3.000000" comes back as 3.0.)
+    // Imported, the document is saved and opened again: it holds what was
+    // imported, every value, level and link setting.
     const std::string path = ScratchFile("fuzz.K3X");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const DocumentServices services = test::TestServices();
-    ConfigDocument imported;
-    if (!OpenConfigFile(imported, path, services).loaded) return;
-    ConfigDocument first, second;
+    static TemplateState state(services);
+    if (!state.ok()) return Broken("k3x", "the template cannot be opened");
+    ConfigDocument& imported = state.Fresh();
+    std::string title;
+    if (!ImportK3XFile(imported, path, services, title)) return;
+    imported.DeriveArmLayout();
     const std::string saved = ScratchFile("fuzz.TW4");
     if (!SaveConfigFile(imported, saved, services)) return Broken("k3x", "the imported document cannot be saved");
-    if (!OpenConfigFile(first, saved, services).loaded) return Broken("k3x", "the saved document is refused");
-    if (!SaveConfigFile(first, saved, services)) return Broken("k3x", "the opened document cannot be saved");
-    if (!OpenConfigFile(second, saved, services).loaded) return Broken("k3x", "the document saved again is refused");
-    if (const std::string d = FirstDifference(first, second); !d.empty())
-        Broken("k3x", "the saved document reads back differently: " + d);
+    ConfigDocument reopened;
+    if (!OpenConfigFile(reopened, saved, services).loaded) return Broken("k3x", "the saved document is refused");
+    if (const std::string d = FirstDifference(imported, reopened); !d.empty())
+        Broken("k3x", "the saved document reads back differently from the imported one: " + d);
 }
 
 std::vector<Bytes> K3xSeeds() {
@@ -154,6 +258,19 @@ std::vector<Bytes> K3xSeeds() {
     records.resize(std::min<std::size_t>(records.size(), 4));
     seeds.push_back(ToBytes(WriteK3x(h, records)));
     return seeds;
+}
+
+std::vector<Bytes> K3xKnownFaultSeeds() {
+    // A terminal name holding ESC: imported and saved, the saved file is
+    // refused for its control character.
+    K3XHeader h;
+    h.stationAddress = 1;
+    h.protocol = 1;
+    for (int i = 0; i < 5; ++i) h.armAddresses[i] = i + 2;
+    std::vector<K3XRecord> records;
+    for (int section = 0; section < kLegacySectionCount; ++section)
+        if (std::string(LegacyCodeTables[section].name) == "SYSTEM") records.push_back({section, 0, 106, "North\x1bGate", -1});
+    return {ToBytes(WriteK3x(h, records))};
 }
 
 }  // namespace ferrolyn::fuzz

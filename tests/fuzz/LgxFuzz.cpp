@@ -7,6 +7,7 @@
 #include "translations/LegacyLiteralList.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationData.h"
+#include "translations/TranslationFile.h"
 
 namespace ferrolyn::fuzz {
 
@@ -55,6 +56,34 @@ void RunLgx(const std::uint8_t* data, std::size_t size) {
     ApplyLgx(file, translated);
     for (const TranslationEntry& e : translated.entries)
         if (ValidUtf8(e.user) != e.user) return Broken("lgx", "a translation is not UTF-8");
+
+    // Imported into the template's prompts, saved as a translation file and
+    // opened again: every prompt holds what was imported.
+    static const FileServices services = [] {
+        FileServices s;
+        s.templatePath = std::string(FERROLYN_BINARY_DIR) + "/DefaultTW4.dat";
+        return s;
+    }();
+    static const TranslationData prompts = [] {
+        TranslationData d;
+        LoadTranslationFile(d, services.templatePath, services);
+        return d;
+    }();
+    if (prompts.entries.empty()) return Broken("lgx", "the template's prompts cannot be read");
+    TranslationData imported = prompts;
+    ApplyLgx(file, imported);
+    const std::string path = ScratchFile("fuzz.tw4lang");
+    if (!SaveTranslationFile(imported, path, services)) return Broken("lgx", "the imported translations cannot be saved");
+    TranslationData read;
+    if (!LoadTranslationFile(read, path, services).loaded) return Broken("lgx", "the saved translations are refused");
+    if (read.entries.size() != imported.entries.size())
+        return Broken("lgx", "the saved file holds another number of prompts");
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+        const TranslationEntry& a = imported.entries[i];
+        const TranslationEntry& b = read.entries[i];
+        if (a.id != b.id || a.english != b.english || a.user != b.user)
+            return Broken("lgx", "prompt " + std::to_string(a.id) + " '" + a.user + "' reads back as '" + b.user + "'");
+    }
 }
 
 std::vector<Bytes> LgxSeeds() {

@@ -109,12 +109,32 @@ void Paste(const uint8_t* data, size_t size) {
     if (!doc) return;
     ClipDecodeResult decoded = DecodeClipBlock(data, size);
     if (decoded.records.empty()) return;
-    // The target: a directory the first byte picks, or one of its subdirectories.
+    // The target: a directory of the first record's table (the one the
+    // number of records picks; else one the first byte picks, which refuses
+    // it), or one of its subdirectories.
     const auto& dirs = doc->Directories();
-    CDirectory* d = dirs[data[0] % dirs.size()].get();
+    std::vector<CDirectory*> sameTable;
+    for (const auto& dir : dirs)
+        if (dir->GetId() == decoded.records.front().tableId) sameTable.push_back(dir.get());
+    CDirectory* d = sameTable.empty() ? dirs[data[0] % dirs.size()].get()
+                                      : sameTable[decoded.records.size() % sameTable.size()];
     CDirBase* node = d;
-    if (size > 1 && (data[1] & 1)) node = d->GetSubdirectory((data[1] >> 1) % d->GetSubdirectoryCount());
-    PasteConfigData(*doc, TreeBranch{node, {}}, decoded.records);
+    const int sub = decoded.records.front().subdirectoryIndex;
+    if (sub >= 0 && sub < d->GetSubdirectoryCount() && decoded.records.size() % 2 == 0) node = d->GetSubdirectory(sub);
+    const TreeBranch branch{node, {}};
+    if (!PasteConfigData(*doc, branch, decoded.records).applied || !CanCopy(node)) return;
+    // What the paste left copies out, and that copy pasted back on the same
+    // item changes nothing: the next copy is the same block.
+    const ClipCopyResult first = CopyConfigData(*doc, branch);
+    if (!first.error.empty()) return Broken("replies_paste", "the pasted item cannot be copied: " + first.error);
+    if (first.block.empty()) return;
+    const ClipPasteResult again = PasteConfigBlock(*doc, branch, first.block.data(), first.block.size());
+    if (!again.applied || again.valuesRefused != 0 || again.recordsSkipped != 0)
+        return Broken("replies_paste", "a copy of the pasted item does not paste back whole: " + again.message);
+    const ClipCopyResult second = CopyConfigData(*doc, branch);
+    if (second.block != first.block)
+        Broken("replies_paste", "a copy of the pasted item, pasted back, copies as another block: " +
+                                    Difference(first.block, second.block));
 }
 
 }  // namespace
@@ -136,6 +156,18 @@ std::vector<Bytes> RepliesPasteSeeds() {
     block.replace(0, 12, "meter_factor");
     block.replace(256, 8, "1.002500");
     seeds.push_back(ToBytes(block));
+    // Copies of a few items of the template: a directory, a screen, a row.
+    if (std::unique_ptr<ConfigDocument> doc = test::TemplateDocument()) {
+        const auto& dirs = doc->Directories();
+        for (std::size_t i = 1; i < dirs.size(); i += dirs.size() / 5) {
+            for (CDirBase* node : {static_cast<CDirBase*>(dirs[i].get()),
+                                   static_cast<CDirBase*>(dirs[i]->GetSubdirectory(0))}) {
+                if (!node || !CanCopy(node)) continue;
+                const ClipCopyResult copied = CopyConfigData(*doc, TreeBranch{node, {}});
+                if (!copied.block.empty()) seeds.emplace_back(copied.block.begin(), copied.block.end());
+            }
+        }
+    }
     return seeds;
 }
 
