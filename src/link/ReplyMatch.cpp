@@ -28,7 +28,8 @@ bool IsEchoingRead(std::string_view word) { return word == "DV" || word == "XR" 
 
 }  // namespace
 
-ReplyFit MatchReply(std::string_view command, std::string_view reply) {
+ReplyFit MatchReply(std::string_view command, std::string_view reply, ReplyRule rule) {
+    if (rule == ReplyRule::kOwnOrEcho && reply == command) return ReplyFit::kAnswer;
     const std::string_view word = FirstWord(command);
     if (word == "DC" || word == "XW" || word == "PC") {
         // Controllers differ in what they say for "stored", so every text but
@@ -39,6 +40,7 @@ ReplyFit MatchReply(std::string_view command, std::string_view reply) {
     }
     if (word == "HI") return reply == "HI" ? ReplyFit::kStale : ReplyFit::kAnswer;
     if (!IsEchoingRead(word)) return ReplyFit::kAnswer;
+    if (rule == ReplyRule::kOwnOrBare && !IsEchoingRead(FirstWord(reply))) return ReplyFit::kAnswer;
     // "PV dir code value" echoes the directory and program code only; the
     // other reads echo every word they were sent with.
     const std::string_view echo = LeadingWords(command, word == "PV" ? 3 : -1);

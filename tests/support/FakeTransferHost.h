@@ -50,6 +50,8 @@ public:
     std::vector<bool> onlineChecks;
     int logouts = 0, connects = 0, viewUpdates = 0, clears = 0, questions = 0;
     int logoutResult = 1;
+    // Results of the next logouts, in order (then logoutResult).
+    std::vector<int> logoutResults;
     bool ensureOnline = true, confirm = false;
     int yesNo = IDYES;
     RecordingProgress* lastProgress = nullptr;
@@ -104,7 +106,10 @@ public:
     }
     int Logout() override {
         ++logouts;
-        return logoutResult;
+        if (logoutResults.empty()) return logoutResult;
+        const int result = logoutResults.front();
+        logoutResults.erase(logoutResults.begin());
+        return result;
     }
     bool ConfirmWrites() override { return confirm; }
     int AskYesNo(const std::string&) override {
