@@ -387,11 +387,10 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             const std::string_view body = ReplyBody(reply);
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
-            // The line repeating the command (its trailing blank included:
-            // the controller ends an empty text after the column's name), or
-            // a number's reply that stops after the echoed words, carries no
-            // value: the document keeps its own.
-            if (reply == command || (value.empty() && p->GetDataType() != kTypeText)) {
+            // The line repeating the command, trailing blank included,
+            // carries no value (the controller ends a reply without one
+            // after the column's name): the document keeps its own.
+            if (reply == command) {
                 host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
                 break;

@@ -93,14 +93,14 @@ TEST(SimPushOutcome, ALateRefusalAtTheOnlineCheckIsNeverAnotherCommandsReply) {
     }
 }
 
-// Pull: a reply that repeats the command, or stops after the echoed words,
-// is no value; the document keeps its own and the parameter is listed.
-TEST(SimPushOutcome, AnEchoedOrEmptyReadKeepsTheDocumentsValue) {
+// Pull: the line repeating the command is no value, of a number or of a
+// text; the document keeps its own and the parameter is listed.
+TEST(SimPushOutcome, AnEchoedReadKeepsTheDocumentsValue) {
     SimLinkedDocument t("127.0.33.10");
     auto& c = t.sim->Controller();
     ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
-    // The reads go out as "DV system_config column " (a trailing blank).
-    c.SetCannedReply("DV system_config vol_resolution ", "DV system_config vol_resolution");
+    // The reads go out as "DV system_config column " (a trailing blank),
+    // and come back so.
     c.AddFault(sim::Fault::Make(sim::FaultKind::Echo, "DV system_config temp_resolution *"));
     c.AddFault(sim::Fault::Make(sim::FaultKind::Echo, "DV system_config terminal_name *"));
     struct Watched {
@@ -109,7 +109,7 @@ TEST(SimPushOutcome, AnEchoedOrEmptyReadKeepsTheDocumentsValue) {
         CParam* param;
     };
     std::vector<Watched> watched;
-    for (const char* column : {"temp_resolution", "terminal_name", "vol_resolution"}) {
+    for (const char* column : {"temp_resolution", "terminal_name"}) {
         auto found = test::Find(*t.doc, test::TableRow("system_config", -1), column);
         ASSERT_NE(found.param, nullptr) << column;
         found.param->SetValue(std::string(column) == "terminal_name" ? "NORTH" : "1", 0);

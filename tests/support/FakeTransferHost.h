@@ -124,9 +124,16 @@ public:
         return out;
     }
 
+    static std::string Trimmed(std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
     static FakeAnswer Default(const std::string& command) {
-        // An empty value, which every parameter takes.
-        if (command.rfind("DV ", 0) == 0) return {0, command};
+        // An empty value, which every parameter takes: the echoed words
+        // without the command's trailing blank, as the controller ends a
+        // reply that holds no value (the line repeating the command is no
+        // reply).
+        if (command.rfind("DV ", 0) == 0) return {0, Trimmed(command)};
         if (command.rfind("XR ", 0) == 0) return {0, command};  // no level word: the level stays
         return {0, "OK"};
     }
