@@ -106,14 +106,14 @@ struct Linked {
 };
 
 std::unique_ptr<Linked> OpenLinked(const Dictionary& dictionary, const std::string& ip,
-                                   std::shared_ptr<TarnProtocol> protocol = nullptr) {
+                                   std::shared_ptr<TarnProtocol> protocol = nullptr, int framing = 0) {
     auto l = std::make_unique<Linked>();
     DocumentServices services;
     services.dictionary = &dictionary;
     services.templatePath = kTemplate;
     if (!NewConfigDocument(l->doc, services)) throw std::runtime_error("template");
     l->doc.PortIndex(0);
-    l->doc.ProtocolType(0);
+    l->doc.ProtocolType(framing);
     in_addr a{};
     ::inet_pton(AF_INET, ip.c_str(), &a);
     l->doc.SetIPAddress(ntohl(a.s_addr));
@@ -129,16 +129,17 @@ std::unique_ptr<Linked> OpenLinked(const Dictionary& dictionary, const std::stri
 // The link-level frames around the values: the handshake, the online check
 // and (for a push) the two logouts and the reconnect.
 std::vector<std::string> Around(const ConfigDocument& doc, bool push, std::vector<std::string> values) {
-    std::vector<std::string> frames{Frame(doc.GetStationAddress(), "HI")};
-    if (push) frames.push_back(Frame(doc.GetStationAddress(), "DV comm_config com_lnk_prog"));
-    for (int arm = 0; arm < doc.GetArmCount(); ++arm) frames.push_back(Frame(doc.GetArmAddress(arm), "HI"));
+    const int framing = doc.GetProtocolType();
+    std::vector<std::string> frames{Frame(doc.GetStationAddress(), "HI", framing)};
+    if (push) frames.push_back(Frame(doc.GetStationAddress(), "DV comm_config com_lnk_prog", framing));
+    for (int arm = 0; arm < doc.GetArmCount(); ++arm) frames.push_back(Frame(doc.GetArmAddress(arm), "HI", framing));
     frames.insert(frames.end(), values.begin(), values.end());
     if (push) {
         for (int i = 0; i < 2; ++i) {
-            frames.push_back(Frame(doc.GetStationAddress(), "LO"));
-            frames.push_back(Frame(doc.GetStationAddress(), "DV system_config flow_rate_units"));
+            frames.push_back(Frame(doc.GetStationAddress(), "LO", framing));
+            frames.push_back(Frame(doc.GetStationAddress(), "DV system_config flow_rate_units", framing));
         }
-        frames.push_back(Frame(doc.GetStationAddress(), "HI"));
+        frames.push_back(Frame(doc.GetStationAddress(), "HI", framing));
     }
     return frames;
 }
@@ -195,53 +196,58 @@ int main(int argc, char** argv) {
         const bench::Ends ends = bench::PickEnds();
         const bench::ThreadPin pin(ends.client);
         Tarnsim sim(ip, {"--template", kTemplate}, 1, ends.peer);
-        auto linked = OpenLinked(dictionary, ip);
-        Figures push, pull;
+        for (int framing : {0, 1}) {
+            const char* framingName = framing ? "minicomputer" : "terminal";
+            auto linked = OpenLinked(dictionary, ip, nullptr, framing);
+            Figures push, pull;
+            // Recorded in the first round, sent by the raw client in every round.
+            std::vector<std::string> pushFrames, pullFrames;
 
-        for (int round = 0; round < rounds; ++round) {
-            for (int which = 0; which < 2; ++which) {
-                const bool isPush = which == 0;
-                RecordingHost& host = *linked->host;
-                host.record = round == 0;
-                host.frames.clear();
-                Figures& f = isPush ? push : pull;
-                static std::vector<std::string> pushFrames, pullFrames;
-                std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
-                const auto runRaw = [&] {
-                    RawClient raw(ip);
-                    const auto t1 = Steady::now();
-                    for (const auto& frame : frames) raw.Exchange(frame);
-                    return Seconds(Steady::now() - t1);
-                };
-                // The first round records the frames the raw client sends;
-                // after it every other round runs the raw client first.
-                const bool rawFirst = round % 2 == 1;
-                double rawTime = rawFirst ? runRaw() : 0;
-                const auto t0 = Steady::now();
-                if (isPush) OnDumpAll(host); else OnReadAll(host);
-                const double tool = Seconds(Steady::now() - t0);
-                if (!errorLog.Lines().empty()) {
-                    std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
-                    return 1;
+            for (int round = 0; round < rounds; ++round) {
+                for (int which = 0; which < 2; ++which) {
+                    const bool isPush = which == 0;
+                    RecordingHost& host = *linked->host;
+                    host.record = round == 0;
+                    host.frames.clear();
+                    Figures& f = isPush ? push : pull;
+                    std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
+                    const auto runRaw = [&] {
+                        RawClient raw(ip, framing == 1);
+                        const auto t1 = Steady::now();
+                        for (const auto& frame : frames) raw.Exchange(frame);
+                        return Seconds(Steady::now() - t1);
+                    };
+                    // The first round records the frames the raw client sends;
+                    // after it every other round runs the raw client first.
+                    const bool rawFirst = round % 2 == 1;
+                    double rawTime = rawFirst ? runRaw() : 0;
+                    const auto t0 = Steady::now();
+                    if (isPush) OnDumpAll(host); else OnReadAll(host);
+                    const double tool = Seconds(Steady::now() - t0);
+                    if (!errorLog.Lines().empty()) {
+                        std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
+                        return 1;
+                    }
+                    if (round == 0) frames = Around(linked->doc, isPush, host.frames);
+                    if (!rawFirst) rawTime = runRaw();
+                    f.times.Add(tool, rawTime);
+                    f.frames = frames.size();
                 }
-                if (round == 0) frames = Around(linked->doc, isPush, host.frames);
-                if (!rawFirst) rawTime = runRaw();
-                f.times.Add(tool, rawTime);
-                f.frames = frames.size();
             }
+            std::printf("loopback TCP, %s framing, full template, %d rounds, each run paired with the raw client (medians)\n",
+                        framingName, rounds);
+            for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
+                std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
+                            f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
+                std::printf("    pairs (tool / raw client, s):");
+                for (size_t i = 0; i < f.times.tool.size(); ++i)
+                    std::printf(" %.3f/%.3f", f.times.tool[i], f.times.baseline[i]);
+                std::printf("\n");
+                bench::Row(std::string(work) + ", " + framingName, bench::Fixed(f.times.Tool(), "s"),
+                           bench::Fixed(f.times.Baseline(), "s"), f.times.Ratio(), 1.1);
+            }
+            headline = std::max({headline, push.times.Ratio(), pull.times.Ratio()});
         }
-        std::printf("loopback TCP, full template, %d rounds, each run paired with the raw client (medians)\n", rounds);
-        for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
-            std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
-                        f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
-            std::printf("    pairs (tool / raw client, s):");
-            for (size_t i = 0; i < f.times.tool.size(); ++i)
-                std::printf(" %.3f/%.3f", f.times.tool[i], f.times.baseline[i]);
-            std::printf("\n");
-            bench::Row(std::string(work) + ", engine", bench::Fixed(f.times.Tool(), "s"),
-                       bench::Fixed(f.times.Baseline(), "s"), f.times.Ratio(), 1.1);
-        }
-        headline = std::max(push.times.Ratio(), pull.times.Ratio());
         std::fflush(stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tcp: %s\n", e.what());

@@ -79,9 +79,12 @@ private:
     std::vector<std::string> lines_;
 };
 
-inline std::string Frame(int address, const std::string& text) {
+// A command frame as a network link carries it: framing 0 terminal
+// ("*NN text" CR LF), 1 minicomputer (STX NN text ETX).
+inline std::string Frame(int address, const std::string& text, int framing = 0) {
     char a[3];
     std::snprintf(a, sizeof a, "%02d", address);
+    if (framing == 1) return "\x02" + std::string(a) + text + "\x03";
     return "*" + std::string(a) + text + "\r\n";
 }
 
@@ -100,7 +103,9 @@ public:
         c->device_ = true;
         return c;
     }
-    explicit RawClient(const std::string& address) {
+    // mini: replies are minicomputer frames (through ETX, then the check
+    // byte and one more), else terminal lines.
+    explicit RawClient(const std::string& address, bool mini = false) : mini_(mini) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
@@ -117,12 +122,22 @@ public:
         if (sent != static_cast<ssize_t>(frame.size()))
             throw std::runtime_error("send");
         if (!answered) return;
+        // Bytes of the minicomputer reply's tail still to come after ETX.
+        int tail = -1;
         for (;;) {
-            for (; pos_ < len_; ++pos_)
-                if (buf_[pos_] == '\n') {
+            for (; pos_ < len_; ++pos_) {
+                if (tail > 0 && --tail == 0) {
                     ++pos_;
                     return;
                 }
+                if (tail < 0 && buf_[pos_] == (mini_ ? '\x03' : '\n')) {
+                    if (!mini_) {
+                        ++pos_;
+                        return;
+                    }
+                    tail = 2;
+                }
+            }
             ssize_t n = ::read(fd_, buf_, sizeof buf_);
             if (n <= 0) throw std::runtime_error("recv");
             len_ = static_cast<size_t>(n);
@@ -134,6 +149,7 @@ private:
     RawClient() = default;
     int fd_ = -1;
     bool device_ = false;
+    bool mini_ = false;
     char buf_[8192];
     size_t len_ = 0, pos_ = 0;
 };

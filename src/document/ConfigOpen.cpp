@@ -13,6 +13,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigMigration.h"
 #include "document/K3XImport.h"
+#include "link/CommSettings.h"
 #include "link/PortTable.h"
 #include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
@@ -488,7 +489,19 @@ void ReadDocConfig(ConfigDocument& doc, CDbSQLite& db, LoadNotes* notes) {
             if (key == "ComPort") {
                 doc.PortIndex(DocConfigInt(key, value, notes, -1));
             } else if (key == "ComAddress") {
-                doc.StationAddress(DocConfigInt(key, value, notes, -1));
+                const int station = DocConfigInt(key, value, notes, -1);
+                if (station != -1 && (station < 1 || station > kMaxCommAddress)) {
+                    // Never folded into range: that would dial another
+                    // controller. The address stays unusable until the user
+                    // sets one.
+                    if (notes)
+                        notes->Add("doc_config#" + key, "doc_config " + key + " '" + value +
+                                                            "' is no station address (1 to 99); no controller is "
+                                                            "dialled until one is set in Document Options.");
+                    doc.StationAddress(std::max(station, 0));
+                } else {
+                    doc.StationAddress(station);
+                }
             } else if (key.find("Arm") != std::string::npos && key.find("Address") != std::string::npos) {
                 if (key.size() > 3) doc.ArmAddress(key[3] - '1', DocConfigInt(key, value, notes, -1));
             } else if (key == "IPAddress") {

@@ -89,6 +89,8 @@ bool StopIfLinkLost(TransferHost& host, int status, const CDirectory& d, const C
     return true;
 }
 
+constexpr const char* kNoValueText = "the reply holds no value";
+
 // The text from the reply's fourth character on: after the echoed command word.
 std::string_view ReplyBody(const std::string& reply) {
     return reply.size() > 3 ? std::string_view(reply).substr(3) : std::string_view();
@@ -385,6 +387,14 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             const std::string_view body = ReplyBody(reply);
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
+            // The line repeating the command, trailing blank included,
+            // carries no value (the controller ends a reply without one
+            // after the column's name): the document keeps its own.
+            if (reply == command) {
+                host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
+                                     p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
+                break;
+            }
             if (!TakePulledValue(host, d, *p, value,
                                  Format("Unable to read %s %s (%s) : ", d.DisplayName().c_str(),
                                         p->GetDisplayName().c_str(), command.c_str())))

@@ -12,7 +12,7 @@ bool DocumentRuleAllows(DocumentRule rule, const DocumentCommandContext& c) {
         // Changing, dropping or reopening the link under a transfer or a wait
         // that uses it would move that transfer to another controller.
         case DocumentRule::LinkIdle: return !c.linkInUse && c.linkState != kLinkNone;
-        case DocumentRule::LinkDroppable: return !c.linkInUse && c.linkState >= kLinkReadOnly;
+        case DocumentRule::LinkDroppable: return !c.linkInUse && (c.linkState >= kLinkReadOnly || c.logoutOwed);
         case DocumentRule::Connected: return connected;
         case DocumentRule::Programmable: return connected && c.linkState >= kLinkLimitedAccess;
         case DocumentRule::ConnectedSelection: return connected && c.selection;
@@ -30,6 +30,7 @@ DocumentCommandContext CommandContextOf(ConfigSession& session, bool busy, bool 
     c.portIndex = doc.GetPortIndex();
     c.protocol = doc.GetProtocol() != nullptr;
     c.selection = selection;
+    c.logoutOwed = session.Link().LogoutOwed();
     return c;
 }
 

@@ -21,13 +21,16 @@ struct DocumentCommandContext {
     bool protocol = false;
     // The configuration window has a directory or subdirectory selected.
     bool selection = false;
+    // The link was lost while the controller may still be in Program mode.
+    bool logoutOwed = false;
 };
 
 enum class DocumentRule {
     // The link's settings can change or the link reopen: a link is set up
     // and no transfer or wait uses it.
     LinkIdle,
-    // The link can be dropped: it is up and no transfer or wait uses it.
+    // The link can be dropped: it is up, or a logout is owed over a lost
+    // one, and no transfer or wait uses it.
     LinkDroppable,
     // Connected, a quick connect included.
     Connected,

@@ -163,7 +163,7 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
     const std::shared_ptr<TarnProtocol> held = HoldProtocol();
     TarnProtocol* protocol = held.get();
     if (!protocol) return SetState(kLinkNone);
-    const int station = doc.GetStationAddress() & 0xFF;
+    const int station = doc.GetStationAddress();
     if (station < 1 || station > kMaxCommAddress) {
         // A file can carry an address no frame can: say so rather than
         // going offline with nothing sent and nothing said.
@@ -177,27 +177,25 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
     Status(2, protocol->Describe());
 
     bool answered = false;
-    if (protocol->Send("HI")) {
-        std::string reply;
-        const int status = protocol->Receive(reply);
-        if (status == kCommRejected) {
-            loggedIn_ = true;
-            ShowMessage(kNotRecognisedText);
+    std::string reply;
+    const int status = protocol->Transact("HI", reply, ReplyRule::kOwnOrEcho);
+    if (status == kCommRejected) {
+        loggedIn_ = true;
+        ShowMessage(kNotRecognisedText);
+        Status(0, kReady);
+        return SetState(kLinkReadOnly);
+    }
+    if (status == 0) {
+        answered = true;
+        doc.SetControllerModel(kControllerModelCurrent);
+        if (reply == "HI") {
+            ShowMessage(kEchoText);
+            SetState(kLinkOffline);
             Status(0, kReady);
-            return SetState(kLinkReadOnly);
+            Status(1, doc.GetLinkStateText());
+            return kLinkOffline;
         }
-        if (status == 0) {
-            answered = true;
-            doc.SetControllerModel(kControllerModelCurrent);
-            if (reply == "HI") {
-                ShowMessage(kEchoText);
-                SetState(kLinkOffline);
-                Status(0, kReady);
-                Status(1, doc.GetLinkStateText());
-                return kLinkOffline;
-            }
-            loggedIn_ = true;
-        }
+        loggedIn_ = true;
     }
     if (!answered) {
         SetState(kLinkOffline);
@@ -281,12 +279,27 @@ int DocumentLink::Logout() {
         // nothing to log out of, and dialling one just to say goodbye could
         // reach a controller the user never meant (an address just changed).
         if (!loggedIn_) return 0;
-        Disconnect();
-        if (Connect(true, false) < kLinkReadOnly) return 0;
-        held = HoldProtocol();
-        if (!held || !held->IsOpen()) return 0;
+        return RedialAndLogout();
     }
+    if (LogoutOver(*held)) return 1;
+    // An idle connection that the far end closed shows only now: the "LO"
+    // went nowhere, so dial again as Retry Comm would.
+    if (loggedIn_ && !held->IsOpen()) return RedialAndLogout();
+    return 0;
+}
+
+int DocumentLink::RedialAndLogout() {
+    Disconnect();
+    if (Connect(true, false) < kLinkReadOnly) return 0;
+    const std::shared_ptr<TarnProtocol> held = HoldProtocol();
+    if (!held || !held->IsOpen()) return 0;
     return LogoutOver(*held);
+}
+
+bool DocumentLink::LogoutOwed() const {
+    if (!loggedIn_ || document_.GetPortIndex() == -1) return false;
+    const TarnProtocol* protocol = document_.GetProtocol();
+    return !protocol || !protocol->IsOpen() || document_.GetLinkStateValue() < kLinkReadOnly;
 }
 
 void DocumentLink::LinkLost() {
@@ -301,10 +314,11 @@ void DocumentLink::LinkLost() {
 int DocumentLink::LogoutOver(TarnProtocol& protocol) {
     ReceiveTimeoutScope timeout(protocol, kLogoutTimeoutSeconds);
     Status(0, "Logging out of Program mode at Tarnwick...");
-    protocol.SetAddress(document_.GetStationAddress() & 0xFF);
+    const int station = document_.GetStationAddress();
+    if (station < 1 || station > kMaxCommAddress) return 0;
+    protocol.SetAddress(station);
     std::string reply;
-    protocol.Send("LO");
-    if (protocol.Receive(reply) != 0) {
+    if (protocol.Transact("LO", reply) != 0) {
         // Without an accepted "LO" the controller has not started verifying.
         Status(0, kReady);
         return 0;
@@ -323,14 +337,23 @@ int DocumentLink::LogoutOver(TarnProtocol& protocol) {
             clock_.Pump();
             clock_.SleepMs(kVerifyPollIntervalMs);
         }
-        if (!protocol.Send("DV system_config flow_rate_units")) {
-            ShowMessage(kDroppedText);
+        // While it verifies the controller answers the poll without
+        // echoing it.
+        const int status = protocol.Transact("DV system_config flow_rate_units", reply, ReplyRule::kOwnOrBare);
+        if (status == kCommRejected) {
+            ShowMessage(kVerifyReplyText);
             Status(0, kReady);
             return 0;
         }
-        if (protocol.Receive(reply) != 0) {
+        if (status != 0) {
+            // One poll lost on a line that came back in step: ask again.
+            if (status != kCommDropped && protocol.IsOpen() && !protocol.LinkSilent() && clock_.NowMs() < deadline)
+                continue;
+            // The configuration was not seen verified: the link went while
+            // the controller checked it.
+            ShowMessage(kDroppedText);
             Status(0, kReady);
-            return 1;
+            return 0;
         }
         if (reply.size() < 4) {
             ShowMessage(kVerifyReplyText);
@@ -352,12 +375,8 @@ std::optional<std::string> DocumentLink::SendQuery(std::string_view command, uns
     const std::shared_ptr<TarnProtocol> held = HoldProtocol();
     TarnProtocol* protocol = held.get();
     if (!protocol) return std::nullopt;
-    if (!protocol->Send(command)) {
-        ShowMessage(protocol->ErrorText(), errorBox, 0);
-        return std::nullopt;
-    }
     std::string reply;
-    const int status = protocol->Receive(reply);
+    const int status = protocol->Transact(command, reply);
     if (status == 0) return reply;
     if (status == kCommRejected) {
         char text[32];
@@ -432,6 +451,14 @@ bool DocumentLink::OnRetryComm() {
 void DocumentLink::OnOffline() {
     Logout();
     Drop();
+}
+
+void DocumentLink::OnGoOffline() {
+    if (InUse()) return;
+    const bool owed = loggedIn_;
+    const bool loggedOut = Logout() != 0;
+    Drop();
+    if (owed && !loggedOut) ShowMessage(kLogoutLostText);
 }
 
 void DocumentLink::Drop() {

@@ -50,6 +50,9 @@ public:
     static constexpr const char* kVerifyReplyText =
         "Unexpected reply while verifying logout. Verify your changes were accepted.";
     static constexpr const char* kOfflineText = "Ferrolyn is offline.\n\nPlease reconnect and try again.";
+    static constexpr const char* kLogoutLostText =
+        "The connection to Tarnwick was lost and Ferrolyn could not log out of Program mode. Verify your changes "
+        "were accepted.";
     // Frames carry two address digits and 0 marks "no controller".
     static std::string BadStationAddressText(int address);
 
@@ -90,6 +93,12 @@ public:
     // False, with nothing done, while a transfer or a wait uses the link.
     bool OnRetryComm();
     void OnOffline() override;
+    // The Go Offline command: OnOffline, then a word to the user when a
+    // logout was owed and could not be made.
+    void OnGoOffline();
+    // The controller answered in this session and has not accepted "LO"
+    // since, while the link is down: only a redial can log it out.
+    bool LogoutOwed() const;
     // The options dialog's values for this document, and what OK does with
     // them; false, with nothing changed, while the link is in use.
     CommOptions GetCommOptions() const;
@@ -119,7 +128,7 @@ public:
     int GetArmCount() override { return document_.GetArmCount(); }
     int ArmAddress(int arm) override { return document_.ArmAddress(arm, -1); }
     int StationAddress() override { return document_.StationAddress(-1); }
-    ComProtocol* GetProtocol() override { return document_.GetProtocol(); }
+    TarnProtocol* GetProtocol() override { return document_.GetProtocol(); }
     std::optional<std::string> NumPhysicalArmsText() override;
     void ShowCheckMessage(const std::string& text) override;
 
@@ -136,6 +145,8 @@ private:
     bool OpenPort(int n, const PortState& state);
     // "LO" and the verify poll over an open link.
     int LogoutOver(TarnProtocol& protocol);
+    // A quick connect, then the logout over it.
+    int RedialAndLogout();
 
     ConfigDocument& document_;
     Clock& clock_;

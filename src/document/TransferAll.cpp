@@ -23,7 +23,9 @@ int PushAll(TransferAllHost& host, bool* verified) {
     progress->SetText("Tarnwick is checking your entries...");
     const int confirmed = host.Logout();
     if (verified) *verified = confirmed != 0;
-    progress->SetText(confirmed ? kPushCompleteText : kNotVerifiedText);
+    // What the user is told about a configuration not confirmed comes after
+    // the window closes, once every logout has had its say.
+    if (confirmed) progress->SetText(kPushCompleteText);
     return 1;
 }
 
@@ -55,11 +57,16 @@ bool OnDumpAll(TransferAllHost& host) {
     if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return false;
     bool verified = false;
     if (!PushAll(host, &verified)) return false;
-    host.Logout();
+    // The second logout also stands in for a first one that the link lost:
+    // it dials again, and what the controller then verifies counts.
+    if (host.Logout() != 0) verified = true;
     host.UpdateAllViews();
     host.Document().Modify(true);
     host.Connect(false, false);
+    if (!verified) ReportNotVerified();
     return verified;
 }
+
+void ReportNotVerified() { ShowMessage(kNotVerifiedText); }
 
 }  // namespace ferrolyn

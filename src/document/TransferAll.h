@@ -48,4 +48,8 @@ int PullAll(TransferAllHost& host);
 bool OnReadAll(TransferAllHost& host);
 bool OnDumpAll(TransferAllHost& host);
 
+// Tells the user, in a box that outlives the progress window, that the
+// controller did not confirm what was pushed.
+void ReportNotVerified();
+
 }  // namespace ferrolyn

@@ -36,14 +36,13 @@ void OnlineCheck::Run() {
 
 void OnlineCheck::CheckCommLink() {
     currentAddress_ = document_.StationAddress();
-    ComProtocol* protocol = document_.GetProtocol();
+    TarnProtocol* protocol = document_.GetProtocol();
     if (protocol) {
-        protocol->SetAddress(currentAddress_ & 0xFF);
-        if (protocol->Send("DV comm_config com_lnk_prog")) {
-            std::string reply;
-            // The level is the first character after "DV comm_config com_lnk_prog ".
-            if (protocol->Receive(reply) == 0 && reply.size() > 28 && reply[28] == '0') linkWarning_ = true;
-        }
+        protocol->SetAddress(currentAddress_);
+        std::string reply;
+        // The level is the first character after "DV comm_config com_lnk_prog ".
+        if (protocol->Transact("DV comm_config com_lnk_prog", reply) == 0 && reply.size() > 28 && reply[28] == '0')
+            linkWarning_ = true;
     }
     if (linkWarning_) {
         message_ = kLinkWarning;
@@ -58,12 +57,12 @@ void OnlineCheck::ProbeArms() {
             unaddressedArms_.push_back(arm);
             continue;
         }
-        ComProtocol* protocol = document_.GetProtocol();
+        TarnProtocol* protocol = document_.GetProtocol();
         bool answered = false;
         if (protocol) {
-            protocol->SetAddress(currentAddress_ & 0xFF);
+            protocol->SetAddress(currentAddress_);
             std::string reply;
-            answered = protocol->Send("HI") && protocol->Receive(reply) == 0;
+            answered = protocol->Transact("HI", reply) == 0;
         }
         if (!answered) {
             failedAddresses_.push_back(currentAddress_);

@@ -22,7 +22,7 @@ public:
     virtual int ArmAddress(int arm) = 0;
     virtual int StationAddress() = 0;
     // Null when the document has no link.
-    virtual ComProtocol* GetProtocol() = 0;
+    virtual TarnProtocol* GetProtocol() = 0;
     // Log out, disconnect, link state offline.
     virtual void OnOffline() = 0;
     // The text of load_arm_layout num_physical_arms; nothing when the

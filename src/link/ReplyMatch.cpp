@@ -1,5 +1,9 @@
 #include "link/ReplyMatch.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 namespace ferrolyn {
 
 namespace {
@@ -24,11 +28,31 @@ std::string_view LeadingWords(std::string_view text, int count) {
     return text.substr(0, end);
 }
 
+// "VT" and the total's letter and number as the controller echoes them.
+std::string TotalEcho(std::string_view command) {
+    std::string_view rest = command.substr(std::min<std::size_t>(command.size(), 3));
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.empty()) return std::string(command);
+    unsigned number = 0;
+    bool digits = false;
+    for (char c : rest.substr(1)) {
+        if (c < '0' || c > '9') continue;
+        digits = true;
+        number = number * 10 + static_cast<unsigned>(c - '0');
+        if (number > 9999) return std::string(command);
+    }
+    if (!digits) return std::string(command);
+    char echo[24];
+    std::snprintf(echo, sizeof echo, "VT %c%02u", rest.front(), number);
+    return echo;
+}
+
 bool IsEchoingRead(std::string_view word) { return word == "DV" || word == "XR" || word == "PV" || word == "VT"; }
 
 }  // namespace
 
-ReplyFit MatchReply(std::string_view command, std::string_view reply) {
+ReplyFit MatchReply(std::string_view command, std::string_view reply, ReplyRule rule) {
+    if (rule == ReplyRule::kOwnOrEcho && reply == command) return ReplyFit::kAnswer;
     const std::string_view word = FirstWord(command);
     if (word == "DC" || word == "XW" || word == "PC") {
         // Controllers differ in what they say for "stored", so every text but
@@ -39,9 +63,19 @@ ReplyFit MatchReply(std::string_view command, std::string_view reply) {
     }
     if (word == "HI") return reply == "HI" ? ReplyFit::kStale : ReplyFit::kAnswer;
     if (!IsEchoingRead(word)) return ReplyFit::kAnswer;
-    // "PV dir code value" echoes the directory and program code only; the
-    // other reads echo every word they were sent with.
-    const std::string_view echo = LeadingWords(command, word == "PV" ? 3 : -1);
+    if (rule == ReplyRule::kOwnOrBare && !IsEchoingRead(FirstWord(reply))) return ReplyFit::kAnswer;
+    // "PV dir code value" echoes the directory and program code only; a
+    // total ("VT A01", "VT R P1", "VT G 3") comes back as "VT", its letter
+    // and its number in two digits; the other reads echo every word they
+    // were sent with.
+    std::string totalEcho;
+    std::string_view echo;
+    if (word == "VT") {
+        totalEcho = TotalEcho(command);
+        echo = totalEcho;
+    } else {
+        echo = LeadingWords(command, word == "PV" ? 3 : -1);
+    }
     if (reply.substr(0, echo.size()) != echo) return ReplyFit::kStale;
     if (reply.size() > echo.size() && reply[echo.size()] != ' ') return ReplyFit::kStale;
     return ReplyFit::kAnswer;

@@ -13,8 +13,15 @@ enum class ReplyFit {
     kStale,   // belongs to another command: skip it and keep waiting
 };
 
+// How strictly a reply must show that it answers its command.
+enum class ReplyRule {
+    kOwn,        // a read's reply echoes its words
+    kOwnOrEcho,  // also the line repeating the command back (to tell the user of an echoing line)
+    kOwnOrBare,  // a read may also be answered by a text that echoes no read at all
+};
+
 // `reply` is the text after the address digits, not a refusal ("NO" and a
 // number answers every command).
-ReplyFit MatchReply(std::string_view command, std::string_view reply);
+ReplyFit MatchReply(std::string_view command, std::string_view reply, ReplyRule rule = ReplyRule::kOwn);
 
 }  // namespace ferrolyn

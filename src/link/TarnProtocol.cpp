@@ -26,13 +26,13 @@ std::string TarnProtocol::ErrorText(std::string_view context) const {
     return stream_->ErrorText();
 }
 
-int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply) {
+int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply, ReplyRule rule) {
     Clock& clock = stream_->GetClock();
     const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
     for (;;) {
         const int status = ReceiveUntil(answer_, deadline);
         if (status != kCommOk) return status;
-        switch (MatchReply(command, answer_)) {
+        switch (MatchReply(command, answer_, rule)) {
         case ReplyFit::kAnswer: reply.swap(answer_); return kCommOk;
         case ReplyFit::kStale: break;
         }
@@ -56,34 +56,64 @@ void TarnProtocol::DrainUntilQuiet() {
     }
 }
 
-bool TarnProtocol::Resync(int unanswered) {
+namespace {
+
+// An exchange that got no usable answer: nothing in time, a garbled frame,
+// or a port that failed (a serial line hung up reads as an error, not as
+// silence).
+bool Unanswered(int status) {
+    return status == kCommTimeout || status == kCommProtocolError || status == kCommReceiveError;
+}
+
+}  // namespace
+
+void TarnProtocol::GiveUp(int status) {
+    silent_ = true;
+    if (stream_->IsNetwork()) stream_->Close();
+    stream_->SetStatus(status);
+}
+
+bool TarnProtocol::Resync(int unanswered, int failure) {
     std::string reply;
+    bool refusedOnce = false;
     for (;;) {
         DrainUntilQuiet();
-        if (!IsOpen() || !Send("HI")) return false;
+        if (!IsOpen() || !Send("HI")) {
+            // A line that cannot carry "HI" cannot carry the next command.
+            GiveUp(failure);
+            return false;
+        }
         const int status = AwaitAnswer("HI", reply);
+        // A refusal answers any command, so the first one may still be the
+        // late refusal of the command that timed out: only a second "HI"
+        // shows that the line is in step.
+        if (status == kCommRejected && !refusedOnce) {
+            refusedOnce = true;
+            continue;
+        }
         if (status == kCommOk || status == kCommRejected) {
             // The "HI" may have been answered by a late reply: its own
             // answer is still on the way.
             DrainUntilQuiet();
             return true;
         }
-        if (status != kCommTimeout && status != kCommProtocolError) return false;
+        if (!Unanswered(status)) {
+            if (status == kCommDropped) GiveUp(status);
+            return false;
+        }
         if (++unanswered >= kMaxUnanswered) {
-            silent_ = true;
-            if (stream_->IsNetwork()) stream_->Close();
-            stream_->SetStatus(status);
+            GiveUp(status);
             return false;
         }
     }
 }
 
-int TarnProtocol::Transact(std::string_view command, std::string& reply) {
+int TarnProtocol::Transact(std::string_view command, std::string& reply, ReplyRule rule) {
     silent_ = false;
     if (!Send(command)) return kNotSent;
-    const int status = AwaitAnswer(command, reply);
-    if (status == kCommTimeout || status == kCommProtocolError) {
-        if (Resync(1)) {
+    const int status = AwaitAnswer(command, reply, rule);
+    if (Unanswered(status)) {
+        if (Resync(1, status)) {
             // Keep the command's own failure for the caller's report.
             stream_->SetStatus(status);
         }

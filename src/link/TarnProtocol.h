@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/ComProtocol.h"
+#include "link/ReplyMatch.h"
 
 namespace ferrolyn {
 
@@ -44,8 +45,9 @@ public:
     // before returning: input is drained until quiet and "HI" is sent until
     // answered. When the controller stays silent through kMaxUnanswered
     // exchanges the link is given up (LinkSilent(); a network connection is
-    // closed). 0 with the reply, a status, or kNotSent.
-    int Transact(std::string_view command, std::string& reply);
+    // closed). 0 with the reply, a status, or kNotSent. `rule` says which
+    // replies can answer the command.
+    int Transact(std::string_view command, std::string& reply, ReplyRule rule = ReplyRule::kOwn);
     // The controller stopped answering and the link was given up.
     bool LinkSilent() const { return silent_; }
 
@@ -62,10 +64,13 @@ protected:
 
 private:
     // Receives until the reply answers `command` or the deadline passes.
-    int AwaitAnswer(std::string_view command, std::string& reply);
+    int AwaitAnswer(std::string_view command, std::string& reply, ReplyRule rule = ReplyRule::kOwn);
     // Drain, then "HI" until answered; false when the link was given up or
-    // could not carry the "HI".
-    bool Resync(int unanswered);
+    // could not carry the "HI". `failure` is the command's own status.
+    bool Resync(int unanswered, int failure);
+    // The controller is gone: LinkSilent() from now on, a network
+    // connection closed.
+    void GiveUp(int status);
     void DrainUntilQuiet();
 
     bool silent_ = false;

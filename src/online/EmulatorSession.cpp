@@ -445,16 +445,17 @@ bool EmulatorSession::SendCommand() {
         return false;
     }
     protocol->SetAddress(address_);
-    if (!protocol->Send(line_)) {
+    // The whole reply is kept, however long. A typed read may be answered
+    // by a text that does not echo it.
+    std::string reply;
+    const int status = protocol->Transact(line_, reply, ReplyRule::kOwnOrBare);
+    if (status == TarnProtocol::kNotSent) {
         lastStatus_ = protocol->GetStatus();
         reply_ = GetCommErrorText(lastStatus_);
         if (lastStatus_ == kCommDropped) LinkFailed();
         else ShowMessage(protocol->ErrorText(), MB_OKCANCEL, 0);
         return false;
     }
-    // The whole reply is kept, however long.
-    std::string reply;
-    const int status = protocol->Receive(reply);
     if (status == kCommOk) {
         reply_ = reply;
         return true;
@@ -468,7 +469,7 @@ bool EmulatorSession::SendCommand() {
         return false;
     }
     reply_ = GetCommErrorText(status);
-    if (status == kCommTimeout || status == kCommDropped) LinkFailed();
+    if (status == kCommTimeout || status == kCommDropped || protocol->LinkSilent()) LinkFailed();
     else if (macros_.empty()) ShowMessage(protocol->ErrorText(), MB_OKCANCEL, 0);
     return false;
 }

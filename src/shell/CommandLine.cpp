@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include "platform/ControlBytes.h"
 #include "platform/NumberParse.h"
 #include "shell/Messages.h"
 
@@ -62,12 +63,11 @@ uint32_t ParseIpArgument(const std::string& text) {
     return text.find('.') != std::string::npos ? ParseDotted(text) : ParseHex(text);
 }
 
-std::string InvalidIpAddressLine(uint32_t refused, uint32_t current) {
-    char line[128];
-    std::snprintf(line, sizeof line, "Invalid IP address of %u.%u.%u.%u, using default %u.%u.%u.%u instead\r\n",
-                  refused >> 24, (refused >> 16) & 0xFF, (refused >> 8) & 0xFF, refused & 0xFF, current >> 24,
-                  (current >> 16) & 0xFF, (current >> 8) & 0xFF, current & 0xFF);
-    return line;
+std::string InvalidIpAddressLine(const std::string& typed, uint32_t current) {
+    char line[64];
+    std::snprintf(line, sizeof line, ", using default %u.%u.%u.%u instead\r\n", current >> 24, (current >> 16) & 0xFF,
+                  (current >> 8) & 0xFF, current & 0xFF);
+    return "Invalid IP address of " + VisibleControlBytes(typed) + line;
 }
 
 int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& host, std::FILE* out) {
@@ -112,17 +112,20 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
     if (hasIp) {
         const uint32_t address = ParseIpArgument(options.ipText);
         if (address == 0 || address == 0xFFFFFFFFu) {
-            const std::string line = InvalidIpAddressLine(address, host.GetIPAddress());
+            const std::string line = InvalidIpAddressLine(options.ipText, host.GetIPAddress());
             std::fputs(line.c_str(), out);
             std::fflush(out);
             reasonGiven = true;
-            // The script named a controller that will not be reached.
+            // The script named a controller that will not be reached, and
+            // no other is dialled in its place: nothing that needs the link
+            // runs (the status says why).
             fail(kExitConnectFailed, {});
+            connect = false;
         } else {
             host.SetIPAddress(address);
             addressChanged = true;
+            connect = true;
         }
-        connect = true;
     }
 
     if (connect) {

@@ -34,8 +34,8 @@ CommandLineOptions ParseOwnCommandLine(int argc, const char* const* argv);
 // 0xFFFFFFFF, which the caller refuses like 0.
 uint32_t ParseIpArgument(const std::string& text);
 
-// "Invalid IP address of a.b.c.d, using default e.f.g.h instead\r\n".
-std::string InvalidIpAddressLine(uint32_t refused, uint32_t current);
+// "Invalid IP address of <text as typed>, using default e.f.g.h instead\r\n".
+std::string InvalidIpAddressLine(const std::string& typed, uint32_t current);
 
 // What carrying out the switches needs from the application and its last
 // configuration document.

@@ -182,9 +182,11 @@ void PushSelection(TransferAllHost& host, const SelectionContext& selection) {
     // got.
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
-    host.Logout();
-    progress->SetText(kPushCompleteText);
+    const bool verified = host.Logout() != 0;
+    if (verified) progress->SetText(kPushCompleteText);
+    progress.reset();
     host.Connect(false, false);
+    if (!verified) ReportNotVerified();
 }
 
 void PullSelection(TransferAllHost& host, const SelectionContext& selection) {

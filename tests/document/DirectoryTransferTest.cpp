@@ -276,8 +276,8 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
         if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 1", 0};
         if (command == "DV meter_config meter_tag 02 ") return FakeAnswer{0, "DV meter_config meter_tag 02 TAG 7", 0};
         if (command == "XR meter_config meter_tag 02 ") return FakeAnswer{0, "XR meter_config meter_tag 02 2", 0};
-        if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command, 0};  // no level word: kept
-        return FakeAnswer{0, command, 0};
+        if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};  // no level word: kept
+        return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
     };
     const int nameLevel = name.param->GetSecurityLevel();
     ASSERT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 1);
@@ -332,8 +332,8 @@ TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
         const std::string word = c.word;
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + word, 0};
-            if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, command, 0};
-            return FakeAnswer{0, command, 0};
+            if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
+            return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
         };
         ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
         EXPECT_EQ(beep.param->GetSecurityLevel(), c.after) << c.word;
@@ -348,11 +348,11 @@ TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
     beep.param->SetSecurityLevel(1);
     host_->answer = [](int, const std::string& command) {
         if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + "6", 0};
-        return FakeAnswer{0, command, 0};
+        return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
     };
     ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
     host_->sent.clear();
-    host_->answer = [](int, const std::string& command) { return FakeAnswer{0, command, 0}; };
+    host_->answer = [](int, const std::string& command) { return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0}; };
     PushDirectory(*host_, *beep.directory, &progress_);
     for (const std::string& command : host_->Commands())
         EXPECT_EQ(command.find("key_beep"), std::string::npos) << command;
@@ -421,7 +421,7 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("DV ", 0) == 0 && command.find(" " + column + " ") != std::string::npos)
                 return FakeAnswer{0, command + word, 0};
-            return FakeAnswer{0, command, 0};
+            return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
         };
         host_->logLines.clear();
         ASSERT_EQ(UploadDataValues(*host_, *at.subdirectory, &progress_), 1) << c.word;

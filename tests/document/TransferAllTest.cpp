@@ -76,10 +76,28 @@ TEST_F(TransferAllTest, PushAllStopsOnDeclineCancelOrFailedCheck) {
     EXPECT_TRUE(host_->onlineChecks.empty());
 }
 
-TEST_F(TransferAllTest, UnverifiedLogoutIsNotReportedAsComplete) {
-    host_->logoutResult = 0;
-    EXPECT_EQ(PushAll(*host_), 1);
-    EXPECT_EQ(host_->lastProgress->Texts().back(), kNotVerifiedText);
+TEST_F(TransferAllTest, OnePushOutcomeFollowsWhatTheLogoutsVerified) {
+    struct Case {
+        std::vector<int> logouts;  // the first (in the push) and the second
+        bool verified;
+    };
+    const Case cases[] = {
+        {{1, 1}, true},
+        {{0, 1}, true},  // the first LO lost with the link, the redialled one verified
+        {{1, 0}, true},
+        {{0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        RecordingMessageBackend messages;
+        ScopedMessageBackend scope(&messages);
+        host_->logoutResults = c.logouts;
+        EXPECT_EQ(OnDumpAll(*host_), c.verified) << c.logouts[0] << c.logouts[1];
+        // Said in a box that outlives the progress window, once.
+        const std::vector<std::string> expected =
+            c.verified ? std::vector<std::string>{} : std::vector<std::string>{kNotVerifiedText};
+        EXPECT_EQ(messages.Texts(), expected) << c.logouts[0] << c.logouts[1];
+        EXPECT_EQ(host_->lastProgress->Texts().back() == kPushCompleteText, c.logouts[0] == 1);
+    }
 }
 
 TEST_F(TransferAllTest, PullAllReadsIntoTheDocumentAndMarksItModified) {

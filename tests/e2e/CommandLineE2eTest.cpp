@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -47,6 +48,27 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
     EXPECT_EQ(box.Stderr(), "");
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
     EXPECT_EQ(box.Query("kept.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "-1062731775");
+}
+
+// A refused address ends the run's link steps: the macro's PUSH does not
+// go to the file's own controller in its place.
+TEST(CommandLineE2e, ARefusedAddressDialsNoOtherControllerAndPlaysNothing) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    const fs::path file = box.root / "work" / "o17.TW4";
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", file);
+    // 127.0.33.71 as the file stores it.
+    box.Query("o17.TW4", "UPDATE doc_config SET value='2130714951' WHERE key='IPAddress'");
+    std::ofstream(box.root / "work" / "push.mac") << "PUSH\r\n";
+    const int rc = box.Run("-silent -load o17.TW4 -ip 999.1.1.1 -play push.mac -close", "127.0.33.71");
+    EXPECT_EQ(rc, 3) << ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(box.Stderr(), "");
+    const std::string out = ReadFile(box.root / "stdout.txt");
+    EXPECT_NE(out.find("Invalid IP address of 999.1.1.1, using default 127.0.33.71 instead\r\n"), std::string::npos)
+        << out;
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    EXPECT_EQ(transcript.find(" DC "), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("LO"), std::string::npos) << transcript;
 }
 
 TEST(CommandLineE2e, CloseIsHonouredWithoutADocumentAndWithAnUnsavedOne) {

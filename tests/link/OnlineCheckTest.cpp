@@ -33,7 +33,7 @@ struct FakeDocument : OnlineCheckDocument {
     int GetArmCount() override { return static_cast<int>(arms.size()); }
     int ArmAddress(int arm) override { return arms[static_cast<size_t>(arm)]; }
     int StationAddress() override { return station; }
-    ComProtocol* GetProtocol() override { return protocol.get(); }
+    TarnProtocol* GetProtocol() override { return protocol.get(); }
     void OnOffline() override { ++offlineCalls; }
     std::optional<std::string> NumPhysicalArmsText() override { return numArms; }
     void ShowCheckMessage(const std::string& text) override { shown.push_back(text); }
@@ -84,8 +84,10 @@ TEST(OnlineCheck, SilentArmStopsTheProbeAndTakesTheDocumentOffline) {
     EXPECT_FALSE(check.Passed(true));
     EXPECT_EQ(check.FailedAddresses(), std::vector<int>{2});
     EXPECT_EQ(doc.offlineCalls, 1);
-    // Not a full check: no link-level read, and arm 3 is never asked.
-    EXPECT_EQ(bench.Commands(), (Commands{{1, "HI"}, {2, "HI"}}));
+    // Not a full check: no link-level read, and arm 3 is never asked. The
+    // unanswered "HI" is followed by the resynchronisation's, to the same
+    // address, until the controller counts as gone.
+    EXPECT_EQ(bench.Commands(), (Commands{{1, "HI"}, {2, "HI"}, {2, "HI"}, {2, "HI"}}));
     EXPECT_EQ(doc.shown, std::vector<std::string>{
                              "Ferrolyn was not able to communicate with address 2 as defined in Document Options.\n\n"
                              "Please verify arm address settings in Document Options and try again."});

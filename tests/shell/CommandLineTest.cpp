@@ -82,10 +82,13 @@ TEST(CommandLine, ReadsDottedAndHexadecimalAddresses) {
         {"xyz", 0xFFFFFFFFu},          {"-1", 0xFFFFFFFFu},           {"1.-2.3.4", 0xFFFFFFFFu},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseIpArgument(c.text), c.want) << c.text;
-    EXPECT_EQ(InvalidIpAddressLine(0, 0xC0A80001u),
+    // The text as typed, not what it failed to parse into.
+    EXPECT_EQ(InvalidIpAddressLine("0.0.0.0", 0xC0A80001u),
               "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
-    EXPECT_EQ(InvalidIpAddressLine(0xFFFFFFFFu, 0x0A000005u),
-              "Invalid IP address of 255.255.255.255, using default 10.0.0.5 instead\r\n");
+    EXPECT_EQ(InvalidIpAddressLine("999.1.1.1", 0x0A000005u),
+              "Invalid IP address of 999.1.1.1, using default 10.0.0.5 instead\r\n");
+    EXPECT_EQ(InvalidIpAddressLine("1.2.3.4\x1b[2J", 0x0A000005u),
+              "Invalid IP address of 1.2.3.4<ESC>[2J, using default 10.0.0.5 instead\r\n");
 }
 
 namespace {
@@ -198,17 +201,24 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
         EXPECT_EQ(host.calls, (Calls{"new", "check", "drop", "reopen"}));
     }
     {
-        // The refused address keeps the document's own and still connects.
-        FakeHost host;
-        host.online = true;
-        EXPECT_EQ(RunActions({"-ip", "0.0.0.0"}, host), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
-        EXPECT_EQ(host.calls, (Calls{"new", "check"}));
-        EXPECT_EQ(host.ip, 0xC0A80001u);
+        // The refused address keeps the document's own, and neither it nor
+        // any other controller is dialled: no step that needs the link runs.
+        for (const char* other : {"-connect", "-close"}) {
+            FakeHost host;
+            host.online = true;
+            EXPECT_EQ(RunActions({"-ip", "999.1.1.1", other, "-play", "push.mac", "-save", "out.TW4"}, host),
+                      "Invalid IP address of 999.1.1.1, using default 192.168.0.1 instead\r\n");
+            Calls want{"new", "save out.TW4"};
+            if (std::string(other) == "-close") want.push_back("close");
+            EXPECT_EQ(host.calls, want) << other;
+            EXPECT_EQ(host.ip, 0xC0A80001u);
+            EXPECT_EQ(host.status, kExitConnectFailed);
+        }
     }
     {
         FakeHost host;
         EXPECT_EQ(RunActions({"-ip", "nonsense"}, host),
-                  "Invalid IP address of 255.255.255.255, using default 192.168.0.1 instead\r\n");
+                  "Invalid IP address of nonsense, using default 192.168.0.1 instead\r\n");
     }
     {
         // Nothing to do but close; and a failed open still closes.

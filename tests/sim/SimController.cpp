@@ -159,6 +159,7 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         switch (applied.kind) {
         case FaultKind::Refuse:
             out.text = Refusal(applied.number);
+            out.delayMs = applied.delayMs;  // a refusal that comes late
             return out;
         case FaultKind::Silence:
             out.action = SimOutcome::Action::Silent;

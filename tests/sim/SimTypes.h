@@ -78,7 +78,7 @@ struct Fault {
     int count = 1;              // commands it acts on; -1: without end
     int skip = 0;               // matching commands let through first
     int number = 0;             // Refuse (the file server: the reply code); Foreign: the other station
-    int delayMs = 0;            // Late
+    int delayMs = 0;            // Late; Refuse: the refusal comes this late
     int baud = 0;               // Pace
     int size = 5000;            // Oversize, Stall, Cut
 

@@ -50,6 +50,8 @@ public:
     std::vector<bool> onlineChecks;
     int logouts = 0, connects = 0, viewUpdates = 0, clears = 0, questions = 0;
     int logoutResult = 1;
+    // Results of the next logouts, in order (then logoutResult).
+    std::vector<int> logoutResults;
     bool ensureOnline = true, confirm = false;
     int yesNo = IDYES;
     RecordingProgress* lastProgress = nullptr;
@@ -104,7 +106,10 @@ public:
     }
     int Logout() override {
         ++logouts;
-        return logoutResult;
+        if (logoutResults.empty()) return logoutResult;
+        const int result = logoutResults.front();
+        logoutResults.erase(logoutResults.begin());
+        return result;
     }
     bool ConfirmWrites() override { return confirm; }
     int AskYesNo(const std::string&) override {
@@ -119,9 +124,16 @@ public:
         return out;
     }
 
+    static std::string Trimmed(std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
     static FakeAnswer Default(const std::string& command) {
-        // An empty value, which every parameter takes.
-        if (command.rfind("DV ", 0) == 0) return {0, command};
+        // An empty value, which every parameter takes: the echoed words
+        // without the command's trailing blank, as the controller ends a
+        // reply that holds no value (the line repeating the command is no
+        // reply).
+        if (command.rfind("DV ", 0) == 0) return {0, Trimmed(command)};
         if (command.rfind("XR ", 0) == 0) return {0, command};  // no level word: the level stays
         return {0, "OK"};
     }

@@ -14,7 +14,7 @@ struct NoArmsCheckDocument : OnlineCheckDocument {
     int GetArmCount() override { return 0; }
     int ArmAddress(int) override { return 0; }
     int StationAddress() override { return 1; }
-    ComProtocol* GetProtocol() override { return nullptr; }
+    TarnProtocol* GetProtocol() override { return nullptr; }
     void OnOffline() override {}
     std::optional<std::string> NumPhysicalArmsText() override { return "0"; }
     void ShowCheckMessage(const std::string& text) override {

@@ -16,7 +16,7 @@ void RunGoOffline(DocumentLink& link) {
     // A transfer or a wait that uses the link keeps it.
     if (link.InUse()) return;
     wxBusyCursor wait;
-    link.OnOffline();
+    link.OnGoOffline();
 }
 
 void RunDocOptions(DocumentLink& link, wxWindow* parent, const Profile& profile) {

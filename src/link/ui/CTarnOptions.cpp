@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "link/PortTable.h"
 #include "link/ui/CCommSetupDlg.h"
 #include "platform/NumberParse.h"
 #include "platform/ui/WxText.h"
@@ -22,6 +23,15 @@ namespace ferrolyn {
 namespace {
 
 // A whole decimal number, blanks around it allowed.
+// A port named by hand ("COM7", any case) that the list lacks; -1 for text
+// that names no port.
+int TypedPort(const wxString& text) {
+    const std::string typed = ToUtf8(text.Strip(wxString::both).Upper());
+    if (typed.compare(0, 3, "COM") != 0) return -1;
+    const std::optional<int> n = ParseNumber<int>(std::string_view(typed).substr(3));
+    return n && *n >= 1 && *n < PortTable::kMaxPort ? *n : -1;
+}
+
 bool ParseInt(const wxString& text, int& value) {
     const std::optional<int> number =
         ParseNumber<int>(ToUtf8(text), {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true});
@@ -194,7 +204,8 @@ bool CTarnOptions::ReadControls() {
     options_.protocolChoice = protocol_->GetSelection() == wxNOT_FOUND ? options_.protocolChoice : protocol_->GetSelection();
     connectVia_ = ChosenEntry();
     options_.portIndex =
-        connectVia_ == wxNOT_FOUND ? -1 : static_cast<int>(reinterpret_cast<intptr_t>(connectViaBox_->GetClientData(connectVia_)));
+        connectVia_ == wxNOT_FOUND ? TypedPort(connectViaBox_->GetValue())
+                                   : static_cast<int>(reinterpret_cast<intptr_t>(connectViaBox_->GetClientData(connectVia_)));
     return true;
 }
 
@@ -223,6 +234,16 @@ void CTarnOptions::OnPortSettings() {
     options_.serialSettings = CommSettingsText(state);
 }
 
-bool CTarnOptions::OnOK() { return ReadControls(); }
+bool CTarnOptions::OnOK() {
+    if (!ReadControls()) return false;
+    // A document without a port could neither connect nor be told another
+    // one until it was saved and opened again.
+    if (options_.portIndex < 0) {
+        FrameworkMessage(kChoosePortText);
+        connectViaBox_->SetFocus();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace ferrolyn

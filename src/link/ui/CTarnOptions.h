@@ -81,5 +81,7 @@ private:
 // Integer check of an edit field as the framework's data exchange does it.
 inline constexpr const char* kEnterAnInteger = "Enter an integer.";
 inline constexpr const char* kAddressNotZero = "Communications address cannot be 0";
+// "Connect to Tarnwick via" holds text that names no port.
+inline constexpr const char* kChoosePortText = "Choose TCP/IP or a serial port (COM1, COM2, ...) to connect through.";
 
 }  // namespace ferrolyn

@@ -73,6 +73,74 @@ TEST(DocumentCommands, RetryCommConnectsAndGoOfflineLogsOut) {
     EXPECT_TRUE(t.messages.Requests().empty());
 }
 
+// Go Offline after the link was lost, through the command's rule: it is
+// offered while a logout is owed, dials again to say "LO", and says so when
+// the controller cannot be reached.
+TEST(DocumentCommands, GoOfflineLogsOutOverALostLink) {
+    sim::SimulatorOptions options;
+    options.address = "127.0.33.50";
+    auto sim = std::make_unique<sim::Simulator>(options);
+    sim->Start();
+    const auto restart = [&] {
+        sim.reset();
+        sim = std::make_unique<sim::Simulator>(options);
+        sim->Start();
+    };
+    const auto framesIn = [&] {
+        std::vector<std::string> out;
+        for (const auto& f : sim->Controller().Frames(sim::Direction::In)) out.push_back(f.text);
+        return out;
+    };
+    const std::vector<std::string> logout{"HI", "LO", "DV system_config flow_rate_units"};
+
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F002132u);
+    data.FormatIPAddress();
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
+    t.Pump();
+    ASSERT_EQ(doc->GetLinkState(), kLinkOnline);
+
+    // A transfer found the controller gone: offline, still in Program mode.
+    sim.reset();
+    doc->Session().Link().LinkLost();
+    t.Pump();
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
+    EXPECT_TRUE(ShownEnabled(t.Frame(), ID_OFFLINE));
+    restart();
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
+    t.Pump();
+    EXPECT_EQ(framesIn(), logout);
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
+    EXPECT_FALSE(ShownEnabled(t.Frame(), ID_OFFLINE));
+    EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
+
+    // An idle connection that the controller closed: the "LO" goes over a
+    // new one.
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
+    t.Pump();
+    ASSERT_EQ(doc->GetLinkState(), kLinkOnline);
+    restart();
+    ASSERT_TRUE(ShownEnabled(t.Frame(), ID_OFFLINE));
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
+    t.Pump();
+    EXPECT_EQ(framesIn(), logout);
+    EXPECT_TRUE(t.messages.Requests().empty()) << t.messages.Texts()[0];
+
+    // No controller to dial: said, not passed over.
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRY_COMM));
+    t.Pump();
+    ASSERT_EQ(doc->GetLinkState(), kLinkOnline);
+    sim.reset();
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_OFFLINE));
+    t.Pump();
+    EXPECT_EQ(doc->GetLinkState(), kLinkOffline);
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{DocumentLink::kLogoutLostText});
+}
+
 // The options dialog's AutoConnect takes effect at once: the next File New
 // connects to the template's address without a restart.
 TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) {

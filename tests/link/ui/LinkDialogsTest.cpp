@@ -88,10 +88,21 @@ TEST(CTarnOptions, SerialAndNetworkDocumentsOpenWithTheirPort) {
         EXPECT_EQ(dlg.Options().portIndex, 0);
         EXPECT_EQ(dlg.Options().ipAddress, 0x7F000037u);
 
-        // A port name typed by hand that names no entry: no port.
-        dlg.ConnectViaBox()->SetValue("COM9");
+        // A port typed by hand that the list lacks is that port; text
+        // that names no port is refused, and the dialog stays open.
+        dlg.ConnectViaBox()->SetValue("com9");
         ASSERT_TRUE(dlg.OnOK());
-        EXPECT_EQ(dlg.Options().portIndex, -1);
+        EXPECT_EQ(dlg.Options().portIndex, 9);
+        EXPECT_TRUE(b.messages.Requests().empty());
+        for (const char* typed : {"COM7x", "COM", "COM0", "7", "", "TCP"}) {
+            dlg.ConnectViaBox()->SetValue(typed);
+            EXPECT_FALSE(dlg.OnOK()) << typed;
+            EXPECT_EQ(b.messages.Texts(), Texts{kChoosePortText}) << typed;
+            b.messages.Clear();
+        }
+        dlg.ConnectViaBox()->SetValue("COM3");
+        ASSERT_TRUE(dlg.OnOK());
+        EXPECT_EQ(dlg.Options().portIndex, 3);
     }
     CommOptions network;
     network.portIndex = 0;
@@ -246,7 +257,7 @@ TEST(TimeOut_Dlg, AWarningKeepsTheCheckBusyUntilTheThirdTick) {
         TerminalProtocol protocol{"127.0.0.56", kControllerTcpPort, 0, 1, clock};
         int GetArmCount() override { return 1; }
         int ArmAddress(int) override { return 1; }
-        ComProtocol* GetProtocol() override { return &protocol; }
+        TarnProtocol* GetProtocol() override { return &protocol; }
     } doc;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(RunOnlineCheck(true, doc, false, ShowOnlineCheckBox));
