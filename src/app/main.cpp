@@ -1,12 +1,35 @@
 #include <wx/app.h>
+#include <wx/log.h>
+
+#include <memory>
 
 #include "app/FerrolynApp.h"
 #include "platform/MemoryLimit.h"
 #include "platform/StandardDescriptors.h"
+#include "platform/ui/WxText.h"
 #include "shell/CommandLine.h"
 #include "shell/Messages.h"
 
 wxIMPLEMENT_APP_NO_MAIN(ferrolyn::FerrolynApp);
+
+namespace {
+
+// What the toolkit says while it starts, before the program's own gate is
+// up ("Unable to initialize GTK+, is DISPLAY set properly?"): a silent run
+// prints it as its reason line, and standard error keeps it as well.
+class SilentStartLog : public wxLog {
+public:
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
+        if (level <= wxLOG_Message) ferrolyn::PrintMessageLine(ferrolyn::ToUtf8(msg));
+        standardError_->LogRecord(level, msg, info);
+    }
+
+private:
+    std::unique_ptr<wxLogStderr> standardError_ = std::make_unique<wxLogStderr>();
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed standard output would
@@ -19,6 +42,10 @@ int main(int argc, char** argv) {
         !shortfall.empty()) {
         ferrolyn::PrintMessageLine(shortfall);
         return ferrolyn::kExitStartFailed;
+    }
+    if (ferrolyn::ParseOwnCommandLine(argc, argv).silent) {
+        ferrolyn::ConsoleMode = true;
+        delete wxLog::SetActiveTarget(new SilentStartLog);
     }
     const int status = wxEntry(argc, argv);
     // The framework ends a start that failed (no display, no template, an

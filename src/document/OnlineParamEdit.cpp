@@ -24,7 +24,7 @@ int EditAddress(ConfigDocument& doc, const std::string& table, int slot) {
 
 bool WriteParamOnline(TransferAllHost& host, CDirectory& directory, CParam& param, int slot,
                       const std::string& currentText, const std::string& newText, int& level) {
-    if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return false;
+    if (!WriteConfirmed(host)) return false;
     ConfigDocument& doc = host.Document();
     StoreEditedValue(param, slot, newText);
 

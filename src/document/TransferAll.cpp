@@ -6,6 +6,16 @@
 
 namespace ferrolyn {
 
+bool WriteConfirmed(TransferAllHost& host) {
+    if (!host.ConfirmWrites()) return true;
+    if (ConsoleMode) {
+        PrintMessageLine(kConfirmWriteText);
+        PrintMessageLine(kConfirmWriteSilentText);
+        return false;
+    }
+    return host.AskYesNo(kConfirmWriteText) == IDYES;
+}
+
 int PushAll(TransferAllHost& host, bool* verified) {
     if (verified) *verified = false;
     host.ClearErrorLog();
@@ -54,7 +64,7 @@ bool OnReadAll(TransferAllHost& host) {
 
 bool OnDumpAll(TransferAllHost& host) {
     if (!host.EnsureOnline(false)) return false;
-    if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return false;
+    if (!WriteConfirmed(host)) return false;
     bool verified = false;
     if (!PushAll(host, &verified)) return false;
     // The second logout also stands in for a first one that the link lost:

@@ -34,8 +34,18 @@ public:
 };
 
 constexpr const char* kConfirmWriteText = "You are currently online; are you sure you want to modify the device?";
+// A silent run's reason when it declined that question.
+constexpr const char* kConfirmWriteSilentText =
+    "The controller was not changed: the option \"When online, prompt for confirmation before making changes\" "
+    "(ConfirmWrites) is set, and a silent run answers No to its question.";
 constexpr const char* kPushCompleteText = "Download Complete!";
 constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
+
+// The ConfirmWrites question before anything is written to the controller:
+// true when the write may go on (the option is off, or the user said Yes).
+// A silent run prints the question and declines it with its reason, since
+// nobody is there to answer and the controller is a live one.
+bool WriteConfirmed(TransferAllHost& host);
 
 // 1 done, 0 stopped (failed online check, Cancel, lost link). `verified`,
 // when given, tells whether the controller confirmed the new configuration.

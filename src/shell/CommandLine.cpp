@@ -52,7 +52,7 @@ uint32_t ParseHex(std::string text) {
 
 void WriteReason(std::FILE* out, const std::string& why) {
     if (why.empty()) return;
-    std::fputs(why.c_str(), out);
+    std::fputs(OneLine(why).c_str(), out);
     std::fputs("\r\n", out);
     std::fflush(out);
 }

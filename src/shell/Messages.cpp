@@ -24,11 +24,26 @@ namespace {
 unsigned long printedLines = 0;
 }  // namespace
 
+std::string OneLine(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        if (!out.empty()) out += ' ';
+        out += line;
+    }
+    return out;
+}
+
 void PrintMessageLine(const std::string& text) {
     // A message may quote a controller or its file server, and a script's
     // output often ends up on a terminal: an escape sequence in a reply is
     // printed by name, never run by that terminal.
-    const std::string shown = VisibleControlBytes(text);
+    const std::string shown = VisibleControlBytes(OneLine(text));
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputs("\r\n", stdout);
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 // Windows numbering because callers compare against them.
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferrolyn {
@@ -80,8 +81,13 @@ private:
 extern bool ConsoleMode;
 
 // Writes "<text>\r\n" to standard output at once: how a silent run shows
-// a message, whichever window would have shown it.
+// a message, whichever window would have shown it. A text of several
+// lines is printed as one (see OneLine), so a script reads one line per box.
 void PrintMessageLine(const std::string& text);
+// The text's lines joined by single blanks, blank lines and the blanks
+// around each line left out: "Ferrolyn is offline.\n\nPlease reconnect..."
+// becomes "Ferrolyn is offline. Please reconnect...".
+std::string OneLine(std::string_view text);
 // How many lines PrintMessageLine has written so far: a step that failed
 // without one still owes the script its reason.
 unsigned long PrintedMessageLines();

@@ -174,7 +174,7 @@ void PushSelection(TransferAllHost& host, const SelectionContext& selection) {
     // must not change what is sent.
     const SelectionPlan plan = PlanPushSelection(host.Document(), selection);
     if (!host.EnsureOnline(false)) return;
-    if (host.ConfirmWrites() && host.AskYesNo(kConfirmWriteText) != IDYES) return;
+    if (!WriteConfirmed(host)) return;
     std::unique_ptr<IProgress> progress = host.CreateProgress(kPushSelectionCaption);
     progress->SetText("Initiating download...");
     RunSelectionPlan(host, plan, *progress);

@@ -5,6 +5,7 @@
 #include "document/OnlineParamEdit.h"
 #include "link/ReplyText.h"
 #include "shell/BusyCounter.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn {
 namespace {
@@ -123,6 +124,35 @@ TEST_F(TransferAllTest, PullAllReadsIntoTheDocumentAndMarksItModified) {
     OnReadAll(failing);
     EXPECT_TRUE(failing.sent.empty());
     EXPECT_FALSE(doc_->IsModified());
+}
+
+// A silent run has nobody to answer the question, and the controller is a
+// live one: every write it guards is declined, with the question and the
+// reason printed.
+TEST_F(TransferAllTest, ASilentRunDeclinesTheWriteConfirmation) {
+    host_->confirm = true;
+    host_->yesNo = IDYES;  // what a box would have answered
+    auto arm = Find(*doc_, TableRow("arm_config", 2), "permissive_timeout");
+    const std::string before = arm.param->GetValue(2);
+    const std::function<bool()> writes[] = {
+        [&] { return OnDumpAll(*host_); },
+        [&] {
+            int level = -1;
+            return WriteParamOnline(*host_, *arm.directory, *arm.param, 2, before, "30", level);
+        },
+    };
+    ConsoleMode = true;
+    for (const auto& write : writes) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(write());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string(kConfirmWriteText) + "\r\n" + kConfirmWriteSilentText + "\r\n");
+    }
+    ConsoleMode = false;
+    EXPECT_EQ(host_->questions, 0);
+    EXPECT_TRUE(host_->sent.empty());
+    EXPECT_EQ(arm.param->GetValue(2), before);
+    EXPECT_NE(std::string(kConfirmWriteSilentText).find("ConfirmWrites"), std::string::npos);
 }
 
 class OnlineEditTest : public TransferAllTest {

@@ -56,6 +56,9 @@ struct Sandbox {
     std::string timeout = "timeout 120";
     // Where the program's standard streams go ("stdout.txt" and "stderr.txt" in the sandbox).
     std::string streams = "> \"$HOME/stdout.txt\" 2> \"$HOME/stderr.txt\"";
+    // What the program runs under: a display of its own, or none at all.
+    std::string display = "xvfb-run -a -f \"$HOME/Xauthority\"";
+    static constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
 
     int Run(const std::string& args, const std::string& address, const std::string& simArgs = {}) {
         const fs::path script = root / "run.sh";
@@ -79,7 +82,7 @@ struct Sandbox {
         // a passing run into exit status 5 and a line on standard error.
         s << "cd \"$HOME/work\"\n"
           << limits << "\n"
-          << timeout << " xvfb-run -a -f \"$HOME/Xauthority\" '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
+          << timeout << " " << display << " '" << FERROLYN_BINARY_DIR << "/ferrolyn' " << args
           << " " << streams << "\n"
              "echo $? > \"$HOME/rc\"\n"
              "if [ -n \"$SIM\" ]; then kill -TERM $SIM; wait $SIM; fi\n"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "E2eSandbox.h"
 #include "ProcessAlive.h"
@@ -100,9 +101,9 @@ TEST(SilentRunE2e, TheOnlineChecksWarningsAtAMacrosPushArePrintedNotShown) {
         // The Comm Link Programming level reads 0: the check before the push warns.
         {"DC comm_config com_lnk_prog 0\n",
          "The \"Comm Link Programming\" parameter may not be set to an appropriate level for modifying parameters "
-         "over communications.\n\nVerify it is not set to \"Alarm Clear Only\" and retry.\r\n"},
+         "over communications. Verify it is not set to \"Alarm Clear Only\" and retry.\r\n"},
         // The link drops at the push: the document goes offline and says so.
-        {"fault drop skip=1 : HI\n", "Ferrolyn is offline.\n\nPlease reconnect and try again.\r\n"},
+        {"fault drop skip=1 : HI\n", "Ferrolyn is offline. Please reconnect and try again.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controller);
@@ -168,6 +169,63 @@ TEST(SilentRunE2e, EveryFailedStepSaysWhyInOneLine) {
     }
 }
 
+// However many lines a box has, and wherever its reason comes from, a
+// script reads one line for it on standard output.
+TEST(SilentRunE2e, EachReasonIsOneLineOnStandardOutput) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    struct Case {
+        const char* args;
+        bool display;
+        int rc;
+        const char* says;
+        const char* onStderr;  // also said there, or null
+    } cases[] = {
+        {"-load site.TW4 -save /nonexistent/x.TW4 -close", true, 4, "/nonexistent/x.TW4", nullptr},
+        {"-load site.TW4 -close", false, 1, "Unable to initialize GTK+, is DISPLAY set properly?",
+         "Unable to initialize GTK+, is DISPLAY set properly?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Sandbox box;
+        box.timeout = "timeout 40";
+        if (!c.display) box.display = Sandbox::kNoDisplay;
+        MakeConfiguration(box, "site.TW4", 70);
+        const Outcome run = RunTimed(box, std::string("-silent ") + c.args);
+        EXPECT_EQ(run.rc, c.rc) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        ASSERT_GE(run.out.size(), 2u);
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+        EXPECT_EQ(run.out.find('\r'), run.out.size() - 2) << run.out;
+        if (c.onStderr) {
+            EXPECT_NE(box.Stderr().find(c.onStderr), std::string::npos) << box.Stderr();
+        } else {
+            EXPECT_EQ(box.Stderr(), "");
+        }
+    }
+}
+
+// A silent run has nobody to answer the question that guards a live
+// controller: the push is declined, and the run says why.
+TEST(SilentRunE2e, TheWriteConfirmationIsDeclinedInASilentRun) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    fs::create_directories(box.root / "config" / "Pellmor" / "Ferrolyn");
+    std::ofstream(box.root / "config" / "Pellmor" / "Ferrolyn" / "settings.ini") << "[General]\nConfirmWrites=1\n";
+    std::ofstream(box.root / "work" / "push.mac") << "PUSH\r\n";
+    const Outcome run = RunTimed(box, "-silent -ip 127.0.42.71 -play push.mac -close", "127.0.42.71");
+    EXPECT_EQ(run.rc, 5) << run.out;
+    EXPECT_NE(run.out.find("You are currently online; are you sure you want to modify the device?\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(ConfirmWrites) is set, and a silent run answers No"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Download Complete!"), std::string::npos) << run.out;
+    // Nothing written: no value command reached the controller.
+    EXPECT_EQ(ReadFile(box.root / "sim.transcript").find("DC "), std::string::npos);
+    EXPECT_LT(run.took, std::chrono::seconds(20));
+    EXPECT_EQ(box.Stderr(), "");
+}
+
 TEST(SilentRunE2e, AMacroCancelledWithEscapeSaysSo) {
     if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
@@ -213,18 +271,18 @@ TEST(SilentRunE2e, AStartUnderASmallMemoryLimitEndsWithItsReason) {
 
 TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
     if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
-    // The macro's command ends the program itself, then lingers: a
-    // command it started in the background for a catchable signal (its
-    // whole process group must go), itself for SIGKILL (it must die with
-    // its parent).
+    // The macro's command ends the program itself (its keeper's parent),
+    // then lingers: a command it started in the background for a catchable
+    // signal, itself for SIGKILL.
+    const char* const kProgram = "$(cut -d' ' -f4 /proc/$PPID/stat)";
     struct Case {
         const char* signal;
-        const char* line;
+        std::string line;
     } cases[] = {
-        {"TERM", "SHELL sleep 300 & echo $! > child.pid; kill -TERM $PPID; wait"},
-        {"INT", "SHELL sleep 300 & echo $! > child.pid; kill -INT $PPID; wait"},
-        {"HUP", "SHELL sleep 300 & echo $! > child.pid; kill -HUP $PPID; wait"},
-        {"KILL", "SHELL echo $$ > child.pid; kill -KILL $PPID; exec sleep 300"},
+        {"TERM", std::string("SHELL sleep 300 & echo $! > child.pid; kill -TERM ") + kProgram + "; wait"},
+        {"INT", std::string("SHELL sleep 300 & echo $! > child.pid; kill -INT ") + kProgram + "; wait"},
+        {"HUP", std::string("SHELL sleep 300 & echo $! > child.pid; kill -HUP ") + kProgram + "; wait"},
+        {"KILL", std::string("SHELL echo $$ > child.pid; kill -KILL ") + kProgram + "; exec sleep 300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
@@ -240,6 +298,52 @@ TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
         for (int i = 0; i < 50 && ferrolyn::test::ProcessAlive(pid); ++i) usleep(20000);
         EXPECT_FALSE(ferrolyn::test::ProcessAlive(pid)) << "the command outlived the program";
         if (ferrolyn::test::ProcessAlive(pid)) ::kill(pid, SIGKILL);
+    }
+}
+
+// Plain command lines, as scripts hold them: the shell forks each command,
+// or leaves it running in the background and returns.
+TEST(SilentRunE2e, NothingAShellLineStartsOutlivesTheProgram) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string a = "300." + tag, b = "301." + tag, c = "302." + tag, d = "303." + tag;
+    // Kills the program outright once `sleep <duration>` runs: its group's
+    // leader is the program's child.
+    const auto killer = [](const std::string& duration) {
+        return "( for i in $(seq 1 200); do for p in /proc/[0-9]*; do "
+               "if [ \"$(tr '\\000' ' ' < $p/cmdline 2>/dev/null)\" = 'sleep " + duration + " ' ]; then "
+               "g=$(cut -d' ' -f5 $p/stat); kill -KILL $(cut -d' ' -f4 /proc/$g/stat); exit 0; fi; done; "
+               "sleep 0.1; done ) &";
+    };
+    struct Case {
+        const char* how;
+        std::string line;
+        std::vector<std::string> sleeps;
+        std::string limits;
+    } cases[] = {
+        {"killed", "SHELL sleep " + d, {d}, killer(d)},
+        {"killed, two commands", "SHELL sleep " + a + " & sleep " + b, {a, b}, killer(b)},
+        {"a job left in the background, normal exit", "SHELL ( sleep " + c + " ) &", {c}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        Sandbox box;
+        box.timeout = "timeout 40";
+        box.limits = k.limits;
+        std::ofstream(box.root / "work" / "run.mac") << k.line << "\r\n";
+        const Outcome run = RunTimed(box, "-silent -ip 127.0.42.51 -play run.mac -close", "127.0.42.51");
+        EXPECT_LT(run.took, std::chrono::seconds(30)) << run.out;
+        EXPECT_EQ(run.rc, k.limits.empty() ? 0 : 128 + SIGKILL) << run.out;
+        size_t left = 0;
+        for (int i = 0; i < 100; ++i) {
+            left = 0;
+            for (const std::string& s : k.sleeps) left += ferrolyn::test::ProcessesRunning({"sleep", s}).size();
+            if (left == 0) break;
+            usleep(20000);
+        }
+        EXPECT_EQ(left, 0u) << "a command outlived the program";
+        for (const std::string& s : k.sleeps)
+            for (pid_t p : ferrolyn::test::ProcessesRunning({"sleep", s})) ::kill(p, SIGKILL);
     }
 }
 

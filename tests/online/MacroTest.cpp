@@ -314,5 +314,57 @@ TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
     }
 }
 
+// The plain forms of a script: nothing but the command, which the shell
+// forks (or leaves in the background), so the program's end reaches it only
+// through the group the keeper leads.
+TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
+    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string a = "300." + tag, b = "301." + tag, c = "302." + tag, d = "303." + tag;
+    struct Case {
+        const char* how;
+        std::string command;
+        std::vector<std::string> sleeps;  // their durations
+        bool returns;                     // the command returns, leaving the sleeps behind
+        bool killed;                      // SIGKILL, else a normal exit
+    } cases[] = {
+        {"one command, SIGKILL", "sleep " + d, {d}, false, true},
+        {"two, one in the background, SIGKILL", "sleep " + a + " & sleep " + b, {a, b}, false, true},
+        {"a background job, normal exit", "( sleep " + c + " ) &", {c}, true, false},
+        {"a background job, SIGKILL", "( sleep " + c + " ) &", {c}, true, true},
+    };
+    const auto running = [](const std::vector<std::string>& sleeps) {
+        size_t n = 0;
+        for (const std::string& s : sleeps) n += test::ProcessesRunning({"sleep", s}).size();
+        return n;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::close(go[1]);
+            ShellCommand shell;
+            if (!shell.Start(k.command)) ::_exit(90);
+            if (k.returns && shell.Wait() != 0) ::_exit(91);
+            char byte = 0;
+            ::_exit(::read(go[0], &byte, 1) == 1 ? 0 : 92);
+        }
+        ::close(go[0]);
+        for (int i = 0; i < 500 && running(k.sleeps) < k.sleeps.size(); ++i) ::usleep(10000);
+        EXPECT_EQ(running(k.sleeps), k.sleeps.size());
+        if (k.killed) ::kill(program, SIGKILL);
+        else EXPECT_EQ(::write(go[1], "x", 1), 1);
+        ::close(go[1]);
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        EXPECT_EQ(k.killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0, true) << status;
+        for (int i = 0; i < 200 && running(k.sleeps) > 0; ++i) ::usleep(10000);
+        EXPECT_EQ(running(k.sleeps), 0u) << "a command outlived the program";
+        for (const std::string& s : k.sleeps)
+            for (pid_t left : test::ProcessesRunning({"sleep", s})) ::kill(left, SIGKILL);
+    }
+}
+
 }  // namespace
 }  // namespace ferrolyn

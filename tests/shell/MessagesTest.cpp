@@ -47,7 +47,24 @@ TEST(Messages, SilentModePrintsAQuotedReplysControlBytesByName) {
     ConsoleModeGuard silent;
     const std::string out = CaptureStdout(
         [] { ShowMessage("File transfer failed: 550 \x1b]0;owned\x07\x1b[2J gone\nTry again.\r\n\x7f"); });
-    EXPECT_EQ(out, "File transfer failed: 550 <ESC>]0;owned<BEL><ESC>[2J gone\nTry again.\r\n<DEL>\r\n");
+    EXPECT_EQ(out, "File transfer failed: 550 <ESC>]0;owned<BEL><ESC>[2J gone Try again. <DEL>\r\n");
+}
+
+// A script reads one line per box, however many lines the box has.
+TEST(Messages, SilentModePrintsEveryBoxAsOneLine) {
+    ConsoleModeGuard silent;
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"Ferrolyn is offline.\n\nPlease reconnect and try again.", "Ferrolyn is offline. Please reconnect and try again."},
+        {"\n  Unable to save x.TW4.\r\n\r\n\tNo such file or directory \n\n", "Unable to save x.TW4. No such file or directory"},
+        {"one line", "one line"},
+        {"\n\n", ""},
+        // A carriage return inside a line is shown, not obeyed.
+        {"50%\rdone", "50%<CR>done"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CaptureStdout([&] { ShowMessage(c.text); }), std::string(c.printed) + "\r\n");
 }
 
 TEST(Messages, SilentModePrintsStringTableTextNotItsId) {

@@ -219,23 +219,44 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
         SCOPED_TRACE(c.name);
         t.messages.Clear();
         std::unique_ptr<wxDialog> dlg = c.make();
-        wxWindow* focused = nullptr;
-        bool drawnThere = false;
+        bool onFirstField = false;
+        std::string focusedOn = "nothing";
         const int answer = RunModalWith(*dlg, [&](wxUIActionSimulator& user) {
             // The bare display has no window manager to make the new dialog
             // the active window, and the toolkit's own request for it may be
             // refused as older than the last dialog's end: the user points
-            // at it (its edge, no field), as one would there.
-            user.MouseMove(dlg->GetScreenRect().GetTopLeft() + wxPoint(1, 1));
-            WaitUntil([&] { return wxWindow::FindFocus() == c.first(*dlg); }, 1500);
-            focused = wxWindow::FindFocus();
-            // Where the toolkit has the focus (and draws it), not only where
-            // it was asked for.
-            drawnThere = ToolkitFocusIn(*dlg, c.first(*dlg));
+            // at it (its edge, no field), as one would there. On a busy
+            // machine the display server may map it only later, under a
+            // pointer that arrived first and so never entered it: the
+            // pointer goes there once the server shows the dialog, and
+            // leaves and comes back until the dialog is active. The bounds
+            // are for a dialog that never comes; each wait ends as soon as
+            // it is there.
+            GtkWindow* shell = GTK_WINDOW(dlg->GetHandle());
+            WaitUntil([&] {
+                GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(shell));
+                return window && gdk_window_is_viewable(window);
+            }, 20000);
+            // What the user sees and where keys go: the toolkit's focus in
+            // the field (drawn there) of the active window. (The framework's
+            // own record of the focus may miss a focus change when the
+            // previous dialog's end and this one's start arrive together.)
+            const auto seen = [&] { return gtk_window_is_active(shell) && ToolkitFocusIn(*dlg, c.first(*dlg)); };
+            for (int nudge = 0; nudge < 40 && !seen(); ++nudge) {
+                if (nudge > 0) {
+                    user.MouseMove(dlg->GetScreenRect().GetTopLeft() - wxPoint(8, 8));
+                    WaitUntil([] { return false; }, 50);
+                }
+                user.MouseMove(dlg->GetScreenRect().GetTopLeft() + wxPoint(1, 1));
+                WaitUntil(seen, 500);
+            }
+            onFirstField = seen();
+            if (GtkWidget* focus = gtk_window_get_focus(shell)) focusedOn = G_OBJECT_TYPE_NAME(focus);
+            if (!gtk_window_is_active(shell)) focusedOn += " of an inactive dialog";
             wxWindow* target = c.enterIn ? c.enterIn(*dlg) : c.first(*dlg);
-            if (wxWindow::FindFocus() != target) {
+            if (!ToolkitFocusIn(*dlg, target)) {
                 target->SetFocus();
-                WaitUntil([&] { return wxWindow::FindFocus() == target; }, 1000);
+                WaitUntil([&] { return ToolkitFocusIn(*dlg, target); }, 1000);
             }
             if (c.typed) {
                 user.Text(c.typed);
@@ -244,8 +265,7 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
             user.Char(WXK_RETURN);
             WaitUntil([&] { return !dlg->IsModal() || !t.messages.Texts().empty(); }, 1500);
         });
-        EXPECT_EQ(focused, c.first(*dlg)) << "the focus is on " << (focused ? focused->GetName() : "nothing");
-        EXPECT_TRUE(drawnThere) << "the toolkit has the focus elsewhere";
+        EXPECT_TRUE(onFirstField) << "the focus is on " << focusedOn;
         EXPECT_EQ(answer, c.answer);
         if (c.message) {
             EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{c.message});
