@@ -28,8 +28,10 @@ constexpr Command kCommands[] = {
     {ID_RIBBON_RECENT, "Recent Files", "document-open-recent", nullptr, R::NotBusy},
     {ID_UPGRADEFIRMWARE, "Firmware Update...", "software-update-available",
      "Upgrade Tarnwick IV.NET firmware version.", R::ActiveConfigOnline},
+    // Greyed while busy: its modal run would hold up a transfer below it,
+    // with the controller left in program mode for as long as it is open.
     {ID_APP_ABOUT, "About Ferrolyn", "help-about", "Display program information, version number and copyright\nAbout",
-     R::Always},
+     R::NotBusy},
     {ID_RIBBON_STYLE, "Style", "preferences-desktop-appearance", nullptr, R::Always},
     {ID_APP_EXIT, "Exit", "application-exit", "Quit the application; prompts to save documents\nExit", R::NotBusy},
     {ID_HELP, "Help", nullptr, "Display help for current task or command\nHelp", R::NotBusy},

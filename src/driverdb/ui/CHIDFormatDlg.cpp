@@ -9,6 +9,7 @@
 #include "platform/ui/WxText.h"
 #include "shell/Messages.h"
 #include "shell/ui/DialogHelp.h"
+#include "shell/ui/DialogKeys.h"
 
 namespace ferrolyn {
 
@@ -45,6 +46,9 @@ CHIDFormatDlg::CHIDFormatDlg(wxWindow* parent, const std::string& cardData, cons
     top->Add(row, 0, wxEXPAND | wxALL, 4);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
+    // The extended code is worked out from the other two: the user starts
+    // in the first field that takes typing.
+    SetDialogKeys(*this, facilityCtrl_);
     Bind(wxEVT_BUTTON, &CHIDFormatDlg::OnOK, this, wxID_OK);
     BindHelpButton(*this, wxID_HELP);
 }

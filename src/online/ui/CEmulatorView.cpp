@@ -75,7 +75,7 @@ public:
         : SessionEmulatorHost(doc.Session()), view_(view), progress_(std::move(progress)) {}
 
     std::string ChooseMacroFile() override {
-        wxFileDialog dialog(view_.frame_, wxEmptyString, wxEmptyString, wxEmptyString,
+        wxFileDialog dialog(view_.frame_, "Open", wxEmptyString, wxEmptyString,
                             "Macro Files (.MAC)|*.mac;*.MAC|All Files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK) return {};
         return ToUtf8(dialog.GetPath());

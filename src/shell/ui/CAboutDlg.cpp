@@ -43,7 +43,22 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     ok->SetDefault();
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
+    FitTitle();
     ShowCounter();
+}
+
+void CAboutDlg::FitTitle() {
+    // The window manager writes the title in bold in the title bar, beside
+    // the window's icon and its buttons: the box is at least that wide, or
+    // the title is cut short.
+    int width = 0, height = 0;
+    const wxFont bold = GetFont().Bold();
+    GetTextExtent(GetTitle(), &width, &height, nullptr, nullptr, &bold);
+    const int wanted = width + kTitleBarRoom;
+    if (GetSize().x < wanted) {
+        SetMinSize(wxSize(wanted, GetMinSize().y));
+        SetSize(wxSize(wanted, GetSize().y));
+    }
 }
 
 void CAboutDlg::ShowCounter() {
@@ -52,6 +67,7 @@ void CAboutDlg::ShowCounter() {
         counterText_->Show();
         Layout();
         GetSizer()->Fit(this);
+        FitTitle();
     }
 }
 

@@ -15,7 +15,11 @@ public:
     wxStaticText* CounterText() const { return counterText_; }
 
 private:
+    // What a title bar holds beside the title: the icon, the buttons and
+    // their margins.
+    static constexpr int kTitleBarRoom = 130;
     void ShowCounter();
+    void FitTitle();
     AboutCounter counter_;
     wxStaticText* counterText_ = nullptr;
 };

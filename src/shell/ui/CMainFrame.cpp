@@ -42,6 +42,7 @@
 #include "shell/ui/CGeneralSettingsDlg.h"
 #include "shell/ui/CStringArrayDialog.h"
 #include "shell/ui/CommandMenu.h"
+#include "shell/ui/ModalWindowGuard.h"
 #include "shell/ui/RibbonCommandBar.h"
 #include "shell/ui/ThemeArt.h"
 #include "shell/LookColours.h"
@@ -60,6 +61,43 @@ static_assert(int(ID_EDIT_PASTE) == int(wxID_PASTE) && int(ID_EDIT_CLEAR) == int
 static_assert(int(ID_EDIT_SELECT_ALL) == int(wxID_SELECTALL));
 
 namespace {
+
+// The main window's keyboard shortcuts.
+struct Shortcut {
+    int flags;
+    int key;
+    int command;
+};
+constexpr Shortcut kShortcuts[] = {
+    {wxACCEL_CTRL, 'N', ID_FILE_NEW},
+    {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
+    {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
+    {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+    {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+    {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+    {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+    {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+    {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+    {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+    {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+    {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+    {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+    {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+    {wxACCEL_NORMAL, WXK_F1, ID_HELP},
+    {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
+};
+
+// The command of the shortcut a key press is, or 0.
+int ShortcutCommand(const wxKeyEvent& key) {
+    const int flags = (key.ControlDown() ? wxACCEL_CTRL : 0) | (key.ShiftDown() ? wxACCEL_SHIFT : 0) |
+                      (key.AltDown() ? wxACCEL_ALT : 0);
+    int code = key.GetKeyCode();
+    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    for (const Shortcut& k : kShortcuts)
+        if (k.flags == flags && k.key == code) return k.command;
+    return 0;
+}
+
 
 // Room for the field's border and margins around a pane's text.
 constexpr int kPanePadding = 24;
@@ -264,25 +302,9 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     // remain to be shown.
     ribbon_->UpdateWindowUI(wxUPDATE_UI_RECURSE);
 
-    wxAcceleratorEntry keys[] = {
-        {wxACCEL_CTRL, 'N', ID_FILE_NEW},
-        {wxACCEL_CTRL, 'O', ID_FILE_OPEN},
-        {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
-        {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
-        {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
-        {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
-        {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
-        {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
-        {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
-        {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
-        {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
-        {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
-        {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
-        {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
-        {wxACCEL_NORMAL, WXK_F1, ID_HELP},
-        {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
-    };
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    std::vector<wxAcceleratorEntry> keys;
+    for (const Shortcut& k : kShortcuts) keys.emplace_back(k.flags, k.key, k.command);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
 
     Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CMainFrame::OnRibbonClicked, this);
     Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CMainFrame::OnRibbonDropdown, this);
@@ -528,17 +550,42 @@ void CMainFrame::WatchExpandedPanel() {
             if (!expanded || expanded == expandedPanel_.get()) continue;
             expandedPanel_ = expanded;
             // Escape closes the popup, as it closes any menu.
+            // The popup is a window of its own, which would hold every key
+            // while it is open: the main window's shortcuts close it and do
+            // their work, as a menu's do.
             if (wxWindow* popup = wxGetTopLevelParent(expanded))
                 popup->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-                    if (key.GetKeyCode() == WXK_ESCAPE) CallAfter([this] { CloseExpandedPanels(); });
-                    else key.Skip();
+                    const int command = ShortcutCommand(key);
+                    if (key.GetKeyCode() == WXK_ESCAPE) {
+                        CallAfter([this] { CloseExpandedPanels(); });
+                    } else if (command) {
+                        CallAfter([this, command] {
+                            CloseExpandedPanels();
+                            DispatchCommand(command);
+                        });
+                    } else {
+                        key.Skip();
+                    }
                 });
+            // Where the keys go in the main window once the popup has gone.
+            if (!popupOpen_) beforePopup_ = FocusWithin(this);
+            popupOpen_ = true;
         }
     }
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     WatchExpandedPanel();
+    // The popup took the keyboard focus with it: the user's place in the
+    // main window gets it back, or no shortcut would reach the window.
+    if (popupOpen_ && !expandedPanel_) {
+        popupOpen_ = false;
+        wxWindow* focus = wxWindow::FindFocus();
+        if ((!focus || wxGetTopLevelParent(focus) == this) && IsActive()) {
+            if (beforePopup_ && beforePopup_->IsShownOnScreen() && beforePopup_->IsEnabled()) beforePopup_->SetFocus();
+            else if (!focus) SetFocus();
+        }
+    }
     ShowActiveWindowPanes();
     UpdateLinkPanes();
     // The document's name before the application's, read as its tab reads

@@ -191,6 +191,10 @@ private:
     int look_ = 210;
     wxRibbonBar* ribbon_ = nullptr;
     wxWeakRef<wxRibbonPanel> expandedPanel_;
+    // While a collapsed panel's popup is open, and the main window's focused
+    // control before it opened.
+    bool popupOpen_ = false;
+    wxWeakRef<wxWindow> beforePopup_;
     std::vector<RibbonButton> ribbonButtons_;
     std::array<int, 3> paneMinimum_{};
     int fixedPanes_ = 0;

@@ -2,10 +2,10 @@
 
 namespace ferrolyn {
 
-wxMenuItem* CommandMenu::AppendCommand(int command, const wxString& label, bool radio) {
+wxMenuItem* CommandMenu::AppendCommand(int command, const wxString& label, bool checkable) {
     const int itemId = kFirstItemId + static_cast<int>(commands_.size());
     commands_.push_back(command);
-    return radio ? AppendRadioItem(itemId, label) : Append(itemId, label);
+    return checkable ? AppendCheckItem(itemId, label) : Append(itemId, label);
 }
 
 int CommandMenu::CommandOf(int itemId) const {

@@ -10,8 +10,10 @@ namespace ferrolyn {
 
 class CommandMenu : public wxMenu {
 public:
-    // The item of a command; radio items for a choice among several.
-    wxMenuItem* AppendCommand(int command, const wxString& label, bool radio = false);
+    // The item of a command; checkable ones mark the current choice among
+    // several. Check items rather than radio items: a radio group always
+    // marks one of its items, even when the current choice is none of them.
+    wxMenuItem* AppendCommand(int command, const wxString& label, bool checkable = false);
     // The command of an item id, or 0.
     int CommandOf(int itemId) const;
     // The item that stands for a command, or null.

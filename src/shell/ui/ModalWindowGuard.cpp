@@ -38,9 +38,8 @@ bool IsUp(wxDialog* dialog) {
     return handle && gtk_widget_get_visible(handle);
 }
 
-// The window of the program that holds the toolkit's keyboard focus within
-// top (a window keeps its focused child while another one is active), or
-// null.
+}  // namespace
+
 wxWindow* FocusWithin(wxWindow* top) {
     GtkWidget* handle = top ? top->GetHandle() : nullptr;
     GtkWidget* focused = handle && GTK_IS_WINDOW(handle) ? gtk_window_get_focus(GTK_WINDOW(handle)) : nullptr;
@@ -59,6 +58,8 @@ wxWindow* FocusWithin(wxWindow* top) {
     }
     return holder == top ? nullptr : holder;
 }
+
+namespace {
 
 // A disabled window's focused control, kept alive until the window is
 // enabled again.

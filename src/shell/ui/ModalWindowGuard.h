@@ -21,6 +21,11 @@ namespace ferrolyn {
 // works in (the one holding the keyboard focus), else the main window.
 wxWindow* OpeningWindow();
 
+// The window of the program that holds the toolkit's keyboard focus within
+// top (a window keeps its focused child while another one is active), or
+// null.
+wxWindow* FocusWithin(wxWindow* top);
+
 class ModalWindowGuard : public wxModalDialogHook, public wxEventFilter {
 public:
     ModalWindowGuard();

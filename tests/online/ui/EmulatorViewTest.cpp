@@ -5,6 +5,8 @@
 // critical ends a test here (fatal-criticals).
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/ribbon/bar.h>
@@ -202,3 +204,36 @@ TEST(EmulatorViewUi, TheTranscriptShowsEveryLineAndTrimsAsTheSessionDoes) {
     EXPECT_GT(shown.length(), 19000u);
 }
 
+
+namespace {
+
+// Records the title of every file chooser the program opens and answers it
+// with Cancel before it shows.
+class ChooserTitles : public wxModalDialogHook {
+public:
+    ChooserTitles() { Register(); }
+    ~ChooserTitles() override { Unregister(); }
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* chooser = dynamic_cast<wxFileDialogBase*>(dialog);
+        if (!chooser) return wxID_NONE;
+        titles.push_back(chooser->GetMessage().utf8_string());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+// PLAY without a file asks for one in a chooser with a title, as every
+// other open-file chooser of the program has; Cancel starts nothing.
+TEST(EmulatorViewUi, PlayWithoutAFileAsksForOneInAChooserWithATitle) {
+    OnlineTerminal term("127.0.21.44");
+    ASSERT_NE(term.view, nullptr);
+    ChooserTitles choosers;
+    term.Type("PLAY\n");
+    EXPECT_EQ(choosers.titles, std::vector<std::string>{"Open"});
+    EXPECT_FALSE(term.view->Session().MacroRunning());
+}

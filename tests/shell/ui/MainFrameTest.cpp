@@ -119,6 +119,11 @@ TEST(MainFrame, LookSurvivesARestartAndAFreshProfileGives210) {
 
     ASSERT_TRUE(t.Start(t.root + "/config/other.ini"));
     EXPECT_EQ(t.Frame().CurrentLook(), 210);
+    // The style button's list offers none of the default look's kind: it
+    // marks none of its looks.
+    styles = t.Frame().MakeButtonMenu(ID_RIBBON_STYLE);
+    ASSERT_NE(styles, nullptr);
+    for (wxMenuItem* item : styles->GetMenuItems()) EXPECT_FALSE(item->IsChecked()) << item->GetItemLabelText();
 }
 
 TEST(MainFrame, RibbonClickReachesTheActiveDocumentsHandler) {
@@ -170,7 +175,9 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
     // As the ribbon and File New's list draw them.
     const int gated[] = {ID_FILE_NEW,   ID_FILE_OPEN,    ID_FILE_CLOSE,   ID_FILE_SAVE_AS,     ID_FILE_PRINT,
                          ID_NEW_REPORT, ID_NEW_DRIVERDB, ID_GENERAL_OPTS, ID_FILE_PRINT_SETUP, ID_APP_EXIT,
-                         ID_FILE_SAVE,  ID_RIBBON_RECENT};
+                         ID_FILE_SAVE,  ID_RIBBON_RECENT,
+                         // About's modal run would hold up the push below it.
+                         ID_APP_ABOUT};
     for (int id : gated) EXPECT_TRUE(ShownEnabled(f, id)) << id;
     t.Docs().AddFileToHistory(wxString::FromUTF8(t.root + "/work/Earlier.TW4"));
     // The recent files' entries, as their list draws them.

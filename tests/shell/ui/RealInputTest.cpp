@@ -24,7 +24,9 @@
 #include "BuiltTemplate.h"
 #include "FrameTestApp.h"
 #include "RealInput.h"
+#include "driverdb/HidCardData.h"
 #include "driverdb/ui/CDriverDBEditDlg.h"
+#include "driverdb/ui/CHIDFormatDlg.h"
 #include "link/PortEnumerator.h"
 #include "link/ui/CTarnOptions.h"
 #include "platform/Profile.h"
@@ -212,6 +214,8 @@ TEST(RealInput, DialogsOpenOnTheirFirstFieldAndEnterPressesTheDefaultButton) {
              return std::make_unique<CDriverDBEditDlg>(&t.Frame(), CDriverDBEditDlg::Fields{"12AB", 1234, "", "", ""}, wxFont());
          },
          [](wxDialog& d) -> wxWindow* { return static_cast<CDriverDBEditDlg&>(d).CardDataCtrl(); }, nullptr, wxID_OK, nullptr},
+        {"HID Card Data Encoding", [&] { return std::make_unique<CHIDFormatDlg>(&t.Frame(), EncodeCardData(12, 345), wxFont()); },
+         [](wxDialog& d) -> wxWindow* { return static_cast<CHIDFormatDlg&>(d).FacilityCtrl(); }, nullptr, wxID_OK, nullptr},
         {"File Download Selection", [&] { return std::make_unique<CFileDownloadDlg>(&t.Frame(), "127.0.0.1", nullptr, t.transfers); },
          [](wxDialog& d) -> wxWindow* { return static_cast<CFileDownloadDlg&>(d).ChoiceButton(0); }, nullptr, wxID_OK, nullptr},
     };

@@ -14,6 +14,7 @@
 #include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -625,4 +626,97 @@ TEST(WindowManagerUi, TheFindWindowTakesTypingAgainAfterAModalDialog) {
     EXPECT_TRUE(f.find->SearchBox()->GetValue().EndsWith("CD"))
         << "the field holds \"" << f.find->SearchBox()->GetValue() << "\"";
     f.find->Close();
+}
+
+namespace {
+
+// Counts the file choosers the program opens and answers each with Cancel
+// before it shows.
+class ChooserWatch : public wxModalDialogHook {
+public:
+    ChooserWatch() { Register(); }
+    ~ChooserWatch() override { Unregister(); }
+    int opened = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (!dynamic_cast<wxFileDialogBase*>(dialog)) return wxID_NONE;
+        ++opened;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+// A panel that collapsed in a narrow window is used through its popup:
+// once a button's dialog has gone, and while the popup stays open after a
+// click on a greyed button, the main window's shortcuts work (Ctrl+O opens
+// the file chooser).
+TEST(WindowManagerUi, ShortcutsWorkAfterAButtonOfACollapsedPanelWasClicked) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CMainFrame& f = t.Frame();
+    ASSERT_NE(NewTranslationView(t), nullptr);
+    f.GetRibbonBar()->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+    f.Raise();
+    WaitUntil([] { return false; }, 500);
+    ChooserWatch choosers;
+    wxUIActionSimulator user;
+    user.Char('O', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return choosers.opened == 1; }, 1500)) << "Ctrl+O opened no chooser to begin with";
+
+    struct Case {
+        const char* name;
+        int width;  // narrow enough for the button's panel to collapse
+        int button;
+        bool opensDialog;
+    } cases[] = {
+        {"General Options, closed with Escape", 1000, ID_GENERAL_OPTS, true},
+        {"Clear, greyed", 600, ID_EDIT_CLEAR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SetSize(20, 40, c.width, 600);
+        const int before = choosers.opened;
+        wxRibbonPanel* panel = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            panel = PanelOf(f, c.button);
+            return panel && panel->IsMinimised() && panel->IsShownOnScreen();
+        }, 3000)) << "the panel did not collapse";
+        ClickOn(user, panel);
+        ASSERT_TRUE(WaitUntil([&] { return panel->GetExpandedPanel() && panel->GetExpandedPanel()->IsShownOnScreen(); }));
+        RibbonCommandBar* bar = nullptr;
+        for (wxWindow* w : panel->GetExpandedPanel()->GetChildren())
+            if (auto* b = dynamic_cast<RibbonCommandBar*>(w); b && b->GetItemById(c.button)) bar = b;
+        ASSERT_NE(bar, nullptr);
+        wxTimer closer;
+        bool shown = false;
+        closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsModal()) {
+                    shown = true;
+                    WaitUntil([&] { return WindowManager::Active() == dlg; }, 2000);
+                    wxUIActionSimulator keys;
+                    keys.Char(WXK_ESCAPE);
+                    return;
+                }
+            closer.StartOnce(50);
+        });
+        if (c.opensDialog) closer.StartOnce(50);
+        const wxRect button = bar->GetItemRect(c.button);
+        user.MouseMove(bar->ClientToScreen(button.GetPosition() + wxPoint(button.width / 2, button.height / 2)));
+        WaitUntil([] { return false; }, 100);
+        user.MouseClick();
+        if (c.opensDialog) {
+            ASSERT_TRUE(WaitUntil([&] { return shown; }, 3000)) << "the dialog did not open";
+        }
+        WaitUntil([] { return false; }, 500);
+        SaveScreen("after_collapsed_panel_button");
+        user.Char('O', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitUntil([&] { return choosers.opened == before + 1; }, 1500)) << "Ctrl+O is dead";
+        EXPECT_TRUE(WaitUntil([&] { return panel->GetExpandedPanel() == nullptr; }, 1000)) << "the popup is still open";
+    }
 }
