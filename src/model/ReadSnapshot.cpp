@@ -215,7 +215,7 @@ void ReadSnapshot::Discard() {
     hasLog_ = false;
 }
 
-ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
+ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     Discard();
     if (lockHolder_ >= 0) ::close(lockHolder_);
     lockHolder_ = -1;
@@ -254,7 +254,7 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
     }
 
     if (!LockShared(file.get())) return Refuse(path + " cannot be read now: another program is writing it.");
-    if (!journal.exists && !log.exists && !shm.exists) {
+    if (!always && !journal.exists && !log.exists && !shm.exists) {
         // Nobody has the file open, no change waits in a log, and no writer
         // can start one while the lock is held: the file is read as it is.
         if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;

@@ -43,7 +43,9 @@ public:
     // that exists must be a regular file of the document's owner. Then
     // takes the shared lock and, when any side file exists, copies the
     // document and the log SQLite would apply to it into a private folder.
-    Outcome Take(const std::string& path);
+    // With always, a file with nothing beside it is copied too (for a
+    // reader that cannot be told to look at no side file, such as ATTACH).
+    Outcome Take(const std::string& path, bool always = false);
 
     // The descriptor that holds the shared lock of a file read in place,
     // handed to the caller, who closes it when the read is done; -1 after.
