@@ -1,8 +1,8 @@
 #pragma once
-// What a read of a database document works on. A file with nothing beside
-// it is read where it is, under SQLite's own shared lock, which keeps every
+// What a read of a database document works on. A file with a rollback
+// journal and nothing beside it is read where it is, under SQLite's own shared lock, which keeps every
 // writer out while it is held, with SQLite told to look at no side file.
-// A file with side files is read from a private copy of the file and of the
+// A file in WAL mode, or with side files, is read from a private copy of the file and of the
 // log SQLite would apply to it (a hot rollback journal, or the write-ahead
 // log), taken under the same lock. Either way reading never creates,
 // changes or removes a file beside the document, so another program that
