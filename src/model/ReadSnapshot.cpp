@@ -179,6 +179,7 @@ WalStamp StampOf(int file, int log, const std::string& logPath) {
         s.fileTime = st.st_mtim;
     }
     if (::lstat(logPath.c_str(), &st) == 0) s.logInode = st.st_ino;
+    if (log < 0) return s;
     if (::fstat(log, &st) == 0) s.logSize = st.st_size;
     if (::pread(log, s.logHeader.data(), s.logHeader.size(), 0) < 0) s.logHeader.fill(0);
     return s;
@@ -215,7 +216,7 @@ void ReadSnapshot::Discard() {
     hasLog_ = false;
 }
 
-ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
+ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     Discard();
     if (lockHolder_ >= 0) ::close(lockHolder_);
     lockHolder_ = -1;
@@ -254,9 +255,10 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
     }
 
     if (!LockShared(file.get())) return Refuse(path + " cannot be read now: another program is writing it.");
-    if (!journal.exists && !log.exists && !shm.exists) {
-        // Nobody has the file open, no change waits in a log, and no writer
-        // can start one while the lock is held: the file is read as it is.
+    if (!always && !wal && !journal.exists && !log.exists && !shm.exists) {
+        // Nobody has the file open, no change waits in a journal, and no
+        // writer can change the file while the lock is held: it is read as
+        // it is. (A writer in WAL mode writes the file without that lock.)
         if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
         if (static_cast<long long>(st.st_size) > kMaxDatabaseBytes) return Refuse(TooLarge(path, 0, wal));
         if (lockHolder_ >= 0) ::close(lockHolder_);
@@ -287,7 +289,7 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
     const std::string copy = folder_.File("document");
     const std::string logCopy = copy + (wal ? "-wal" : "-journal");
     for (int attempt = 0;; ++attempt) {
-        const WalStamp before = wal && logFd.get() >= 0 ? StampOf(file.get(), logFd.get(), log.path) : WalStamp{};
+        const WalStamp before = wal ? StampOf(file.get(), logFd.get(), log.path) : WalStamp{};
         ::unlink(copy.c_str());
         ::unlink(logCopy.c_str());
         if (!CopyBytes(file.get(), st.st_size, copy, error) ||
@@ -296,11 +298,11 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path) {
         // Under the shared lock nothing changes a file with a rollback
         // journal; a file in WAL mode is checked for a commit or a
         // checkpoint made meanwhile.
-        if (!wal || logFd.get() < 0 || StampOf(file.get(), logFd.get(), log.path) == before) break;
+        if (!wal || StampOf(file.get(), logFd.get(), log.path) == before) break;
         if (attempt + 1 == kCopyTries) return Refuse(path + " cannot be read now: another program is writing it.");
         struct stat logNow {};
-        if (::fstat(file.get(), &st) != 0 || ::fstat(logFd.get(), &logNow) != 0) return Outcome::kNotADatabase;
-        logSize = logNow.st_size;
+        if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
+        if (logFd.get() >= 0 && ::fstat(logFd.get(), &logNow) == 0) logSize = logNow.st_size;
         if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes) return Refuse(TooLarge(path, logSize, wal));
     }
     copy_ = copy;

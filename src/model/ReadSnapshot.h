@@ -1,8 +1,8 @@
 #pragma once
-// What a read of a database document works on. A file with nothing beside
-// it is read where it is, under SQLite's own shared lock, which keeps every
+// What a read of a database document works on. A file with a rollback
+// journal and nothing beside it is read where it is, under SQLite's own shared lock, which keeps every
 // writer out while it is held, with SQLite told to look at no side file.
-// A file with side files is read from a private copy of the file and of the
+// A file in WAL mode, or with side files, is read from a private copy of the file and of the
 // log SQLite would apply to it (a hot rollback journal, or the write-ahead
 // log), taken under the same lock. Either way reading never creates,
 // changes or removes a file beside the document, so another program that
@@ -43,7 +43,9 @@ public:
     // that exists must be a regular file of the document's owner. Then
     // takes the shared lock and, when any side file exists, copies the
     // document and the log SQLite would apply to it into a private folder.
-    Outcome Take(const std::string& path);
+    // With always, a file with nothing beside it is copied too (for a
+    // reader that cannot be told to look at no side file, such as ATTACH).
+    Outcome Take(const std::string& path, bool always = false);
 
     // The descriptor that holds the shared lock of a file read in place,
     // handed to the caller, who closes it when the read is done; -1 after.

@@ -16,6 +16,7 @@
 #include "model/FileBounds.h"
 #include "model/FileRevision.h"
 #include "model/LoadNotes.h"
+#include "model/ReadSnapshot.h"
 #include "model/TemplateSave.h"
 #include "model/Transaction.h"
 #include "platform/TempFile.h"
@@ -281,9 +282,16 @@ TranslationMigration MigrateTranslationFile(const std::string& path, int revisio
         auto check = [&](bool ok, const char* step, const std::string& what) {
             if (!ok || services.Fails(step)) throw MigrationError(what + ": " + db.LastErrorText());
         };
+        // The old file is attached as a private copy: SQLite would open the
+        // side files beside the file itself (and apply another user's
+        // journal to it), and would read a name beginning with "file:" as
+        // a URI.
+        ReadSnapshot old;
+        if (old.Take(path, true) != ReadSnapshot::Outcome::kTaken)
+            throw MigrationError(old.Refusal().empty() ? InvalidFileText(path) : old.Refusal());
         {
             auto attach = db.CreateStatement("ATTACH DATABASE ?1 AS OldDB");
-            attach->Bind(1, path);
+            attach->Bind(1, old.CopyPath());
             check(attach->Execute(), "attach", "Could not attach " + path);
         }
         {
