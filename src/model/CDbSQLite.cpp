@@ -113,6 +113,10 @@ void CDbSQLite::Close() {
     // Statements still alive are finalised first, or the close would fail
     // and keep the file open.
     while (!statements_.empty()) (*statements_.begin())->Finalize();
+    for (auto& [text, idle] : idle_)
+        for (sqlite3_stmt* st : idle) sqlite3_finalize(st);
+    idle_.clear();
+    idleCount_ = 0;
     if (db_) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -6,6 +6,7 @@
 // as its own text.
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,11 @@ private:
     // Holds SQLite's shared lock of a file read in place.
     int readLock_ = -1;
     std::set<CSqlStatement*> statements_;
+    // Statements done with, reset, by their text: an open runs the same few
+    // texts hundreds of times (per parameter list), and preparing them again
+    // cost a third of it. Finalised by Close.
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle_;
+    size_t idleCount_ = 0;
 };
 
 }  // namespace ferrolyn

@@ -31,8 +31,15 @@ const char* InfinityText(double infinity) { return infinity < 0 ? "-Inf" : "Inf"
 SqlPrepareError::SqlPrepareError(int code, std::string detail)
     : SqlError(code, PrepareFailureText(code)), detail_(std::move(detail)) {}
 
-CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db) {
+CSqlStatement::CSqlStatement(CDbSQLite& db, std::string_view sql) : db_(&db), sql_(sql) {
     if (!db.Handle()) throw SqlPrepareError(SQLITE_MISUSE, "database not open");
+    if (auto idle = db.idle_.find(sql_); idle != db.idle_.end() && !idle->second.empty()) {
+        stmt_ = idle->second.back();
+        idle->second.pop_back();
+        --db.idleCount_;
+        db.statements_.insert(this);
+        return;
+    }
     int rc = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
         std::string detail = sqlite3_errmsg(db.Handle());
@@ -48,6 +55,16 @@ CSqlStatement::~CSqlStatement() {
 }
 
 void CSqlStatement::Finalize() {
+    // Kept for the next statement of the same text, unbound and reset, so
+    // that it holds no read open and no value of this one.
+    constexpr size_t kMaxIdle = 512;
+    if (stmt_ && db_ && db_->Handle() && db_->idleCount_ < kMaxIdle) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        db_->idle_[sql_].push_back(stmt_);
+        ++db_->idleCount_;
+        stmt_ = nullptr;
+    }
     if (stmt_) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;

@@ -118,6 +118,7 @@ private:
     [[noreturn]] void FailStep();
 
     CDbSQLite* db_;
+    std::string sql_;  // the text prepared, which keeps the statement for reuse
     sqlite3_stmt* stmt_ = nullptr;
     std::string text_;
     int lastStep_ = 0;

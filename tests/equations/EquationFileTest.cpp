@@ -278,14 +278,18 @@ TEST(EquationFile, IfWithAUnaryOperatorReadsBackAsTyped) {
         set.Append(line);
         const CompileResult r = CompileEquationSet(set, Dict(), false);
         ASSERT_TRUE(r.ok) << r.message;
-        if (!c.tags.empty()) EXPECT_EQ(RecordAt(r.bytes, 1).tags, c.tags);
+        if (!c.tags.empty()) {
+            EXPECT_EQ(RecordAt(r.bytes, 1).tags, c.tags);
+        }
         EquationSet read;
         const DecodeResult d = DecodeEquationFile(r.bytes, Dict(), read);
         ASSERT_TRUE(d.ok) << d.error;
         ASSERT_EQ(read.Lines().size(), 2u);
         EXPECT_EQ(read.Lines()[1].GetExpressionText(), std::string(c.text) + " ");
         // A temporary no line names reads as "<NOT USED>".
-        if (c.target != kTargetTempBool) EXPECT_EQ(read.Lines()[1].target, c.target);
+        if (c.target != kTargetTempBool) {
+            EXPECT_EQ(read.Lines()[1].target, c.target);
+        }
         EXPECT_EQ(CompileEquationSet(read, Dict(), false).bytes, r.bytes);
     }
 }
