@@ -65,20 +65,14 @@ ReplyFit MatchReply(std::string_view command, std::string_view reply, ReplyRule 
     if (!IsEchoingRead(word)) return ReplyFit::kAnswer;
     if (rule == ReplyRule::kOwnOrBare && !IsEchoingRead(FirstWord(reply))) return ReplyFit::kAnswer;
     // "PV dir code value" echoes the directory and program code only; a
-    // total ("VT A01", "VT R P1", "VT G 3") comes back as "VT", its letter
-    // and its number in two digits; the other reads echo every word they
-    // were sent with.
-    std::string totalEcho;
-    std::string_view echo;
-    if (word == "VT") {
-        totalEcho = TotalEcho(command);
-        echo = totalEcho;
-    } else {
-        echo = LeadingWords(command, word == "PV" ? 3 : -1);
-    }
-    if (reply.substr(0, echo.size()) != echo) return ReplyFit::kStale;
-    if (reply.size() > echo.size() && reply[echo.size()] != ' ') return ReplyFit::kStale;
-    return ReplyFit::kAnswer;
+    // total ("VT A01", "VT R P1", "VT G 3") may also come back as "VT", its
+    // letter and its number in two digits; the other reads echo every word
+    // they were sent with.
+    const auto echoes = [reply](std::string_view echo) {
+        return reply.substr(0, echo.size()) == echo && (reply.size() == echo.size() || reply[echo.size()] == ' ');
+    };
+    if (word == "VT" && echoes(TotalEcho(command))) return ReplyFit::kAnswer;
+    return echoes(LeadingWords(command, word == "PV" ? 3 : -1)) ? ReplyFit::kAnswer : ReplyFit::kStale;
 }
 
 }  // namespace ferrolyn

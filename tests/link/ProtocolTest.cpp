@@ -543,3 +543,49 @@ TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchange
         EXPECT_NE(wire.find("flow_rate_units"), std::string::npos);
     }
 }
+
+namespace ferrolyn {
+namespace {
+
+// Which replies answer which command, under each rule an exchange can ask for.
+TEST(ReplyMatching, EachRuleTakesOnlyWhatCanAnswerItsCommand) {
+    struct Case {
+        const char* command;
+        const char* reply;
+        ReplyRule rule;
+        bool answers;
+    };
+    const Case cases[] = {
+        // A read takes only the echo of its own words.
+        {"DV system_config vol_units ", "DV system_config vol_units 2", ReplyRule::kOwn, true},
+        {"DV system_config vol_units ", "DV system_config temp_units 2", ReplyRule::kOwn, false},
+        {"DV system_config vol_units ", "VERIFYING", ReplyRule::kOwn, false},
+        // The verification poll and typed lines: a text that echoes no read.
+        {"DV system_config flow_rate_units", "VERIFYING", ReplyRule::kOwnOrBare, true},
+        {"DV system_config flow_rate_units", "DV comm_config com_lnk_prog 3", ReplyRule::kOwnOrBare, false},
+        // The handshake: "HI" back is an echoing line, shown as such only when asked.
+        {"HI", "HI", ReplyRule::kOwn, false},
+        {"HI", "HI", ReplyRule::kOwnOrEcho, true},
+        {"HI", "OK", ReplyRule::kOwn, true},
+        // Writes take any text but a read's late echo or their own line.
+        {"DC arm_config low_flow_rate 5", "OK", ReplyRule::kOwn, true},
+        {"DC arm_config low_flow_rate 5", "DV arm_config low_flow_rate 4", ReplyRule::kOwn, false},
+        {"DC arm_config low_flow_rate 5", "DC arm_config low_flow_rate 5", ReplyRule::kOwn, false},
+        // Totals: their words, or "VT", the letter and two digits.
+        {"VT R P1", "VT R P1 12345", ReplyRule::kOwn, true},
+        {"VT R P1", "VT R01 1500.0", ReplyRule::kOwn, true},
+        {"VT R P1", "VT R02 1500.0", ReplyRule::kOwn, false},
+        {"VT A03", "VT A03 7", ReplyRule::kOwn, true},
+        {"VT G 3", "VT G03 7", ReplyRule::kOwn, true},
+        {"VT G 3", "VT R03 7", ReplyRule::kOwn, false},
+        // Program codes echo the directory and the code.
+        {"PV CF 001 7", "PV CF 001 7", ReplyRule::kOwn, true},
+        {"PV CF 001 7", "PV CF 002 7", ReplyRule::kOwn, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchReply(c.command, c.reply, c.rule) == ReplyFit::kAnswer, c.answers)
+            << c.command << " / " << c.reply << " / " << static_cast<int>(c.rule);
+}
+
+}  // namespace
+}  // namespace ferrolyn
