@@ -2,7 +2,8 @@
 // controller's file server, next to a minimal libcurl client that does the
 // same required work: the same commands in the same 1400-byte pieces to the
 // same server in the same run, and for a push the copy staged in the data
-// folder that is sent and then removed. The workers run with every check of
+// folder (flushed and renamed into place, as the program makes every file)
+// that is sent and then removed. The workers run with every check of
 // the program in place: the stall and Cancel tests after each pump and in
 // the data callbacks, the listed length and the caps. Prints the times and
 // "ratio X" (worker time over raw time) for each.
@@ -11,6 +12,8 @@
 //
 // Run it inside `unshare -n` with loopback up, or on a free loopback address.
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "sim/Simulator.h"
 #include "support/Paired.h"
@@ -84,10 +88,27 @@ struct RawClient {
         std::fclose(file);
         return ok;
     }
+    // The copy staged as every file the program makes is: written under
+    // another name, flushed to disk, renamed into place, its folder flushed.
+    static bool Stage(const std::string& local, const std::string& staged) {
+        const std::string building = staged + ".building";
+        std::error_code ec;
+        fs::copy_file(local, building, fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+        const int fd = ::open(building.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!flushed || ::rename(building.c_str(), staged.c_str()) != 0) return false;
+        const int folder = ::open(fs::path(staged).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        return true;
+    }
     bool Push(const std::string& local, const std::string& staged, const std::string& remote) {
         std::error_code ec;
-        fs::copy_file(local, staged, fs::copy_options::overwrite_existing, ec);
-        if (ec) return false;
+        if (!Stage(local, staged)) return false;
         file = std::fopen(staged.c_str(), "rb");
         CURL* e = Handle(remote + ".tmp");
         curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
@@ -144,22 +165,40 @@ int main(int argc, char** argv) {
     TransferContext ctx{ftp, dialog, clock, (dir / "data").string() + "/", nullptr};
     RawClient raw{"ftp://" + address + ":" + std::to_string(port) + "/"};
 
-    // Five rounds, alternating worker and raw client; the best of each
-    // counts, as the machine is shared and single runs are noisy.
-    constexpr int kRounds = 5;
+    // Seven rounds, each pairing the worker with the raw client; the
+    // median of the pairs' ratios counts, as the machine is shared and
+    // single runs are noisy.
+    constexpr int kRounds = 7;
     bench::Paired pushes, pulls;
     bool pushed = true, rawPushed = true, pulled = true, rawPulled = true;
     simulator.SetProduct("event log", payload);
     simulator.FileStore().SetProductionOptions("event log", sim::ProductionOptions{.changingReads = 0});
     const std::string pulledPath = (dir / "events.txt").string();
     for (int round = 0; round < kRounds; ++round) {
-        // Push: the whole worker against the raw staging copy, upload and rename.
-        auto t0 = Steady::now();
-        pushed = FilePush(ctx, TransferKind::DriverDatabase, source, nullptr).Run().completed && pushed;
-        auto t1 = Steady::now();
-        rawPushed = raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb") && rawPushed;
-        auto t2 = Steady::now();
-        pushes.Add(Seconds(t0, t1), Seconds(t1, t2));
+        // Push: the whole worker against the raw staging copy, upload and
+        // rename, in turn first, as bench::Interleave runs its pairs. Each
+        // starts with nothing waiting to be written: a flush on this file
+        // system also writes what other files left in memory (the pulls'
+        // 32 MiB), which would fall on whichever side flushed first.
+        const auto timed = [](const auto& pass) {
+            ::sync();
+            const auto start = Steady::now();
+            const bool ok = pass();
+            return std::make_pair(ok, Seconds(start, Steady::now()));
+        };
+        const auto tool = [&] { return FilePush(ctx, TransferKind::DriverDatabase, source, nullptr).Run().completed; };
+        const auto baseline = [&] { return raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb"); };
+        std::pair<bool, double> t, b;
+        if (round % 2 == 0) {
+            t = timed(tool);
+            b = timed(baseline);
+        } else {
+            b = timed(baseline);
+            t = timed(tool);
+        }
+        pushed = t.first && pushed;
+        rawPushed = b.first && rawPushed;
+        pushes.Add(t.second, b.second);
 
         // Pull: from the worker's RETR of the produced file to the file in place.
         fs::remove(pulledPath);

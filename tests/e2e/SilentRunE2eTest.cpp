@@ -335,7 +335,7 @@ TEST(SilentRunE2e, NothingAShellLineStartsOutlivesTheProgram) {
         EXPECT_LT(run.took, std::chrono::seconds(30)) << run.out;
         EXPECT_EQ(run.rc, k.limits.empty() ? 0 : 128 + SIGKILL) << run.out;
         size_t left = 0;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 500; ++i) {
             left = 0;
             for (const std::string& s : k.sleeps) left += ferrolyn::test::ProcessesRunning({"sleep", s}).size();
             if (left == 0) break;

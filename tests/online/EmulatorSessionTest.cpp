@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessAlive.h"
 #include "SimSupport.h"
 #include "document/ConfigSession.h"
 #include "link/TCPPort.h"
@@ -465,8 +467,10 @@ TEST(EmulatorSession, AShellLineKeepsTheWindowAliveAndCancelEndsItsCommand) {
     pid_t pid = 0;
     in >> pid;
     ASSERT_GT(pid, 0);
-    // The command and what it started are gone, not left running.
-    EXPECT_NE(::kill(pid, 0), 0);
+    // The command and what it started are gone, not left running (killed
+    // with its group; the kernel may take a moment to finish it).
+    for (int i = 0; i < 100 && test::ProcessAlive(pid); ++i) ::usleep(10000);
+    EXPECT_FALSE(test::ProcessAlive(pid));
     EXPECT_FALSE(fs::exists(late));
 }
 

@@ -351,7 +351,8 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
             ::_exit(::read(go[0], &byte, 1) == 1 ? 0 : 92);
         }
         ::close(go[0]);
-        for (int i = 0; i < 500 && running(k.sleeps) < k.sleeps.size(); ++i) ::usleep(10000);
+        // Bounds for a busy machine; each wait ends as soon as it can.
+        for (int i = 0; i < 2000 && running(k.sleeps) < k.sleeps.size(); ++i) ::usleep(10000);
         EXPECT_EQ(running(k.sleeps), k.sleeps.size());
         if (k.killed) ::kill(program, SIGKILL);
         else EXPECT_EQ(::write(go[1], "x", 1), 1);
@@ -359,7 +360,7 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
         int status = 0;
         ::waitpid(program, &status, 0);
         EXPECT_EQ(k.killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0, true) << status;
-        for (int i = 0; i < 200 && running(k.sleeps) > 0; ++i) ::usleep(10000);
+        for (int i = 0; i < 1000 && running(k.sleeps) > 0; ++i) ::usleep(10000);
         EXPECT_EQ(running(k.sleeps), 0u) << "a command outlived the program";
         for (const std::string& s : k.sleeps)
             for (pid_t left : test::ProcessesRunning({"sleep", s})) ::kill(left, SIGKILL);

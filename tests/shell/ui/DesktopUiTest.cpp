@@ -202,7 +202,32 @@ TEST(Desktop, StatusPanesWidenToTheirText) {
     EXPECT_EQ(after.width, before.width);
 }
 
+namespace {
+
+// A second start of the real program with "-load <name>", as the e2e runs
+// start it: in a network namespace with only loopback up, and with options
+// that turn the automatic connect off, so that a hand-over that failed
+// would dial nothing. False when it could not be started.
+bool StartSecondProgram(const std::string& name, pid_t& pid) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (!config) return false;
+    const std::filesystem::path options = std::filesystem::path(config) / "Pellmor" / "Ferrolyn";
+    std::filesystem::create_directories(options);
+    std::ofstream(options / "settings.ini") << "[General]\nAutoConnect=0\n";
+    const std::string program = std::string(FERROLYN_BINARY_DIR) + "/ferrolyn";
+    const char* argv[] = {"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" -load \"$1\"",
+                          program.c_str(), name.c_str(), nullptr};
+    return ::posix_spawnp(&pid, "unshare", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0;
+}
+
+bool NamespaceAllowed() { return std::system("unshare -n true >/dev/null 2>&1") == 0; }
+constexpr const char* kNoNamespace = "unshare -n is not permitted here (run as root): the second program is not "
+                                     "started outside a private network";
+
+}  // namespace
+
 TEST(Desktop, ASecondStartHandsItsFileToTheRunningProgram) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     ASSERT_TRUE(t.app->ServesInstances());
@@ -212,11 +237,8 @@ TEST(Desktop, ASecondStartHandsItsFileToTheRunningProgram) {
     // The second program: the file by a name relative to its own folder,
     // the channel in this test's folder.
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", t.root.c_str(), 1), 0);
-    const std::string program = std::string(FERROLYN_BINARY_DIR) + "/ferrolyn";
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-load"), const_cast<char*>("site.TW4"),
-                    nullptr};
     pid_t child = -1;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(StartSecondProgram("site.TW4", child));
 
     int status = -1;
     bool exited = false;
@@ -244,12 +266,7 @@ namespace {
 // A second program started with "-load <name>" from the test's work folder,
 // handing its file through the channel in the test's folder.
 struct Sender {
-    explicit Sender(const std::string& name) {
-        const std::string program = std::string(FERROLYN_BINARY_DIR) + "/ferrolyn";
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-load"),
-                        const_cast<char*>(name.c_str()), nullptr};
-        started = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
-    }
+    explicit Sender(const std::string& name) { started = StartSecondProgram(name, pid); }
     ~Sender() {
         if (started && !exited) {
             ::kill(pid, SIGKILL);
@@ -277,6 +294,7 @@ bool IsOpen(FrameTestApp& t, const std::string& file) {
 }  // namespace
 
 TEST(Desktop, AFileHandedOverWhileABoxIsUpOrTheProgramIsBusyOpensAfterwards) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     ASSERT_TRUE(t.app->ServesInstances());
@@ -369,6 +387,7 @@ wxDialog* OpenModal() {
 }  // namespace
 
 TEST(Desktop, FilesHandedOverOneAfterAnotherEachOpenOnceAndAFailureSaysSoOnce) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << kNoNamespace;
     FrameTestApp t;
     // AutoConnect on: the configuration connects, with its online check, to
     // the simulated controller on loopback.
