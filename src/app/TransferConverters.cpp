@@ -14,9 +14,10 @@ public:
     TransferConverters(const ProgramData& data, ProgressFactory progress)
         : data_(data), progress_(std::move(progress)) {}
 
-    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) override {
+    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path,
+                    std::string& reason) override {
         std::unique_ptr<ControllerFileConverter> converter = ConverterFor(kind);
-        return converter && converter->SavePulled(kind, controllerFile, path);
+        return converter && converter->SavePulled(kind, controllerFile, path, reason);
     }
 
     std::string BuildUpload(TransferKind kind, const std::string& documentPath,

@@ -16,16 +16,11 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool EquationFileConverter::SavePulled(TransferKind kind, const std::string& controllerFile,
-                                       const std::string& path) {
+                                       const std::string& path, std::string& reason) {
     if (kind != TransferKind::EquationSet) return false;
     EquationSet set;
     if (!ReadControllerFile(FolderOf(controllerFile), dictionary_, set, progress_)) return false;
-    std::string error;
-    if (!SaveEquationSetFile(path, set, &error)) {
-        ShowPlainMessage(error);
-        return false;
-    }
-    return true;
+    return SaveEquationSetFile(path, set, &reason);
 }
 
 std::string EquationFileConverter::BuildUpload(TransferKind kind, const std::string& documentPath,

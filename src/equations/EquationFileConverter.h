@@ -20,7 +20,8 @@ public:
     // The equation file's reader takes its fixed name in the folder of
     // controllerFile. False when it is refused or the set cannot be saved,
     // after the reason is shown.
-    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) override;
+    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path,
+                    std::string& reason) override;
     // Only what is saved is sent: the file at documentPath, not an open
     // window's edits.
     std::string BuildUpload(TransferKind kind, const std::string& documentPath,

@@ -15,8 +15,11 @@ public:
     virtual ~ControllerFileConverter() = default;
     // Loads a pulled controller file of `kind` (a report slot's or the
     // type's own) into a new document, saves it to `path` and closes it.
-    // False when it could not (the document it made is closed).
-    virtual bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) = 0;
+    // False when it could not (the document it made is closed), with why in
+    // `reason` when it can say (naming neither file: the caller names the
+    // user's).
+    virtual bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path,
+                            std::string& reason) = 0;
     // Builds the controller file of `kind` from the saved document at
     // `documentPath` into `dataFolder`; its remote name, "" when nothing is
     // to be sent.

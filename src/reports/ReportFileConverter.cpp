@@ -9,29 +9,25 @@
 
 namespace ferrolyn {
 
-bool ReportFileConverter::SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) {
+bool ReportFileConverter::SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path,
+                                     std::string& reason) {
     if (kind != TransferKind::Report && !IsReportKind(kind)) return false;
     std::vector<uint8_t> bytes;
-    std::string reason;
     if (ReadFileBytes(controllerFile, kMaxControllerReportSize, bytes, &reason) != FileRead::kOk) {
-        ShowPlainMessage(reason);
+        // The staged file's name means nothing to the user.
+        if (reason.rfind(controllerFile + ": ", 0) == 0) reason.erase(0, controllerFile.size() + 2);
         return false;
     }
     // The controller's file does not record the character set: a pull reads set 0.
     ControllerReportLayout pulled = ParseControllerReport(bytes, dictionary_);
     if (!pulled.ok()) {
-        ShowPlainMessage(FileNameOf(controllerFile) + ": " + pulled.error);
+        reason = pulled.error;
         return false;
     }
     std::string title = FileNameOf(path);
     if (const size_t dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.resize(dot);
     pulled.layout->SetTitle(title);
-    std::string error;
-    if (!SaveReportFile(*pulled.layout, path, &error)) {
-        ShowPlainMessage(error);
-        return false;
-    }
-    return true;
+    return SaveReportFile(*pulled.layout, path, &reason);
 }
 
 std::string ReportFileConverter::BuildUpload(TransferKind kind, const std::string& documentPath,

@@ -20,7 +20,8 @@ public:
     // A report slot's kind (or Report): reads the controller file and saves
     // the layout to path, titled after the file's name. False when the file
     // is refused or the layout cannot be saved, after the reason is shown.
-    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path) override;
+    bool SavePulled(TransferKind kind, const std::string& controllerFile, const std::string& path,
+                    std::string& reason) override;
     // A report slot's kind: the slot's controller file built in dataFolder
     // from the report file at documentPath; its name, or "" after telling
     // the user.

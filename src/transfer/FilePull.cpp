@@ -215,10 +215,14 @@ void FilePull::Pull(PullOutcome& out) {
         const std::string local = named ? ctx_.dataFolder + document->controllerFiles[slot] : std::string();
         const bool moved = named && MoveReplacing(temp, local);
         if (moved) temp_.Hold(local);
-        const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind_, local, chosen_);
+        std::string reason;
+        const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind_, local, chosen_, reason);
         temp_.Remove();
         if (!saved) {
-            ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again.");
+            // One box, naming the file the user chose, with the reason when
+            // the conversion gave one.
+            ctx_.dialog.Message("Unable to load file: " + chosen_ + ". Please try the download again." +
+                                (reason.empty() ? std::string() : "\n\n" + reason));
             ctx_.dialog.EnableControls(true);
             return;
         }

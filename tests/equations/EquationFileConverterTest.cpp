@@ -29,7 +29,9 @@ TEST(EquationFileConverter, PushBuildsTheStagedNameAndAPullReadsItBack) {
     ASSERT_EQ(type.controllerFiles.size(), 1u);
     EXPECT_EQ(converter.BuildUpload(TransferKind::EquationSet, folder + "pumps.tw4equ", folder),
               type.controllerFiles[0]);
-    ASSERT_TRUE(converter.SavePulled(TransferKind::EquationSet, folder + type.controllerFiles[0], folder + "back.tw4equ"));
+    std::string reason;
+    ASSERT_TRUE(converter.SavePulled(TransferKind::EquationSet, folder + type.controllerFiles[0], folder + "back.tw4equ",
+                                     reason)) << reason;
     EquationSet back;
     ASSERT_TRUE(LoadEquationSetFile(folder + "back.tw4equ", BuiltTemplate::Dict(), back).ok);
     // The set as the controller holds it: three lines, as the controller
@@ -38,7 +40,7 @@ TEST(EquationFileConverter, PushBuildsTheStagedNameAndAPullReadsItBack) {
 
     // Other kinds are not its own, and a missing file says why.
     EXPECT_EQ(converter.BuildUpload(TransferKind::ReportBatch1, folder + "pumps.tw4equ", folder), "");
-    EXPECT_FALSE(converter.SavePulled(TransferKind::Translation, folder + "equation.cfg", folder + "x.tw4equ"));
+    EXPECT_FALSE(converter.SavePulled(TransferKind::Translation, folder + "equation.cfg", folder + "x.tw4equ", reason));
     EXPECT_TRUE(messages.Texts().empty());
     EXPECT_EQ(converter.BuildUpload(TransferKind::EquationSet, folder + "missing.tw4equ", folder), "");
     EXPECT_EQ(messages.Texts().size(), 1u);

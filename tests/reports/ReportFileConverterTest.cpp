@@ -35,7 +35,9 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     ReportLayout layout = test::DailyWithData(dict);
     const std::vector<uint8_t> controller = BuildControllerReport(layout, dict).bytes;
     WriteBytes(folder + "TRANRPT1.CFG", controller);
-    ASSERT_TRUE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "pulled.tw4rep"));
+    std::string reason;
+    ASSERT_TRUE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "pulled.tw4rep", reason))
+        << reason;
     ReportFileLayout saved = OpenReportFile(folder + "pulled.tw4rep", dict);
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(saved.layout->Title(), "pulled");
@@ -49,33 +51,37 @@ TEST(ReportFileConverter, PulledFileBecomesAReportAndAReportBecomesTheSlotFile) 
     EXPECT_EQ(rebuilt, controller);
     EXPECT_TRUE(messages.Requests().empty());
 
-    // A damaged pull is refused with its reason and saves nothing; kinds that
-    // are not reports are not converted here.
+    // A damaged pull is refused with its reason, which names no file (the
+    // transfer names the user's), shows no box of its own and saves nothing;
+    // kinds that are not reports are not converted here.
     std::vector<uint8_t> damaged = controller;
     damaged.resize(100);
     WriteBytes(folder + "PROVERPT.CFG", damaged);
-    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportProve, folder + "PROVERPT.CFG", folder + "bad.tw4rep"));
+    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportProve, folder + "PROVERPT.CFG", folder + "bad.tw4rep", reason));
     EXPECT_FALSE(std::filesystem::exists(folder + "bad.tw4rep"));
-    ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "PROVERPT.CFG: elements without terminator at offset 76");
-    EXPECT_FALSE(converter.SavePulled(TransferKind::EquationSet, folder + "TRANRPT1.CFG", folder + "eq.tw4rep"));
+    EXPECT_EQ(reason, "elements without terminator at offset 76");
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_FALSE(converter.SavePulled(TransferKind::EquationSet, folder + "TRANRPT1.CFG", folder + "eq.tw4rep", reason));
     EXPECT_EQ(converter.BuildUpload(TransferKind::EquationSet, folder + "pulled.tw4rep", folder), "");
     EXPECT_EQ(converter.BuildUpload(TransferKind::Report, folder + "pulled.tw4rep", folder), "");
     EXPECT_EQ(converter.BuildUpload(TransferKind::ReportBatch1, folder + "missing.tw4rep", folder), "");
-    EXPECT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts().size(), 1u);
 
     // A good pull that cannot be saved, or a staged file too large to be a
-    // report, says why: the transfer's own message only says it failed.
+    // report, says why.
     messages.Clear();
-    EXPECT_FALSE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "no/such/pulled.tw4rep"));
+    reason.clear();
+    EXPECT_FALSE(converter.SavePulled(TransferKind::Report, folder + "TRANRPT1.CFG", folder + "no/such/pulled.tw4rep", reason));
+    EXPECT_NE(reason.find("no/such"), std::string::npos) << reason;
     std::vector<uint8_t> huge = controller;
     huge.resize(kMaxControllerReportSize + 1);
     WriteBytes(folder + "TRANRPT2.CFG", huge);
-    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportBatch1, folder + "TRANRPT2.CFG", folder + "huge.tw4rep"));
+    reason.clear();
+    EXPECT_FALSE(converter.SavePulled(TransferKind::ReportBatch1, folder + "TRANRPT2.CFG", folder + "huge.tw4rep", reason));
     EXPECT_FALSE(std::filesystem::exists(folder + "huge.tw4rep"));
-    ASSERT_EQ(messages.Texts().size(), 2u);
-    EXPECT_NE(messages.Texts()[0].find("no/such"), std::string::npos) << messages.Texts()[0];
-    EXPECT_NE(messages.Texts()[1].find("TRANRPT2.CFG"), std::string::npos) << messages.Texts()[1];
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find("TRANRPT2.CFG"), std::string::npos) << reason;
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 }  // namespace

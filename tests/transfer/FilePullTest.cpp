@@ -255,7 +255,7 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
     dialog_.messages.clear();
     EXPECT_FALSE(Run(TransferKind::ReportBatch1, "r.tw4rep").completed);
     EXPECT_EQ(dialog_.messages,
-              std::vector<std::string>{"Unable to load file: report_batch_1.txt. Please try the download again."});
+              std::vector<std::string>{"Unable to load file: " + out_ + "r.tw4rep. Please try the download again."});
     EXPECT_TRUE(FolderEntries(data_).empty());
     EXPECT_TRUE(dialog_.controlsEnabled);
 }

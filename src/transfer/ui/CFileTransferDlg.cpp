@@ -147,6 +147,17 @@ void CFileTransferDlg::BuildControls() {
     Bind(wxEVT_TEXT, &CFileTransferDlg::OnPathText, this, IDC_PATH);
     Bind(wxEVT_CLOSE_WINDOW, &CFileTransferDlg::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CFileTransferDlg::OnCharHook, this);
+    // A double click on Start is one Start: its second click would land on
+    // the Cancel that Start has become and stop what it began. Each press
+    // says whether it is the second of a double click.
+    start_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        startDoubleClicked_ = false;
+        e.Skip();
+    });
+    start_->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+        startDoubleClicked_ = true;
+        e.Skip();
+    });
 }
 
 void CFileTransferDlg::OnBrowse(wxCommandEvent&) {
@@ -183,7 +194,12 @@ bool CFileTransferDlg::PathIsValid(const std::string& path) const {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void CFileTransferDlg::OnStartButton(wxCommandEvent&) { Start(); }
+void CFileTransferDlg::OnStartButton(wxCommandEvent&) {
+    const bool second = startDoubleClicked_;
+    startDoubleClicked_ = false;
+    if (second && running_) return;
+    Start();
+}
 
 void CFileTransferDlg::Start() {
     const std::string chosen = ToUtf8(path_->GetValue());
@@ -247,7 +263,18 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     working_ = false;
     start_->SetLabel("Start");
     if (openKind && services_.openResult) services_.openResult(*openKind, openPath);
-    if (end) Finish(wxID_OK);
+    if (end) {
+        Finish(wxID_OK);
+        return;
+    }
+    // The dialog stays for another transfer. The button the user pressed
+    // may be greyed now, and a greyed control takes no keys: Escape would do
+    // nothing. The focus goes where the next transfer starts.
+    wxWindow* focus = FindFocus();
+    if (!focus || !focus->IsEnabled() || wxGetTopLevelParent(focus) != this) {
+        if (path_->IsEnabled()) path_->SetFocus();
+        else exit_->SetFocus();
+    }
 }
 
 void CFileTransferDlg::Finish(int code) {
@@ -334,7 +361,21 @@ void CFileTransferDlg::EnableStart(bool enable) { start_->Enable(enable); }
 
 void CFileTransferDlg::SetPath(const std::string& path) { path_->ChangeValue(ToWx(path)); }
 
-int CFileTransferDlg::Message(const std::string& text, unsigned type) { return ShowPlainMessage(text, {}, type); }
+int CFileTransferDlg::Message(const std::string& text, unsigned type) {
+    // Nothing can be cancelled while a box is up: Start does not read
+    // Cancel under it (the last box comes once the transfer is over).
+    const bool cancellable = running_ && start_->GetLabel() == "Cancel";
+    if (cancellable) {
+        start_->SetLabel("Start");
+        start_->Enable(false);
+    }
+    const int answer = ShowPlainMessage(text, {}, type);
+    if (cancellable && running_) {
+        start_->SetLabel("Cancel");
+        start_->Enable(true);
+    }
+    return answer;
+}
 
 int CFileTransferDlg::ChooseReportSlot() {
     if (services_.chooseReportSlot) return services_.chooseReportSlot();

@@ -113,6 +113,7 @@ private:
     bool closeAfter_ = true;
     bool working_ = false;    // a worker runs: no close, no Escape
     bool running_ = false;    // Start reads "Cancel"
+    bool startDoubleClicked_ = false;  // the last press on Start was a double click's second
     bool cancel_ = false;
     bool exitRequested_ = false;  // Exit while connecting: end quietly
     bool closeEnabled_ = true;

@@ -173,15 +173,18 @@ unsigned long WindowManager::TransientFor(unsigned long xid) {
     return parent;
 }
 
-void WindowManager::ClickUnpumped(int x, int y) {
+void WindowManager::ClickUnpumped(int x, int y, int clicks) {
     Display* d = XDisplay();
     if (!d) return;
     XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
     XSync(d, False);
     wxMilliSleep(50);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XSync(d, False);
-    wxMilliSleep(30);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
+    for (int i = 0; i < clicks; ++i) {
+        if (i > 0) wxMilliSleep(60);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XSync(d, False);
+        wxMilliSleep(30);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+    }
 }

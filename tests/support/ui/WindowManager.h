@@ -40,7 +40,8 @@ public:
     // A click through the display server that leaves the program's event
     // loop alone: until the test pumps it, the program cannot answer what
     // the window manager did with the click.
-    static void ClickUnpumped(int x, int y);
+    // clicks > 1: a double click (or more), as quick as a user's.
+    static void ClickUnpumped(int x, int y, int clicks = 1);
 
 private:
     pid_t started_ = -1;

@@ -17,6 +17,8 @@
 #include "FrameTestApp.h"
 #include "RealInput.h"
 #include "TransferDialogSupport.h"
+#include "WindowManager.h"
+#include "shell/Messages.h"
 
 using namespace ferrolyn;
 using test::NowMs;
@@ -141,3 +143,100 @@ TEST(FileTransferDialog, CancelAndExitEndAServerThatSaysNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the dialog's boxes said, and what Start read while each was up.
+struct BoxesAndStart : MessageBackend {
+    CFileTransferDlg* dialog = nullptr;
+    std::vector<std::string> texts, startLabels;
+    int Show(const MessageRequest& request) override {
+        texts.push_back(request.text);
+        startLabels.push_back(dialog ? dialog->StartButton()->GetLabel().utf8_string() : std::string());
+        return IDOK;
+    }
+};
+
+// The centre of a window on the screen.
+wxPoint Centre(wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    return r.GetPosition() + wxPoint(r.width / 2, r.height / 2);
+}
+
+}  // namespace
+
+// A double click on Start is one Start: the pull it began runs to its end
+// rather than being cancelled by the second click, and Start does not read
+// Cancel under the box that says the transfer is complete.
+TEST(FileTransferDialog, ADoubleClickOnStartPullsOnce) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = test::StartFileServerAt("127.0.32.13");
+    sim->SetProduct("event log", "1 Jan 2026 power up\r\n");
+    test::ScratchFolder folder;
+    const std::string path = folder.File("events.txt");
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull, {}, "127.0.32.13"),
+                         SimServices(t.app->Context().GetClock()));
+    dlg.PathCtrl()->SetValue(wxString::FromUTF8(path));
+    BoxesAndStart boxes;
+    boxes.dialog = &dlg;
+    ScopedMessageBackend said(&boxes);
+    // The clicks are sent from the dialog's own run, which then takes them
+    // as it takes a user's.
+    wxTimer click, bound;
+    click.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const wxPoint at = Centre(dlg.StartButton());
+        WindowManager::ClickUnpumped(at.x, at.y, 2);
+    });
+    bound.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (dlg.IsModal() && !dlg.Working()) dlg.EndModal(wxID_ABORT);
+    });
+    click.StartOnce(500);
+    bound.Start(20000);
+    dlg.ShowModal();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(boxes.startLabels, std::vector<std::string>{"Start"});
+    EXPECT_EQ(test::FileBytes(path), "1 Jan 2026 power up\r\n");
+}
+
+// After an upload of the user's choice the dialog stays for the next one,
+// with Start greyed until a file is chosen: Escape still closes it.
+TEST(FileTransferDialog, EscapeClosesTheDialogAfterAnUpload) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = test::StartFileServerAt("127.0.32.14");
+    test::ScratchFolder folder;
+    const std::string cards = folder.File("site.tw4ddb");
+    std::ofstream(cards, std::ios::binary) << std::string(5000, 'c');
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::UserFile, TransferDirection::Push, {}, "127.0.32.14"),
+                         SimServices(t.app->Context().GetClock()));
+    dlg.PathCtrl()->SetValue(wxString::FromUTF8(cards));
+    bool uploaded = false;
+    wxTimer click, watch, bound;
+    click.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ASSERT_TRUE(WaitUntil([&] { return WindowManager::Active() == &dlg; }, 2000));
+        const wxPoint at = Centre(dlg.StartButton());
+        WindowManager::ClickUnpumped(at.x, at.y);
+        watch.Start(50);
+    });
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (uploaded || dlg.Working() || !dlg.PathCtrl()->GetValue().empty()) return;
+        uploaded = true;
+        watch.Stop();
+        wxUIActionSimulator user;
+        user.Char(WXK_ESCAPE);
+    });
+    bound.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (dlg.IsModal() && !dlg.Working()) dlg.EndModal(wxID_ABORT);
+    });
+    click.StartOnce(500);
+    bound.Start(15000);
+    const int answer = dlg.ShowModal();
+    EXPECT_TRUE(uploaded) << "the upload did not end";
+    EXPECT_TRUE(sim->File("newddb.tw4ddb").has_value());
+    EXPECT_EQ(answer, wxID_CANCEL) << "Escape left the dialog open";
+}

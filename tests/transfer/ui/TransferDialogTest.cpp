@@ -264,6 +264,20 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
         opened |= d->GetFilename().utf8_string() == path && d->GetDocumentTemplate() == t.Frame().GetTemplate(IDR_REPORT);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "TRANRPT1.CFG"));
+
+    // A report the conversion refuses is one box, naming the file the user
+    // chose and why; nothing is saved.
+    t.messages.Clear();
+    sim->SetProduct("report trans 1", std::string(controller.begin(), controller.begin() + 100));
+    const std::string refused = folder.File("refused.tw4rep");
+    CFileTransferDlg again(&t.Frame(), request, services);
+    again.Show();
+    again.PathCtrl()->ChangeValue(refused);
+    again.Start();
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Unable to load file: " + refused +
+                                                           ". Please try the download again.\n\n"
+                                                           "elements without terminator at offset 76"});
+    EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 CParam* FindParam(CDirectory& d, const std::string& column) {
