@@ -3,8 +3,6 @@
 # hicolor theme, and a Debian package of the whole install.
 include(GNUInstallDirs)
 
-install(FILES ${FERROLYN_DESKTOP_ENTRY}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/ferrolyn-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ferrolyn.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/data/icons/ferrolyn.svg
@@ -13,17 +11,26 @@ foreach(size IN LISTS FERROLYN_ICON_SIZES)
   install(FILES ${FERROLYN_ICON_DIR}/hicolor/${size}x${size}/apps/ferrolyn.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# Last: the menu entry with the program's installed path, and the desktop's
+# databases once every file they index is in place.
+install(CODE "
+  set(FERROLYN_ENTRY_SOURCE \"${FERROLYN_DESKTOP_ENTRY}\")
+  set(FERROLYN_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(FERROLYN_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(FERROLYN_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/DesktopInstall.cmake\")")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ferrolyn)
 set(CPACK_PACKAGE_VENDOR Pellmor)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration and service tool for Tarnwick loading controllers")
+# Lines of the extended description stay within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Keeps a Tarnwick controller's configuration as a document, edits it parameter by parameter and pulls it from or pushes it to the controller over a serial line or TCP.")
+  "Keeps a Tarnwick controller's configuration as a document, edits it\nparameter by parameter and pulls it from or pushes it to the controller\nover a serial line or TCP.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ferrolyn maintainers <ferrolyn@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ferrolyn developers <ferrolyn-dev@pellmor.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The libraries the program links are found by dpkg-shlibdeps; the icon
 # themes and the desktop databases are what it needs beyond them.

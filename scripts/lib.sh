@@ -4,7 +4,7 @@
 FERROLYN_PACKAGES="g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libwxgtk3.2-dev libcurl4-openssl-dev \
 libgtk-3-dev googletest libgtest-dev libgmock-dev xvfb xauth imagemagick iproute2 util-linux netcat-openbsd \
 librsvg2-bin desktop-file-utils libxml2-utils shared-mime-info hicolor-icon-theme adwaita-icon-theme dpkg-dev \
-openbox xdotool passwd"
+openbox xdotool passwd lintian libglib2.0-bin"
 
 ferrolyn_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

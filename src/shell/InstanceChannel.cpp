@@ -108,8 +108,9 @@ InstanceServer::~InstanceServer() {
     CloseFd(lockFd_);
 }
 
-bool InstanceServer::Listen(const std::string& folderText) {
-    if (Listening()) return true;
+bool InstanceServer::Claim(const std::string& folderText) {
+    if (Claimed()) return true;
+    heldElsewhere_ = false;
     const std::string folder = WithSlash(folderText);
     if (folder.empty() || !PrivateFolder(folder.substr(0, folder.size() - 1))) return false;
     // The lock decides who serves: the kernel frees it with its holder, so
@@ -117,9 +118,18 @@ bool InstanceServer::Listen(const std::string& folderText) {
     lockFd_ = ::open((folder + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return false;
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         CloseFd(lockFd_);
         return false;
     }
+    folder_ = folder;
+    return true;
+}
+
+bool InstanceServer::Listen() {
+    if (Listening()) return true;
+    if (!Claimed()) return false;
+    const std::string& folder = folder_;
     socketPath_ = folder + kSocketName;
     sockaddr_un address{};
     if (!FillAddress(socketPath_, address)) {
@@ -224,6 +234,23 @@ bool HandOffToRunningInstance(const std::string& folderText, const std::string& 
     }
     ::close(fd);
     return acknowledged;
+}
+
+bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs) {
+    // Before any window exists: real time is all this wait reads.
+    SystemClock clock;
+    const int64_t deadline = clock.NowMs() + waitMs;
+    for (;;) {
+        if (HandOffToRunningInstance(folder, file)) return true;
+        // No program listens. When none holds the lock either, this start
+        // is the first: it serves the others.
+        if (server.Claim(folder)) return false;
+        // Another start holds it and is still building its window; a
+        // program that never listens is not waited for beyond the bound,
+        // and an unusable folder not at all.
+        if (!server.HeldElsewhere() || clock.NowMs() >= deadline) return false;
+        ::usleep(50 * 1000);
+    }
 }
 
 }  // namespace ferrolyn

@@ -32,9 +32,19 @@ public:
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
 
-    // Takes the folder's instance lock and listens on its socket. False when
-    // another program holds the lock (it serves) or the folder is unusable.
-    bool Listen(const std::string& folder);
+    // Takes the folder's instance lock: this program will serve, and starts
+    // that find the lock held wait for it to listen instead of starting a
+    // program of their own. False when another program holds the lock (it
+    // serves or is starting) or the folder is unusable.
+    bool Claim(const std::string& folder);
+    bool Claimed() const { return lockFd_ >= 0; }
+    // The last Claim failed because another program holds the lock.
+    bool HeldElsewhere() const { return heldElsewhere_; }
+    // Listens on the claimed folder's socket. False when nothing is claimed
+    // or the socket cannot be made (the lock is then given up).
+    bool Listen();
+    // Claim and Listen at once.
+    bool Listen(const std::string& folder) { return Claim(folder) && Listen(); }
     bool Listening() const { return listenFd_ >= 0; }
 
     // Accepts and reads without waiting; returns the files of the requests
@@ -51,7 +61,9 @@ private:
     void Drop(size_t index);
 
     Clock& clock_;
+    std::string folder_;
     int lockFd_ = -1;
+    bool heldElsewhere_ = false;
     int listenFd_ = -1;
     std::string socketPath_;
     std::vector<Pending> pending_;
@@ -67,5 +79,13 @@ std::optional<std::string> ParseHandOffRequest(const std::string& line);
 // serving the folder. True only when that program acknowledged it within
 // timeoutMs; false when none serves, so the caller opens the file itself.
 bool HandOffToRunningInstance(const std::string& folder, const std::string& file, int timeoutMs = 5000);
+
+// What the desktop's start does with its file when files are opened several
+// at once, each by a start of its own: the first start to claim the folder
+// serves (true from Claimed() on `server`, false returned), and every other
+// one hands its file over, waiting for the claimed program to listen, up to
+// waitMs in all. True when the file was handed over. False with nothing
+// claimed when none serves within the wait: the caller then runs alone.
+bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs);
 
 }  // namespace ferrolyn

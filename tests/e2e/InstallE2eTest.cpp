@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "E2eSandbox.h"
@@ -20,11 +22,48 @@ const std::string kBuild = FERROLYN_BINARY_DIR;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string Output(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// What the distribution's hardening leaves in a program, as readelf shows
+// it; empty when all of it is there.
+std::string MissingHardening(const fs::path& program) {
+    const std::string quoted = "'" + program.string() + "'";
+    const std::string header = Output("readelf -hW " + quoted);
+    const std::string dynamic = Output("readelf -dW " + quoted);
+    const std::string segments = Output("readelf -lW " + quoted);
+    const std::string symbols = Output("readelf --dyn-syms -W " + quoted);
+    std::string missing;
+    if (!Has(header, "DYN (Position-Independent Executable")) missing += " PIE";
+    if (!Has(dynamic, "BIND_NOW")) missing += " BIND_NOW";
+    if (!Has(segments, "GNU_RELRO")) missing += " RELRO";
+    if (!Has(symbols, "__stack_chk_fail")) missing += " stack-protector";
+    // Fortified string, memory and formatting calls.
+    if (!std::regex_search(symbols, std::regex("__(memcpy|memmove|memset|strcpy|strncpy|snprintf|vsnprintf|"
+                                               "sprintf|fprintf|printf|read|strcat)_chk")))
+        missing += " _FORTIFY_SOURCE";
+    return missing;
+}
+
 }  // namespace
+
+TEST(Install, TheProgramIsBuiltWithTheDistributionsHardening) {
+    ASSERT_EQ(std::system("command -v readelf >/dev/null"), 0);
+    EXPECT_EQ(MissingHardening(kBuild + "/ferrolyn"), "");
+}
 
 TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     if (!e2e::NamespaceAllowed()) GTEST_SKIP() << "no network namespace (needs root)";
-    for (const char* tool : {"cpack", "dpkg-deb", "desktop-file-validate", "xmllint", "update-mime-database"})
+    for (const char* tool : {"cpack", "dpkg-deb", "desktop-file-validate", "xmllint", "update-mime-database",
+                             "update-desktop-database", "gio", "lintian"})
         ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0) << tool;
     e2e::Sandbox box;
     const fs::path root = box.root;
@@ -46,10 +85,18 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
               "deb=$(ls \"$R\"/pkg/*.deb | head -1)\n"
               "dpkg-deb -c \"$deb\" > \"$R/contents.txt\" || exit 12\n"
               "dpkg-deb -f \"$deb\" Depends > \"$R/depends.txt\" || exit 13\n"
+              "dpkg-deb -f \"$deb\" Maintainer > \"$R/maintainer.txt\" || exit 14\n"
+              "dpkg-deb -x \"$deb\" \"$R/unpacked\" || exit 15\n"
+              // Errors only: a warning is the packager's to weigh.
+              "lintian --fail-on error \"$deb\" > \"$R/lintian.txt\" 2>&1;"
+              " echo $? > \"$R/lintian.rc\"\n"
               "desktop-file-validate \"$P/share/applications/ferrolyn.desktop\" > \"$R/validate.txt\" 2>&1; echo $? > \"$R/validate.rc\"\n"
               "xmllint --noout \"$P/share/mime/packages/ferrolyn.xml\" > \"$R/xmllint.txt\" 2>&1; echo $? > \"$R/xmllint.rc\"\n"
-              "mkdir -p \"$R/mime/packages\" && cp \"$P/share/mime/packages/ferrolyn.xml\" \"$R/mime/packages/\"\n"
-              "update-mime-database \"$R/mime\" > \"$R/mime.log\" 2>&1; echo $? > \"$R/mime.rc\"\n"
+              // The type the desktop gives a file of any letter case, from
+              // the prefix's own MIME database.
+              "cp \"$R/empty-work/site.TW4\" \"$R/Mixed.Tw4\"\n"
+              "XDG_DATA_HOME=\"$P/share\" XDG_DATA_DIRS=/usr/share gio info -a standard::content-type \"$R/Mixed.Tw4\""
+              " > \"$R/type.txt\" 2>&1\n"
               // The installed program, started where no template lies, by a
               // user whose home is empty and who sets no XDG folders.
               "cd \"$R/empty-work\"\n"
@@ -89,15 +136,37 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     // The desktop's own checks of the entry and the MIME types.
     EXPECT_EQ(e2e::ReadFile(root / "validate.rc"), "0\n") << e2e::ReadFile(root / "validate.txt");
     EXPECT_EQ(e2e::ReadFile(root / "xmllint.rc"), "0\n") << e2e::ReadFile(root / "xmllint.txt");
-    EXPECT_EQ(e2e::ReadFile(root / "mime.rc"), "0\n") << e2e::ReadFile(root / "mime.log");
+    // The entry starts this install's program, whatever PATH holds.
     const std::string entry = e2e::ReadFile(prefix / "share/applications/ferrolyn.desktop");
-    EXPECT_TRUE(Has(entry, "\nExec=ferrolyn -load %f\n"));
+    EXPECT_TRUE(Has(entry, "\nExec=" + (prefix / "bin/ferrolyn").string() + " -load %f\n")) << entry;
     EXPECT_TRUE(Has(entry, "application/x-ferrolyn-config;"));
-    const std::string globs = e2e::ReadFile(root / "mime/globs2");
-    for (const char* ext : {"TW4", "tw4", "tw4rep", "TW4REP", "RPX", "rpx", "tw4equ", "EQX", "eqx", "tw4lang", "LGX",
-                            "tw4ddb", "3DB", "3db", "K3X", "k3x"})
-        EXPECT_TRUE(Has(globs, std::string(":*.") + ext + ":cs")) << ext;
-    EXPECT_TRUE(Has(e2e::ReadFile(root / "mime/magic"), "SQLite format 3"));
+    // The install registered the types in the prefix's databases, every
+    // extension in any letter case.
+    EXPECT_TRUE(fs::exists(prefix / "share/mime/mime.cache"));
+    const std::string globs = e2e::ReadFile(prefix / "share/mime/globs2");
+    for (const char* ext : {"tw4", "tw4rep", "rpx", "tw4equ", "eqx", "tw4lang", "lgx", "tw4ddb", "3db", "k3x"}) {
+        EXPECT_TRUE(Has(globs, std::string(":*.") + ext + "\n")) << ext << "\n" << globs;
+        EXPECT_FALSE(Has(globs, std::string(":*.") + ext + ":cs")) << ext;
+    }
+    EXPECT_TRUE(Has(e2e::ReadFile(prefix / "share/mime/magic"), "SQLite format 3"));
+    EXPECT_TRUE(Has(e2e::ReadFile(root / "type.txt"), "standard::content-type: application/x-ferrolyn-config\n"))
+        << e2e::ReadFile(root / "type.txt");
+    EXPECT_TRUE(Has(e2e::ReadFile(prefix / "share/applications/mimeinfo.cache"),
+                    "application/x-ferrolyn-config=ferrolyn.desktop;"));
+
+    // The package as a Debian user expects it: its program by its place,
+    // the databases left to the package manager's triggers, its copyright
+    // and changelog, a maintainer who can be written to, no lintian error,
+    // and the hardening kept through the stripping.
+    EXPECT_TRUE(Has(e2e::ReadFile(root / "unpacked/usr/share/applications/ferrolyn.desktop"),
+                    "\nExec=/usr/bin/ferrolyn -load %f\n"));
+    for (const char* cache : {"mime.cache", "mimeinfo.cache", "globs2"}) EXPECT_FALSE(Has(contents, cache)) << cache;
+    for (const char* file : {"./usr/share/doc/ferrolyn/copyright", "./usr/share/doc/ferrolyn/changelog.gz"})
+        EXPECT_TRUE(Has(contents, file)) << file;
+    EXPECT_EQ(e2e::ReadFile(root / "maintainer.txt"), "Ferrolyn developers <ferrolyn-dev@pellmor.com>\n");
+    EXPECT_EQ(e2e::ReadFile(root / "lintian.rc"), "0\n") << e2e::ReadFile(root / "lintian.txt");
+    EXPECT_FALSE(Has(e2e::ReadFile(root / "lintian.txt"), "E: ")) << e2e::ReadFile(root / "lintian.txt");
+    EXPECT_EQ(MissingHardening(root / "unpacked/usr/bin/ferrolyn"), "");
 
     // The installed program seeded its data folder from the prefix and saved.
     EXPECT_EQ(e2e::ReadFile(root / "rc"), "0\n") << e2e::ReadFile(root / "stdout.txt");

@@ -119,10 +119,6 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -148,8 +144,10 @@ TEST(DocumentTypes, TheDesktopFilesDeclareEveryType) {
             const size_t at = mime.find(std::string("<mime-type type=\"") + mimeType + "\">");
             ASSERT_NE(at, std::string::npos) << mimeType;
             const std::string entry = mime.substr(at, mime.find("</mime-type>", at) - at);
-            for (const std::string& glob : {Upper(extension), Lower(extension)})
-                EXPECT_NE(entry.find("pattern=\"*" + glob + "\""), std::string::npos) << mimeType << " " << glob;
+            // One glob in any letter case, as the program matches extensions.
+            EXPECT_NE(entry.find("<glob pattern=\"*" + Lower(extension) + "\"/>"), std::string::npos)
+                << mimeType << " " << extension;
+            EXPECT_EQ(entry.find("case-sensitive"), std::string::npos) << mimeType;
             EXPECT_NE(desktop.find(std::string(mimeType) + ";"), std::string::npos) << mimeType;
         }
     }

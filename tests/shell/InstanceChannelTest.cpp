@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -99,6 +101,62 @@ TEST(InstanceChannel, ALaterStartHandsItsFileToTheFirst) {
     EXPECT_TRUE(handed.get());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], sandbox.root + "/work/site.TW4");
+}
+
+// Files opened together start programs together: the first to claim the
+// channel serves once its window is up, and the others, finding it claimed
+// but not yet listening, wait for it rather than start programs of their own.
+TEST(InstanceChannel, StartsAtOnceEndInTheOneThatClaimedFirst) {
+    test::Sandbox sandbox("instance");
+    SystemClock clock;
+    InstanceServer first(clock);
+    EXPECT_FALSE(HandOffOrClaim(first, sandbox.root, "/plant/a.TW4", 5000));
+    ASSERT_TRUE(first.Claimed());
+    EXPECT_FALSE(first.Listening());
+
+    std::vector<std::future<bool>> others;
+    std::vector<std::unique_ptr<InstanceServer>> servers;
+    for (const char* file : {"/plant/b.TW4", "/plant/c.TW4", "/plant/d.TW4"}) {
+        servers.push_back(std::make_unique<InstanceServer>(clock));
+        InstanceServer& own = *servers.back();
+        others.push_back(std::async(std::launch::async,
+                                    [&own, &sandbox, file] { return HandOffOrClaim(own, sandbox.root, file, 20000); }));
+    }
+    // The first is still building its window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(first.Listen());
+    std::vector<std::string> files;
+    for (int i = 0; i < 1000 && files.size() < 3; ++i) {
+        for (std::string& file : first.Poll()) files.push_back(file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto& handed : others) EXPECT_TRUE(handed.get());
+    for (auto& server : servers) EXPECT_FALSE(server->Claimed());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"/plant/b.TW4", "/plant/c.TW4", "/plant/d.TW4"}));
+}
+
+TEST(InstanceChannel, AClaimThatNeverListensIsWaitedForWithinTheBound) {
+    test::Sandbox sandbox("instance");
+    SystemClock clock;
+    InstanceServer hung(clock);
+    ASSERT_TRUE(hung.Claim(sandbox.root));
+    InstanceServer later(clock);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HandOffOrClaim(later, sandbox.root, "/plant/a.TW4", 400));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(later.Claimed());
+    EXPECT_GE(took, std::chrono::milliseconds(400));
+    EXPECT_LT(took, std::chrono::seconds(5));
+
+    // A folder that cannot serve is not waited for at all.
+    test::Sandbox open("instance");
+    ::chmod(open.root.c_str(), 0755);
+    InstanceServer exposed(clock);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HandOffOrClaim(exposed, open.root, "/plant/a.TW4", 20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5));
+    EXPECT_FALSE(exposed.Claimed());
 }
 
 TEST(InstanceChannel, WithoutAServerTheStartRunsOnItsOwn) {

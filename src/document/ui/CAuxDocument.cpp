@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/ui/CFerrolynDoc.h"
+#include "platform/FileIdentity.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -105,11 +106,14 @@ bool CAuxDocument::OnOpenDocument(const wxString& file) {
         return false;
     }
     bool converted = false;
+    // Taken before the read: a write while it reads counts as a change.
+    const std::optional<FileIdentity> identity = FileIdentityOf(path);
     {
         wxBusyCursor wait;
         if (!ReadFile(path, converted)) return false;
     }
     converted_ = converted;
+    onDisk_.Remember(path, identity);
     SetFilename(file, true);
     SetDocumentSaved(true);
     // A converted file is offered for saving, in the current format.
@@ -121,8 +125,11 @@ bool CAuxDocument::OnOpenDocument(const wxString& file) {
 
 bool CAuxDocument::DoSaveDocument(const wxString& file) {
     if (BusyFlag()) return false;
+    const std::string path = ToUtf8(file);
+    if (!onDisk_.MayOverwrite(path)) return false;
     wxBusyCursor wait;
-    if (!WriteFile(ToUtf8(file))) return false;
+    if (!WriteFile(path)) return false;
+    onDisk_.Remember(path);
     converted_ = false;
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include "document/AuxTransfer.h"
 #include "model/DocumentTypes.h"
+#include "shell/ExternalChangeCheck.h"
 
 namespace ferrolyn {
 
@@ -66,6 +67,9 @@ private:
 
     const DocumentType& type_;
     bool converted_ = false;
+    // The file as this document last read or wrote it: a file another
+    // program changed since is overwritten only when the user says so.
+    ExternalChangeCheck onDisk_;
 };
 
 // The configuration documents' link as an auxiliary transfer sees it now:

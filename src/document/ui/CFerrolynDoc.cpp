@@ -13,6 +13,7 @@
 #include "link/TarnProtocol.h"
 #include "model/DocumentTypes.h"
 #include "model/TransferKind.h"
+#include "platform/FileIdentity.h"
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
@@ -145,6 +146,8 @@ bool CFerrolynDoc::OnNewDocument() {
 }
 
 bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
+    // Taken before the read: a write while it reads counts as a change.
+    const std::optional<FileIdentity> identity = FileIdentityOf(ToUtf8(path));
     OpenResult result = OpenConfigFile(Data(), ToUtf8(path), Services());
     if (!result.migratedPath.empty()) {
         // The converted copy opens as a document of its own once this open
@@ -162,14 +165,17 @@ bool CFerrolynDoc::OnOpenDocument(const wxString& path) {
     } else {
         SetDocumentSaved(true);
         Modify(false);
+        onDisk_.Remember(ToUtf8(path), identity);
     }
     UpdateAllViews();
     return true;
 }
 
 bool CFerrolynDoc::OnSaveDocument(const wxString& path) {
+    if (!onDisk_.MayOverwrite(ToUtf8(path))) return false;
     wxBusyCursor wait;
     if (!SaveConfigFile(Data(), ToUtf8(path), Services())) return false;
+    onDisk_.Remember(ToUtf8(path));
     SetFilename(path, true);
     SetDocumentSaved(true);
     Modify(false);

@@ -18,6 +18,7 @@
 #include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "link/ui/TimeOut_Dlg.h"
+#include "shell/ExternalChangeCheck.h"
 #include "shell/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
@@ -40,6 +41,8 @@ public:
     // save asks for one and never writes the template.
     bool OnNewDocument() override;
     bool OnOpenDocument(const wxString& path) override;
+    // A file that another program changed since this document read or
+    // wrote it is overwritten only when the user says so.
     bool OnSaveDocument(const wxString& path) override;
     // Always in the current format: an imported ".K3X" file's first save
     // (Save too, since it has no file of its own) asks for a ".TW4" name.
@@ -131,6 +134,8 @@ private:
     void DocumentModified(bool modified) override { wxDocument::Modify(modified); }
 
     wxView* totalsView_ = nullptr;
+    // The file as this document last read or wrote it.
+    ExternalChangeCheck onDisk_;
 
     // The program's clock from OnCreate on; the session's links wait on it.
     DeferredClock clock_;

@@ -38,6 +38,9 @@ namespace {
 // this many waiting, their requests stay unanswered and they open the file
 // themselves.
 constexpr size_t kMaxHandedFiles = 32;
+// How long a start waits for the program that claimed the channel to
+// listen: its start-up on a loaded machine, not a program that hangs.
+constexpr int kHandOffWaitMs = 20000;
 
 // The reason of the exception being handled, in words.
 std::string CurrentExceptionText() {
@@ -112,12 +115,19 @@ bool CFerrolynApp::OnInit() {
     modalGuard_ = std::make_unique<ModalWindowGuard>();
     silentGate_ = std::make_unique<SilentGate>();
     // Opening a file from the file manager while the program runs shows it
-    // in the running program; this start then ends without a window.
-    if (IsHandOffCommandLine(commandLine_)) {
+    // in the running program; this start then ends without a window. Files
+    // opened together start programs together: the first to claim the
+    // channel serves, and the others wait for it to listen.
+    if (ServesInstances()) {
+        instanceServer_ = std::make_unique<InstanceServer>(clock_);
         const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
-        if (!folder.empty() && HandOffToRunningInstance(folder, commandLine_.loadPath)) {
-            handedOff_ = true;
-            return true;
+        if (!folder.empty() && IsHandOffCommandLine(commandLine_)) {
+            if (HandOffOrClaim(*instanceServer_, folder, commandLine_.loadPath, kHandOffWaitMs)) {
+                handedOff_ = true;
+                return true;
+            }
+        } else if (!folder.empty()) {
+            instanceServer_->Claim(folder);
         }
     }
     if (!Startup()) {
@@ -216,10 +226,12 @@ bool CFerrolynApp::ServesInstances() const { return ServesHandOffs(commandLine_)
 
 void CFerrolynApp::StartInstanceServer() {
     const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
-    auto server = std::make_unique<InstanceServer>(clock_);
-    // Another program serves already: this one runs on its own.
-    if (folder.empty() || !server->Listen(folder)) return;
-    instanceServer_ = std::move(server);
+    // Claimed at the start, or now that the program that held the channel
+    // has ended; another program serves already: this one runs on its own.
+    if (!instanceServer_ || folder.empty() || !instanceServer_->Listen(folder)) {
+        instanceServer_.reset();
+        return;
+    }
     modals_ = std::make_unique<ModalCount>();
     instanceTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, &CFerrolynApp::OnInstanceTimer, this, instanceTimer_->GetId());

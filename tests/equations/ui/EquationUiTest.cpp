@@ -350,9 +350,15 @@ TEST(EquationWindow, OpenSaveAndReopen) {
         std::ofstream(path, std::ios::binary) << "sentinel";
         view->OnFileSave();
         EXPECT_EQ(test::FileBytes(path), "sentinel");
-        // Modified: written to its own path without a dialog, byte for byte.
+        // Modified: written to its own path without a dialog, byte for byte;
+        // the sentinel is another program's write, so overwriting it is asked.
         doc->Modify(true);
+        t.messages.Clear();
+        t.messages.Answer(IDYES);
         view->OnFileSave();
+        EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"pumps.tw4equ has been changed by another program "
+                                                                "since it was opened. Overwrite it?"});
+        t.messages.Clear();
         EXPECT_EQ(asked, 0);
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(test::FileBytes(path), std::string(bytes.begin(), bytes.end()));

@@ -214,7 +214,7 @@ TEST(MainFrame, ProgressWindowGreysCommandsAndKeepsWindowsOpen) {
         EXPECT_EQ(f.GetActiveChild(), child);
         // Dropped files are refused.
         std::string dropped = t.root + "/work/Dropped.TW4";
-        std::system(("cp '" + t.root + "/work/DefaultTW4.dat' '" + dropped + "'").c_str());
+        ASSERT_EQ(std::system(("cp '" + t.root + "/work/DefaultTW4.dat' '" + dropped + "'").c_str()), 0);
         // The event owns its array of names.
         wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(dropped)});
         f.ProcessWindowEvent(drop);
