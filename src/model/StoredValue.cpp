@@ -220,10 +220,7 @@ bool BindKeptValue(CSqlStatement& st, int index, std::string_view text, Affinity
         isInteger = false;
     }
     const std::string stored = isInteger ? std::to_string(integer) : RealText(real);
-    // A real reads back in the reader's own form; a text that becomes an
-    // integer must already be that integer's digits for kSameText.
-    const bool same = DecimalOf(stored) == DecimalOf(text) &&
-                      (keep == KeepText::kSameNumber || !isInteger || stored == text);
+    const bool same = keep == KeepText::kSameText ? stored == text : DecimalOf(stored) == DecimalOf(text);
     if (!same) return false;
     return isInteger ? st.BindInt64(index, integer) : st.Bind(index, real);
 }
