@@ -307,6 +307,13 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         list.Append(std::move(param));
     }
     ReadValues(db, pending, notes);
+    // A newer file's column has nowhere to go in a save, which starts from
+    // this version's template: refused now rather than at the save.
+    if (directory)
+        for (const PendingValues& p : pending)
+            if (dictionary.GetColumnId(p.table, p.column) < 0)
+                throw FileDataError("table " + p.table + " column " + p.column +
+                                    " is not in this version's template; a save could not keep its values.");
     return list;
 }
 
