@@ -348,5 +348,24 @@ TEST_F(ConfigFileContentTest, ASecurityLevelGoesBackToItsColumnWhateverTheRowNum
             << name;
 }
 
+// A silent run has no error-log window: the notes are printed where the
+// script reads, one line each.
+TEST_F(ConfigFileContentTest, ASilentRunPrintsEachNoteOnALineOfItsOwn) {
+    const std::string path = Fixture("silent.tw4",
+                                     "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');"
+                                     "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';");
+    ConfigDocument doc;
+    testing::internal::CaptureStdout();
+    ConsoleMode = true;
+    const bool loaded = OpenConfigFile(doc, path, services_).loaded;
+    ConsoleMode = false;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(printed, path + " holds what the document does not keep:\r\n"
+                              "arm_config row 7 is not kept (the table holds 6 rows): arm_display_name ARM7\r\n"
+                              "doc_config ComPort 'abc' is not a number the document can use; it keeps its default.\r\n");
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
 }  // namespace
 }  // namespace ferrolyn
