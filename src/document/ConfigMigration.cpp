@@ -11,8 +11,11 @@
 #include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
+#include "model/LoadNotes.h"
 #include "model/ParamLoader.h"
+#include "model/StoredValue.h"
 #include "model/Transaction.h"
+#include "platform/ControlBytes.h"
 #include "platform/TempFile.h"
 #include "shell/Messages.h"
 #include "shell/Progress.h"
@@ -54,8 +57,9 @@ std::string ScreenPrefix(const std::string& table) {
 
 class Migrator {
 public:
-    Migrator(CDbSQLite& oldDb, CDbSQLite& newDb, IProgress& progress, const DocumentServices& services)
-        : old_(oldDb), new_(newDb), progress_(progress), services_(services) {}
+    Migrator(CDbSQLite& oldDb, CDbSQLite& newDb, IProgress& progress, const DocumentServices& services,
+             LoadNotes& notes)
+        : old_(oldDb), new_(newDb), progress_(progress), services_(services), notes_(notes) {}
 
     // False when cancelled.
     bool Run() {
@@ -146,6 +150,7 @@ private:
         auto read = old_.CreateStatement(select + where);
         auto write = new_.CreateStatement(update + where);
 
+        const std::vector<Affinity> affinities = NewAffinities(group);
         auto copyRow = [&](int a, int b) {
             progress_.PumpMessages();
             read->Reset();
@@ -157,19 +162,29 @@ private:
             for (size_t i = 0; i < group.columns.size(); ++i) {
                 const int c = static_cast<int>(i);
                 const std::string& type = group.columns[i].dataType;
+                const std::string where = group.table + " " + group.columns[i].name + " in row " + std::to_string(a);
                 // A value moves as it is stored: a text in a FLOAT column
                 // stays that text, an infinite number stays infinite, where
                 // a conversion would make them 0.0 or the largest integer.
                 // NULL takes the column's empty value, as the template has
-                // no NULL.
-                if (!read->IsNull(c))
+                // no NULL. A text the new file would refuse to read, or
+                // store as another number, ends the migration.
+                if (read->ColumnType(c) == ColumnKind::kText || read->ColumnType(c) == ColumnKind::kBlob) {
+                    const std::string text = read->GetText(c);
+                    if (HasControlByte(text))
+                        throw MigrationError("The value of " + where + " holds a control character.");
+                    if (!BindKeptValue(*write, c + 1, text, affinities[i]))
+                        throw MigrationError("The value of " + where + ", " + text +
+                                             ", cannot be stored in the new file's column without a change.");
+                } else if (!read->IsNull(c)) {
                     write->BindValueOf(c + 1, *read, c);
-                else if (type == "INTEGER")
+                } else if (type == "INTEGER") {
                     write->BindInt64(c + 1, 0);
-                else if (type == "FLOAT")
+                } else if (type == "FLOAT") {
                     write->Bind(c + 1, 0.0);
-                else
+                } else {
                     write->Bind(c + 1, std::string());
+                }
             }
             write->Bind(keyIndex, a);
             if (recipeInj) write->Bind(keyIndex + 1, b);
@@ -180,6 +195,7 @@ private:
                 for (int inj = 1; inj <= maxInjector_; ++inj) copyRow(recipe, inj);
         } else {
             for (int r = 1; r <= group.maxRows; ++r) copyRow(r, 0);
+            NoteRowsLeftOut(group);
         }
 
         auto security = new_.CreateStatement("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2");
@@ -191,6 +207,43 @@ private:
                 security->BindInt64(1, column.security);
             security->BindInt64(2, column.columnId);
             Check(security->Execute(), "Updating the security levels");
+        }
+    }
+
+    // The affinity of each of the group's columns in the new file.
+    std::vector<Affinity> NewAffinities(const Group& group) {
+        auto st = new_.CreateStatement("SELECT type FROM pragma_table_info(?1) WHERE name = ?2");
+        std::vector<Affinity> affinities;
+        for (const GroupColumn& column : group.columns) {
+            st->Reset();
+            st->Bind(1, group.table);
+            st->Bind(2, column.name);
+            affinities.push_back(st->NextRow() ? AffinityOfDeclaredType(st->GetText(0)) : Affinity::kBlob);
+        }
+        return affinities;
+    }
+
+    // The rows the copy by key did not take (beyond the table's rows, a key
+    // met before, a key that is no whole number), noted as the open notes
+    // them. The first stored row of a key is the one the copy took.
+    void NoteRowsLeftOut(const Group& group) {
+        const std::string key = group.table + "_id";
+        if (!ColumnNamesOf(old_, group.table).count(key)) return;
+        std::string select = "SELECT " + QuoteIdentifier(key);
+        for (const GroupColumn& column : group.columns) select += ", " + QuoteIdentifier(column.name);
+        auto rows = PrepareInStoredOrder(old_, select + " FROM " + QuoteIdentifier(group.table), QuoteIdentifier(key));
+        std::vector<bool> taken(static_cast<size_t>(std::max(group.maxRows, 0)), false);
+        RowLimit limit(group.table, kMaxTableRows);
+        while (rows->NextRow()) {
+            limit.Count();
+            if (TakeRowSlot(*rows, 0, taken)) continue;
+            std::vector<std::string> values;
+            for (size_t i = 0; i < group.columns.size(); ++i) {
+                const std::string value = StoredText(*rows, static_cast<int>(i) + 1);
+                if (!value.empty()) values.push_back(group.columns[i].name + " " + value);
+            }
+            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0);
+            notes_.AddRow(group.table + "#" + keyText, UnkeptRowText(*rows, 0, group.table, taken), values);
         }
     }
 
@@ -228,6 +281,7 @@ private:
     CDbSQLite& new_;
     IProgress& progress_;
     const DocumentServices& services_;
+    LoadNotes& notes_;
     int maxInjector_ = 0;
     std::string lastTable_;
     std::string lastEnglish_;
@@ -282,6 +336,7 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
         }
     }
 
+    LoadNotes notes;
     // The new file's name is the program's own: whatever stands there is replaced, never followed.
     TempFile temp({}, TargetName::Own);
     if (services.Fails("copy") || !temp.CreateCopy(services.templatePath, result.newPath)) {
@@ -313,7 +368,7 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
             if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
             Transaction update(newDb);
             if (!update.Began()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
-            Migrator migrator(oldDb, newDb, *progress, services);
+            Migrator migrator(oldDb, newDb, *progress, services, notes);
             completed = migrator.Run();
             if (completed) {
                 if (services.Fails("commit") || !update.Commit())
@@ -349,6 +404,8 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
         return result;
     }
     result.created = true;
+    // What the old file held that the new one does not, as an open says it.
+    if (!notes.Empty() && !notes.PrintWhenSilent(oldPath)) ShowMessage(notes.Message(oldPath));
     ShowMessage("The opened Ferrolyn IV configuration was successfully updated.\n\nA new file named '" + newName +
                 "' was created in the same directory as the original file.");
     return result;

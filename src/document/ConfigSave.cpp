@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
@@ -35,11 +36,17 @@ public:
     // the template's value rather than being emptied.
     bool Update(const std::string& table, const std::string& column, const CParam& p, int slot, int row) {
         if (!p.HasValue(slot)) return true;
-        CSqlStatement* st = Prepare("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) +
-                                    "=?1 WHERE " + QuoteIdentifier(table + "_id") + "=?2");
-        if (!st) return false;
+        const std::string sql = "UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) + "=?1 WHERE " +
+                                QuoteIdentifier(table + "_id") + "=?2";
+        auto it = updates_.find(sql);
+        if (it == updates_.end()) {
+            CSqlStatement* prepared = Prepare(sql);
+            if (!prepared) return false;
+            it = updates_.emplace(sql, std::pair{prepared, AffinityOf(table, column)}).first;
+        }
+        CSqlStatement* st = it->second.first;
         const std::string& value = p.GetValue(slot);
-        if (!BindKeptValue(*st, 1, value, AffinityOf(table, column))) {
+        if (!BindKeptValue(*st, 1, value, it->second.second)) {
             error_ = table + " row " + std::to_string(row) + " " + column + ": the value " + value +
                      " cannot be stored in the file's column without a change.";
             return false;
@@ -51,16 +58,20 @@ public:
     // The level goes to the template's row of the column, found by its
     // name: the file's own row numbers may differ from the template's.
     bool Security(int level, const CParam& p) {
-        int id = static_cast<int>(p.GetId());
-        auto it = dictionary_.ColumnNameMap().find(MakeColumnKey(p.GetTableId(), p.GetColumnNumber()));
-        if (it != dictionary_.ColumnNameMap().end()) {
-            const size_t percent = it->second.find("%%");
-            if (percent != std::string::npos) {
-                const int named = dictionary_.GetColumnId(std::string_view(it->second).substr(0, percent),
-                                                          std::string_view(it->second).substr(percent + 2));
-                if (named >= 0) id = named;
+        const int columnKey = MakeColumnKey(p.GetTableId(), p.GetColumnNumber());
+        auto known = namedIds_.find(columnKey);
+        if (known == namedIds_.end()) {
+            int named = -1;
+            auto it = dictionary_.ColumnNameMap().find(columnKey);
+            if (it != dictionary_.ColumnNameMap().end()) {
+                const size_t percent = it->second.find("%%");
+                if (percent != std::string::npos)
+                    named = dictionary_.GetColumnId(std::string_view(it->second).substr(0, percent),
+                                                    std::string_view(it->second).substr(percent + 2));
             }
+            known = namedIds_.emplace(columnKey, named).first;
         }
+        const int id = known->second >= 0 ? known->second : static_cast<int>(p.GetId());
         CSqlStatement* st = Prepare("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2");
         if (!st) return false;
         st->Bind(1, level);
@@ -72,17 +83,17 @@ private:
     // The affinity of the template's column, which decides how a value's
     // text is stored.
     Affinity AffinityOf(const std::string& table, const std::string& column) {
-        const std::string key = table + "." + column;
-        auto it = affinities_.find(key);
-        if (it != affinities_.end()) return it->second;
-        Affinity affinity = Affinity::kBlob;
-        if (CSqlStatement* st = Prepare("SELECT type FROM pragma_table_info(?1) WHERE name = ?2")) {
-            st->Bind(1, table);
-            st->Bind(2, column);
-            if (st->NextRow()) affinity = AffinityOfDeclaredType(st->GetText(0));
-            st->Reset();
+        auto columns = tableAffinities_.find(table);
+        if (columns == tableAffinities_.end()) {
+            std::unordered_map<std::string, Affinity> read;
+            if (CSqlStatement* st = Prepare("SELECT name, type FROM pragma_table_info(?1)")) {
+                st->Bind(1, table);
+                while (st->NextRow()) read.emplace(LowerAscii(st->GetText(0)), AffinityOfDeclaredType(st->GetText(1)));
+            }
+            columns = tableAffinities_.emplace(table, std::move(read)).first;
         }
-        return affinities_.emplace(key, affinity).first->second;
+        auto it = columns->second.find(LowerAscii(column));
+        return it == columns->second.end() ? Affinity::kBlob : it->second;
     }
 
     CSqlStatement* Prepare(const std::string& sql) {
@@ -109,7 +120,12 @@ private:
     std::string& error_;
     const DocumentServices* services_;
     std::map<std::string, std::unique_ptr<CSqlStatement>> cache_;
-    std::map<std::string, Affinity> affinities_;
+    // The affinity of each column of each table met, by lower-case name.
+    std::unordered_map<std::string, std::unordered_map<std::string, Affinity>> tableAffinities_;
+    // The template's var_columns id of each column key, -1 when it has none.
+    std::unordered_map<int, int> namedIds_;
+    // Each column's update and the affinity of its column.
+    std::unordered_map<std::string, std::pair<CSqlStatement*, Affinity>> updates_;
 };
 
 bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionary& dictionary, int promptFirst,

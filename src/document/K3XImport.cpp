@@ -7,7 +7,9 @@
 #include "document/ConfigDocument.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
+#include "model/LoadNotes.h"
 #include "model/ValueCodec.h"
+#include "model/ValueRules.h"
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
 #include "shell/CommLog.h"
@@ -82,8 +84,22 @@ public:
         : doc_(doc), cols_(dictionary), dictionary_(dictionary), logKey_(logKey) {}
 
     void Import(const K3XRecord& record);
+    // The values left out because no edit dialog would take them.
+    const LoadNotes& Refused() const { return refused_; }
 
 private:
+    // A value goes in as a pull would take it: a number beyond its limits is
+    // kept (the old controller held it), anything else no edit dialog would
+    // take (a control character, a text too long) is left out and said.
+    bool Acceptable(const CParam& p, const std::string& value, int slot, const std::string& where) {
+        const ValueCheck check = CheckParamValue(p, value);
+        if (check.ok || check.outsideLimits) return true;
+        refused_.Add(where + "#" + p.ColumnName() + "#" + std::to_string(slot),
+                     "Directory " + where + " - Parameter " + p.GetDisplayName() + " - Value (" + value +
+                         ") is not kept: " + check.message);
+        return false;
+    }
+
     // A column of the subdirectory's list, else of the directory's other
     // subdirectories (the product screens split these columns between them).
     CParam* FindNear(CDirectory* dir, CSubdirectory* sub, int columnId) const {
@@ -107,7 +123,8 @@ private:
         return nullptr;
     }
 
-    void SetWithLevel(CParam* p, const std::string& value, int slot, int level) {
+    void SetWithLevel(CParam* p, const std::string& value, int slot, int level, const std::string& where) {
+        if (!Acceptable(*p, value, slot, where)) return;
         p->SetValue(value, slot);
         p->SetSecurityLevel(level);
     }
@@ -116,6 +133,7 @@ private:
     K3XColumns cols_;
     const Dictionary& dictionary_;
     const void* logKey_;
+    LoadNotes refused_;
     int recipeCounter_ = -1;
     int injectorRow_ = -1;
     int injectorCount_ = 0;
@@ -222,7 +240,7 @@ void Importer::Import(const K3XRecord& rec) {
                     const auto& texts = u->EnumTexts();
                     for (size_t i = 0; i < texts.size(); ++i)
                         if (texts[i].find(word) != std::string::npos) {
-                            SetWithLevel(u, std::to_string(i), row, rec.level);
+                            SetWithLevel(u, std::to_string(i), row, rec.level, e->TableName());
                             break;
                         }
                 }
@@ -262,13 +280,13 @@ void Importer::Import(const K3XRecord& rec) {
             if (cols_.alarm[i] != 0 && c == cols_.alarm[i]) {
                 if (CParam* partner = cols_.alarmPartner[i] ? f->FindParam(static_cast<unsigned>(cols_.alarmPartner[i]))
                                                             : nullptr)
-                    SetWithLevel(partner, x, row, rec.level);
+                    SetWithLevel(partner, x, row, rec.level, e->TableName());
                 break;
             }
     }
 
     if (c != 0 && c == cols_.densUnits) densUnitsText_ = x;
-    if (store) p->SetValue(x, row);
+    if (store && Acceptable(*p, x, row, e->TableName())) p->SetValue(x, row);
     if (injectors && injectorCount_ == 24 && ++tailCount_ == 3) {
         injectorRow_ += 20;
         tailCount_ = 0;
@@ -435,6 +453,9 @@ bool ImportK3XFile(ConfigDocument& doc, const std::string& path, const DocumentS
     LogDebug("\r\n\t\tDEBUG: Getting values from LookUp Table\r\n");
     Importer importer(doc, *services.dictionary, services.errorLogKey);
     for (const K3XRecord& record : reader.Records()) importer.Import(record);
+    if (services.errorLogKey)
+        for (const std::string& line : importer.Refused().Lines()) LogError(line, services.errorLogKey);
+    importer.Refused().PrintWhenSilent(path);
     LogDebug("\r\n\t\tDEBUG: Closing the file " + path + "\r\n");
     return true;
 }

@@ -82,16 +82,10 @@ bool BindCardNumber(CSqlStatement& st, int index, const std::string& text) {
 
 // A field as the file holds it: NULL reads empty, a number as its decimal
 // text, a real number with every digit it has (SQLite's own text keeps only
-// fifteen) and an infinite one as SQLite writes it. Bytes that are not UTF-8
-// are mended.
+// fifteen) and an infinite one as SQLite writes it: as the save writes it
+// back. Bytes that are not UTF-8 are mended.
 std::string ReadField(CSqlStatement& st, int column) {
-    if (st.ColumnType(column) == ColumnKind::kReal) {
-        const double value = st.GetDouble(column);
-        if (std::isinf(value)) return InfinityText(value);
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr;
-        return std::string(text, end);
-    }
+    if (st.ColumnType(column) == ColumnKind::kReal) return StoredText(st, column);
     return ValidUtf8(st.GetTextView(column));
 }
 

@@ -140,32 +140,44 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
         RowLimit limit(table, kMaxTableRows);
         while (rows->NextRow()) {
             limit.Count();
-            // 3.0 and '3' name row 3 as 3 does: a file may declare its key
-            // column REAL or TEXT.
-            const std::optional<int64_t> rowKey = WholeKey(*rows, 0);
-            const bool whole = rowKey.has_value();
-            const int64_t id = rowKey.value_or(0);
-            const bool inRange = whole && id >= 1 && id <= slots;
-            if (inRange && !taken[static_cast<size_t>(id - 1)]) {
-                taken[static_cast<size_t>(id - 1)] = true;
+            const std::optional<int> slot = TakeRowSlot(*rows, 0, taken);
+            if (slot) {
                 for (size_t i = 0; i < params.size(); ++i)
-                    TakeValue(*rows, static_cast<int>(i) + 1, *params[i], static_cast<int>(id - 1));
+                    TakeValue(*rows, static_cast<int>(i) + 1, *params[i], *slot);
                 continue;
             }
             if (!notes) continue;
-            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0);
-            std::string why;
-            if (!whole) why = "its " + key + " is not a whole number";
-            else if (!inRange) why = "the table holds " + std::to_string(slots) + " rows";
-            else why = "an earlier row has the same " + key;
             // Each list that meets the row adds the values it reads.
-            notes->AddRow(table + "#" + keyText, table + " row " + keyText + " is not kept (" + why + ")",
+            notes->AddRow(table + "#" + (rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0)), UnkeptRowText(*rows, 0, table, taken),
                           RowValues(*rows, params));
         }
     }
 }
 
 }  // namespace
+
+std::optional<int> TakeRowSlot(CSqlStatement& rows, int keyColumn, std::vector<bool>& taken) {
+    // 3.0 and '3' name row 3 as 3 does: a file may declare its key column
+    // REAL or TEXT.
+    const std::optional<int64_t> key = WholeKey(rows, keyColumn);
+    if (!key || *key < 1 || *key > static_cast<int64_t>(taken.size())) return std::nullopt;
+    const auto slot = static_cast<size_t>(*key - 1);
+    if (taken[slot]) return std::nullopt;
+    taken[slot] = true;
+    return static_cast<int>(slot);
+}
+
+std::string UnkeptRowText(CSqlStatement& rows, int keyColumn, const std::string& table,
+                          const std::vector<bool>& taken) {
+    const std::string keyName = table + "_id";
+    const std::string keyText = rows.IsNull(keyColumn) ? std::string("NULL") : StoredText(rows, keyColumn);
+    const std::optional<int64_t> key = WholeKey(rows, keyColumn);
+    std::string why;
+    if (!key) why = "its " + keyName + " is not a whole number";
+    else if (*key < 1 || *key > static_cast<int64_t>(taken.size())) why = "the table holds " + std::to_string(taken.size()) + " rows";
+    else why = "an earlier row has the same " + keyName;
+    return table + " row " + keyText + " is not kept (" + why + ")";
+}
 
 std::string QuoteIdentifier(std::string_view name) {
     std::string quoted = "\"";
@@ -295,6 +307,13 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
         list.Append(std::move(param));
     }
     ReadValues(db, pending, notes);
+    // A newer file's column has nowhere to go in a save, which starts from
+    // this version's template: refused now rather than at the save.
+    if (directory)
+        for (const PendingValues& p : pending)
+            if (dictionary.GetColumnId(p.table, p.column) < 0)
+                throw FileDataError("table " + p.table + " column " + p.column +
+                                    " is not in this version's template; a save could not keep its values.");
     return list;
 }
 

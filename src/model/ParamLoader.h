@@ -1,7 +1,9 @@
 #pragma once
 // Turns a dictionary query into a parameter list with limits, enumeration
 // texts, help and the values of every row of the column's table.
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "model/Param.h"
@@ -9,6 +11,7 @@
 namespace ferrolyn {
 
 class CDbSQLite;
+class CSqlStatement;
 class Dictionary;
 class LoadNotes;
 
@@ -24,6 +27,14 @@ class LoadNotes;
 // parameter count. Rows that no slot takes go to notes when given.
 ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::string_view sql,
                          const CDirectory* directory, LoadNotes* notes = nullptr);
+
+// The slot (key - 1) that the key in keyColumn of the current row names in a
+// table of taken.size() rows, marked taken; none when the key is no whole
+// number, beyond the rows or met before (the first stored row is kept).
+std::optional<int> TakeRowSlot(CSqlStatement& rows, int keyColumn, std::vector<bool>& taken);
+// "<table> row <key> is not kept (<why>)" for a row TakeRowSlot refused.
+std::string UnkeptRowText(CSqlStatement& rows, int keyColumn, const std::string& table,
+                          const std::vector<bool>& taken);
 
 // An SQL identifier in double quotes, so that names read from a file cannot
 // change the statement they are placed in.

@@ -128,6 +128,26 @@ std::string RealText(double value) {
     return out;
 }
 
+// The significant digits of a number's text (LooksNumeric passed), without
+// its exponent: up to 15 of them always come back from a double as written.
+size_t SignificantDigits(std::string_view text) {
+    size_t count = 0;
+    bool leading = true;
+    size_t zeros = 0;  // zeros after the last other digit, not yet counted
+    for (char c : text) {
+        if (c == 'e' || c == 'E') break;
+        if (!IsDigit(c)) continue;
+        if (c == '0') {
+            if (!leading) ++zeros;
+            continue;
+        }
+        leading = false;
+        count += zeros + 1;
+        zeros = 0;
+    }
+    return count;
+}
+
 }  // namespace
 
 Affinity AffinityOfDeclaredType(std::string_view declared) {
@@ -195,6 +215,15 @@ bool BindKeptValue(CSqlStatement& st, int index, std::string_view text, Affinity
     // The column keeps what is no number as the text it is.
     if (!LooksNumeric(text)) return st.Bind(index, text);
 
+    // The common values take no more than a parse: an integer that fits an
+    // integer column, and a number of at most 15 digits, which a double
+    // always gives back.
+    if (keep == KeepText::kSameNumber) {
+        if (affinity != Affinity::kReal && IsIntegerLiteral(text))
+            if (const std::optional<int64_t> i = IntegerOf(text)) return st.BindInt64(index, *i);
+        if (SignificantDigits(text) <= 15)
+            if (const std::optional<double> r = RealOf(text)) return st.Bind(index, *r);
+    }
     // What the column would store, as the number and its text read back.
     bool isInteger = false;
     int64_t integer = 0;
@@ -220,10 +249,8 @@ bool BindKeptValue(CSqlStatement& st, int index, std::string_view text, Affinity
         isInteger = false;
     }
     const std::string stored = isInteger ? std::to_string(integer) : RealText(real);
-    // A real reads back in the reader's own form; a text that becomes an
-    // integer must already be that integer's digits for kSameText.
-    const bool same = DecimalOf(stored) == DecimalOf(text) &&
-                      (keep == KeepText::kSameNumber || !isInteger || stored == text);
+    // The text a read gave is the stored text itself: no need to compare digits.
+    const bool same = stored == text || (keep == KeepText::kSameNumber && DecimalOf(stored) == DecimalOf(text));
     if (!same) return false;
     return isInteger ? st.BindInt64(index, integer) : st.Bind(index, real);
 }

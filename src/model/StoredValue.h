@@ -34,8 +34,8 @@ bool LooksNumeric(std::string_view text);
 enum class KeepText {
     // A number may be stored as the number it is ("1.50" as 1.5).
     kSameNumber,
-    // A text the column would turn into an integer must be that integer's
-    // own digits ("+12" or "1e3" would not read back as themselves).
+    // The text must read back as itself (StoredText of what is stored):
+    // "+12" or "1e3" would read back as 12 or 1000.
     kSameText,
 };
 

@@ -90,6 +90,19 @@ TEST_F(ConfigFileContentTest, AFileLackingWhatTheDictionaryNamesIsRefusedNamingI
          "UPDATE core_columns SET column_name = 'low_flow_ratio' WHERE column_name = 'low_flow_rate'",
          "opened: table arm_config has no column low_flow_ratio."},
         {"a page that lists 3 of its 6 arms", "", "read: database disk image is malformed: "},
+        {"a column the template does not have",
+         "ALTER TABLE arm_config ADD COLUMN zz_extra INTEGER;"
+         "INSERT INTO core_columns (table_id, column_name, data_type) SELECT table_id, 'zz_extra', 'INTEGER' "
+         "FROM core_columns WHERE column_name = 'permissive_timeout';"
+         "INSERT INTO var_columns (column_id, table_id, screen_id, screen_index, description_literal_id, "
+         "help_literal_id, enumeration_group_id, units_of_measure_id, significant_digits, radix_location, max_value, "
+         "min_value, var_security, editor_mask, code, comment) SELECT last_insert_rowid(), table_id, screen_id, "
+         "screen_index + 100, description_literal_id, help_literal_id, enumeration_group_id, units_of_measure_id, "
+         "significant_digits, radix_location, max_value, min_value, var_security, editor_mask, code, comment "
+         "FROM var_columns WHERE column_id = (SELECT core_columns_id FROM core_columns "
+         "WHERE column_name = 'permissive_timeout')",
+         "opened: table arm_config column zz_extra is not in this version's template; a save could not keep its "
+         "values."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +346,25 @@ TEST_F(ConfigFileContentTest, ASecurityLevelGoesBackToItsColumnWhateverTheRowNum
         EXPECT_EQ(QueryOne(saved, "SELECT var_security FROM var_columns WHERE column_id = " + column + "'" + name + "')"),
                   level)
             << name;
+}
+
+// A silent run has no error-log window: the notes are printed where the
+// script reads, one line each.
+TEST_F(ConfigFileContentTest, ASilentRunPrintsEachNoteOnALineOfItsOwn) {
+    const std::string path = Fixture("silent.tw4",
+                                     "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');"
+                                     "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';");
+    ConfigDocument doc;
+    testing::internal::CaptureStdout();
+    ConsoleMode = true;
+    const bool loaded = OpenConfigFile(doc, path, services_).loaded;
+    ConsoleMode = false;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(printed, path + " holds what the document does not keep:\r\n"
+                              "arm_config row 7 is not kept (the table holds 6 rows): arm_display_name ARM7\r\n"
+                              "doc_config ComPort 'abc' is not a number the document can use; it keeps its default.\r\n");
+    EXPECT_EQ(LogLines().size(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -313,6 +314,53 @@ TEST_F(ConfigMigrationTest, ValuesMoveAsTheyAreStored) {
               (std::vector<std::string>{"Inf", "-Inf"}));
     EXPECT_EQ(QueryOne(result.migratedPath, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 7"),
               "'Seven'");
+}
+
+TEST_F(ConfigMigrationTest, RowsTheNewFileDoesNotTakeAreNotedAsAnOpenNotesThem) {
+    // Without its key the table may hold two rows of one key.
+    const std::string unkeyed = "CREATE TABLE t AS SELECT * FROM arm_config; DROP TABLE arm_config; "
+                                "CREATE TABLE arm_config AS SELECT * FROM t; DROP TABLE t;";
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::vector<std::string> lines;  // each the start of a line
+    };
+    const Case cases[] = {
+        {"a file of four arms",
+         "UPDATE core_tables SET max_rows = 4 WHERE table_name = 'arm_config';"
+         "UPDATE arm_config SET arm_display_name = 'ARM' || arm_config_id;",
+         {"arm_config row 5 is not kept (the table holds 4 rows): ", "arm_config row 6 is not kept (the table holds 4 rows): "}},
+        {"a seventh arm and a second arm 2",
+         unkeyed + "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7'), (2, 'TWIN');",
+         {"arm_config row 7 is not kept (the table holds 6 rows): ",
+          "arm_config row 2 is not kept (an earlier row has the same arm_config_id): "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.Clear();
+        const std::string old = OldFile("rows.tw4");
+        std::filesystem::remove(folder_.File("rows-1_11.TW4"));
+        ExecSql(old, c.sql);
+        const OpenResult result = Open(old);
+        ASSERT_FALSE(result.migratedPath.empty()) << ::testing::PrintToString(messages_.Texts());
+        ASSERT_EQ(messages_.Texts().size(), 3u) << ::testing::PrintToString(messages_.Texts());
+        const std::string notes = messages_.Texts()[1];
+        EXPECT_EQ(notes.rfind(old + " holds what the document does not keep:\n", 0), 0u) << notes;
+        for (const std::string& line : c.lines) EXPECT_NE(notes.find("\n" + line), std::string::npos) << line << "\n" << notes;
+        EXPECT_EQ(static_cast<size_t>(std::count(notes.begin(), notes.end(), '\n')), c.lines.size()) << notes;
+    }
+}
+
+TEST_F(ConfigMigrationTest, AValueTheNewFileWouldRefuseEndsTheMigration) {
+    const std::string old = OldFile("esc.tw4");
+    ExecSql(old, "UPDATE arm_config SET arm_display_name = 'A' || char(27) || '[2J' WHERE arm_config_id = 3;");
+    const OpenResult result = Open(old);
+    EXPECT_TRUE(result.migratedPath.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("esc-1_11.TW4")));
+    ASSERT_EQ(messages_.Texts().size(), 2u) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_NE(messages_.Texts()[1].find("The value of arm_config arm_display_name in row 3 holds a control character."),
+              std::string::npos)
+        << messages_.Texts()[1];
 }
 
 TEST_F(ConfigMigrationTest, AnOldFileThatNeverEndsOrAsksTooMuchIsRefusedAtOnce) {

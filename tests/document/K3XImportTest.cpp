@@ -413,6 +413,28 @@ TEST_F(K3XImportTest, RowsReachTheSavedFile) {
               test::QueryOne(test::TemplatePath(), "SELECT inj_vol FROM recipe_inj_config WHERE recipe_inj_config_id = 25"));
 }
 
+// A text no edit dialog would take is left out and said, so the save never
+// writes a file the program refuses to read.
+TEST_F(K3XImportTest, AValueWithAControlCharacterIsLeftOutAndSaid) {
+    K3XWriter w;
+    w.Add(kLegacyBays, "bay_config", "bay_name", "EA\x1b[2JST").Add(7, "bay_config", "bay_name", "WEST");
+    ConfigDocument doc;
+    ASSERT_TRUE(Open(doc, "esc.K3X", w.Bytes()).loaded);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("Directory bay_config - Parameter ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("is not kept: Please enter no control characters."), std::string::npos) << lines[0];
+
+    const std::string saved = folder_.File("esc.tw4");
+    DocumentServices services = test::TestServices();
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services));
+    EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 2"), "WEST");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT bay_name FROM bay_config WHERE bay_config_id = 1"),
+              test::QueryOne(test::TemplatePath(), "SELECT bay_name FROM bay_config WHERE bay_config_id = 1"));
+    ConfigDocument reopened;
+    EXPECT_TRUE(OpenConfigFile(reopened, saved, services).loaded) << ::testing::PrintToString(messages_.Texts());
+}
+
 TEST_F(K3XImportTest, CommunicationLogNamesTheSteps) {
     const std::string logPath = folder_.File("comm.log");
     ASSERT_TRUE(CommLog::Instance().Open(logPath));

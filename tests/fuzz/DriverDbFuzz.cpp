@@ -4,24 +4,25 @@
 
 #include "driverdb/DriverDbFile.h"
 #include "platform/NumberParse.h"
+#include "shell/Messages.h"
 
 namespace ferrolyn::fuzz {
 
 namespace {
 
-// The database keeps these two columns as numbers: "0042", "+42", "42.0"
-// and "42\r" are all 42 there.
-bool SameNumberField(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    const NumberSyntax syntax{.blanks = NumberSyntax::Blanks::Any, .plus = true};
-    const auto x = ParseNumber<double>(a, syntax);
-    const auto y = ParseNumber<double>(b, syntax);
-    return x && y && *x == *y;
+// The database keeps these two columns as integers: a run of decimal
+// digits reads back as its integer (a PIN padded to four digits), the zeros
+// in front lost. Anything else must read back exactly as it was; a number
+// the column would change refuses the save instead.
+std::string ExpectedNumberField(const std::string& text, bool pin) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return text;
+    const std::string number = std::to_string(ParseNumber<int64_t>(text).value_or(-1));
+    return pin ? NormalisePin(number) : number;
 }
 
 bool SameCard(const CardRecord& a, const CardRecord& b) {
     return a.idNumber == b.idNumber && a.field1 == b.field1 && a.field2 == b.field2 && a.field3 == b.field3 &&
-           SameNumberField(a.pin, b.pin) && SameNumberField(a.hidNum, b.hidNum);
+           ExpectedNumberField(a.pin, true) == b.pin && ExpectedNumberField(a.hidNum, false) == b.hidNum;
 }
 
 }  // namespace
@@ -35,7 +36,14 @@ void Run3db(const std::uint8_t* data, std::size_t size) {
     FileServices services;
     services.templatePath = std::string(FERROLYN_BINARY_DIR) + "/Default_DriverDB.dat";
     const std::string path = ScratchFile("cards.tw4ddb");
-    if (!SaveDriverDb(cards, path, services)) return Broken("3db", "the imported cards cannot be saved");
+    RecordingMessageBackend said;
+    const ScopedMessageBackend scope(&said);
+    if (!SaveDriverDb(cards, path, services)) {
+        // A refusal that names the card and the number it would have changed.
+        for (const std::string& text : said.Texts())
+            if (text.find("cannot be stored in the file's integer column") != std::string::npos) return;
+        return Broken("3db", "the imported cards cannot be saved");
+    }
     std::vector<CardRecord> read;
     std::string error;
     if (!LoadDriverDb(path, read, error)) return Broken("3db", "the saved cards are refused: " + error);
@@ -48,7 +56,10 @@ void Run3db(const std::uint8_t* data, std::size_t size) {
 
 std::vector<Bytes> Db3Seeds() {
     return {ToBytes("ABC123,John,Smith,,1234,4660\r\n1A2B,Ann,,North,0042,7\r\n"),
-            ToBytes("7F00,a,b,c,123,5\n\xe9t\xe9,x,,,,\n")};
+            ToBytes("7F00,a,b,c,123,5\n\xe9t\xe9,x,,,,\n"),
+            // Numbers the integer columns would store as other numbers.
+            ToBytes("C1,,,,1e3,9999999999999999999\r\nC2,,,,+12,18446744073709551615\r\n"),
+            ToBytes("C3,,,,42.5,9223372036854775807\r\n")};
 }
 
 }  // namespace ferrolyn::fuzz

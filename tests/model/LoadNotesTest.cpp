@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/LoadNotes.h"
+#include "shell/Messages.h"
 #include "platform/Utf16.h"
 
 using namespace ferrolyn;
@@ -46,6 +47,30 @@ TEST(LoadNotes, LinesAreShortenedAtTheEndOfACharacter) {
     EXPECT_EQ(notes.Lines(), (std::vector<std::string>{
                                  "doc_config ComPort 'abc' is not a number the document can use; it keeps its default.",
                                  "arm_config row 7 is not kept (the table holds 6 rows): arm_display_name ARM7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Where no window shows them (a silent run), each line is printed on its
+// own; otherwise nothing is printed and the caller shows its box.
+TEST(LoadNotes, ASilentRunPrintsTheHeadAndEachLine) {
+    LoadNotes notes;
+    notes.Add("1", "card_reader row 1 (card C1): the PIN 1e3 is not a number of decimal digits; it is kept as it is.");
+    notes.Add("2", "card_reader row 2 (card C2): the PIN +12 is not a number of decimal digits; it is kept as it is.");
+    testing::internal::CaptureStdout();
+    const bool quiet = notes.PrintWhenSilent("cards.tw4ddb");
+    ConsoleMode = true;
+    const bool printed = notes.PrintWhenSilent("cards.tw4ddb");
+    const bool empty = LoadNotes().PrintWhenSilent("none.tw4ddb");
+    ConsoleMode = false;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "cards.tw4ddb holds what the document does not keep:\r\n" + notes.Lines()[0] + "\r\n" +
+                  notes.Lines()[1] + "\r\n");
+    EXPECT_FALSE(quiet);
+    EXPECT_TRUE(printed);
+    EXPECT_FALSE(empty);
 }
 
 }  // namespace
