@@ -381,6 +381,20 @@ int main(int argc, char** argv) {
             timeSave();
         }
     }
+    // The same open with a side file beside the document: it is then read
+    // from a private copy.
+    std::vector<double> copied;
+    std::FILE* side = std::fopen((file + "-shm").c_str(), "wb");
+    if (side) std::fclose(side);
+    for (int i = 0; i < runs; ++i) {
+        ConfigDocument doc;
+        auto t0 = Clock::now();
+        if (!OpenConfigFile(doc, file, services).loaded) {
+            std::fprintf(stderr, "open from a copy failed\n");
+            return 1;
+        }
+        copied.push_back(Ms(Clock::now() - t0));
+    }
     const auto bytes = std::filesystem::file_size(file);
 
     // A dictionary without its key, at two sizes: the open is one pass over
@@ -413,6 +427,7 @@ int main(int argc, char** argv) {
     std::printf("open / sqlite3 alone:          %8.2fx  (median of the runs' ratios)\n", opens.Ratio());
     std::printf("  of which quick check:        %8.1f ms  (%ju bytes, %.0f%% of the open)\n", q,
                 static_cast<uintmax_t>(bytes), o > 0 ? 100.0 * q / o : 0.0);
+    std::printf("open from a private copy:      %8.1f ms  (a side file beside the document)\n", Median(copied));
     std::printf("save:                          %8.1f ms\n", s);
     std::printf("sqlite3 alone (copy+updates):  %8.1f ms\n", r);
     bench::Paired p;
@@ -424,6 +439,7 @@ int main(int argc, char** argv) {
                     static_cast<uintmax_t>(unkeyedBytes[k]), unkeyed[k]);
     bench::Row("configuration save", bench::Fixed(s, "ms", 1), bench::Fixed(r, "ms", 1), p.Ratio(), 0);
     bench::Row("configuration open", bench::Fixed(o, "ms", 1), bench::Fixed(ro, "ms", 1), opens.Ratio(), 1.25);
+    bench::Row("configuration open from a copy", bench::Fixed(Median(copied), "ms", 1), "-", 0, 0);
     bench::PrintRatio(std::max(p.Ratio(), opens.Ratio()));
     return 0;
 }

@@ -155,6 +155,21 @@ TEST_F(TranslationFileTest, MigrationCarriesTranslationsAndKeepsTheOldBytes) {
     EXPECT_EQ(FileBytes(folder_.File("y-1_5_01.tw4lang")), taken);
 }
 
+TEST_F(TranslationFileTest, ANameStartingWithFileIsMigratedFromThatFile) {
+    // SQLite would read the name as a URI, naming "x.tw4lang" (absent here);
+    // the test's own helpers are given "./" before it for that reason.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.File(""));
+    OldFile("./file:x.tw4lang", 0x010503);
+    const std::string old = FileBytes("./file:x.tw4lang");
+    TranslationData data;
+    EXPECT_EQ(Load(data, "file:x.tw4lang").migratedPath, "file:x.tw4lang") << messages_.Texts().back();
+    EXPECT_EQ(UserIn("./file:x.tw4lang", 10000), "Appuyez sur SET");
+    EXPECT_EQ(FileBytes("./file:x-1_5.tw4lang"), old);
+    EXPECT_FALSE(std::filesystem::exists("x.tw4lang"));
+    std::filesystem::current_path(cwd);
+}
+
 TEST_F(TranslationFileTest, AFailedMigrationStepLeavesTheFileAsItWas) {
     for (const char* step : {"copy", "attach", "statement", "commit", "backup", "rename"}) {
         SCOPED_TRACE(step);
