@@ -98,7 +98,6 @@ int ShortcutCommand(const wxKeyEvent& key) {
     return 0;
 }
 
-
 // Room for the field's border and margins around a pane's text.
 constexpr int kPanePadding = 24;
 // The height of the document area below the ribbon in the smallest window:

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
@@ -234,7 +233,7 @@ TEST(WindowManagerUi, ADialogOpenedFromADialogOpensOnItsFirstFieldAndEscapeThenC
         // Tabbed to and pressed with the space bar.
         advanced->SetFocus();
         WaitUntil([&] { return HoldsTheFocus(edit, advanced); }, 1000);
-        system("xdotool key Return");
+        user.Char(WXK_SPACE);
         WaitUntil([&] { return advancedClosedByEscape; }, 3000);
         WaitUntil([] { return false; }, 300);
         user.Char(WXK_ESCAPE);
