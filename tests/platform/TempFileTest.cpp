@@ -17,7 +17,6 @@
 #include <string>
 
 #include "OtherUser.h"
-#include "TemporaryUser.h"
 #include "Sandbox.h"
 #include "platform/TempFile.h"
 
@@ -262,7 +261,7 @@ TEST(TempFile, AWritableFileInAClosedFolderIsSavedInPlace) {
 // merely look like temporary names stay, and so do other users' folders and
 // a folder a running save may still be using.
 TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
-    test::TemporaryUser peer("left");
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
     ScratchFolder scratch;
     const std::string mine = scratch.File(".ferrolyn-save-Ab12Cd");
     const std::string theirs = scratch.File(".ferrolyn-save-Xy34Zw");
@@ -273,8 +272,8 @@ TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
     for (const std::string& name : usersFiles) old.push_back(scratch.File(name));
     for (const std::string& f : old) WriteBytes(f, "x");
     WriteBytes(fresh + "/new", "x");
-    if (peer.ok()) {
-        ASSERT_EQ(::chown(theirs.c_str(), peer->uid, peer->gid), 0);
+    if (peer.ok) {
+        ASSERT_EQ(::chown(theirs.c_str(), peer.uid, peer.gid), 0);
     }
     old.insert(old.end(), {mine, theirs});
     const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
@@ -284,7 +283,7 @@ TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
     ASSERT_TRUE(Replace(scratch.File("site.TW4"), "new", error)) << error;
     std::vector<std::string> expected = {".ferrolyn-save-Zz99Yy", ".site.TW4.2024v1", ".site.TW4.Ab12Cd",
                                          ".site.TW4.backup", "site.TW4"};
-    if (peer.ok()) expected.insert(expected.begin(), ".ferrolyn-save-Xy34Zw");
+    if (peer.ok) expected.insert(expected.begin(), ".ferrolyn-save-Xy34Zw");
     EXPECT_EQ(scratch.Names(), expected);
 }
 
@@ -292,7 +291,7 @@ TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
 // one: a journal planted at the new file's name plus "-journal" would be
 // rolled back into it by SQLite.
 TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
-    test::TemporaryUser peer("priv");
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
     ScratchFolder scratch;
     const std::string shared = MakeFolder(scratch, "shared", 01777);
     const std::string source = scratch.File("template.dat");
@@ -309,9 +308,9 @@ TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
         if (std::string(step) != "temp") return;
         privateFolder = FolderOf(self->Path());
         ::lstat(privateFolder.c_str(), &folderStat);
-        if (!peer.ok()) return;
+        if (!peer.ok) return;
         const std::string journal = self->Path() + "-journal";
-        planted = test::RunAs(*peer, [&] {
+        planted = test::RunAs(peer, [&] {
             const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
             return fd >= 0 ? 0 : 1;
         });
@@ -322,7 +321,7 @@ TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
     EXPECT_TRUE(S_ISDIR(folderStat.st_mode));
     EXPECT_EQ(folderStat.st_mode & 07777, 0700u);
     EXPECT_EQ(folderStat.st_uid, ::geteuid());
-    if (peer.ok()) {
+    if (peer.ok) {
         EXPECT_EQ(planted, 1) << "another user put a file beside the new one";
     }
 
@@ -354,21 +353,21 @@ TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
 // A journal, WAL or shared-memory file at the target would be taken as the
 // saved file's by the next program that opens it.
 TEST(TempFile, ASideFileAtTheTargetGoesWhenItIsTheSaversAndRefusesTheSaveWhenNot) {
-    test::TemporaryUser peer("side");
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
     struct Case {
         const char* suffix;
         bool peers;
     } cases[] = {{"-journal", false}, {"-wal", false}, {"-shm", false}, {"-journal", true}, {"-wal", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.suffix) + (c.peers ? " of another user" : " of the saver"));
-        if (c.peers && !peer.ok()) continue;
+        if (c.peers && !peer.ok) continue;
         ScratchFolder scratch;
         const std::string file = scratch.File("site.TW4");
         const std::string side = file + c.suffix;
         WriteBytes(file, "old");
         WriteBytes(side, "left by another database");
         if (c.peers) {
-            ASSERT_EQ(::chown(side.c_str(), peer->uid, peer->gid), 0);
+            ASSERT_EQ(::chown(side.c_str(), peer.uid, peer.gid), 0);
         }
         std::string error;
         EXPECT_EQ(Replace(file, "new", error), !c.peers) << error;
@@ -380,13 +379,13 @@ TEST(TempFile, ASideFileAtTheTargetGoesWhenItIsTheSaversAndRefusesTheSaveWhenNot
             EXPECT_EQ(scratch.Names(), std::vector<std::string>{"site.TW4"});
         }
     }
-    if (!peer.ok()) GTEST_SKIP() << "another user's side files: " << test::kNotRootReason;
+    if (!peer.ok) GTEST_SKIP() << "another user's side files: " << test::kNotRootReason;
 }
 
 // A link used as a folder is judged as the kernel judges a link at the last name.
 TEST(TempFile, LinksAreJudgedAtEveryFolderOfThePath) {
-    test::TemporaryUser peer("fold");
-    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
     for (bool peersLink : {true, false}) {
         SCOPED_TRACE(peersLink ? "another user's link" : "the saver's own link");
         ScratchFolder scratch;
@@ -397,7 +396,7 @@ TEST(TempFile, LinksAreJudgedAtEveryFolderOfThePath) {
         const std::string drop = shared + "/drop";
         ASSERT_EQ(::symlink(docs.c_str(), drop.c_str()), 0);
         if (peersLink) {
-            ASSERT_EQ(::lchown(drop.c_str(), peer->uid, peer->gid), 0);
+            ASSERT_EQ(::lchown(drop.c_str(), peer.uid, peer.gid), 0);
         }
         std::string error;
         EXPECT_EQ(Replace(drop + "/plant.TW4", "NEW", error), !peersLink) << error;
@@ -416,8 +415,8 @@ TEST(TempFile, LinksAreJudgedAtEveryFolderOfThePath) {
 // As the kernel refuses to open another user's file in a sticky shared folder
 // for writing, whether it was there before the save or came during it.
 TEST(TempFile, AnotherUsersFileInASharedFolderIsNotWritten) {
-    test::TemporaryUser peer("regu");
-    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
     struct Case {
         const char* name;
         mode_t folderMode;
@@ -435,12 +434,12 @@ TEST(TempFile, AnotherUsersFileInASharedFolderIsNotWritten) {
         ScratchFolder scratch;
         const std::string shared = MakeFolder(scratch, "shared", c.folderMode);
         if (c.folderIsPeers) {
-            ASSERT_EQ(::chown(shared.c_str(), peer->uid, peer->gid), 0);
+            ASSERT_EQ(::chown(shared.c_str(), peer.uid, peer.gid), 0);
         }
         const std::string file = shared + "/plant.TW4";
         auto plant = [&] {
             WriteBytes(file, "theirs");
-            ::chown(file.c_str(), peer->uid, peer->gid);
+            ASSERT_EQ(::chown(file.c_str(), peer.uid, peer.gid), 0);
             ::chmod(file.c_str(), 0666);
         };
         if (!c.madeDuringTheSave) plant();
@@ -450,7 +449,7 @@ TEST(TempFile, AnotherUsersFileInASharedFolderIsNotWritten) {
         });
         EXPECT_EQ(saved, c.written) << error;
         EXPECT_EQ(FileBytes(file), c.written ? "mine" : "theirs");
-        EXPECT_EQ(Lstat(file).st_uid, peer->uid);
+        EXPECT_EQ(Lstat(file).st_uid, peer.uid);
         if (!c.written) {
             EXPECT_NE(error.find("another user"), std::string::npos) << error;
         }
@@ -520,12 +519,12 @@ TEST(TempFile, AReadOnlyFileKeepsItsModeAndTheLongestNamesCanBeSaved) {
 // The copy that keeps the old contents while the file is written in place
 // holds the owner's data: it is the owner's, not the saver's.
 TEST(TempFile, TheCopyKeptWhileWritingInPlaceIsTheFilesOwners) {
-    test::TemporaryUser peer("kept");
-    if (!peer.ok()) GTEST_SKIP() << test::kNotRootReason;
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
     ScratchFolder scratch;
     const std::string file = scratch.File("site.TW4");
     WriteBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), peer->uid, peer->gid), 0);
+    ASSERT_EQ(::chown(file.c_str(), peer.uid, peer.gid), 0);
     ASSERT_EQ(::link(file.c_str(), scratch.File("second-name.TW4").c_str()), 0);
     struct stat kept {};
     std::string error;
@@ -534,8 +533,8 @@ TEST(TempFile, TheCopyKeptWhileWritingInPlaceIsTheFilesOwners) {
         for (const std::string& n : scratch.Names())
             if (n.rfind("site.TW4.old-", 0) == 0) kept = Lstat(scratch.File(n));
     })) << error;
-    EXPECT_EQ(kept.st_uid, peer->uid);
-    EXPECT_EQ(kept.st_gid, peer->gid);
+    EXPECT_EQ(kept.st_uid, peer.uid);
+    EXPECT_EQ(kept.st_gid, peer.gid);
     EXPECT_EQ(kept.st_mode & 07777, 0600u);
     EXPECT_EQ(FileBytes(file), "new");
 }

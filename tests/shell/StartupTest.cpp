@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Sandbox.h"
-#include "TemporaryUser.h"
+#include "OtherUser.h"
 #include "shell/AboutCounter.h"
 #include "shell/Help.h"
 #include "shell/Messages.h"
@@ -189,7 +189,7 @@ TEST(DataFolder, ASeedThatFailsLeavesNothingTheNextStartWouldTake) {
 // put it there: otherwise the next place, and the start-up says which file
 // was passed over.
 TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePutItThere) {
-    test::TemporaryUser peer("tmpl");
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
     struct Case {
         const char* name;
         mode_t folderMode;
@@ -205,14 +205,14 @@ TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.filePeers && !peer.ok()) continue;
+        if (c.filePeers && !peer.ok) continue;
         TempDir t;
         WriteFile(t / "cwd/DefaultTW4.dat", "working folder's");
         WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "installed");
         ASSERT_EQ(::chmod((t / "cwd").c_str(), c.folderMode), 0);
         ASSERT_EQ(::chmod((t / "cwd/DefaultTW4.dat").c_str(), c.fileMode), 0);
         if (c.filePeers) {
-            ASSERT_EQ(::chown((t / "cwd/DefaultTW4.dat").c_str(), peer->uid, peer->gid), 0);
+            ASSERT_EQ(::chown((t / "cwd/DefaultTW4.dat").c_str(), peer.uid, peer.gid), 0);
         }
         auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
         ASSERT_TRUE(r.ok) << r.message;
@@ -237,7 +237,7 @@ TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePut
     EXPECT_EQ(r.driverFolder, t / "home/Pellmor/Ferrolyn/1.11/");
     EXPECT_EQ(ReadFile(r.driverFolder + "Default_DriverDB.dat"), "installed driver");
     EXPECT_NE(r.notice.find(t / "cwd/Default_DriverDB.dat"), std::string::npos) << r.notice;
-    if (!peer.ok()) GTEST_SKIP() << "another user's template: " << test::kNotRootReason;
+    if (!peer.ok) GTEST_SKIP() << "another user's template: " << test::kNotRootReason;
 }
 
 TEST(DataFolder, CompiledVersionNamesTheFolder) {

@@ -40,7 +40,10 @@ inline void RemoveUser(const std::string& name) {
         if (std::system(command.c_str()) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // Its own group, where the system keeps it after the user.
-    if (::getgrnam(name.c_str())) std::system(("groupdel " + name + " >/dev/null 2>&1").c_str());
+    if (::getgrnam(name.c_str())) {
+        // A group that stays behind is harmless; the next sweep tries again.
+        [[maybe_unused]] const int status = std::system(("groupdel " + name + " >/dev/null 2>&1").c_str());
+    }
 }
 
 // Users of this kind left by a run that was killed before it could remove
