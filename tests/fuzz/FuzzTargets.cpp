@@ -25,7 +25,7 @@ const std::vector<Target>& Targets() {
         {"equation_cfg", RunEquationCfg, EquationCfgSeeds, 3000},
         {"lgx", RunLgx, LgxSeeds, 300},
         {"3db", Run3db, Db3Seeds, 150},
-        {"k3x", RunK3x, K3xSeeds, 60, K3xKnownFaultSeeds},
+        {"k3x", RunK3x, K3xSeeds, 60},
         {"file_header", RunFileHeader, FileHeaderSeeds, 3000},
         {"replies_paste", RunRepliesPaste, RepliesPasteSeeds, 3000},
     };

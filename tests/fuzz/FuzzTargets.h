@@ -23,10 +23,6 @@ struct Target {
     // Damaged copies of the seeds the unit test runs: fewer for the
     // targets that save a database per input.
     int unitRuns;
-    // Inputs whose round trip is known broken by a fault being mended
-    // elsewhere; null when none. Kept out of the seeds, so that a run is
-    // not stopped by them.
-    std::vector<Bytes> (*knownFaults)() = nullptr;
 };
 
 const std::vector<Target>& Targets();
@@ -54,7 +50,6 @@ void Run3db(const std::uint8_t* data, std::size_t size);
 std::vector<Bytes> Db3Seeds();
 void RunK3x(const std::uint8_t* data, std::size_t size);
 std::vector<Bytes> K3xSeeds();
-std::vector<Bytes> K3xKnownFaultSeeds();
 void RunFileHeader(const std::uint8_t* data, std::size_t size);
 std::vector<Bytes> FileHeaderSeeds();
 void RunRepliesPaste(const std::uint8_t* data, std::size_t size);

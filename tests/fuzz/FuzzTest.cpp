@@ -96,24 +96,6 @@ TEST_P(FuzzTarget, SeedsAndDamagedCopiesRoundTrip) {
     fuzz::SetBrokenHandler({});
 }
 
-// Inputs that show a fault someone is mending elsewhere: run (a crash still
-// fails), their broken round trip only noted, so the seeded run stays green
-// until the mending lands; then they become seeds.
-TEST(FuzzKnownFaults, InputsRunAndTheirFaultsAreNoted) {
-    for (const fuzz::Target& target : fuzz::Targets()) {
-        if (!target.knownFaults) continue;
-        const std::vector<fuzz::Bytes> inputs = target.knownFaults();
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            std::string found;
-            fuzz::SetBrokenHandler([&](const std::string& message) { found = message; });
-            target.run(inputs[i].data(), inputs[i].size());
-            fuzz::SetBrokenHandler({});
-            std::printf("%s known fault input %zu: %s\n", target.name, i + 1,
-                        found.empty() ? "now round-trips: make it a seed" : found.c_str());
-        }
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Every, FuzzTarget, ::testing::ValuesIn(TargetNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

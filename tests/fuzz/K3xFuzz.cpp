@@ -257,20 +257,13 @@ std::vector<Bytes> K3xSeeds() {
     h.ipAddress = 0xC0A80001;
     records.resize(std::min<std::size_t>(records.size(), 4));
     seeds.push_back(ToBytes(WriteK3x(h, records)));
-    return seeds;
-}
-
-std::vector<Bytes> K3xKnownFaultSeeds() {
-    // A terminal name holding ESC: imported and saved, the saved file is
-    // refused for its control character.
-    K3XHeader h;
-    h.stationAddress = 1;
-    h.protocol = 1;
-    for (int i = 0; i < 5; ++i) h.armAddresses[i] = i + 2;
-    std::vector<K3XRecord> records;
+    // A terminal name holding ESC: the import must leave it out, or the
+    // saved file would be refused for its control character.
+    records.clear();
     for (int section = 0; section < kLegacySectionCount; ++section)
         if (std::string(LegacyCodeTables[section].name) == "SYSTEM") records.push_back({section, 0, 106, "North\x1bGate", -1});
-    return {ToBytes(WriteK3x(h, records))};
+    seeds.push_back(ToBytes(WriteK3x(h, records)));
+    return seeds;
 }
 
 }  // namespace ferrolyn::fuzz
