@@ -1,6 +1,7 @@
 #include "platform/TempFile.h"
 
 #include "platform/PathRules.h"
+#include "platform/PrivateFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -158,12 +159,6 @@ void SyncFolder(const std::string& folder) {
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-// Where a file goes whose own folder takes no new files.
-std::string SystemTempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
-}
-
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -285,8 +280,8 @@ int TempFile::CreateBeside(const std::string& target) {
         // are built elsewhere and written into the file itself.
         const int closed = errno;
         if (IsRegularFile(target) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
-            RemoveStalePrivateFolders(SystemTempFolder(), kStaleSeconds);
-            folder_ = MakePrivateFolder(SystemTempFolder());
+            RemoveStalePrivateFolders(TemporaryFolder(), kStaleSeconds);
+            folder_ = MakePrivateFolder(TemporaryFolder());
             stagedAway_ = !folder_.empty();
         }
         if (folder_.empty()) errno = closed;
