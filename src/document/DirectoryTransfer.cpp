@@ -388,9 +388,11 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
             // The line repeating the command, trailing blank included,
-            // carries no value (the controller ends a reply without one
-            // after the column's name): the document keeps its own.
-            if (reply == command) {
+            // carries no value, nor does an empty reply for a parameter
+            // whose type has no empty value (only a text may be empty; the
+            // controller ends an empty text after the column's name): the
+            // document keeps its own.
+            if (reply == command || (value.empty() && p->GetDataType() != kTypeText)) {
                 host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
                 break;
