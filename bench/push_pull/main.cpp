@@ -6,9 +6,10 @@
 // same frames over the same line.
 //
 //   bench_push_pull [rounds [tcp|pty [dirs]]]
-//     rounds: default 3; over TCP each round runs Push All and Pull All,
-//             each followed by the raw client, and the median of the pairs'
-//             ratios is printed (a paced Push All takes minutes: it runs once)
+//     rounds: default 3; over TCP an untimed pass records the frames, then
+//             each round runs Push All and Pull All, each paired with the
+//             raw client (every other round the raw client first), and the
+//             median of the pairs' ratios is printed (a paced Push All takes minutes: it runs once)
 //     dirs:   push only the first dirs directories over the pseudo-terminal
 //             (default: all), with the same steps around them as Push All
 #include <arpa/inet.h>
@@ -200,36 +201,48 @@ int main(int argc, char** argv) {
             const char* framingName = framing ? "minicomputer" : "terminal";
             auto linked = OpenLinked(dictionary, ip, nullptr, framing);
             Figures push, pull;
-            // Recorded in the first round, sent by the raw client in every round.
+            // Recorded in an untimed pass, sent by the raw client in every round.
             std::vector<std::string> pushFrames, pullFrames;
 
+            RecordingHost& host = *linked->host;
+            const auto runTool = [&](bool isPush) {
+                const auto t0 = Steady::now();
+                if (isPush) OnDumpAll(host); else OnReadAll(host);
+                return Seconds(Steady::now() - t0);
+            };
+            const auto runRaw = [&](const std::vector<std::string>& frames) {
+                RawClient raw(ip, framing == 1);
+                const auto t1 = Steady::now();
+                for (const auto& frame : frames) raw.Exchange(frame);
+                return Seconds(Steady::now() - t1);
+            };
+            const auto logClean = [&] {
+                if (errorLog.Lines().empty()) return true;
+                std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
+                return false;
+            };
+            // An untimed pass records the frames the raw client sends (keeping
+            // them costs the tool a copy a frame, which the raw client would
+            // not pay) and warms the simulator and both clients alike.
+            for (const bool isPush : {true, false}) {
+                host.record = true;
+                host.frames.clear();
+                runTool(isPush);
+                host.record = false;
+                if (!logClean()) return 1;
+                (isPush ? pushFrames : pullFrames) = Around(linked->doc, isPush, host.frames);
+                runRaw(isPush ? pushFrames : pullFrames);
+            }
             for (int round = 0; round < rounds; ++round) {
-                for (int which = 0; which < 2; ++which) {
-                    const bool isPush = which == 0;
-                    RecordingHost& host = *linked->host;
-                    host.record = round == 0;
-                    host.frames.clear();
+                for (const bool isPush : {true, false}) {
                     Figures& f = isPush ? push : pull;
-                    std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
-                    const auto runRaw = [&] {
-                        RawClient raw(ip, framing == 1);
-                        const auto t1 = Steady::now();
-                        for (const auto& frame : frames) raw.Exchange(frame);
-                        return Seconds(Steady::now() - t1);
-                    };
-                    // The first round records the frames the raw client sends;
-                    // after it every other round runs the raw client first.
+                    const std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
+                    // Every other round runs the raw client first.
                     const bool rawFirst = round % 2 == 1;
-                    double rawTime = rawFirst ? runRaw() : 0;
-                    const auto t0 = Steady::now();
-                    if (isPush) OnDumpAll(host); else OnReadAll(host);
-                    const double tool = Seconds(Steady::now() - t0);
-                    if (!errorLog.Lines().empty()) {
-                        std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
-                        return 1;
-                    }
-                    if (round == 0) frames = Around(linked->doc, isPush, host.frames);
-                    if (!rawFirst) rawTime = runRaw();
+                    double rawTime = rawFirst ? runRaw(frames) : 0;
+                    const double tool = runTool(isPush);
+                    if (!logClean()) return 1;
+                    if (!rawFirst) rawTime = runRaw(frames);
                     f.times.Add(tool, rawTime);
                     f.frames = frames.size();
                 }
