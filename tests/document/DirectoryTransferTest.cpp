@@ -440,10 +440,11 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
     doc_->SetControllerModel(kControllerModelPrevious);
     CSubdirectory& layout = *doc_->GetLoadArmLayoutDirectory()->GetFirstSubdirectory();
     CParam* arms = Find(*doc_, TableRow("load_arm_layout", -1), "num_physical_arms").param;
-    for (const auto& [word, stored] : {std::pair{"9", true}, std::pair{"2.5", false}}) {
+    // An empty reply is no number either.
+    for (const auto& [word, stored] : {std::pair{"9", true}, std::pair{"2.5", false}, std::pair{"", false}}) {
         arms->SetValue("2", 0);
         host_->logLines.clear();
-        const std::string reply = std::string("PV CF 001 ") + word;
+        const std::string reply = *word ? std::string("PV CF 001 ") + word : std::string("PV CF 001");
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("PV CF 001 ", 0) == 0) return FakeAnswer{0, reply, 0};
             return FakeAnswer{kCommRejected, "", 14};
@@ -452,8 +453,9 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
         EXPECT_EQ(arms->GetValue(0), stored ? word : "2") << word;
         ASSERT_FALSE(host_->logLines.empty());
         const std::string who = doc_->GetLoadArmLayoutDirectory()->DisplayName() + " " + arms->GetDisplayName();
-        EXPECT_EQ(host_->logLines[0], stored ? "Value out of range for " + who + ": 9 (limits 1 to 6)"
-                                             : "Unable to read " + who + "  : Value not valid")
+        EXPECT_EQ(host_->logLines[0], stored  ? "Value out of range for " + who + ": 9 (limits 1 to 6)"
+                                      : *word ? "Unable to read " + who + "  : Value not valid"
+                                              : "Unable to read " + who + "  : the reply holds no value")
             << word;
     }
 }

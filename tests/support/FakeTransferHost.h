@@ -135,6 +135,9 @@ public:
     FakeAnswer Default(const std::string& command) {
         if (command.rfind("DV ", 0) == 0) return {0, ReadAnswer(command)};
         if (command.rfind("XR ", 0) == 0) return {0, command};  // no level word: the level stays
+        // The previous generation answers a read with the words it was sent,
+        // the value included.
+        if (command.rfind("PV ", 0) == 0) return {0, command};
         return {0, "OK"};
     }
     // The read's words followed by that value.
