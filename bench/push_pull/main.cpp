@@ -7,9 +7,10 @@
 //
 //   bench_push_pull [rounds [tcp|pty [dirs]]]
 //     rounds: default 3; over TCP an untimed pass records the frames, then
-//             each round runs Push All and Pull All, each paired with the
-//             raw client (every other round the raw client first), and the
-//             median of the pairs' ratios is printed (a paced Push All takes minutes: it runs once)
+//             each round runs Push All and Pull All twice each, mirrored
+//             with two runs of the raw client (tool, raw, raw, tool; every
+//             other round raw first), and the median of the rounds' ratios
+//             is printed (a paced Push All takes minutes: it runs once)
 //     dirs:   push only the first dirs directories over the pseudo-terminal
 //             (default: all), with the same steps around them as Push All
 #include <arpa/inet.h>
@@ -237,22 +238,32 @@ int main(int argc, char** argv) {
                 for (const bool isPush : {true, false}) {
                     Figures& f = isPush ? push : pull;
                     const std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
-                    // Every other round runs the raw client first.
+                    // Each round runs the two sides in mirrored order (tool,
+                    // raw, raw, tool; every other round raw first), so a
+                    // load that rises or falls over the round costs both
+                    // sides alike; its figure is each side's mean.
                     const bool rawFirst = round % 2 == 1;
-                    double rawTime = rawFirst ? runRaw(frames) : 0;
-                    const double tool = runTool(isPush);
-                    if (!logClean()) return 1;
-                    if (!rawFirst) rawTime = runRaw(frames);
-                    f.times.Add(tool, rawTime);
+                    double tool = 0, rawTime = 0;
+                    for (int turn = 0; turn < 4; ++turn) {
+                        const bool toolTurn = (turn == 0 || turn == 3) != rawFirst;
+                        if (toolTurn) {
+                            tool += runTool(isPush);
+                            if (!logClean()) return 1;
+                        } else {
+                            rawTime += runRaw(frames);
+                        }
+                    }
+                    f.times.Add(tool / 2, rawTime / 2);
                     f.frames = frames.size();
                 }
             }
-            std::printf("loopback TCP, %s framing, full template, %d rounds, each run paired with the raw client (medians)\n",
+            std::printf("loopback TCP, %s framing, full template, %d rounds of two runs a side in mirrored order"
+                        " (medians of the rounds)\n",
                         framingName, rounds);
             for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
                 std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
                             f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
-                std::printf("    pairs (tool / raw client, s):");
+                std::printf("    rounds (tool / raw client, s, mean of two runs):");
                 for (size_t i = 0; i < f.times.tool.size(); ++i)
                     std::printf(" %.3f/%.3f", f.times.tool[i], f.times.baseline[i]);
                 std::printf("\n");
