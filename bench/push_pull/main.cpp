@@ -6,9 +6,11 @@
 // same frames over the same line.
 //
 //   bench_push_pull [rounds [tcp|pty [dirs]]]
-//     rounds: default 3; over TCP each round runs Push All and Pull All,
-//             each followed by the raw client, and the median of the pairs'
-//             ratios is printed (a paced Push All takes minutes: it runs once)
+//     rounds: default 3; over TCP an untimed pass records the frames, then
+//             each round runs Push All and Pull All twice each, mirrored
+//             with two runs of the raw client (tool, raw, raw, tool; every
+//             other round raw first), and the median of the rounds' ratios
+//             is printed (a paced Push All takes minutes: it runs once)
 //     dirs:   push only the first dirs directories over the pseudo-terminal
 //             (default: all), with the same steps around them as Push All
 #include <arpa/inet.h>
@@ -200,46 +202,68 @@ int main(int argc, char** argv) {
             const char* framingName = framing ? "minicomputer" : "terminal";
             auto linked = OpenLinked(dictionary, ip, nullptr, framing);
             Figures push, pull;
-            // Recorded in the first round, sent by the raw client in every round.
+            // Recorded in an untimed pass, sent by the raw client in every round.
             std::vector<std::string> pushFrames, pullFrames;
 
+            RecordingHost& host = *linked->host;
+            const auto runTool = [&](bool isPush) {
+                const auto t0 = Steady::now();
+                if (isPush) OnDumpAll(host); else OnReadAll(host);
+                return Seconds(Steady::now() - t0);
+            };
+            const auto runRaw = [&](const std::vector<std::string>& frames) {
+                RawClient raw(ip, framing == 1);
+                const auto t1 = Steady::now();
+                for (const auto& frame : frames) raw.Exchange(frame);
+                return Seconds(Steady::now() - t1);
+            };
+            const auto logClean = [&] {
+                if (errorLog.Lines().empty()) return true;
+                std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
+                return false;
+            };
+            // An untimed pass records the frames the raw client sends (keeping
+            // them costs the tool a copy a frame, which the raw client would
+            // not pay) and warms the simulator and both clients alike.
+            for (const bool isPush : {true, false}) {
+                host.record = true;
+                host.frames.clear();
+                runTool(isPush);
+                host.record = false;
+                if (!logClean()) return 1;
+                (isPush ? pushFrames : pullFrames) = Around(linked->doc, isPush, host.frames);
+                runRaw(isPush ? pushFrames : pullFrames);
+            }
             for (int round = 0; round < rounds; ++round) {
-                for (int which = 0; which < 2; ++which) {
-                    const bool isPush = which == 0;
-                    RecordingHost& host = *linked->host;
-                    host.record = round == 0;
-                    host.frames.clear();
+                for (const bool isPush : {true, false}) {
                     Figures& f = isPush ? push : pull;
-                    std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
-                    const auto runRaw = [&] {
-                        RawClient raw(ip, framing == 1);
-                        const auto t1 = Steady::now();
-                        for (const auto& frame : frames) raw.Exchange(frame);
-                        return Seconds(Steady::now() - t1);
-                    };
-                    // The first round records the frames the raw client sends;
-                    // after it every other round runs the raw client first.
+                    const std::vector<std::string>& frames = isPush ? pushFrames : pullFrames;
+                    // Each round runs the two sides in mirrored order (tool,
+                    // raw, raw, tool; every other round raw first), so a
+                    // load that rises or falls over the round costs both
+                    // sides alike; its figure is each side's mean.
                     const bool rawFirst = round % 2 == 1;
-                    double rawTime = rawFirst ? runRaw() : 0;
-                    const auto t0 = Steady::now();
-                    if (isPush) OnDumpAll(host); else OnReadAll(host);
-                    const double tool = Seconds(Steady::now() - t0);
-                    if (!errorLog.Lines().empty()) {
-                        std::fprintf(stderr, "error log: %s\n", errorLog.Lines().front().second.c_str());
-                        return 1;
+                    double tool = 0, rawTime = 0;
+                    for (int turn = 0; turn < 4; ++turn) {
+                        const bool toolTurn = (turn == 0 || turn == 3) != rawFirst;
+                        if (toolTurn) {
+                            tool += runTool(isPush);
+                            if (!logClean()) return 1;
+                        } else {
+                            rawTime += runRaw(frames);
+                        }
                     }
-                    if (round == 0) frames = Around(linked->doc, isPush, host.frames);
-                    if (!rawFirst) rawTime = runRaw();
-                    f.times.Add(tool, rawTime);
+                    f.times.Add(tool / 2, rawTime / 2);
                     f.frames = frames.size();
                 }
             }
-            std::printf("loopback TCP, %s framing, full template, %d rounds, each run paired with the raw client (medians)\n",
+            std::printf("loopback TCP, %s framing, full template, %d rounds of two runs a side in mirrored order"
+                        " (medians of the rounds)\n",
                         framingName, rounds);
             for (const auto& [work, f] : {std::pair<const char*, const Figures&>{"Push All", push}, {"Pull All", pull}}) {
                 std::printf("  %s : %8.3f s  raw client %8.3f s  (%zu frames)  ratio %.3f  (target <= 1.1)\n", work,
                             f.times.Tool(), f.times.Baseline(), f.frames, f.times.Ratio());
-                std::printf("    pairs (tool / raw client, s):");
+                std::printf("    rounds (tool / raw client, s, mean of two runs):");
                 for (size_t i = 0; i < f.times.tool.size(); ++i)
                     std::printf(" %.3f/%.3f", f.times.tool[i], f.times.baseline[i]);
                 std::printf("\n");

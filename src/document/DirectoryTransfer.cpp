@@ -91,6 +91,11 @@ bool StopIfLinkLost(TransferHost& host, int status, const CDirectory& d, const C
 
 constexpr const char* kNoValueText = "the reply holds no value";
 
+// Only a text may be empty; the controller ends a reply without a value
+// after the column's name, so for a number, an enumeration, a bit mask or
+// an address an empty reply is no value at all.
+bool HoldsNoValue(const CParam& p, std::string_view value) { return value.empty() && p.GetDataType() != kTypeText; }
+
 // The text from the reply's fourth character on: after the echoed command word.
 std::string_view ReplyBody(const std::string& reply) {
     return reply.size() > 3 ? std::string_view(reply).substr(3) : std::string_view();
@@ -388,9 +393,9 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
             // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
             std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
             // The line repeating the command, trailing blank included,
-            // carries no value (the controller ends a reply without one
-            // after the column's name): the document keeps its own.
-            if (reply == command) {
+            // carries no value, nor does an empty reply where the type has
+            // no empty value: the document keeps its own.
+            if (reply == command || HoldsNoValue(*p, value)) {
                 host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
                 break;
@@ -461,9 +466,11 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
         if (answered) {
             body = ReplyBody(reply);
             const std::string value(WordAt(body, 2, true));
-            if (TakePulledValue(host, d, *p, value,
-                                Format("Unable to read %s %s  : ", d.DisplayName().c_str(),
-                                       p->GetDisplayName().c_str())))
+            const std::string refused =
+                Format("Unable to read %s %s  : ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
+            if (HoldsNoValue(*p, value))
+                host.LogError(refused + kNoValueText);
+            else if (TakePulledValue(host, d, *p, value, refused))
                 p->SetValue(value, n);
         }
         if (progress) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -105,6 +106,11 @@ bool CTimeoutSocket::Connected() {
     // call asks not to block.
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    // Every command is one frame waiting for its reply: a frame that goes
+    // out in two sends (a full socket) must not wait for the peer's
+    // acknowledgement of the first part.
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sliceTimeoutMs_ = -1;
     closed_ = false;
     return true;

@@ -271,13 +271,13 @@ TEST_F(PushPullTest, PullParsesValuesAndLevels) {
     auto meterTag = Find(*doc_, TableRow("meter_config", 7), "meter_tag");
     ASSERT_TRUE(units.param && name.param && meterTag.param);
     const unsigned tagId = meterTag.param->GetId();
-    host_->answer = [](int, const std::string& command) {
+    host_->answer = [this](int, const std::string& command) {
         if (command == "DV system_config terminal_name ") return FakeAnswer{0, "DV system_config terminal_name North  Gate", 0};
         if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 1", 0};
         if (command == "DV meter_config meter_tag 02 ") return FakeAnswer{0, "DV meter_config meter_tag 02 TAG 7", 0};
         if (command == "XR meter_config meter_tag 02 ") return FakeAnswer{0, "XR meter_config meter_tag 02 2", 0};
         if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};  // no level word: kept
-        return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
+        return host_->Default(command);
     };
     const int nameLevel = name.param->GetSecurityLevel();
     ASSERT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 1);
@@ -332,8 +332,7 @@ TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
         const std::string word = c.word;
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + word, 0};
-            if (command.rfind("XR ", 0) == 0) return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
-            return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
+            return host_->Default(command);
         };
         ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
         EXPECT_EQ(beep.param->GetSecurityLevel(), c.after) << c.word;
@@ -346,13 +345,13 @@ TEST_F(PushPullTest, PulledLevelsIncludeTheHiddenOne) {
     }
     // A hidden column is not written by the next push.
     beep.param->SetSecurityLevel(1);
-    host_->answer = [](int, const std::string& command) {
+    host_->answer = [this](int, const std::string& command) {
         if (command.rfind("XR feature_config key_beep", 0) == 0) return FakeAnswer{0, command + "6", 0};
-        return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
+        return host_->Default(command);
     };
     ASSERT_EQ(UploadDataValues(*host_, *beep.subdirectory, &progress_), 1);
     host_->sent.clear();
-    host_->answer = [](int, const std::string& command) { return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0}; };
+    host_->answer = [this](int, const std::string& command) { return host_->Default(command); };
     PushDirectory(*host_, *beep.directory, &progress_);
     for (const std::string& command : host_->Commands())
         EXPECT_EQ(command.find("key_beep"), std::string::npos) << command;
@@ -365,7 +364,7 @@ TEST_F(PushPullTest, PullFailuresKeepValues) {
         if (command == "DV system_config flow_rate_units ") return FakeAnswer{kCommRejected, "", 1};
         if (command.rfind("XR system_config vol_units", 0) == 0) return FakeAnswer{kCommTimeout, "", 0};
         if (command.rfind("XR system_config temp_units", 0) == 0) return FakeAnswer{kCommRejected, "", 4};
-        return FakeTransferHost::Default(command);
+        return host_->Default(command);
     };
     host_->reportAnswers = {IDRETRY, IDIGNORE};
     ASSERT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 1);
@@ -421,7 +420,7 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("DV ", 0) == 0 && command.find(" " + column + " ") != std::string::npos)
                 return FakeAnswer{0, command + word, 0};
-            return FakeAnswer{0, FakeTransferHost::Trimmed(command), 0};
+            return host_->Default(command);
         };
         host_->logLines.clear();
         ASSERT_EQ(UploadDataValues(*host_, *at.subdirectory, &progress_), 1) << c.word;
@@ -441,10 +440,11 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
     doc_->SetControllerModel(kControllerModelPrevious);
     CSubdirectory& layout = *doc_->GetLoadArmLayoutDirectory()->GetFirstSubdirectory();
     CParam* arms = Find(*doc_, TableRow("load_arm_layout", -1), "num_physical_arms").param;
-    for (const auto& [word, stored] : {std::pair{"9", true}, std::pair{"2.5", false}}) {
+    // An empty reply is no number either.
+    for (const auto& [word, stored] : {std::pair{"9", true}, std::pair{"2.5", false}, std::pair{"", false}}) {
         arms->SetValue("2", 0);
         host_->logLines.clear();
-        const std::string reply = std::string("PV CF 001 ") + word;
+        const std::string reply = *word ? std::string("PV CF 001 ") + word : std::string("PV CF 001");
         host_->answer = [&](int, const std::string& command) {
             if (command.rfind("PV CF 001 ", 0) == 0) return FakeAnswer{0, reply, 0};
             return FakeAnswer{kCommRejected, "", 14};
@@ -453,8 +453,9 @@ TEST_F(PushPullTest, PulledValuesBeyondLimitsAreKeptAndNamed) {
         EXPECT_EQ(arms->GetValue(0), stored ? word : "2") << word;
         ASSERT_FALSE(host_->logLines.empty());
         const std::string who = doc_->GetLoadArmLayoutDirectory()->DisplayName() + " " + arms->GetDisplayName();
-        EXPECT_EQ(host_->logLines[0], stored ? "Value out of range for " + who + ": 9 (limits 1 to 6)"
-                                             : "Unable to read " + who + "  : Value not valid")
+        EXPECT_EQ(host_->logLines[0], stored  ? "Value out of range for " + who + ": 9 (limits 1 to 6)"
+                                      : *word ? "Unable to read " + who + "  : Value not valid"
+                                              : "Unable to read " + who + "  : the reply holds no value")
             << word;
     }
 }

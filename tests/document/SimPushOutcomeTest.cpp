@@ -94,40 +94,62 @@ TEST(SimPushOutcome, ALateRefusalAtTheOnlineCheckIsNeverAnotherCommandsReply) {
 }
 
 // Pull: the line repeating the command is no value, of a number or of a
-// text; the document keeps its own and the parameter is listed.
-TEST(SimPushOutcome, AnEchoedReadKeepsTheDocumentsValue) {
+// text, and neither is an empty reply for a type that has no empty value (a
+// number, an enumeration, a bit mask, an address). The document keeps its
+// own and the parameter is listed; only a text takes an empty reply.
+TEST(SimPushOutcome, AnEchoedOrEmptyReadKeepsTheDocumentsValue) {
     SimLinkedDocument t("127.0.33.10");
     auto& c = t.sim->Controller();
     ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
-    // The reads go out as "DV system_config column " (a trailing blank),
-    // and come back so.
-    c.AddFault(sim::Fault::Make(sim::FaultKind::Echo, "DV system_config temp_resolution *"));
-    c.AddFault(sim::Fault::Make(sim::FaultKind::Echo, "DV system_config terminal_name *"));
-    struct Watched {
+    struct Case {
+        const char* table;
         const char* column;
-        std::string before;
+        const char* held;  // the document's value before the pull
+        bool echoed;       // else the controller holds an empty value
+        bool kept;
+    };
+    const Case cases[] = {
+        {"system_config", "temp_resolution", "1", true, true},
+        {"system_config", "terminal_name", "NORTH", true, true},
+        {"system_config", "vol_resolution", "2", false, true},
+        {"system_config", "gmt_offset", "1.5", false, true},
+        {"system_config", "date_format", "1", false, true},
+        {"system_config", "additive_mask", "5", false, true},
+        {"comm_config", "gateway", "10.1.2.3", false, true},
+        {"system_config", "time_entry", "12:00:00", false, false},
+    };
+    struct Watched {
+        const Case& c;
         CParam* param;
     };
     std::vector<Watched> watched;
-    for (const char* column : {"temp_resolution", "terminal_name"}) {
-        auto found = test::Find(*t.doc, test::TableRow("system_config", -1), column);
-        ASSERT_NE(found.param, nullptr) << column;
-        found.param->SetValue(std::string(column) == "terminal_name" ? "NORTH" : "1", 0);
-        watched.push_back({column, found.param->GetValue(0), found.param});
+    for (const Case& k : cases) {
+        // The reads go out as "DV table column " (a trailing blank): an echo
+        // comes back so, an empty value without the blank.
+        if (k.echoed)
+            c.AddFault(sim::Fault::Make(sim::FaultKind::Echo, std::string("DV ") + k.table + " " + k.column + " *"));
+        else
+            ASSERT_TRUE(c.SetValue(k.table, k.column, {}, "")) << k.column;
+        auto found = test::Find(*t.doc, test::TableRow(k.table, -1), k.column);
+        ASSERT_NE(found.param, nullptr) << k.column;
+        found.param->SetValue(k.held, 0);
+        watched.push_back({k, found.param});
     }
 
     EXPECT_TRUE(OnReadAll(*t.host));
 
     const std::vector<std::string> lines = LogLines(t);
-    ASSERT_EQ(lines.size(), watched.size());
+    size_t listedCount = 0;
     for (const Watched& w : watched) {
-        EXPECT_EQ(w.param->GetValue(0), w.before) << w.column;
+        EXPECT_EQ(Trimmed(w.param->GetValue(0)), w.c.kept ? w.c.held : "") << w.c.column;
         bool listed = false;
         for (const std::string& line : lines)
-            listed |= line.find(std::string(w.column) + " ") != std::string::npos &&
+            listed |= line.find(std::string(" ") + w.c.column + " ") != std::string::npos &&
                       line.find("the reply holds no value") != std::string::npos;
-        EXPECT_TRUE(listed) << w.column;
+        EXPECT_EQ(listed, w.c.kept) << w.c.column;
+        listedCount += w.c.kept;
     }
+    EXPECT_EQ(lines.size(), listedCount);
 }
 
 struct OutcomeCase {

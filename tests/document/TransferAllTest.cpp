@@ -103,9 +103,9 @@ TEST_F(TransferAllTest, OnePushOutcomeFollowsWhatTheLogoutsVerified) {
 
 TEST_F(TransferAllTest, PullAllReadsIntoTheDocumentAndMarksItModified) {
     auto units = Find(*doc_, TableRow("system_config", -1), "flow_rate_units");
-    host_->answer = [](int, const std::string& command) {
+    host_->answer = [this](int, const std::string& command) {
         if (command == "DV system_config flow_rate_units ") return FakeAnswer{0, "DV system_config flow_rate_units 1", 0};
-        return FakeTransferHost::Default(command);
+        return host_->Default(command);
     };
     OnReadAll(*host_);
     EXPECT_EQ(units.param->GetValue(0), "1");

@@ -2,6 +2,7 @@
 // A transfer host that records every command with its address and answers
 // from a script, over a document built from the template.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,16 +129,51 @@ public:
         while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     }
-    static FakeAnswer Default(const std::string& command) {
-        // An empty value, which every parameter takes: the echoed words
-        // without the command's trailing blank, as the controller ends a
-        // reply that holds no value (the line repeating the command is no
-        // reply).
-        if (command.rfind("DV ", 0) == 0) return {0, Trimmed(command)};
+    // Reads answer with a value of the column's own type: the one the
+    // document held in its first slot when first read (a text may be empty;
+    // a number, an enumeration, a bit mask or an address never is).
+    FakeAnswer Default(const std::string& command) {
+        if (command.rfind("DV ", 0) == 0) return {0, ReadAnswer(command)};
         if (command.rfind("XR ", 0) == 0) return {0, command};  // no level word: the level stays
+        // The previous generation answers a read with the words it was sent,
+        // the value included.
+        if (command.rfind("PV ", 0) == 0) return {0, command};
         return {0, "OK"};
     }
+    // The read's words followed by that value.
+    std::string ReadAnswer(const std::string& command) {
+        std::string reply = Trimmed(command);
+        const std::string value = Trimmed(ValueOfColumn(ColumnOf(command)));
+        if (!value.empty()) reply.append(" ").append(value);
+        return reply;
+    }
 
+private:
+    // The third word of a command: its column.
+    static std::string ColumnOf(const std::string& command) {
+        const size_t table = command.find(' ');
+        const size_t column = table == std::string::npos ? table : command.find(' ', table + 1);
+        if (column == std::string::npos) return {};
+        const size_t end = command.find(' ', column + 1);
+        return command.substr(column + 1, end == std::string::npos ? end : end - column - 1);
+    }
+    // Taken from the document at the first read, so that what a test stores
+    // later in one parameter is never read back for another.
+    std::string ValueOfColumn(const std::string& column) {
+        if (columns_.empty()) {
+            for (const auto& d : doc_.Directories())
+                for (int i = 0; i < d->GetSubdirectoryCount(); ++i)
+                    for (const CParam& p : d->GetSubdirectory(i)->Params()) {
+                        // Copies of a column that hold no rows of their own read as empty.
+                        std::string& value = columns_[p.ColumnName()];
+                        if (value.empty()) value = p.FormatValue(0);
+                    }
+        }
+        const auto it = columns_.find(column);
+        return it == columns_.end() ? std::string() : it->second;
+    }
+
+    std::map<std::string, std::string> columns_;
 private:
     ConfigDocument& doc_;
     const Dictionary* dictionary_;
