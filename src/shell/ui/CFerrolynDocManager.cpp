@@ -84,6 +84,12 @@ wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates
 
 wxFileHistory* CFerrolynDocManager::OnCreateFileHistory() { return new wxFileHistory(4); }
 
+void CFerrolynDocManager::AddFileToHistory(const wxString& file) {
+    wxFileName name(file);
+    name.MakeAbsolute();
+    wxDocManager::AddFileToHistory(name.GetFullPath());
+}
+
 wxString CFerrolynDocManager::MakeNewDocumentName() {
     // The document being created was added to the list before it asks for
     // its name, so the last one is it.

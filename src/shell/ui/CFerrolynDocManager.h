@@ -40,6 +40,9 @@ public:
     // New offers only the template with a new-file name.
     wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int noTemplates, bool sort = false) override;
     wxFileHistory* OnCreateFileHistory() override;
+    // The list keeps whole paths: a name as typed on the command line would
+    // name another file, or none, in a later run started elsewhere.
+    void AddFileToHistory(const wxString& file) override;
     // A new document is named after its template ("TW4ConfigFile1").
     wxString MakeNewDocumentName() override;
     // File Open: one filter per offered template, as its document string

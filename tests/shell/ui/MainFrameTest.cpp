@@ -257,6 +257,9 @@ TEST(MainFrame, RecentlyUsedListKeepsFourFilesInTheProfile) {
     ASSERT_EQ(docs->GetHistoryFilesCount(), 4u);
     EXPECT_EQ(docs->GetHistoryFile(0), "/d/e.TW4");
     EXPECT_EQ(docs->GetHistoryFile(3), "/d/b.TW4");
+    // A name given relative to the working folder is kept whole.
+    docs->AddFileToHistory("rel.TW4");
+    EXPECT_EQ(docs->GetHistoryFile(0), wxGetCwd() + "/rel.TW4");
 }
 
 TEST(MainFrame, ScreenshotOfTheMainWindow) {
