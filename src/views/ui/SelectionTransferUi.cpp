@@ -4,9 +4,9 @@
 #include <wx/utils.h>
 
 #include "document/DocumentTransferHost.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 #include "document/ui/DocumentLinkUi.h"
-#include "shell/ui/CConfigDocBase.h"
+#include "base/ui/CConfigDocBase.h"
 #include "views/SelectionTransfer.h"
 
 namespace ferrolyn {

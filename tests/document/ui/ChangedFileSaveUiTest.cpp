@@ -17,8 +17,8 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "model/DocumentTypes.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ui/CFerrolynApp.h"
+#include "base/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

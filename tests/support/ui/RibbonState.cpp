@@ -8,9 +8,9 @@
 
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/ui/CommandMenu.h"
-#include "shell/ui/RibbonCommandBar.h"
+#include "base/ui/CMainFrame.h"
+#include "base/ui/CommandMenu.h"
+#include "base/ui/RibbonCommandBar.h"
 
 using namespace ferrolyn;
 
