@@ -27,7 +27,7 @@
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
 #include "base/CommLog.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 #include "support/BenchClients.h"
 #include "support/PacedLine.h"

@@ -5,7 +5,7 @@
 #include "document/DefaultData.h"
 #include "document/ui/DocCommandLineHost.h"
 #include "online/ShellCommand.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
 #include "base/ui/PrintDialogs.h"

@@ -2,7 +2,7 @@
 // The program's application object: the shell's start-up, given the default
 // data, the document templates and the command-line actions of the
 // subsystems above the shell.
-#include "base/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynApp.h"
 
 namespace ferrolyn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What long display-free operations need of a progress window: a range, a
 // position, a text line, Cancel, and a chance to let pending events run.
-// The program's back-end is the modeless progress window (base/ui); tests
+// The program's back-end is the modeless progress window (frame/ui); tests
 // use RecordingProgress; silent or headless callers may use NullProgress.
 #include <functional>
 #include <memory>

@@ -14,8 +14,8 @@
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
 #include "base/StatusText.h"
-#include "base/ui/CFerrolynDocTemplate.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/SaveQuestion.h"
 
 namespace ferrolyn {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "base/ui/CBasicView.h"
+#include "frame/ui/CBasicView.h"
 
 class wxWindow;
 

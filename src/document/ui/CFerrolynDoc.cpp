@@ -19,9 +19,9 @@
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
-#include "base/ui/CFerrolynApp.h"
-#include "base/ui/CFerrolynDocTemplate.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/SaveQuestion.h"
 
 namespace ferrolyn {

@@ -7,9 +7,9 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "platform/ui/WxText.h"
 #include "base/ui/CConfigDocBase.h"
-#include "base/ui/CFerrolynApp.h"
-#include "base/ui/CFerrolynDocManager.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocManager.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

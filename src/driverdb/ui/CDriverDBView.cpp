@@ -21,7 +21,7 @@
 #include "base/Messages.h"
 #include "base/StatusText.h"
 #include "base/ui/CFindDialog.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "base/ui/CMDIChildFrame.h"
 #include "base/ui/ClipboardBlock.h"
 #include "base/ui/PrintDialogs.h"

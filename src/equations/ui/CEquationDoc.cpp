@@ -3,7 +3,7 @@
 #include "model/Dictionary.h"
 #include "frame/AppContext.h"
 #include "base/Messages.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 
 namespace ferrolyn {
 

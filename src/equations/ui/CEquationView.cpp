@@ -18,7 +18,7 @@
 #include "base/BusyCounter.h"
 #include "frame/AppContext.h"
 #include "base/Messages.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "base/ui/CMDIChildFrame.h"
 #include "base/ui/ClipboardBlock.h"
 #include "base/ui/CLinePrintout.h"

@@ -19,14 +19,14 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "online/SessionEmulatorHost.h"
 #include "platform/ui/WxText.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "online/ui/CEmulatorFrame.h"
 #include "resources/CommandButtons.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
 #include "base/Progress.h"
 #include "base/StatusText.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

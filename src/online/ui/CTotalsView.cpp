@@ -19,8 +19,8 @@
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
 #include "base/Progress.h"
-#include "base/ui/CFerrolynDocTemplate.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/PrintDialogs.h"
 
 namespace ferrolyn {

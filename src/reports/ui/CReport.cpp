@@ -5,7 +5,7 @@
 #include "frame/AppContext.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "transfer/ui/CReportDestDlg.h"
 
 namespace ferrolyn {

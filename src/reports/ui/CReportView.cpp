@@ -27,7 +27,7 @@
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
 #include "base/StatusText.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "base/ui/CMDIChildFrame.h"
 #include "base/ui/ClipboardBlock.h"
 

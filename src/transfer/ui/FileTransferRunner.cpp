@@ -8,7 +8,7 @@
 #include "frame/AppContext.h"
 #include "base/Messages.h"
 #include "base/Startup.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/ui/CFileDownloadDlg.h"
 
 namespace ferrolyn {

@@ -8,7 +8,7 @@
 #include "model/CDbSQLite.h"
 #include "platform/ui/WxText.h"
 #include "frame/AppContext.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
 #include "base/ui/PrintDialogs.h"
 #include "views/DirectoryPrint.h"

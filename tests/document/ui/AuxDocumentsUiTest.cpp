@@ -19,7 +19,7 @@
 #include "document/ui/CAuxView.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "base/BusyCounter.h"
-#include "base/ui/CChildFrame.h"
+#include "frame/ui/CChildFrame.h"
 #include "views/ui/CDirectoryView.h"
 #include <wx/treectrl.h>
 #include "driverdb/ui/CDriverDBDoc.h"
@@ -29,7 +29,7 @@
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/ui/FileTransferRunner.h"
 
 using namespace ferrolyn;

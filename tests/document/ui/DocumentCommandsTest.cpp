@@ -20,12 +20,12 @@
 #include "document/ui/DocumentLinkUi.h"
 #include "base/BusyCounter.h"
 #include "base/Progress.h"
-#include "base/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynApp.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamListView.h"
 #include "resources/CommandIds.h"
-#include "base/ui/CGeneralSettingsDlg.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CGeneralSettingsDlg.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

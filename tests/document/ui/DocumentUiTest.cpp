@@ -8,7 +8,7 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

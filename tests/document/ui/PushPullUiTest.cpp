@@ -9,10 +9,10 @@
 #include "document/DocumentTransferHost.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "platform/Clock.h"
-#include "base/ui/CProgressWnd.h"
+#include "frame/ui/CProgressWnd.h"
 #include "resources/CommandIds.h"
 #include "base/ErrorLog.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 #include "views/DocumentViews.h"
 

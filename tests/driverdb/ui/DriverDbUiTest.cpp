@@ -29,7 +29,7 @@
 #include "resources/CommandIds.h"
 #include "base/ui/CFindDialog.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

@@ -25,7 +25,7 @@
 #include "online/ui/CEmulatorView.h"
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

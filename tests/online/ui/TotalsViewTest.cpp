@@ -24,7 +24,7 @@
 #include "online/ui/CTotalsView.h"
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/SimScenario.h"
 #include "base/ui/CLinePrintout.h"
 #include "sim/Simulator.h"

@@ -31,7 +31,7 @@
 #include "reports/ui/ReportGrid.h"
 #include "resources/CommandIds.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

@@ -13,9 +13,9 @@
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
-#include "base/ui/CFerrolynApp.h"
-#include "base/ui/CFerrolynDocManager.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocManager.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace fs = std::filesystem;
 using namespace ferrolyn;

@@ -8,9 +8,9 @@
 
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
-#include "base/ui/CMainFrame.h"
-#include "base/ui/CommandMenu.h"
-#include "base/ui/RibbonCommandBar.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CommandMenu.h"
+#include "frame/ui/RibbonCommandBar.h"
 
 using namespace ferrolyn;
 

@@ -16,7 +16,7 @@
 #include "resources/CommandIds.h"
 #include "base/ui/CFindDialog.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "translations/TranslationData.h"
 #include "translations/TranslationFile.h"
 #include "translations/ui/CTextEditDlg.h"

@@ -22,8 +22,8 @@
 #include "model/CSqlStatement.h"
 #include "model/Param.h"
 #include "resources/CommandIds.h"
-#include "base/ui/CChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CChildFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include <wx/dcmemory.h>
 
 #include "views/ui/CBitmapParamEditDlg.h"

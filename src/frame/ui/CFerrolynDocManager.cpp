@@ -1,4 +1,4 @@
-#include "base/ui/CFerrolynDocManager.h"
+#include "frame/ui/CFerrolynDocManager.h"
 
 #include <wx/filehistory.h>
 #include <wx/app.h>
@@ -10,7 +10,7 @@
 #include "platform/ui/WxText.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 
 namespace ferrolyn {
 

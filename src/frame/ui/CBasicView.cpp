@@ -1,11 +1,11 @@
-#include "base/ui/CBasicView.h"
+#include "frame/ui/CBasicView.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

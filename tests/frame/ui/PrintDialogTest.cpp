@@ -16,7 +16,7 @@
 #include "FrameTestApp.h"
 #include "PrintDialogWatch.h"
 #include "resources/CommandIds.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/PrintDialogs.h"
 
 using namespace ferrolyn;

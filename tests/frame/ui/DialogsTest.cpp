@@ -30,9 +30,9 @@
 #include "platform/Profile.h"
 #include "base/InstanceChannel.h"
 #include "base/ui/CFindDialog.h"
-#include "base/ui/CGeneralSettingsDlg.h"
-#include "base/ui/CMainFrame.h"
-#include "base/ui/CStringArrayDialog.h"
+#include "frame/ui/CGeneralSettingsDlg.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CStringArrayDialog.h"
 
 using namespace ferrolyn;
 

@@ -1,4 +1,4 @@
-#include "base/ui/CErrorLogView.h"
+#include "frame/ui/CErrorLogView.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -9,8 +9,8 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "base/ui/CMDIChildFrame.h"
-#include "base/ui/CMainFrame.h"
-#include "base/ui/CommandMenu.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CommandMenu.h"
 
 namespace ferrolyn {
 

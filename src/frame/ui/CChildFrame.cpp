@@ -1,4 +1,4 @@
-#include "base/ui/CChildFrame.h"
+#include "frame/ui/CChildFrame.h"
 
 #include <wx/sizer.h>
 
@@ -7,7 +7,7 @@
 #include "resources/CommandIds.h"
 #include "base/BusyCounter.h"
 #include "base/PaneLayout.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

@@ -1,4 +1,4 @@
-#include "base/ui/RibbonCommandBar.h"
+#include "frame/ui/RibbonCommandBar.h"
 
 namespace ferrolyn {
 

@@ -25,8 +25,8 @@
 #include "link/OnlineCheck.h"
 #include "link/ui/TimeOut_Dlg.h"
 #include "base/Messages.h"
-#include "base/ui/CAboutDlg.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CAboutDlg.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/WxMessageBackend.h"
 
 using namespace ferrolyn;

@@ -33,8 +33,8 @@
 #include "resources/Commands.h"
 #include "base/BusyCounter.h"
 #include "base/LookColours.h"
-#include "base/ui/CFerrolynApp.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CMainFrame.h"
 #include "base/ui/ThemeArt.h"
 #include "sim/Simulator.h"
 

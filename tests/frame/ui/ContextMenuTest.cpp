@@ -27,10 +27,10 @@
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
 #include "base/ErrorLog.h"
-#include "base/ui/CChildFrame.h"
+#include "frame/ui/CChildFrame.h"
 #include "base/ui/CConfigDocBase.h"
-#include "base/ui/CErrorLogView.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CErrorLogView.h"
+#include "frame/ui/CMainFrame.h"
 #include "views/ui/CDirectoryView.h"
 
 using namespace ferrolyn;

@@ -4,8 +4,8 @@
 #include "FrameTestApp.h"
 #include "base/ErrorLog.h"
 #include "base/ui/CConfigDocBase.h"
-#include "base/ui/CErrorLogView.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CErrorLogView.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

@@ -1,10 +1,10 @@
-#include "base/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 
 #include <wx/filename.h>
 
 #include "platform/ui/WxText.h"
 #include "resources/DocumentString.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

@@ -1,4 +1,4 @@
-#include "base/ui/CommandMenu.h"
+#include "frame/ui/CommandMenu.h"
 
 namespace ferrolyn {
 

@@ -10,9 +10,9 @@
 
 #include "FrameTestApp.h"
 #include "base/Progress.h"
-#include "base/ui/CFerrolynApp.h"
-#include "base/ui/CMainFrame.h"
-#include "base/ui/CProgressWnd.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CProgressWnd.h"
 
 using namespace ferrolyn;
 

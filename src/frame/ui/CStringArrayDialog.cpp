@@ -1,4 +1,4 @@
-#include "base/ui/CStringArrayDialog.h"
+#include "frame/ui/CStringArrayDialog.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

@@ -1,4 +1,4 @@
-#include "base/ui/CAboutDlg.h"
+#include "frame/ui/CAboutDlg.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>

@@ -1,4 +1,4 @@
-#include "base/ui/CGeneralSettingsDlg.h"
+#include "frame/ui/CGeneralSettingsDlg.h"
 #include "base/ui/DialogKeys.h"
 
 #include <wx/button.h>

@@ -1,4 +1,4 @@
-#include "base/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynApp.h"
 
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -25,9 +25,9 @@
 #include "resources/StringTable.h"
 #include "base/BusyCounter.h"
 #include "base/Progress.h"
-#include "base/ui/CFerrolynDocManager.h"
-#include "base/ui/CMainFrame.h"
-#include "base/ui/CProgressWnd.h"
+#include "frame/ui/CFerrolynDocManager.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CProgressWnd.h"
 #include "base/ui/ModalWindowGuard.h"
 
 namespace ferrolyn {

@@ -1,4 +1,4 @@
-#include "base/ui/CProgressWnd.h"
+#include "frame/ui/CProgressWnd.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,7 +11,7 @@
 #include <wx/timer.h>
 
 #include "platform/ui/WxText.h"
-#include "base/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 
