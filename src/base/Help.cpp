@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "base/Messages.h"
+#include "base/Startup.h"
+#include "platform/DataFolders.h"
 
 namespace ferrolyn {
 
@@ -50,6 +52,14 @@ void HelpOpener::Open(const std::string& topic) {
     }
     last_ = topic;
     if (launcher_ && !launcher_(path)) ShowPlainMessage("Unable to show the help page " + path + ".");
+}
+
+std::vector<std::string> HelpFolders() {
+    std::vector<std::string> folders{ProgramFolder() + "hlp/", DataFolderPath + "hlp/"};
+    for (const std::string& dir : SystemDataDirs())
+        folders.push_back(dir + "/Pellmor/Ferrolyn/" + VersionFolderText() + "/hlp/");
+    folders.push_back(ProgramFolder() + "../Ferrolyn/hlp/");
+    return folders;
 }
 
 }  // namespace ferrolyn

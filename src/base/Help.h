@@ -9,6 +9,10 @@
 
 namespace ferrolyn {
 
+// Where help pages may lie: beside the program (the build tree), beside the
+// templates, where an install puts them, and the older layout.
+std::vector<std::string> HelpFolders();
+
 // "table%%column" -> "table-column".
 std::string HelpTopicFromColumnName(const std::string& columnName);
 

@@ -6,7 +6,9 @@
 #include <wx/docview.h>
 
 #include <string>
+#include <vector>
 
+#include "base/ConfigChooser.h"
 #include "base/ErrorLog.h"
 #include "base/LinkState.h"
 
@@ -39,5 +41,10 @@ public:
 private:
     wxDECLARE_ABSTRACT_CLASS(CConfigDocBase);
 };
+
+// The link of every open document of the configuration template, in the
+// manager's order; documents, when given, receives the documents.
+std::vector<ConfigDocumentLink> ConfigDocumentLinks(const wxDocManager* manager, const wxDocTemplate* configurations,
+                                                    std::vector<CConfigDocBase*>* documents = nullptr);
 
 }  // namespace ferrolyn

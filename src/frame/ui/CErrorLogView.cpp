@@ -30,6 +30,24 @@ CErrorLogView* CErrorLogView::CreateFor(wxDocument* doc) {
     return view;
 }
 
+CErrorLogView* CErrorLogView::ShowFor(wxDocument* doc, CErrorLogView* current, wxDocTemplate* logTemplate) {
+    // The view belongs to the document whose run it logs: another
+    // document's failures get a view of their own.
+    if (current && current->GetDocument() != doc) {
+        current->CloseLogWindow();
+        current = nullptr;
+    }
+    if (current) {
+        current->ActivateLogWindow();
+        return current;
+    }
+    CErrorLogView* view = nullptr;
+    if (logTemplate) view = dynamic_cast<CErrorLogView*>(logTemplate->CreateView(doc, 0));
+    if (!view) view = CreateFor(doc);
+    if (view) view->OnInitialUpdate();
+    return view;
+}
+
 bool CErrorLogView::OnCreate(wxDocument* doc, long) {
     CMainFrame* main = CMainFrame::Get();
     if (!main || !main->GetHandle()) return false;

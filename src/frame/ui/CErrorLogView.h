@@ -22,6 +22,11 @@ public:
 
     // Creates a view (and its window) of doc outside a template.
     static CErrorLogView* CreateFor(wxDocument* doc);
+    // The log of doc, shown for a new line: current when it is doc's (brought
+    // forward), else a new view (from logTemplate when there is one), current
+    // being closed first when it logs another document. Null when no view
+    // could be made.
+    static CErrorLogView* ShowFor(wxDocument* doc, CErrorLogView* current, wxDocTemplate* logTemplate);
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}

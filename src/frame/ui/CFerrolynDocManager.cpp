@@ -4,15 +4,29 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 
 #include <vector>
 
 #include "platform/ui/WxText.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
+#include "resources/CommandIds.h"
 #include "frame/ui/CFerrolynDocTemplate.h"
 
 namespace ferrolyn {
+
+// The framework handles these commands by the toolkit's stock ids (File New,
+// Open, Save and the rest here, the stock Edit and Help commands in the
+// windows): the program's ids are those ids.
+static_assert(int(ID_FILE_OPEN) == int(wxID_OPEN) && int(ID_FILE_CLOSE) == int(wxID_CLOSE) && int(ID_FILE_NEW) == int(wxID_NEW));
+static_assert(int(ID_FILE_SAVE) == int(wxID_SAVE) && int(ID_FILE_SAVE_AS) == int(wxID_SAVEAS) && int(ID_APP_EXIT) == int(wxID_EXIT));
+static_assert(int(ID_EDIT_UNDO) == int(wxID_UNDO) && int(ID_HELP) == int(wxID_HELP) && int(ID_FILE_PRINT) == int(wxID_PRINT));
+static_assert(int(ID_FILE_PRINT_SETUP) == int(wxID_PRINT_SETUP) && int(ID_FILE_PRINT_PREVIEW) == int(wxID_PREVIEW));
+static_assert(int(ID_APP_ABOUT) == int(wxID_ABOUT) && int(ID_HELP_FINDER) == int(wxID_HELP_CONTENTS) && int(ID_DEFAULT_HELP) == int(wxID_HELP_INDEX));
+static_assert(int(ID_CONTEXT_HELP) == int(wxID_HELP_CONTEXT) && int(ID_EDIT_CUT) == int(wxID_CUT) && int(ID_EDIT_COPY) == int(wxID_COPY));
+static_assert(int(ID_EDIT_PASTE) == int(wxID_PASTE) && int(ID_EDIT_CLEAR) == int(wxID_CLEAR) && int(ID_EDIT_FIND) == int(wxID_FIND));
+static_assert(int(ID_EDIT_SELECT_ALL) == int(wxID_SELECTALL));
 
 CFerrolynDocManager::CFerrolynDocManager() : wxDocManager(0, true) {}
 
@@ -83,6 +97,14 @@ wxDocTemplate* CFerrolynDocManager::SelectDocumentType(wxDocTemplate** templates
 }
 
 wxFileHistory* CFerrolynDocManager::OnCreateFileHistory() { return new wxFileHistory(4); }
+
+void AppendRecentFiles(const wxDocManager* manager, wxMenu& menu) {
+    // The history's own items: it opens the file itself.
+    if (manager && manager->GetFileHistory() && manager->GetHistoryFilesCount() > 0)
+        manager->GetFileHistory()->AddFilesToMenu(&menu);
+    else
+        menu.Append(wxID_ANY, "(none)")->Enable(false);
+}
 
 wxString CFerrolynDocManager::MakeNewDocumentName() {
     // The document being created was added to the list before it asks for

@@ -6,6 +6,8 @@
 // and opening a file while busy is refused.
 #include <wx/docview.h>
 
+class wxMenu;
+
 #include <functional>
 
 #include "platform/Profile.h"
@@ -61,5 +63,9 @@ private:
     std::function<FrameCommandContext()> context_;
     std::function<wxWindow*()> activeWindow_;
 };
+
+// The recent files as the history's own menu items (a choice opens the file),
+// or one greyed "(none)" when there are none.
+void AppendRecentFiles(const wxDocManager* manager, wxMenu& menu);
 
 }  // namespace ferrolyn

@@ -20,11 +20,9 @@
 #include "base/ErrorLog.h"
 #include "base/GeneralOptions.h"
 #include "base/Help.h"
+#include "frame/ui/MainRibbon.h"
 
-class wxRibbonArtProvider;
 class wxRibbonBar;
-class wxRibbonPanel;
-class wxRibbonButtonBar;
 class wxRibbonButtonBarEvent;
 class wxDropFilesEvent;
 
@@ -36,9 +34,6 @@ class CErrorLogView;
 class CommandMenu;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
-
-// Gives the ribbon's texts colours that read on the look's backgrounds.
-void MakeLabelsReadable(wxRibbonArtProvider& art);
 
 class CMainFrame : public CMainFrameBase, public ErrorLogSink {
 public:
@@ -102,7 +97,7 @@ public:
     int CurrentLook() const { return look_; }
     void SwitchLook(int id, bool store);
 
-    wxRibbonBar* GetRibbonBar() const { return ribbon_; }
+    wxRibbonBar* GetRibbonBar() const { return ribbon_.Bar(); }
     // Sends a command as the ribbon does: through the routing of a menu
     // command (active view, its document, the document manager, this frame).
     // False when the command's update handler greys it.
@@ -133,25 +128,11 @@ public:
     wxDocument* ActiveDocument() const;
 
 private:
-    struct RibbonButton {
-        wxRibbonButtonBar* bar;
-        int id;
-        wxString label;
-        bool large;
-        int kind;
-        wxString help;
-    };
     struct NewCommand {
         int id;
         std::string label;
         int templateId;
     };
-    static void AddRibbonButton(const RibbonButton& button, const wxColour& tint);
-    // Icons in the look's text colour, with their greyed forms.
-    void PaintButtonIcons();
-    // The colour the command icons are drawn in: the look's label colour.
-    wxColour ButtonTint() const;
-    void BuildRibbon();
     void BuildStatusBar();
     // Panes 1 and 2 as wide as their texts, never narrower than their
     // width templates.
@@ -171,9 +152,8 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
-    // The popup of a collapsed ribbon panel: closed (its buttons back in the
-    // panel; false when none was open), and watched for Escape once open.
-    bool CloseExpandedPanels();
+    // A collapsed ribbon panel's popup, once open, watched for Escape and
+    // the window's shortcuts.
     void WatchExpandedPanel();
     void OnCloseRequest(wxCloseEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
@@ -189,13 +169,11 @@ private:
     const wxEvent* checkedCommand_ = nullptr;
     CErrorLogView* errorLogView_ = nullptr;
     int look_ = 210;
-    wxRibbonBar* ribbon_ = nullptr;
-    wxWeakRef<wxRibbonPanel> expandedPanel_;
+    MainRibbon ribbon_;
     // While a collapsed panel's popup is open, and the main window's focused
     // control before it opened.
     bool popupOpen_ = false;
     wxWeakRef<wxWindow> beforePopup_;
-    std::vector<RibbonButton> ribbonButtons_;
     std::array<int, 3> paneMinimum_{};
     int fixedPanes_ = 0;
     wxString title_;
