@@ -40,10 +40,8 @@ wxRibbonButtonKind KindOf(RibbonButtonKind kind) {
 
 wxRibbonBar* MainRibbon::Build(wxWindow* parent, int look) {
     bar_ = new wxRibbonBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
-                                  wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
-    // The stored look from the start: building the ribbon twice, once per
-    // look, doubled the time to the first window.
+                           wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
+                               wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
     if (IsAppLookId(look)) bar_->SetArtProvider(ArtForLook(look));
 
     // Drawn in the look's text colour at once, as a change of look redraws them.
@@ -56,7 +54,7 @@ wxRibbonBar* MainRibbon::Build(wxWindow* parent, int look) {
                 const Command* command = FindCommand(b.id);
                 const wxString caption = ToWx(command ? command->caption : "");
                 buttons_.push_back({bar, b.id, caption, b.large, static_cast<int>(KindOf(b.kind)),
-                                          ToWx(CommandTooltip(b.id))});
+                                    ToWx(CommandTooltip(b.id))});
                 AddButton(buttons_.back(), tint);
             }
         }
