@@ -1,5 +1,5 @@
 #pragma once
-// What the shell needs of a configuration document without depending on the
+// What the main frame needs of a configuration document without depending on the
 // document library: its link, for the status bar, the choice of a target
 // document and the firmware command. CFerrolynDoc derives from it and
 // overrides what it knows; the defaults describe a document without a link.
@@ -35,7 +35,7 @@ public:
     // of the whole document object.
     DocumentKey ErrorLogKey() const { return dynamic_cast<const void*>(this); }
 
-    // The document's title as the shell shows it (file name without folder).
+    // The document's title as the main frame shows it (file name without folder).
     std::string GetTitleText() const;
 
 private:

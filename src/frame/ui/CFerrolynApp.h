@@ -1,6 +1,6 @@
 #pragma once
 // The application object: start-up in its fixed order, the orderly end. It
-// builds the application context; what the shell cannot name (the default
+// builds the application context; what the main frame's layer cannot name (the default
 // data, the document templates, the command-line actions) the program's own
 // application class (src/app) supplies by overriding the hooks below.
 #include <wx/app.h>

@@ -52,7 +52,7 @@ public:
 
     // The document template of a resource id (resources/CommandIds.h), or
     // null. The program (src/app), which names the document classes the
-    // shell cannot, makes the templates.
+    // main frame cannot, makes the templates.
     wxDocTemplate* GetTemplate(int resourceId) const;
     // An entry of File New's list: the command, its label and the template
     // its new document comes from. The framework's File New (ID_FILE_NEW)

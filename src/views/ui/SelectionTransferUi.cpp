@@ -13,7 +13,7 @@ namespace ferrolyn {
 
 namespace {
 
-// The shell's progress window with the wait cursor for as long as it lives.
+// The progress window with the wait cursor for as long as it lives.
 class BusyProgress : public IProgress {
 public:
     explicit BusyProgress(std::unique_ptr<IProgress> inner) : inner_(std::move(inner)) {}
