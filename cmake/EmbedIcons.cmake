@@ -16,6 +16,6 @@ foreach(entry IN LISTS inputs)
 endforeach()
 file(WRITE ${OUTPUT}.tmp
   "// Generated from data/icons/ferrolyn.svg at build time.\n"
-  "#include \"shell/ui/ThemeArt.h\"\n\nnamespace ferrolyn {\nnamespace {\n${arrays}}  // namespace\n\n"
+  "#include \"base/ui/ThemeArt.h\"\n\nnamespace ferrolyn {\nnamespace {\n${arrays}}  // namespace\n\n"
   "const ProgramIconPng kProgramIconPngs[] = {\n${table}};\nconst int kProgramIconPngCount = ${count};\n\n}  // namespace ferrolyn\n")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

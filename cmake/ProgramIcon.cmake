@@ -1,7 +1,7 @@
 # The program's icon: one drawing (data/icons/ferrolyn.svg) turned into PNG
 # pictures at the theme's sizes at build time, installed into the hicolor
 # theme and compiled into the shell's window library for the window and the
-# About box. Included from src/shell, whose window library uses it.
+# About box. Included from src/base, whose window library uses it.
 find_program(FERROLYN_RSVG_CONVERT rsvg-convert REQUIRED)
 
 set(FERROLYN_ICON_SVG ${CMAKE_SOURCE_DIR}/data/icons/ferrolyn.svg)
@@ -30,6 +30,6 @@ add_custom_command(
   DEPENDS ${icon_pngs} ${CMAKE_SOURCE_DIR}/cmake/EmbedIcons.cmake
   COMMENT "Compiling in the program icon"
   VERBATIM)
-if(TARGET ferrolyn_shell_ui)
-  target_sources(ferrolyn_shell_ui PRIVATE ${icon_source})
+if(TARGET ferrolyn_base_ui)
+  target_sources(ferrolyn_base_ui PRIVATE ${icon_source})
 endif()

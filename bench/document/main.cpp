@@ -30,7 +30,7 @@
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/FileBounds.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 using Clock = std::chrono::steady_clock;

@@ -18,7 +18,7 @@
 
 #include "support/Paired.h"
 #include "driverdb/DriverDbFile.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 using Clock = std::chrono::steady_clock;

@@ -20,8 +20,8 @@
 
 #include "FrameTestApp.h"
 #include "document/ui/CFerrolynDoc.h"
-#include "shell/CommLog.h"
-#include "shell/ErrorLog.h"
+#include "base/CommLog.h"
+#include "base/ErrorLog.h"
 #include "sim/Simulator.h"
 #include "support/BenchClients.h"
 #include "support/Paired.h"

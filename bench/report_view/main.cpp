@@ -28,7 +28,7 @@
 #include "reports/ui/CReport.h"
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "support/Paired.h"
 
 using namespace ferrolyn;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "support/Paired.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "translations/LegacyLiteralList.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationFile.h"

@@ -9,7 +9,7 @@
 
 #include "model/ControllerFileConverter.h"
 #include "model/DocumentTypes.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

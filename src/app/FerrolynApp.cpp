@@ -5,10 +5,10 @@
 #include "document/DefaultData.h"
 #include "document/ui/DocCommandLineHost.h"
 #include "online/ShellCommand.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/FtpClient.h"
 #include "transfer/ui/FileTransferRunner.h"
-#include "shell/ui/PrintDialogs.h"
+#include "base/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

@@ -1,8 +1,8 @@
 #pragma once
-// The program's application object: the shell's start-up, given the default
+// The program's application object: the framework application's start-up, given the default
 // data, the document templates and the command-line actions of the
-// subsystems above the shell.
-#include "shell/ui/CFerrolynApp.h"
+// subsystems above the main frame.
+#include "frame/ui/CFerrolynApp.h"
 
 namespace ferrolyn {
 

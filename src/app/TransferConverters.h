@@ -4,7 +4,7 @@
 // document type (app/DocumentTemplates), since the transfer knows no editor.
 #include <memory>
 
-#include "shell/Progress.h"
+#include "base/Progress.h"
 #include "transfer/TransferContext.h"
 
 namespace ferrolyn {

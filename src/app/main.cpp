@@ -7,8 +7,8 @@
 #include "platform/MemoryLimit.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/ui/WxText.h"
-#include "shell/CommandLine.h"
-#include "shell/Messages.h"
+#include "base/CommandLine.h"
+#include "base/Messages.h"
 
 wxIMPLEMENT_APP_NO_MAIN(ferrolyn::FerrolynApp);
 

@@ -1,7 +1,7 @@
 #include "document/AuxTransfer.h"
 
 #include "model/TransferKind.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/TransferRunner.h"
-#include "shell/ConfigChooser.h"
+#include "base/ConfigChooser.h"
 
 namespace ferrolyn {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/LinkState.h"
+#include "base/LinkState.h"
 #include "model/Param.h"
 
 namespace ferrolyn {

@@ -17,8 +17,8 @@
 #include "model/Transaction.h"
 #include "platform/ControlBytes.h"
 #include "platform/TempFile.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

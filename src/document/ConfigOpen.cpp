@@ -22,10 +22,10 @@
 #include "model/LoadNotes.h"
 #include "model/ParamLoader.h"
 #include "platform/NumberParse.h"
-#include "shell/BusyCounter.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
+#include "base/BusyCounter.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
 
 namespace ferrolyn {
 

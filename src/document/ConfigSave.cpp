@@ -14,8 +14,8 @@
 #include "model/StoredValue.h"
 #include "model/TemplateSave.h"
 #include "platform/TempFile.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

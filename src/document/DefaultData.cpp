@@ -4,9 +4,9 @@
 
 #include "model/CSqlStatement.h"
 #include "model/Param.h"
-#include "shell/Help.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
+#include "base/Help.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
 
 namespace ferrolyn {
 

@@ -12,8 +12,8 @@
 #include "model/ParamCommand.h"
 #include "model/ValueRules.h"
 #include "platform/ControlBytes.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -1,7 +1,7 @@
 #include "document/DocumentCommandState.h"
 
 #include "document/ConfigSession.h"
-#include "shell/LinkState.h"
+#include "base/LinkState.h"
 
 namespace ferrolyn {
 

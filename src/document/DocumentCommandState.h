@@ -3,7 +3,7 @@
 // functions of the busy state and the document's link, so that every window
 // that asks gets the same answer. Each command names its rule in the
 // document's command table (document/ui/CFerrolynDoc), beside its handler;
-// the firmware update is the main frame's (shell/CommandRules).
+// the firmware update is the main frame's (base/CommandRules).
 
 namespace ferrolyn {
 

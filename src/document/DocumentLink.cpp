@@ -9,8 +9,8 @@
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "model/Param.h"
-#include "shell/Messages.h"
-#include "shell/StatusText.h"
+#include "base/Messages.h"
+#include "base/StatusText.h"
 
 namespace ferrolyn {
 

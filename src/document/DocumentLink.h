@@ -16,7 +16,7 @@
 #include "link/OnlineCheck.h"
 #include "link/TarnProtocol.h"
 #include "platform/Clock.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

@@ -19,7 +19,7 @@ struct DocumentServices : FileServices {
     // either is missing the document is left "Offline".
     bool autoConnect = false;
     std::function<void(ConfigDocument& document)> connect;
-    // The key the document's error-log lines go under (see shell/ErrorLog.h).
+    // The key the document's error-log lines go under (see base/ErrorLog.h).
     const void* errorLogKey = nullptr;
 };
 

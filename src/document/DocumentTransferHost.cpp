@@ -4,9 +4,9 @@
 #include "document/DocumentLink.h"
 #include "link/OnlineCheck.h"
 #include "link/TarnProtocol.h"
-#include "shell/CommLog.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/CommLog.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/TransferAll.h"
-#include "shell/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 namespace ferrolyn {
 

@@ -12,9 +12,9 @@
 #include "model/ValueRules.h"
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
-#include "shell/CommLog.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
+#include "base/CommLog.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

@@ -7,8 +7,8 @@
 #include "link/ComStream.h"
 #include "model/Param.h"
 #include "model/ParamCommand.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

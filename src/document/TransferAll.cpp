@@ -1,8 +1,8 @@
 #include "document/TransferAll.h"
 
 #include "document/ConfigDocument.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driverdb/CardRecord.h"
-#include "shell/FindOptions.h"
+#include "base/FindOptions.h"
 
 namespace ferrolyn {
 

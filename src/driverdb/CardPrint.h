@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driverdb/CardRecord.h"
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace ferrolyn {
 

@@ -20,8 +20,8 @@
 #include "platform/NumberParse.h"
 #include "platform/TempFile.h"
 #include "platform/Utf16.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
 
 namespace ferrolyn {
 

@@ -8,7 +8,7 @@
 #include "model/Dictionary.h"
 #include "model/Param.h"
 #include "platform/NumberParse.h"
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace ferrolyn {
 

@@ -14,9 +14,9 @@
 #include "model/Dictionary.h"
 #include "platform/Archive.h"
 #include "platform/NumberParse.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

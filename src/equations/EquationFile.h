@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "equations/EquationLine.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

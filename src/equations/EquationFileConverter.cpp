@@ -2,7 +2,7 @@
 
 #include "equations/EquationFile.h"
 #include "equations/EquationSet.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

@@ -14,7 +14,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
 #include "platform/TempFile.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

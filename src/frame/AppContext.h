@@ -13,8 +13,8 @@
 #include "frame/ProgramData.h"
 #include "frame/TransferRunner.h"
 #include "platform/Clock.h"
-#include "shell/GeneralOptions.h"
-#include "shell/Progress.h"
+#include "base/GeneralOptions.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

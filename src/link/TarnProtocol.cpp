@@ -5,7 +5,7 @@
 
 #include "link/ReplyMatch.h"
 #include "link/ReplyText.h"
-#include "shell/CommLog.h"
+#include "base/CommLog.h"
 
 namespace ferrolyn {
 

@@ -6,7 +6,7 @@
 #include "link/TCPPort.h"
 #include "platform/ControlBytes.h"
 #include "platform/Cp1252.h"
-#include "shell/CommLog.h"
+#include "base/CommLog.h"
 
 namespace ferrolyn {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -1,6 +1,6 @@
 #include "model/LoadNotes.h"
 
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "online/ShellCommand.h"
 #include "online/StatusFlagTable.h"
 #include "platform/Cp1252.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 namespace {

@@ -1,7 +1,7 @@
 #include "online/SessionTotalsHost.h"
 
 #include "document/ConfigSession.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "online/TotalsReader.h"
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace ferrolyn {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/NumberParse.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -12,9 +12,9 @@
 #include "platform/TempFile.h"
 #include "reports/ReportCodePage.h"
 #include "reports/ReportFile.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 namespace {

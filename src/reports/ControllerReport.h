@@ -11,7 +11,7 @@
 
 #include "model/DbInfo.h"
 #include "reports/ReportLayout.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -5,7 +5,7 @@
 #include "platform/TempFile.h"
 #include "reports/ControllerReport.h"
 #include "reports/ReportFile.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

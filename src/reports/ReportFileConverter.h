@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/ControllerFileConverter.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

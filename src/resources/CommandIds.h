@@ -3,7 +3,7 @@
 // and their views. The program's own commands keep their historical numbers.
 // The framework's commands take the numbers of wx's stock ids (wx/defs.h), so
 // that wxDocManager and the text controls handle them as they handle
-// wxID_NEW, wxID_COPY and the rest; shell/ui checks the numbers at build time.
+// wxID_NEW, wxID_COPY and the rest; frame/ui checks the numbers at build time.
 namespace ferrolyn {
 
 enum CommandId : int {

@@ -2,7 +2,7 @@
 // Every command of the main window declared once: the caption its ribbon
 // button and menu item show, its icon, its help texts and the rule that
 // decides whether it is enabled or checked. The ribbon and its menus are
-// built from this table, and the one update path (shell/CommandRules and the
+// built from this table, and the one update path (base/CommandRules and the
 // main window) rules every command it lists, however the command arrives.
 #include <span>
 #include <string>

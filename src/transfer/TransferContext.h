@@ -8,7 +8,7 @@
 
 #include "model/ControllerFileConverter.h"
 #include "platform/Clock.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "transfer/FtpClient.h"
 #include "transfer/TransferError.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FindOptions.h"
+#include "base/FindOptions.h"
 
 namespace ferrolyn {
 

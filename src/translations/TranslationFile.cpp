@@ -21,8 +21,8 @@
 #include "model/Transaction.h"
 #include "platform/TempFile.h"
 #include "platform/Utf16.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -3,7 +3,7 @@
 // sink so that the layout is the same on paper and in tests.
 #include <string>
 
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 #include "views/ParamRows.h"
 
 namespace ferrolyn {

@@ -2,7 +2,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigSession.h"
-#include "shell/LinkState.h"
+#include "base/LinkState.h"
 #include "model/Param.h"
 #include "views/ParamEdit.h"
 

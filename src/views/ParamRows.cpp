@@ -5,7 +5,7 @@
 #include "model/Param.h"
 #include "model/ParamCodeCache.h"
 #include "model/ValueCodec.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

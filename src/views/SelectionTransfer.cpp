@@ -4,8 +4,8 @@
 #include "document/DirectoryTransfer.h"
 #include "document/TransferAll.h"
 #include "model/Param.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "Sandbox.h"
-#include "shell/CommLog.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
+#include "base/CommLog.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
 #include "app/FerrolynApp.h"
 
 namespace fs = std::filesystem;

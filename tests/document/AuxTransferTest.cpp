@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/AuxTransfer.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

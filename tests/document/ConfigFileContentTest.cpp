@@ -14,8 +14,8 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -15,8 +15,8 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigMigration.h"
 #include "document/ConfigOpen.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn {
 namespace {

@@ -12,8 +12,8 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -13,7 +13,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "model/CDbSQLite.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

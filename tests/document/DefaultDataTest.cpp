@@ -8,8 +8,8 @@
 
 #include "BuiltTemplate.h"
 #include "model/CDbSQLite.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
 
 namespace ferrolyn {
 namespace {

@@ -5,7 +5,7 @@
 #include "document/DirectoryTransfer.h"
 #include "link/ReplyText.h"
 #include "model/ParamCommand.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "link/TerminalProtocol.h"
 #include "link/MiniProtocol.h"
 #include "platform/Profile.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "sim/Simulator.h"
 #include "PumpingClock.h"
 

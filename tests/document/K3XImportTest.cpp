@@ -14,9 +14,9 @@
 #include "document/ConfigSave.h"
 #include "document/K3XImport.h"
 #include "model/LegacyCodeTables.h"
-#include "shell/CommLog.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
+#include "base/CommLog.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -10,8 +10,8 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigOpen.h"
 #include "document/DocumentLink.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
 #include "sim/Simulator.h"
 
 namespace ferrolyn {

@@ -4,8 +4,8 @@
 #include "FakeTransferHost.h"
 #include "document/OnlineParamEdit.h"
 #include "link/ReplyText.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -9,7 +9,7 @@
 #include "DocumentTestSupport.h"
 #include "driverdb/DriverDbFile.h"
 #include "model/LoadNotes.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

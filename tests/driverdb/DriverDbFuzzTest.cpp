@@ -11,7 +11,7 @@
 #include "driverdb/CardClipboard.h"
 #include "driverdb/DriverDbFile.h"
 #include "driverdb/HidCardData.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

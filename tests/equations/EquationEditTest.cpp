@@ -8,7 +8,7 @@
 #include "RecordingPrintSink.h"
 #include "equations/EquationTargetText.h"
 #include "resources/StringTable.h"
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace ferrolyn::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "Sandbox.h"
 #include "equations/EquationSet.h"
 #include "model/DocumentTypes.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn::test {
 namespace {

@@ -14,9 +14,9 @@
 #include "reports/DataItemOffsets.h"
 #include "reports/ReportEditRules.h"
 #include "Sha256.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn::test {
 namespace {

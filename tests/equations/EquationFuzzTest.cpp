@@ -10,7 +10,7 @@
 #include "equations/EquationEdit.h"
 #include "equations/EquationFile.h"
 #include "platform/Archive.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "Sha256.h"
 #include "model/LegacyCodeTables.h"
 #include "platform/Archive.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "driverdb/DriverDbFile.h"
 #include "platform/NumberParse.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn::fuzz {
 

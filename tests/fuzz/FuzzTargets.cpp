@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "DocumentTestSupport.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn::fuzz {
 

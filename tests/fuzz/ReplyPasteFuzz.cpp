@@ -9,7 +9,7 @@
 #include "link/TerminalProtocol.h"
 #include "platform/Cp1252.h"
 #include "platform/Clock.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "views/ConfigClipboard.h"
 
 namespace ferrolyn::fuzz {

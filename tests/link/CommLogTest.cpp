@@ -11,7 +11,7 @@
 #include "link/MiniProtocol.h"
 #include "link/SerialPort.h"
 #include "link/TerminalProtocol.h"
-#include "shell/CommLog.h"
+#include "base/CommLog.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;

@@ -10,7 +10,7 @@
 #include "link/OnlineCheck.h"
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

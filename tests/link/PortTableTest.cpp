@@ -5,7 +5,7 @@
 #include "link/PortTable.h"
 #include "link/SerialPort.h"
 #include "link/TerminalProtocol.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;

@@ -8,7 +8,7 @@
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "platform/Clock.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;

@@ -17,7 +17,7 @@
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
 #include "model/Transaction.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 

@@ -4,7 +4,7 @@
 #include "DictionaryFixture.h"
 #include "model/Dictionary.h"
 #include "model/ParamLoader.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/LoadNotes.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "platform/Utf16.h"
 
 using namespace ferrolyn;

@@ -8,7 +8,7 @@
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/TemplateSave.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 

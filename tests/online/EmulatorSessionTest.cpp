@@ -22,7 +22,7 @@
 #include "link/TerminalProtocol.h"
 #include "online/EmulatorSession.h"
 #include "online/SessionEmulatorHost.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include "TotalsTestSupport.h"
 #include "online/TotalsReader.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 
 using namespace ferrolyn;
 using test::Column;

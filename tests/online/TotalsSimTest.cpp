@@ -13,8 +13,8 @@
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "online/SessionTotalsHost.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 #include "sim/SimScenario.h"
 #include "sim/Simulator.h"
 

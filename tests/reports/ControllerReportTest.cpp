@@ -18,8 +18,8 @@
 #include "model/ColumnInfo.h"
 #include "platform/FileBytes.h"
 #include "reports/ControllerReport.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

@@ -14,7 +14,7 @@
 #include "reports/ControllerReport.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportFileConverter.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 namespace {

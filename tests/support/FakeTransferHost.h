@@ -13,8 +13,8 @@
 #include "document/TransferAll.h"
 #include "link/ComStream.h"
 #include "model/Param.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 
 namespace ferrolyn::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/PrintSink.h"
+#include "base/PrintSink.h"
 
 namespace ferrolyn::test {
 

@@ -10,7 +10,7 @@
 #include "document/DocumentLink.h"
 #include "document/DocumentTransferHost.h"
 #include "model/ParamCommand.h"
-#include "shell/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "sim/Simulator.h"
 
 namespace ferrolyn::test {

@@ -24,8 +24,8 @@
 #include "link/TCPPort.h"
 #include "link/TerminalProtocol.h"
 #include "model/TransferKind.h"
-#include "shell/ErrorLog.h"
-#include "shell/Messages.h"
+#include "base/ErrorLog.h"
+#include "base/Messages.h"
 #include "sim/Simulator.h"
 #include "transfer/FilePush.h"
 

@@ -9,7 +9,7 @@
 
 #include "DocumentTestSupport.h"
 #include "LgxFixture.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "translations/LegacyLiteralList.h"
 #include "translations/LgxImport.h"
 #include "translations/TranslationFile.h"

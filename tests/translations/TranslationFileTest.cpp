@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "DocumentTestSupport.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/Progress.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/Progress.h"
 #include "translations/TranslationFile.h"
 
 namespace ferrolyn {

@@ -3,7 +3,7 @@
 #include "SyntheticConfig.h"
 #include "model/CDbSQLite.h"
 #include "model/ParamCodeCache.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "views/ParamRows.h"
 
 namespace ferrolyn {

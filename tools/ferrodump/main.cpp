@@ -15,7 +15,7 @@
 #include "Dump.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrodump {
 

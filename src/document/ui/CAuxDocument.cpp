@@ -11,12 +11,12 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "frame/AppContext.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/StatusText.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/ui/SaveQuestion.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/StatusText.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
+#include "base/ui/SaveQuestion.h"
 
 namespace ferrolyn {
 

@@ -12,7 +12,7 @@
 
 #include "document/AuxTransfer.h"
 #include "model/DocumentTypes.h"
-#include "shell/ExternalChangeCheck.h"
+#include "base/ExternalChangeCheck.h"
 
 namespace ferrolyn {
 

@@ -11,8 +11,8 @@
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CMDIChildFrame.h"
+#include "base/BusyCounter.h"
+#include "base/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/ui/CBasicView.h"
+#include "frame/ui/CBasicView.h"
 
 class wxWindow;
 

@@ -17,12 +17,12 @@
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/ui/SaveQuestion.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
+#include "base/ui/SaveQuestion.h"
 
 namespace ferrolyn {
 

@@ -18,8 +18,8 @@
 #include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "link/ui/TimeOut_Dlg.h"
-#include "shell/ExternalChangeCheck.h"
-#include "shell/ui/CConfigDocBase.h"
+#include "base/ExternalChangeCheck.h"
+#include "base/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
 

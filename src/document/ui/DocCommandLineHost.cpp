@@ -6,10 +6,10 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "platform/ui/WxText.h"
-#include "shell/ui/CConfigDocBase.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CFerrolynDocManager.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ui/CConfigDocBase.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocManager.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/CommandLine.h"
+#include "base/CommandLine.h"
 
 namespace ferrolyn {
 

@@ -2,8 +2,8 @@
 
 #include "driverdb/DriverDbFile.h"
 #include "model/LoadNotes.h"
-#include "shell/Messages.h"
-#include "shell/StatusText.h"
+#include "base/Messages.h"
+#include "base/StatusText.h"
 
 namespace ferrolyn {
 

@@ -9,8 +9,8 @@
 #include "driverdb/CardChecks.h"
 #include "driverdb/ui/CHIDFormatDlg.h"
 #include "platform/ui/WxText.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/Messages.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

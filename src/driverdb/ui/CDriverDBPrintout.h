@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driverdb/CardRecord.h"
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

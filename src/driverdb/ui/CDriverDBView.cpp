@@ -16,15 +16,15 @@
 #include "platform/TempFile.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
+#include "base/BusyCounter.h"
 #include "frame/AppContext.h"
-#include "shell/Messages.h"
-#include "shell/StatusText.h"
-#include "shell/ui/CFindDialog.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/ClipboardBlock.h"
-#include "shell/ui/PrintDialogs.h"
+#include "base/Messages.h"
+#include "base/StatusText.h"
+#include "base/ui/CFindDialog.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "base/ui/ClipboardBlock.h"
+#include "base/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

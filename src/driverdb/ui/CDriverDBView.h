@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/ui/CAuxView.h"
-#include "shell/ui/CFindDialog.h"
+#include "base/ui/CFindDialog.h"
 
 namespace ferrolyn {
 

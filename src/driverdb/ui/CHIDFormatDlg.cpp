@@ -7,9 +7,9 @@
 
 #include "driverdb/HidCardData.h"
 #include "platform/ui/WxText.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogHelp.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/Messages.h"
+#include "base/ui/DialogHelp.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

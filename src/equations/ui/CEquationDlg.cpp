@@ -13,8 +13,8 @@
 #include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogHelp.h"
+#include "base/Messages.h"
+#include "base/ui/DialogHelp.h"
 
 namespace ferrolyn {
 

@@ -2,8 +2,8 @@
 
 #include "model/Dictionary.h"
 #include "frame/AppContext.h"
-#include "shell/Messages.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
+#include "base/Messages.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 
 namespace ferrolyn {
 

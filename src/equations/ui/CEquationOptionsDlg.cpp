@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/ui/WxText.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

@@ -7,7 +7,7 @@
 
 #include "link/CommSettings.h"
 #include "platform/ui/WxText.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

@@ -15,8 +15,8 @@
 #include "link/ui/CCommSetupDlg.h"
 #include "platform/NumberParse.h"
 #include "platform/ui/WxText.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/Messages.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

@@ -5,7 +5,7 @@
 #include <wx/timer.h>
 
 #include "link/OnlineCheck.h"
-#include "shell/ui/SelfEndingDialog.h"
+#include "base/ui/SelfEndingDialog.h"
 
 namespace ferrolyn {
 

@@ -2,7 +2,7 @@
 // The terminal's tabbed document window. It refuses to close while a line
 // is still running (a wait lets window events through), so the terminal is
 // never taken away under its own feet.
-#include "shell/ui/CMDIChildFrame.h"
+#include "base/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {
 

@@ -19,14 +19,14 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "online/SessionEmulatorHost.h"
 #include "platform/ui/WxText.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "online/ui/CEmulatorFrame.h"
 #include "resources/CommandButtons.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
-#include "shell/Progress.h"
-#include "shell/StatusText.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/Progress.h"
+#include "base/StatusText.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 

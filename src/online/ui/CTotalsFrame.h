@@ -2,7 +2,7 @@
 // The totals window's tabbed document frame. Like every document frame it
 // refuses to close while a progress window runs, so the reading never loses
 // its window.
-#include "shell/ui/CMDIChildFrame.h"
+#include "base/ui/CMDIChildFrame.h"
 
 namespace ferrolyn {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "online/TotalsReader.h"
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

@@ -17,11 +17,11 @@
 #include "online/ui/CTotalsPrintout.h"
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/Progress.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/ui/PrintDialogs.h"
+#include "base/BusyCounter.h"
+#include "base/Progress.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CMainFrame.h"
+#include "base/ui/PrintDialogs.h"
 
 namespace ferrolyn {
 

@@ -3,9 +3,9 @@
 #include "platform/ui/WxText.h"
 #include "reports/ReportFile.h"
 #include "frame/AppContext.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "transfer/ui/CReportDestDlg.h"
 
 namespace ferrolyn {

@@ -12,9 +12,9 @@
 #include "platform/NumberParse.h"
 #include "platform/ui/WxText.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogHelp.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/Messages.h"
+#include "base/ui/DialogHelp.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/ui/WxText.h"
 #include "reports/ReportEditRules.h"
-#include "shell/Messages.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/Messages.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
-#include "shell/Messages.h"
-#include "shell/ui/CFindDialog.h"
+#include "base/Messages.h"
+#include "base/ui/CFindDialog.h"
 
 namespace ferrolyn {
 namespace {

@@ -3,7 +3,7 @@
 // The items themselves are not printed; the controller prints the report.
 #include <string>
 
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

@@ -24,12 +24,12 @@
 #include "reports/ui/CReportPrintout.h"
 #include "resources/CommandIds.h"
 #include "frame/AppContext.h"
-#include "shell/BusyCounter.h"
-#include "shell/Messages.h"
-#include "shell/StatusText.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/ClipboardBlock.h"
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "base/StatusText.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "base/ui/ClipboardBlock.h"
 
 namespace ferrolyn {
 

@@ -9,7 +9,7 @@
 
 #include "model/DocumentTypes.h"
 #include "transfer/ui/CReportDestDlg.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

@@ -17,11 +17,11 @@
 
 #include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "transfer/FilePull.h"
 #include "transfer/FilePush.h"
 #include "transfer/ui/CReportDestDlg.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

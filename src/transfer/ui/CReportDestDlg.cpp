@@ -1,5 +1,5 @@
 #include "transfer/ui/CReportDestDlg.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>

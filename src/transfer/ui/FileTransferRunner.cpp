@@ -6,9 +6,9 @@
 #include "model/DocumentTypes.h"
 #include "platform/ui/WxText.h"
 #include "frame/AppContext.h"
-#include "shell/Messages.h"
-#include "shell/Startup.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/ui/CFileDownloadDlg.h"
 
 namespace ferrolyn {

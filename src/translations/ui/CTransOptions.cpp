@@ -8,7 +8,7 @@
 
 #include "platform/ui/WxText.h"
 #include "translations/TranslationData.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 namespace ferrolyn {
 

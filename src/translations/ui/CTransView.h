@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "document/ui/CAuxView.h"
-#include "shell/ui/CFindDialog.h"
+#include "base/ui/CFindDialog.h"
 
 namespace ferrolyn {
 

@@ -8,9 +8,9 @@
 #include "model/CDbSQLite.h"
 #include "platform/ui/WxText.h"
 #include "frame/AppContext.h"
-#include "shell/ui/CFerrolynDocTemplate.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "views/ui/CPrintScopeDlg.h"
-#include "shell/ui/PrintDialogs.h"
+#include "base/ui/PrintDialogs.h"
 #include "views/DirectoryPrint.h"
 
 namespace ferrolyn {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "views/DirectoryPrint.h"
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 
 namespace ferrolyn {
 

@@ -9,7 +9,7 @@
 #include "model/Param.h"
 #include "model/ValueCodec.h"
 #include "platform/ui/WxText.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 

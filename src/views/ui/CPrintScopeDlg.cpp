@@ -1,5 +1,5 @@
 #include "views/ui/CPrintScopeDlg.h"
-#include "shell/ui/DialogKeys.h"
+#include "base/ui/DialogKeys.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>

@@ -1,9 +1,9 @@
 #include "views/ui/ConfigClipboardUi.h"
 
 #include "document/ConfigDocument.h"
-#include "shell/Messages.h"
-#include "shell/ui/CConfigDocBase.h"
-#include "shell/ui/ClipboardBlock.h"
+#include "base/Messages.h"
+#include "base/ui/CConfigDocBase.h"
+#include "base/ui/ClipboardBlock.h"
 #include "views/ui/ConfigDataOf.h"
 
 namespace ferrolyn {

@@ -4,16 +4,16 @@
 #include <wx/utils.h>
 
 #include "document/DocumentTransferHost.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 #include "document/ui/DocumentLinkUi.h"
-#include "shell/ui/CConfigDocBase.h"
+#include "base/ui/CConfigDocBase.h"
 #include "views/SelectionTransfer.h"
 
 namespace ferrolyn {
 
 namespace {
 
-// The shell's progress window with the wait cursor for as long as it lives.
+// The progress window with the wait cursor for as long as it lives.
 class BusyProgress : public IProgress {
 public:
     explicit BusyProgress(std::unique_ptr<IProgress> inner) : inner_(std::move(inner)) {}

@@ -18,8 +18,8 @@
 #include "document/ui/CAuxDocument.h"
 #include "document/ui/CAuxView.h"
 #include "document/ui/CFerrolynDoc.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CChildFrame.h"
+#include "base/BusyCounter.h"
+#include "frame/ui/CChildFrame.h"
 #include "views/ui/CDirectoryView.h"
 #include <wx/treectrl.h>
 #include "driverdb/ui/CDriverDBDoc.h"
@@ -28,8 +28,8 @@
 #include "reports/ui/CReportOptionsDlg.h"
 #include "reports/ui/CReportView.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/ui/FileTransferRunner.h"
 
 using namespace ferrolyn;

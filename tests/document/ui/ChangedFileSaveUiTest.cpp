@@ -17,8 +17,8 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "model/DocumentTypes.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

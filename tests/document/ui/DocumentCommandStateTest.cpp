@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/ui/CFerrolynDoc.h"
-#include "shell/LinkState.h"
+#include "base/LinkState.h"
 #include "resources/CommandIds.h"
 
 using namespace ferrolyn;

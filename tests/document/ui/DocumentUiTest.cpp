@@ -7,8 +7,8 @@
 #include "DocumentTestSupport.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/BusyCounter.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

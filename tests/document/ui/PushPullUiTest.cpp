@@ -9,10 +9,10 @@
 #include "document/DocumentTransferHost.h"
 #include "document/ui/CFerrolynDoc.h"
 #include "platform/Clock.h"
-#include "shell/ui/CProgressWnd.h"
+#include "frame/ui/CProgressWnd.h"
 #include "resources/CommandIds.h"
-#include "shell/ErrorLog.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ErrorLog.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 #include "views/DocumentViews.h"
 

@@ -27,9 +27,9 @@
 #include "driverdb/ui/CHIDFormatDlg.h"
 #include "document/AuxTransfer.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CFindDialog.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ui/CFindDialog.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

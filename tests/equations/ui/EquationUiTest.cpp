@@ -35,15 +35,15 @@
 #include "reports/DataItemChoice.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/Startup.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/ClipboardBlock.h"
+#include "base/BusyCounter.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "frame/ui/CMainFrame.h"
+#include "base/Startup.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "base/ui/ClipboardBlock.h"
 #include "sim/Simulator.h"
 #include "transfer/ui/FileTransferRunner.h"
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 
 using namespace ferrolyn;
 using ferrolyn::test::MakeLine;

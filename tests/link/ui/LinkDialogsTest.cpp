@@ -21,7 +21,7 @@
 #include "link/ui/CTarnOptions.h"
 #include "link/ui/TimeOut_Dlg.h"
 #include "ui/WxTestEnvironment.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 #include "sim/Simulator.h"
 
 namespace fs = std::filesystem;

@@ -24,8 +24,8 @@
 #include "online/ui/CEmulatorFrame.h"
 #include "online/ui/CEmulatorView.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/BusyCounter.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

@@ -14,7 +14,7 @@
 #include "document/ui/CFerrolynDoc.h"
 #include "online/ui/CEmulatorView.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 
 namespace ferrolyn::test {

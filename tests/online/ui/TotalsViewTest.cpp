@@ -23,10 +23,10 @@
 #include "online/ui/CTotalsFrame.h"
 #include "online/ui/CTotalsView.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/BusyCounter.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/SimScenario.h"
-#include "shell/ui/CLinePrintout.h"
+#include "base/ui/CLinePrintout.h"
 #include "sim/Simulator.h"
 
 using namespace ferrolyn;

@@ -17,8 +17,8 @@
 #include "reports/ui/CReportItemDlg.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "ui/WxTestEnvironment.h"
-#include "shell/Messages.h"
-#include "shell/ui/CFindDialog.h"
+#include "base/Messages.h"
+#include "base/ui/CFindDialog.h"
 
 using namespace ferrolyn;
 

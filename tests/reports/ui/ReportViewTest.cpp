@@ -30,8 +30,8 @@
 #include "reports/ui/CReportView.h"
 #include "reports/ui/ReportGrid.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CMDIChildFrame.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/ui/CMDIChildFrame.h"
+#include "frame/ui/CMainFrame.h"
 
 using namespace ferrolyn;
 

@@ -10,8 +10,8 @@
 #include "FrameTestApp.h"
 #include "resources/CommandIds.h"
 #include "frame/AppContext.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CMainFrame.h"
 #include "sim/Simulator.h"
 #include "transfer/ui/FileTransferRunner.h"
 

@@ -12,10 +12,10 @@
 #include "app/FerrolynApp.h"
 #include "platform/Profile.h"
 #include "resources/CommandIds.h"
-#include "shell/BusyCounter.h"
-#include "shell/ui/CFerrolynApp.h"
-#include "shell/ui/CFerrolynDocManager.h"
-#include "shell/ui/CMainFrame.h"
+#include "base/BusyCounter.h"
+#include "frame/ui/CFerrolynApp.h"
+#include "frame/ui/CFerrolynDocManager.h"
+#include "frame/ui/CMainFrame.h"
 
 namespace fs = std::filesystem;
 using namespace ferrolyn;

@@ -7,8 +7,8 @@
 
 #include "RecordingTransferRunner.h"
 #include "Sandbox.h"
-#include "shell/Messages.h"
-#include "shell/ui/CConfigDocBase.h"
+#include "base/Messages.h"
+#include "base/ui/CConfigDocBase.h"
 
 namespace ferrolyn {
 class CFerrolynApp;

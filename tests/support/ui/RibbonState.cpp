@@ -8,9 +8,9 @@
 
 #include "resources/CommandIds.h"
 #include "resources/Commands.h"
-#include "shell/ui/CMainFrame.h"
-#include "shell/ui/CommandMenu.h"
-#include "shell/ui/RibbonCommandBar.h"
+#include "frame/ui/CMainFrame.h"
+#include "frame/ui/CommandMenu.h"
+#include "frame/ui/RibbonCommandBar.h"
 
 using namespace ferrolyn;
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "transfer/ui/CFileTransferDlg.h"
 
 namespace ferrolyn::test {

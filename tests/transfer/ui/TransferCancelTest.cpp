@@ -18,7 +18,7 @@
 #include "RealInput.h"
 #include "TransferDialogSupport.h"
 #include "WindowManager.h"
-#include "shell/Messages.h"
+#include "base/Messages.h"
 
 using namespace ferrolyn;
 using test::NowMs;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FileServerBench.h"
-#include "shell/Startup.h"
+#include "base/Startup.h"
 #include "sim/Simulator.h"
 #include "transfer/ui/CFileTransferDlg.h"
 

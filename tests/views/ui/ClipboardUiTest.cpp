@@ -11,7 +11,7 @@
 #include "ConfigFixture.h"
 #include "FrameTestApp.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamListView.h"
 #include "views/ui/ConfigClipboardUi.h"

@@ -22,13 +22,13 @@
 #include "model/CSqlStatement.h"
 #include "model/Param.h"
 #include "resources/CommandIds.h"
-#include "shell/ui/CChildFrame.h"
-#include "shell/ui/CMainFrame.h"
+#include "frame/ui/CChildFrame.h"
+#include "frame/ui/CMainFrame.h"
 #include <wx/dcmemory.h>
 
 #include "views/ui/CBitmapParamEditDlg.h"
 #include "views/ui/CConfigPrintout.h"
-#include "shell/Progress.h"
+#include "base/Progress.h"
 #include <wx/radiobut.h>
 
 #include "views/ui/CPrintScopeDlg.h"

@@ -1,0 +1,256 @@
+#include "base/InstanceChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr const char* kSocketName = "ferrolyn.socket";
+constexpr const char* kLockName = "ferrolyn.lock";
+constexpr const char* kRequestWord = "load ";
+constexpr const char* kAcknowledgement = "ok\n";
+// A path of the longest the system allows, with the word and the line end.
+constexpr size_t kMaxRequest = 4096 + 16;
+// A client writes its line at once; one that dawdles is not waited for.
+constexpr int64_t kRequestDeadlineMs = 3000;
+constexpr size_t kMaxPending = 8;
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A folder that only this user may enter, so no one else can serve or
+// read the channel.
+bool PrivateFolder(const std::string& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsHandOffCommandLine(const CommandLineOptions& o) {
+    return !o.loadPath.empty() && o.ipText.empty() && o.playArgument.empty() && o.savePath.empty() && !o.connect &&
+           !o.close && !o.silent;
+}
+
+bool ServesHandOffs(const CommandLineOptions& o) { return !o.silent && !o.close; }
+
+std::string DefaultInstanceFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        if (PrivateFolder(runtime)) return WithSlash(runtime);
+    }
+    const std::string folder = "/tmp/ferrolyn-" + std::to_string(geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return PrivateFolder(folder) ? folder + "/" : std::string();
+}
+
+std::optional<std::string> HandOffRequest(const std::string& path) {
+    if (path.empty() || path.front() != '/' || path.size() > kMaxRequest - 16) return std::nullopt;
+    if (path.find('\n') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
+    return kRequestWord + path + "\n";
+}
+
+std::optional<std::string> ParseHandOffRequest(const std::string& line) {
+    const std::string word = kRequestWord;
+    if (line.size() < word.size() + 2 || line.compare(0, word.size(), word) != 0 || line.back() != '\n')
+        return std::nullopt;
+    std::string path = line.substr(word.size(), line.size() - word.size() - 1);
+    if (path.empty() || path.front() != '/' || path.find('\n') != std::string::npos ||
+        path.find('\0') != std::string::npos)
+        return std::nullopt;
+    return path;
+}
+
+InstanceServer::~InstanceServer() {
+    for (Pending& p : pending_) CloseFd(p.fd);
+    if (listenFd_ >= 0) {
+        CloseFd(listenFd_);
+        ::unlink(socketPath_.c_str());
+    }
+    CloseFd(lockFd_);
+}
+
+bool InstanceServer::Claim(const std::string& folderText) {
+    if (Claimed()) return true;
+    heldElsewhere_ = false;
+    const std::string folder = WithSlash(folderText);
+    if (folder.empty() || !PrivateFolder(folder.substr(0, folder.size() - 1))) return false;
+    // The lock decides who serves: the kernel frees it with its holder, so
+    // a crashed program leaves nothing that blocks the next one.
+    lockFd_ = ::open((folder + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return false;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        CloseFd(lockFd_);
+        return false;
+    }
+    folder_ = folder;
+    return true;
+}
+
+bool InstanceServer::Listen() {
+    if (Listening()) return true;
+    if (!Claimed()) return false;
+    const std::string& folder = folder_;
+    socketPath_ = folder + kSocketName;
+    sockaddr_un address{};
+    if (!FillAddress(socketPath_, address)) {
+        CloseFd(lockFd_);
+        return false;
+    }
+    // Holding the lock, a socket file left by a crashed program is stale.
+    ::unlink(socketPath_.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 4) != 0) {
+        CloseFd(listenFd_);
+        CloseFd(lockFd_);
+        return false;
+    }
+    ::chmod(socketPath_.c_str(), 0600);
+    return true;
+}
+
+void InstanceServer::Drop(size_t index) {
+    CloseFd(pending_[index].fd);
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::vector<std::string> InstanceServer::Poll() {
+    std::vector<std::string> files;
+    if (!Listening()) return files;
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        if (pending_.size() >= kMaxPending) {
+            ::close(fd);
+            continue;
+        }
+        pending_.push_back({fd, {}, clock_.NowMs()});
+    }
+    for (size_t i = 0; i < pending_.size();) {
+        Pending& p = pending_[i];
+        bool closed = false;
+        char buffer[1024];
+        for (;;) {
+            const ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                p.bytes.append(buffer, static_cast<size_t>(n));
+                if (p.bytes.size() > kMaxRequest || p.bytes.find('\n') != std::string::npos) break;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        const size_t end = p.bytes.find('\n');
+        if (end != std::string::npos && end < kMaxRequest) {
+            if (auto file = ParseHandOffRequest(p.bytes.substr(0, end + 1))) {
+                // The acknowledgement says "received": opening may ask the
+                // user questions, which the other program must not wait for.
+                if (WriteAll(p.fd, kAcknowledgement)) files.push_back(*file);
+            }
+            Drop(i);
+            continue;
+        }
+        if (closed || p.bytes.size() > kMaxRequest || clock_.NowMs() - p.since > kRequestDeadlineMs) {
+            Drop(i);
+            continue;
+        }
+        ++i;
+    }
+    return files;
+}
+
+bool HandOffToRunningInstance(const std::string& folderText, const std::string& file, int timeoutMs) {
+    const std::string folder = WithSlash(folderText);
+    if (folder.empty() || file.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) return false;
+    const auto request = HandOffRequest(absolute.lexically_normal().string());
+    if (!request) return false;
+    sockaddr_un address{};
+    if (!FillAddress(folder + kSocketName, address)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool acknowledged = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, *request)) {
+        std::string reply;
+        // Before any window exists: real time is all this wait reads.
+        SystemClock clock;
+        const int64_t deadline = clock.NowMs() + timeoutMs;
+        while (reply.find('\n') == std::string::npos && reply.size() < 16) {
+            const int64_t left = deadline - clock.NowMs();
+            if (left <= 0) break;
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            char buffer[16];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<size_t>(n));
+        }
+        acknowledged = reply == kAcknowledgement;
+    }
+    ::close(fd);
+    return acknowledged;
+}
+
+bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs) {
+    // Before any window exists: real time is all this wait reads.
+    SystemClock clock;
+    const int64_t deadline = clock.NowMs() + waitMs;
+    for (;;) {
+        if (HandOffToRunningInstance(folder, file)) return true;
+        // No program listens. When none holds the lock either, this start
+        // is the first: it serves the others.
+        if (server.Claim(folder)) return false;
+        // Another start holds it and is still building its window; a
+        // program that never listens is not waited for beyond the bound,
+        // and an unusable folder not at all.
+        if (!server.HeldElsewhere() || clock.NowMs() >= deadline) return false;
+        ::usleep(50 * 1000);
+    }
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,110 @@
+#include "base/ui/PrintDialogs.h"
+
+#include <wx/cmndata.h>
+#include <wx/print.h>
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+
+#include <cstring>
+#include <optional>
+
+namespace ferrolyn {
+
+namespace {
+
+void DropPreview(GtkPrintUnixDialog* dialog) {
+    const auto caps = gtk_print_unix_dialog_get_manual_capabilities(dialog);
+    if (caps & GTK_PRINT_CAPABILITY_PREVIEW)
+        gtk_print_unix_dialog_set_manual_capabilities(dialog,
+                                                      static_cast<GtkPrintCapabilities>(caps & ~GTK_PRINT_CAPABILITY_PREVIEW));
+    // The dialog shows its Preview button by the capabilities; hide it in
+    // case it is already up.
+    if (GtkWidget* preview = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_APPLY))
+        gtk_widget_hide(preview);
+}
+
+// What the dialog of a whole document's print offers beyond all pages; none
+// outside such a print.
+struct WholeDocument {
+    bool selection = false;
+};
+std::optional<WholeDocument>& WholeDocumentOnly() {
+    static std::optional<WholeDocument> only;
+    return only;
+}
+
+// The dialog's widget of a name its layout gives (locale-independent), or null.
+GtkWidget* FindNamed(GtkWidget* widget, const char* name) {
+    if (GTK_IS_BUILDABLE(widget)) {
+        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        if (own && std::strcmp(own, name) == 0) return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    struct Search {
+        const char* name;
+        GtkWidget* found;
+    } search{name, nullptr};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (!s->found) s->found = FindNamed(child, s->name);
+        },
+        &search);
+    return search.found;
+}
+
+// The page range cannot be chosen: the toolkit would print nothing for it,
+// without a word. Nor can the selection, unless the print offers it: it then
+// prints the whole document. The dialog may open on a page range: all pages
+// it is.
+void DropRanges(GtkPrintUnixDialog* dialog, const WholeDocument& whole) {
+    gtk_print_unix_dialog_set_support_selection(dialog, whole.selection);
+    gtk_print_unix_dialog_set_has_selection(dialog, whole.selection);
+    if (GtkWidget* all = FindNamed(GTK_WIDGET(dialog), "all_pages_radio"))
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(all), TRUE);
+    for (const char* name : {"page_range_radio", "page_range_entry", whole.selection ? "" : "selection_radio"})
+        if (GtkWidget* w = FindNamed(GTK_WIDGET(dialog), name)) gtk_widget_set_sensitive(w, FALSE);
+}
+
+// Runs whenever a widget is mapped; the print dialog is created and shown
+// inside the toolkit's print operation, out of the program's reach otherwise.
+gboolean OnMap(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+    if (count > 0 && G_VALUE_HOLDS_OBJECT(&params[0])) {
+        auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+        if (object && GTK_IS_PRINT_UNIX_DIALOG(object)) {
+            DropPreview(GTK_PRINT_UNIX_DIALOG(object));
+            if (WholeDocumentOnly()) DropRanges(GTK_PRINT_UNIX_DIALOG(object), *WholeDocumentOnly());
+        }
+    }
+    return TRUE;  // stay installed
+}
+
+}  // namespace
+
+void OfferNoPrintPreview() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // The class must exist before its signal can be looked up.
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+    const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    if (map) g_signal_add_emission_hook(map, 0, OnMap, nullptr, nullptr);
+}
+
+bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt, bool offerSelection) {
+    OfferNoPrintPreview();
+    wxPrintDialogData data;
+    data.EnablePageNumbers(false);
+    data.EnableSelection(offerSelection);
+    wxPrinter printer(&data);
+    // The toolkit's dialog does not follow the two settings above.
+    struct Shown {
+        explicit Shown(bool selection) { WholeDocumentOnly() = WholeDocument{selection}; }
+        ~Shown() { WholeDocumentOnly().reset(); }
+    } shown(offerSelection);
+    return printer.Print(parent, &printout, prompt);
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,32 @@
+#include "base/ui/SaveQuestion.h"
+
+#include <wx/docview.h>
+
+#include "platform/TempFile.h"
+#include "platform/ui/WxText.h"
+#include "base/Messages.h"
+
+namespace ferrolyn {
+
+int AskSaveChanges(const wxDocument& document, const std::string& path) {
+    const std::string name =
+        document.GetDocumentSaved() && !path.empty() ? FileNameOf(path) : ToUtf8(document.GetUserReadableName());
+    return ShowMessage("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+bool SaveBeforeClosing(wxDocument& document, const std::string& path, const std::function<bool()>& save) {
+    switch (AskSaveChanges(document, path)) {
+    case IDYES:
+        return save();
+    case IDNO:
+    // Silent mode answers every question with OK; a script's "-close" then
+    // ends without saving, as for an answer that is neither Yes nor Cancel.
+    case IDOK:
+        document.Modify(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace ferrolyn

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Sandbox.h"
+#include "OtherUser.h"
+#include "base/AboutCounter.h"
+#include "base/Help.h"
+#include "base/Messages.h"
+#include "base/Startup.h"
+#include "platform/DataFolders.h"
+#include "platform/Profile.h"
+#include "base/GeneralOptions.h"
+
+namespace fs = std::filesystem;
+using namespace ferrolyn;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/ferrolyn-startup-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::error_code ec; fs::remove_all(path_, ec); }
+    std::string operator/(const std::string& leaf) const { return path_ + "/" + leaf; }
+    std::string Slash() const { return path_ + "/"; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(DataFolder, CurrentDirectoryHoldingTheTemplateWins) {
+    TempDir t;
+    WriteFile(t / "cwd/DefaultTW4.dat", "cwd");
+    WriteFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "user");
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {}, "1.11"});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.folder, t / "cwd/");
+}
+
+TEST(DataFolder, FirstRunCreatesEveryLevelAndSeedsBothTemplates) {
+    TempDir t;
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "tw4 template");
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", "driver template");
+    // The per-user XDG folder does not exist yet.
+    auto r = SettleDataFolder({t / "cwd/", t / "xdg/data", {t / "empty", t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.folder, t / "xdg/data/Pellmor/Ferrolyn/1.11/");
+    EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), "tw4 template");
+    EXPECT_EQ(ReadFile(r.folder + "Default_DriverDB.dat"), "driver template");
+}
+
+TEST(DataFolder, ExistingUserCopyIsKept) {
+    TempDir t;
+    WriteFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "user edited");
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "fresh");
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), "user edited");
+}
+
+TEST(DataFolder, TemplateNowhereGivesTheStartUpMessage) {
+    TempDir t;
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to find DefaultTW4.dat. Ferrolyn cannot start.");
+    EXPECT_FALSE(fs::exists(t / "home/Pellmor")) << "nothing is created when there is nothing to seed";
+}
+
+TEST(DataFolder, UnknownHomeGivesTheAppDataMessage) {
+    TempDir t;
+    auto r = SettleDataFolder({t / "cwd/", "", {}, "1.11"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to get to AppData...");
+}
+
+TEST(DataFolder, UncreatableUserFolderIsReportedNotStartedHalfWay) {
+    TempDir t;
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "x");
+    // A plain file where the per-user folder should go: no folder can be made.
+    WriteFile(t / "home/Pellmor", "not a folder");
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("Unable to create the folder"), std::string::npos) << r.message;
+}
+
+// Bytes shaped like a database of `pages` pages of 512 bytes: enough for the
+// start-up to tell a whole template from one cut short.
+std::string FakeDatabase(int pages, char fill) {
+    std::string bytes(static_cast<size_t>(pages) * 512, fill);
+    const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    bytes.replace(0, 16, magic, 16);
+    bytes[16] = 2;  // 512-byte pages
+    bytes[17] = 0;
+    for (int at : {24, 92}) bytes.replace(static_cast<size_t>(at), 4, std::string("\0\0\0\7", 4));
+    bytes.replace(28, 4, std::string("\0\0\0", 3) + static_cast<char>(pages));
+    return bytes;
+}
+
+TEST(DataFolder, ATemplateCutShortIsSeededAgainOrNamed) {
+    const std::string whole = FakeDatabase(8, 't');
+    const std::string wholeDriver = FakeDatabase(4, 'd');
+    struct Case {
+        const char* name;
+        std::string tw4;  // the user's copies as an earlier start left them
+        std::string ddb;
+    } cases[] = {
+        {"the configuration template cut short", whole.substr(0, 1500), wholeDriver},
+        {"an empty configuration template", "", ""},
+        {"the driver template cut short", whole, wholeDriver.substr(0, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", whole);
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", wholeDriver);
+        WriteFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", c.tw4);
+        WriteFile(t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", c.ddb);
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), whole);
+        EXPECT_EQ(ReadFile(r.folder + "Default_DriverDB.dat"), wholeDriver);
+        EXPECT_EQ(r.notice, "");
+    }
+
+    // Nothing to seed from: the start-up names the file instead of going on with it.
+    TempDir t;
+    const std::string user = t / "home/Pellmor/Ferrolyn/1.11/";
+    WriteFile(user + "DefaultTW4.dat", whole.substr(0, 1500));
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(user + "DefaultTW4.dat is not whole (1500 bytes)"), std::string::npos) << r.message;
+    WriteFile(user + "DefaultTW4.dat", whole);
+    WriteFile(user + "Default_DriverDB.dat", wholeDriver.substr(0, 700));
+    r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    EXPECT_TRUE(r.ok);
+    EXPECT_NE(r.notice.find(user + "Default_DriverDB.dat is not whole (700 bytes)"), std::string::npos) << r.notice;
+}
+
+// A disk that fills during the first start leaves no partial template: the
+// next start, with room to spare, seeds it whole.
+TEST(DataFolder, ASeedThatFailsLeavesNothingTheNextStartWouldTake) {
+    TempDir t;
+    const std::string whole = FakeDatabase(16, 't');
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", whole);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Writes beyond 3000 bytes fail as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ::_exit(r.ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the copy failed";
+    EXPECT_FALSE(fs::exists(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat"));
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), whole);
+}
+
+// A template in the working folder is used only when nobody else could have
+// put it there: otherwise the next place, and the start-up says which file
+// was passed over.
+TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePutItThere) {
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool filePeers;
+        mode_t fileMode;
+        bool used;
+    } cases[] = {
+        {"the user's own, in a folder only the user writes", 0755, false, 0644, true},
+        {"in a folder everyone writes", 0777, false, 0644, false},
+        {"in a sticky folder everyone writes", 01777, false, 0644, false},
+        {"a file everyone may change", 0755, false, 0666, false},
+        {"another user's file", 0755, true, 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.filePeers && !peer.ok) continue;
+        TempDir t;
+        WriteFile(t / "cwd/DefaultTW4.dat", "working folder's");
+        WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "installed");
+        ASSERT_EQ(::chmod((t / "cwd").c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod((t / "cwd/DefaultTW4.dat").c_str(), c.fileMode), 0);
+        if (c.filePeers) {
+            ASSERT_EQ(::chown((t / "cwd/DefaultTW4.dat").c_str(), peer.uid, peer.gid), 0);
+        }
+        auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), c.used ? "working folder's" : "installed");
+        if (c.used) {
+            EXPECT_EQ(r.notice, "");
+        } else {
+            EXPECT_NE(r.notice.find(t / "cwd/DefaultTW4.dat"), std::string::npos) << r.notice;
+        }
+    }
+
+    // The driver template beside a trusted configuration template is judged on its own.
+    TempDir t;
+    WriteFile(t / "cwd/DefaultTW4.dat", "working folder's");
+    WriteFile(t / "cwd/Default_DriverDB.dat", "working folder's driver");
+    ASSERT_EQ(::chmod((t / "cwd/Default_DriverDB.dat").c_str(), 0666), 0);
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", "installed");
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", "installed driver");
+    auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.folder, t / "cwd/");
+    EXPECT_EQ(r.driverFolder, t / "home/Pellmor/Ferrolyn/1.11/");
+    EXPECT_EQ(ReadFile(r.driverFolder + "Default_DriverDB.dat"), "installed driver");
+    EXPECT_NE(r.notice.find(t / "cwd/Default_DriverDB.dat"), std::string::npos) << r.notice;
+    if (!peer.ok) GTEST_SKIP() << "another user's template: " << test::kNotRootReason;
+}
+
+TEST(DataFolder, CompiledVersionNamesTheFolder) {
+    EXPECT_EQ(VersionFolderText(), "1.11");
+}
+
+TEST(DebugSwitch, OnlyExactUpperCaseYes) {
+    struct Case { const char* value; bool on; } cases[] = {
+        {"YES", true}, {"yes", false}, {"Yes", false}, {"YES ", false}, {"", false}, {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        if (c.value) setenv("DEBUG", c.value, 1); else unsetenv("DEBUG");
+        EXPECT_EQ(DebugRequested(), c.on) << (c.value ? c.value : "(unset)");
+    }
+    std::string tooLong(200, 'Y');
+    setenv("DEBUG", tooLong.c_str(), 1);
+    EXPECT_FALSE(DebugRequested());
+    unsetenv("DEBUG");
+}
+
+TEST(GeneralOptionsTest, SwitchesAreOnOnlyWhenExactlyOne) {
+    MemoryProfile p;
+    auto fresh = ReadGeneralOptions(p);
+    EXPECT_TRUE(fresh.autoConnect);
+    EXPECT_FALSE(fresh.confirmWrites);
+    EXPECT_EQ(fresh.suppressBelowLvl, 0);
+
+    p.WriteString("General", "AutoConnect", "2");
+    p.WriteString("General", "ConfirmWrites", "1");
+    p.WriteString("General", "ShowSecLvl", "-1");
+    p.WriteString("General", "SuppressUnused", "junk");
+    p.WriteString("General", "PrintSecLvl", "1");
+    p.WriteString("General", "SuppressBelowLvl", "3");
+    auto o = ReadGeneralOptions(p);
+    EXPECT_FALSE(o.autoConnect);
+    EXPECT_TRUE(o.confirmWrites);
+    EXPECT_FALSE(o.showSecLvl);
+    EXPECT_FALSE(o.suppressUnused);
+    EXPECT_TRUE(o.printSecLvl);
+    EXPECT_EQ(o.suppressBelowLvl, 3);
+}
+
+TEST(HelpPages, OpensTheFirstFolderThatHoldsThePageAndSaysWhenThereIsNone) {
+    test::Sandbox box("help");
+    const std::string first = box.root + "/first", second = box.root + "/second";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    std::ofstream(second + "/system_config-flow_rate_units.htm") << "<html></html>";
+    std::ofstream(first + "/arm_config-tag_id.htm") << "<html></html>";
+    std::ofstream(second + "/arm_config-tag_id.htm") << "<html></html>";
+
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
+    std::vector<std::string> opened;
+    bool shows = true;
+    HelpOpener help({first, second + "/"}, [&](const std::string& p) {
+        opened.push_back(p);
+        return shows;
+    });
+    const std::string topic = HelpTopicFromColumnName("system_config%%flow_rate_units");
+    EXPECT_EQ(topic, "system_config-flow_rate_units");
+    // The same topic twice opens once; a third time again.
+    help.Open(topic);
+    help.Open(topic);
+    help.Open(topic);
+    help.Open("arm_config-tag_id");
+    EXPECT_EQ(opened, (std::vector<std::string>{second + "/system_config-flow_rate_units.htm",
+                                                second + "/system_config-flow_rate_units.htm",
+                                                first + "/arm_config-tag_id.htm"}));
+    EXPECT_TRUE(rec.Texts().empty());
+
+    // No page, or a topic that is not a name: the fixed text, nothing launched.
+    opened.clear();
+    for (const std::string missing : {"", "meter_config-k_factor", "../first/arm_config-tag_id"}) {
+        rec.Clear();
+        help.Open(missing);
+        EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Help for this parameter is unavailable at this time."})
+            << missing;
+    }
+    EXPECT_TRUE(opened.empty());
+
+    // A page that cannot be shown: one message that names it.
+    rec.Clear();
+    shows = false;
+    help.Open(topic);
+    EXPECT_EQ(rec.Texts(),
+              std::vector<std::string>{"Unable to show the help page " + second + "/system_config-flow_rate_units.htm."});
+}
+
+TEST(HelpPages, EmptyTopicSaysHelpIsUnavailableInABoxOrOnStandardOutput) {
+    RecordingMessageBackend rec;
+    ScopedMessageBackend scope(&rec);
+    HelpOpener help({"/x"}, [](const std::string&) {
+        ADD_FAILURE() << "nothing to open";
+        return false;
+    });
+    help.Open("");
+    EXPECT_EQ(rec.Texts(), std::vector<std::string>{"Help for this parameter is unavailable at this time."});
+    ConsoleMode = true;
+    testing::internal::CaptureStdout();
+    help.Open("");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ConsoleMode = false;
+    EXPECT_EQ(printed, "Help for this parameter is unavailable at this time.\r\n");
+    EXPECT_EQ(rec.Texts().size(), 1u);
+}
+
+TEST(AboutBox, TenClicksSwitchLoggingOnOnce) {
+    int switched = 0;
+    AboutCounter c(false, [&] { ++switched; });
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) {
+        if (c.Click()) shown.push_back(c.Text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"6", "7", "8", "9", "Debug mode enabled!", "Debug mode enabled!",
+                                               "Debug mode enabled!"}));
+    EXPECT_EQ(switched, 1);
+}
+
+TEST(AboutBox, OpensEnabledWhenLoggingIsAlreadyOn) {
+    int switched = 0;
+    AboutCounter c(true, [&] { ++switched; });
+    EXPECT_TRUE(c.Visible());
+    EXPECT_EQ(c.Text(), "Debug mode enabled!");
+    EXPECT_EQ(switched, 0);
+}
