@@ -1,7 +1,5 @@
 #include "document/DefaultData.h"
 
-#include <filesystem>
-
 #include "model/CSqlStatement.h"
 #include "model/Param.h"
 #include "base/Help.h"
@@ -21,12 +19,15 @@ DefaultData::~DefaultData() {
 bool DefaultData::OpenDefaultDatabase() {
     const std::string path = DataFolderPath + "DefaultTW4.dat";
     path_ = path;
+    std::string refusal;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!db_) {
             auto db = std::make_unique<CDbSQLite>();
-            std::error_code ec;
-            // Open would create a missing file: only an existing one will do.
-            if (std::filesystem::is_regular_file(path, ec) && db->Open(path)) db_ = std::move(db);
+            // Only read: a connection that may write applies what a journal
+            // beside the template holds, opening and deleting whatever file
+            // that journal names.
+            if (db->OpenReadOnly(path)) db_ = std::move(db);
+            else refusal = db->Refusal();
         }
         if (!db_) continue;
         try {
@@ -37,7 +38,8 @@ bool DefaultData::OpenDefaultDatabase() {
             db_.reset();
         }
     }
-    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.\n\n" + path);
+    ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.\n\n" +
+                     (refusal.empty() ? path : refusal));
     return false;
 }
 

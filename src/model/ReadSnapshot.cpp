@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -185,6 +186,47 @@ WalStamp StampOf(int file, int log, const std::string& logPath) {
     return s;
 }
 
+// A transaction across several files ends each file's journal with the
+// name of its super-journal. Rolling such a journal back, SQLite opens that
+// file (a FIFO there holds the read for good) and deletes it once no
+// journal names it: a name the journal's writer chose, anywhere. The copy
+// is settled here as SQLite would settle it, and then names no file: with
+// the super-journal there the transaction is rolled back (the record is cut
+// off), without it the transaction had committed (the journal goes). False
+// with errno when the copy cannot be read or changed.
+bool SettleSuperJournal(const std::string& journal, bool& keep) {
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    // The longest name SQLite reads there (its path bound).
+    constexpr uint32_t kMaxName = 512;
+    keep = true;
+    Fd fd(::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+    const off_t size = st.st_size;
+    unsigned char tail[16];
+    if (size < 16 || ::pread(fd.get(), tail, sizeof tail, size - 16) != 16 ||
+        std::memcmp(tail + 8, kMagic, sizeof kMagic) != 0)
+        return true;
+    const auto word = [](const unsigned char* p) {
+        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+    };
+    const uint32_t length = word(tail);
+    if (length == 0 || length > kMaxName || static_cast<off_t>(length) > size - 16) return true;
+    std::string name(length, '\0');
+    if (::pread(fd.get(), name.data(), length, size - 16 - length) != static_cast<ssize_t>(length)) return false;
+    uint32_t sum = word(tail + 4);
+    for (char c : name) sum -= static_cast<uint32_t>(static_cast<signed char>(c));
+    name.resize(std::strlen(name.c_str()));
+    if (sum != 0 || name.empty()) return true;
+    // Exists as SQLite asks: anything but an empty regular file.
+    struct stat super {};
+    if (::stat(name.c_str(), &super) != 0 || (S_ISREG(super.st_mode) && super.st_size == 0)) {
+        keep = false;
+        return ::unlink(journal.c_str()) == 0;
+    }
+    return ::ftruncate(fd.get(), size - 16 - static_cast<off_t>(length)) == 0;
+}
+
 std::string TooLarge(const std::string& path, off_t logSize, bool wal) {
     return path + " cannot be opened: it is larger than 256 MiB" +
            (logSize ? std::string(" with ") + (wal ? "its write-ahead log" : "its journal") : std::string()) +
@@ -305,8 +347,11 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
         if (logFd.get() >= 0 && ::fstat(logFd.get(), &logNow) == 0) logSize = logNow.st_size;
         if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes) return Refuse(TooLarge(path, logSize, wal));
     }
+    bool keepLog = logFd.get() >= 0;
+    if (keepLog && !wal && !SettleSuperJournal(logCopy, keepLog))
+        return Refuse(path + " cannot be read: " + std::strerror(errno) + ".");
     copy_ = copy;
-    hasLog_ = logFd.get() >= 0;
+    hasLog_ = keepLog;
     return Outcome::kTaken;
 }
 

@@ -18,24 +18,17 @@ std::string TemporaryFolder() {
     return folder;
 }
 
-bool PrivateFolder::Make(const std::string& stem, std::string& error) {
-    Remove();
-    std::string name = TemporaryFolder() + "/" + stem + "XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) {
-        error = "a private folder cannot be made in " + TemporaryFolder() + ": " + std::strerror(errno);
-        return false;
-    }
-    path_ = buffer.data();
-    return true;
+std::string MakeFolderIn(const std::string& parent, const std::string& stem) {
+    const std::string pattern = parent + "/" + stem + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return ::mkdtemp(name.data()) ? std::string(name.data()) : std::string();
 }
 
-void PrivateFolder::Remove() {
-    if (path_.empty()) return;
+void RemoveFolderWithFiles(const std::string& folder) {
     // Nobody else can add to the folder: what it holds is what the program
     // put there, files only.
-    if (DIR* dir = ::opendir(path_.c_str())) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
         const int fd = ::dirfd(dir);
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir)) {
@@ -45,7 +38,23 @@ void PrivateFolder::Remove() {
         for (const std::string& n : names) ::unlinkat(fd, n.c_str(), 0);
         ::closedir(dir);
     }
-    ::rmdir(path_.c_str());
+    ::rmdir(folder.c_str());
+}
+
+bool PrivateFolder::Make(const std::string& stem, std::string& error) {
+    Remove();
+    path_ = MakeFolderIn(TemporaryFolder(), stem);
+    if (path_.empty()) {
+        const int why = errno;
+        error = "a private folder cannot be made in " + TemporaryFolder() + ": " + std::strerror(why);
+        return false;
+    }
+    return true;
+}
+
+void PrivateFolder::Remove() {
+    if (path_.empty()) return;
+    RemoveFolderWithFiles(path_);
     path_.clear();
 }
 

@@ -33,4 +33,10 @@ private:
 // The temporary folder: $TMPDIR when it names an absolute folder, else /tmp.
 std::string TemporaryFolder();
 
+// Makes "<parent>/<stem>XXXXXX" with mkdtemp: its path, or empty with errno.
+std::string MakeFolderIn(const std::string& parent, const std::string& stem);
+// Removes a folder of the program's own and the files in it (it holds
+// files only).
+void RemoveFolderWithFiles(const std::string& folder);
+
 }  // namespace ferrolyn

@@ -99,23 +99,7 @@ constexpr const char* kOldName = "old";
 constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
 // A new private folder (0700) in folder: its path, or empty with errno.
-std::string MakePrivateFolder(const std::string& folder) {
-    const std::string pattern = folder + "/" + kPrivatePrefix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    return ::mkdtemp(name.data()) ? std::string(name.data()) : std::string();
-}
-
-// Removes a private folder with everything in it; it holds files only.
-void RemovePrivateFolder(const std::string& folder) {
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::closedir(dir);
-    }
-    ::rmdir(folder.c_str());
-}
+std::string MakePrivateFolder(const std::string& folder) { return MakeFolderIn(folder, kPrivatePrefix); }
 
 // The newest change in a private folder: the folder itself or a file in it.
 time_t LastChangeIn(const std::string& folder, const struct stat& st) {
@@ -151,7 +135,7 @@ void RemoveStalePrivateFolders(const std::string& folder, int minAgeSeconds) {
         stale.push_back(path);
     }
     ::closedir(dir);
-    for (const std::string& path : stale) RemovePrivateFolder(path);
+    for (const std::string& path : stale) RemoveFolderWithFiles(path);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -450,7 +434,7 @@ void TempFile::Discard() {
     path_.clear();
     if (folder_.empty()) return;
     // The new file and whatever SQLite made beside it.
-    RemovePrivateFolder(folder_);
+    RemoveFolderWithFiles(folder_);
     folder_.clear();
 }
 

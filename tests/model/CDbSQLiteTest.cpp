@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -587,4 +588,95 @@ TEST_F(DbTest, ANameStartingWithFileIsAFileNeverAnSqliteUri) {
     EXPECT_FALSE(missing.OpenReadOnly("file:uri.TW4?mode=ro"));
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Ends a hot journal with the record a transaction across several files
+// writes: the name of its super-journal, which SQLite opens during the
+// rollback and deletes once no journal names it.
+void NameSuperJournal(const std::string& journal, const std::string& super) {
+    std::string record(4, '\0');
+    record += super;
+    uint32_t sum = 0;
+    for (char c : super) sum += static_cast<uint32_t>(static_cast<signed char>(c));
+    for (uint32_t word : {static_cast<uint32_t>(super.size()), sum})
+        for (int shift = 24; shift >= 0; shift -= 8) record += static_cast<char>((word >> shift) & 0xFF);
+    const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    record.append(reinterpret_cast<const char*>(magic), sizeof magic);
+    std::ofstream(journal, std::ios::binary | std::ios::app) << record;
+}
+
+// OpenReadOnly in a child, which is killed when it has not ended within
+// the bound: the name row 1 read, or what went wrong.
+std::string ReadRow1Within(const std::string& path, int seconds) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "(no pipe)";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        CDbSQLite reader;
+        const std::string text = reader.OpenReadOnly(path) ? NameOfRow1(reader) : "(refused) " + reader.Refusal();
+        (void)!::write(ends[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string text;
+    bool ended = false;
+    for (int waited = 0; waited < seconds * 20 && !ended; ++waited) {
+        ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) ::usleep(50 * 1000);
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        text = "(still reading)";
+    } else {
+        char buf[256];
+        for (ssize_t n; (n = ::read(ends[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(ends[0]);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(DbTest, AJournalNeverMakesTheReaderOpenOrRemoveAFileItNames) {
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
+    db_.Close();
+    const std::string original = path_ + ".original";
+    std::filesystem::copy_file(path_, original);
+    const std::string super = path_ + ".elsewhere";
+    const struct {
+        const char* what;
+        std::function<int()> make;
+        bool rolledBack;  // a super-journal that is there: the transaction is rolled back
+    } cases[] = {
+        {"another file", [&] { return std::ofstream(super) << "precious", 0; }, true},
+        {"a FIFO", [&] { return ::mkfifo(super.c_str(), 0600); }, true},
+        {"nothing (the transaction committed)", [] { return 0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::copy_file(original, path_, std::filesystem::copy_options::overwrite_existing);
+        LeaveHotJournal(path_);
+        const std::string bare = path_ + ".bare";
+        std::filesystem::copy_file(path_, bare, std::filesystem::copy_options::overwrite_existing);
+        std::string asWritten;
+        {
+            CDbSQLite reader;
+            ASSERT_TRUE(reader.OpenReadOnly(bare));
+            asWritten = NameOfRow1(reader);
+        }
+        std::filesystem::remove(bare);
+        NameSuperJournal(path_ + "-journal", super);
+        ASSERT_EQ(c.make(), 0);
+        const bool there = std::filesystem::exists(super);
+        EXPECT_EQ(ReadRow1Within(path_, 10), c.rolledBack ? "a" : asWritten);
+        EXPECT_EQ(std::filesystem::exists(super), there) << "the reader removed the file the journal names";
+        EXPECT_TRUE(std::filesystem::exists(path_ + "-journal"));
+        std::filesystem::remove(super);
+        std::filesystem::remove(path_ + "-journal");
+    }
+    std::filesystem::remove(original);
 }
