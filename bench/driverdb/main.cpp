@@ -41,22 +41,6 @@ constexpr int kImportRuns = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// One round: the two sides in mirrored order (tool, raw, raw, tool; every
-// other round raw first), so that a load that rises or falls over the
-// round costs both sides alike; the round's figure is each side's mean.
-template <typename Tool, typename Raw>
-void MirroredRound(bench::Paired& figures, int round, Tool tool, Raw raw) {
-    const bool rawFirst = round % 2 == 1;
-    double toolTime = 0, rawTime = 0;
-    for (int turn = 0; turn < 4; ++turn) {
-        if ((turn == 0 || turn == 3) != rawFirst)
-            toolTime += tool();
-        else
-            rawTime += raw();
-    }
-    figures.Add(toolTime / 2, rawTime / 2);
-}
-
 std::vector<CardRecord> MakeCards() {
     std::vector<CardRecord> cards;
     for (int i = 0; i < kCards; ++i) {
@@ -186,8 +170,8 @@ int main(int argc, char** argv) {
     open();
     rawOpen();
     bench::Paired saves, opens;
-    for (int round = 0; round < saveRounds; ++round) MirroredRound(saves, round, save, rawSave);
-    for (int round = 0; round < openRounds; ++round) MirroredRound(opens, round, open, rawOpen);
+    for (int round = 0; round < saveRounds; ++round) bench::MirroredRound(saves, round, save, rawSave);
+    for (int round = 0; round < openRounds; ++round) bench::MirroredRound(opens, round, open, rawOpen);
 
     std::vector<double> import;
     std::string text;
