@@ -59,6 +59,25 @@ Paired Interleave(int passes, ToolPass tool, BaselinePass baseline) {
     return p;
 }
 
+// One round of two runs a side in mirrored order (tool, baseline,
+// baseline, tool; every other round baseline first), so that a load that
+// rises or falls over the round costs both sides alike; the round's figure
+// is each side's mean. Over many rounds, the median of the rounds' ratios
+// moves far less from one run of a benchmark to the next than the ratio of
+// single pairs does.
+template <typename ToolPass, typename BaselinePass>
+void MirroredRound(Paired& figures, int round, ToolPass tool, BaselinePass baseline) {
+    const bool baselineFirst = round % 2 == 1;
+    double t = 0, b = 0;
+    for (int turn = 0; turn < 4; ++turn) {
+        if ((turn == 0 || turn == 3) != baselineFirst)
+            t += tool();
+        else
+            b += baseline();
+    }
+    figures.Add(t / 2, b / 2);
+}
+
 template <typename Work>
 double TimeSeconds(Work work) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -29,7 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 15;
+// An open takes a few milliseconds and a save tens: enough rounds of each
+// that the median moves by no more than a few hundredths between runs.
+constexpr int kOpenRounds = 61;
+constexpr int kSaveRounds = 15;
+constexpr int kImportRuns = 15;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -135,34 +139,37 @@ int main(int argc, char** argv) {
     }
     for (TranslationEntry& e : data.entries) e.user = "Übersetzung von " + e.english + " — перевод";
 
-    std::vector<double> save, rawSave, open, rawOpen, import;
-    for (int run = 0; run < kRuns; ++run) {
-        // Alternate the order so that neither side always runs on a warm cache.
-        for (int side = 0; side < 2; ++side) {
-            const bool ours = (run + side) % 2 == 0;
-            auto t0 = Clock::now();
-            if (ours) {
-                if (!SaveTranslationFile(data, file, services)) std::fprintf(stderr, "save failed\n");
-                save.push_back(Ms(Clock::now() - t0));
-            } else {
-                if (!RawSave(templ, folder + "/raw.tw4lang", data.entries)) std::fprintf(stderr, "raw save failed\n");
-                rawSave.push_back(Ms(Clock::now() - t0));
-            }
-        }
-        for (int side = 0; side < 2; ++side) {
-            const bool ours = (run + side) % 2 == 0;
-            auto t0 = Clock::now();
-            if (ours) {
-                TranslationData read;
-                if (!LoadTranslationFile(read, file, services).loaded || read.entries.size() != data.entries.size())
-                    std::fprintf(stderr, "open failed\n");
-                open.push_back(Ms(Clock::now() - t0));
-            } else {
-                if (RawOpen(file, templ) != data.entries.size()) std::fprintf(stderr, "raw open failed\n");
-                rawOpen.push_back(Ms(Clock::now() - t0));
-            }
-        }
-    }
+    const auto save = [&] {
+        return bench::TimeSeconds([&] {
+            if (!SaveTranslationFile(data, file, services)) std::fprintf(stderr, "save failed\n");
+        });
+    };
+    const auto rawSave = [&] {
+        return bench::TimeSeconds([&] {
+            if (!RawSave(templ, folder + "/raw.tw4lang", data.entries)) std::fprintf(stderr, "raw save failed\n");
+        });
+    };
+    const auto open = [&] {
+        return bench::TimeSeconds([&] {
+            TranslationData read;
+            if (!LoadTranslationFile(read, file, services).loaded || read.entries.size() != data.entries.size())
+                std::fprintf(stderr, "open failed\n");
+        });
+    };
+    const auto rawOpen = [&] {
+        return bench::TimeSeconds([&] {
+            if (RawOpen(file, templ) != data.entries.size()) std::fprintf(stderr, "raw open failed\n");
+        });
+    };
+    // An untimed pass of each warms the caches alike; the open reads the
+    // file the save wrote.
+    save();
+    rawSave();
+    open();
+    rawOpen();
+    bench::Paired opens, saves;
+    for (int round = 0; round < kSaveRounds; ++round) bench::MirroredRound(saves, round, save, rawSave);
+    for (int round = 0; round < kOpenRounds; ++round) bench::MirroredRound(opens, round, open, rawOpen);
 
     // A full .LGX: every literal number translated.
     std::string lgx(4, '\0');
@@ -180,7 +187,8 @@ int main(int argc, char** argv) {
     std::ofstream(old, std::ios::binary) << lgx;
     TranslationData templateData;
     LoadTranslationFile(templateData, templ, services);
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> import;
+    for (int run = 0; run < kImportRuns; ++run) {
         TranslationData target = templateData;
         std::string error;
         auto t0 = Clock::now();
@@ -189,24 +197,20 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
 
-    bench::Paired opens, saves;
-    opens.tool = open;
-    opens.baseline = rawOpen;
-    saves.tool = save;
-    saves.baseline = rawSave;
-    std::printf("translation file: %zu prompts, every one translated, %d runs each paired with sqlite3 alone "
-                "(medians)\n",
-                data.entries.size(), kRuns);
-    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", opens.Tool(),
-                opens.Baseline(), opens.Ratio());
-    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.2f\n", saves.Tool(),
-                saves.Baseline(), saves.Ratio());
+    const auto ms = [](double seconds) { return seconds * 1000; };
+    std::printf("translation file: %zu prompts, every one translated; open %d rounds, save %d rounds, each of two "
+                "runs a side in mirrored order with sqlite3 alone (medians of the rounds)\n",
+                data.entries.size(), kOpenRounds, kSaveRounds);
+    std::printf("open:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.3f\n", ms(opens.Tool()),
+                ms(opens.Baseline()), opens.Ratio());
+    std::printf("save:                 %8.2f ms   sqlite3 alone %8.2f ms   ratio %.3f\n", ms(saves.Tool()),
+                ms(saves.Baseline()), saves.Ratio());
     std::printf("import of a .LGX:     %8.2f ms   (%d literals)\n", bench::Paired::Median(import),
                 kLegacyLiteralCount);
-    bench::Row("translation open", bench::Fixed(opens.Tool(), "ms", 2), bench::Fixed(opens.Baseline(), "ms", 2),
-               opens.Ratio(), 1.25);
-    bench::Row("translation save", bench::Fixed(saves.Tool(), "ms", 2), bench::Fixed(saves.Baseline(), "ms", 2),
-               saves.Ratio(), 1.2);
+    bench::Row("translation open", bench::Fixed(ms(opens.Tool()), "ms", 2),
+               bench::Fixed(ms(opens.Baseline()), "ms", 2), opens.Ratio(), 1.25);
+    bench::Row("translation save", bench::Fixed(ms(saves.Tool()), "ms", 2),
+               bench::Fixed(ms(saves.Baseline()), "ms", 2), saves.Ratio(), 1.2);
     bench::PrintRatio(std::max(opens.Ratio(), saves.Ratio()));
     return 0;
 }

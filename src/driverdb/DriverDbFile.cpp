@@ -80,13 +80,34 @@ bool BindCardNumber(CSqlStatement& st, int index, const std::string& text) {
     return BindKeptValue(st, index, text, Affinity::kInteger, KeepText::kSameText);
 }
 
-// A field as the file holds it: NULL reads empty, a number as its decimal
-// text, a real number with every digit it has (SQLite's own text keeps only
-// fifteen) and an infinite one as SQLite writes it: as the save writes it
-// back. Bytes that are not UTF-8 are mended.
-std::string ReadField(CSqlStatement& st, int column) {
-    if (st.ColumnType(column) == ColumnKind::kReal) return StoredText(st, column);
-    return ValidUtf8(st.GetTextView(column));
+// A field as the file holds it, into out (whose buffer is reused): NULL
+// reads empty, a number as its decimal text, a real number with every digit
+// it has (SQLite's own text keeps only fifteen) and an infinite one as
+// SQLite writes it: as the save writes it back. Bytes that are not UTF-8
+// are mended.
+void ReadField(CSqlStatement& st, int column, std::string& out) {
+    const StoredColumn value = st.GetStored(column);
+    switch (value.kind) {
+    case ColumnKind::kInteger: {
+        char digits[24];
+        out.assign(digits, std::to_chars(digits, digits + sizeof digits, value.integer).ptr);
+        return;
+    }
+    case ColumnKind::kText:
+    case ColumnKind::kBlob:
+        // Most fields are ASCII, which needs no mending.
+        for (const char c : value.text) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                out = ValidUtf8(value.text);
+                return;
+            }
+        }
+        out.assign(value.text);
+        return;
+    default:
+        out = StoredText(value);
+        return;
+    }
 }
 
 // The PIN rule pads a short run of digits; anything else (a sign, a point,
@@ -188,9 +209,9 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
             limit.Count();
             ++row;
             CardRecord& card = read.emplace_back();
-            card.idNumber = ReadField(*st, 0);
-            card.hidNum = ReadField(*st, 1);
-            card.pin = ReadField(*st, 2);
+            ReadField(*st, 0, card.idNumber);
+            ReadField(*st, 1, card.hidNum);
+            ReadField(*st, 2, card.pin);
             if (!IsPaddablePin(card.pin)) {
                 if (notes)
                     notes->Add(std::to_string(row), "card_reader row " + std::to_string(row) + " (card " +
@@ -199,9 +220,9 @@ bool LoadDriverDb(const std::string& path, std::vector<CardRecord>& cards, std::
             } else if (card.pin.size() < 4) {
                 card.pin = NormalisePin(card.pin);
             }
-            card.field1 = ReadField(*st, 3);
-            card.field2 = ReadField(*st, 4);
-            card.field3 = ReadField(*st, 5);
+            ReadField(*st, 3, card.field1);
+            ReadField(*st, 4, card.field2);
+            ReadField(*st, 5, card.field3);
         }
     } catch (const std::exception&) {
         // A damaged file: keep nothing rather than part.

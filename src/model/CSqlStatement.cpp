@@ -200,4 +200,32 @@ std::string_view CSqlStatement::GetTextView(int column) const {
     return {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
+StoredColumn CSqlStatement::GetStored(int column) const {
+    StoredColumn out;
+    sqlite3_value* value = stmt_ ? sqlite3_column_value(stmt_, column) : nullptr;
+    if (!value) return out;
+    const int type = sqlite3_value_type(value);
+    switch (type) {
+        case SQLITE_INTEGER:
+            out.kind = ColumnKind::kInteger;
+            out.integer = sqlite3_value_int64(value);
+            break;
+        case SQLITE_FLOAT:
+            out.kind = ColumnKind::kReal;
+            out.real = sqlite3_value_double(value);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            out.kind = type == SQLITE_TEXT ? ColumnKind::kText : ColumnKind::kBlob;
+            // As GetTextView: the bytes as text, in the connection's UTF-8.
+            const unsigned char* t = sqlite3_value_text(value);
+            if (t) out.text = {reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(value))};
+            break;
+        }
+        default:
+            break;
+    }
+    return out;
+}
+
 }  // namespace ferrolyn

@@ -51,6 +51,16 @@ public:
 // How a value of the current row is stored.
 enum class ColumnKind { kInteger, kReal, kText, kBlob, kNull };
 
+// A value of the current row as stored: its kind, and the integer, the real
+// number or the bytes of a text or blob (a blob's bytes as GetTextView gives
+// them; nothing for NULL). The bytes stay valid as GetTextView's do.
+struct StoredColumn {
+    ColumnKind kind = ColumnKind::kNull;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view text;
+};
+
 // SQLite gives an infinite real number as the text "Inf" or "-Inf", and
 // stores that text as a text even in a numeric column: the infinity a text
 // stands for, or nothing for any other text; and the text of an infinity.
@@ -106,6 +116,12 @@ public:
     // The column's bytes without a copy; NULL reads empty. Valid until the
     // next step, reset or read of this column as another type.
     std::string_view GetTextView(int column) const;
+    // The column's kind and value from one call into SQLite. Each getter
+    // above takes the connection's lock, and a reader that asks the kind,
+    // then the bytes, then their length pays it three times a value. The
+    // value is read without the lock, which is sound because a connection,
+    // like its statements, is used by one thread at a time.
+    StoredColumn GetStored(int column) const;
 
     // The result code of the last step (SQLITE_DONE, SQLITE_ROW, ...).
     int LastStepCode() const { return lastStep_; }

@@ -163,14 +163,16 @@ Affinity AffinityOfDeclaredType(std::string_view declared) {
     return Affinity::kNumeric;
 }
 
-std::string StoredText(CSqlStatement& st, int column) {
-    switch (st.ColumnType(column)) {
-        case ColumnKind::kInteger: return std::to_string(st.GetInt64(column));
-        case ColumnKind::kReal: return RealText(st.GetDouble(column));
+std::string StoredText(const StoredColumn& value) {
+    switch (value.kind) {
+        case ColumnKind::kInteger: return std::to_string(value.integer);
+        case ColumnKind::kReal: return RealText(value.real);
         case ColumnKind::kNull: return {};
-        default: return st.GetText(column);
+        default: return std::string(value.text);
     }
 }
+
+std::string StoredText(CSqlStatement& st, int column) { return StoredText(st.GetStored(column)); }
 
 std::optional<int64_t> WholeKey(CSqlStatement& st, int column) {
     switch (st.ColumnType(column)) {

@@ -11,6 +11,7 @@
 namespace ferrolyn {
 
 class CSqlStatement;
+struct StoredColumn;
 
 // A column's affinity, from its declared type by SQLite's rules.
 enum class Affinity { kText, kNumeric, kInteger, kReal, kBlob };
@@ -21,6 +22,8 @@ Affinity AffinityOfDeclaredType(std::string_view declared);
 // least one after the point ("9.0", "0.30000000000000004", "1.0e+20"), an
 // infinite one as SQLite writes it, a text or blob as its bytes, NULL empty.
 std::string StoredText(CSqlStatement& st, int column);
+// The same text of a value already taken from its row.
+std::string StoredText(const StoredColumn& value);
 
 // The key a row's key column names when its value is a whole number,
 // whatever its storage class (3, 3.0 and '3' alike); none otherwise.
