@@ -27,19 +27,22 @@ namespace {
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A folder of its own, so every file a test puts beside the
+        // document goes with it.
         char tmpl[] = "/tmp/ferrolyn-db-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
-        std::remove(path_.c_str());
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        folder_ = tmpl;
+        path_ = folder_ + "/doc.db";
         ASSERT_TRUE(db_.Open(path_));
         ASSERT_TRUE(db_.Execute("CREATE TABLE t (id INTEGER, name TEXT, value REAL)"));
     }
     void TearDown() override {
         db_.Close();
-        std::remove(path_.c_str());
+        std::error_code ec;
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(folder_, ec);
     }
+    std::string folder_;
     std::string path_;
     CDbSQLite db_;
     RecordingMessageBackend rec_;

@@ -1,20 +1,32 @@
 #pragma once
 // Whether a process still runs: a killed one that waits for its reaper (a
 // zombie) does not count.
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace ferrolyn::test {
 
+// A file under /proc as read now; empty when the process has gone. Read
+// with plain calls: a stream throws when the process ends mid-read (ESRCH).
+inline std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 inline bool ProcessAlive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line = stat.substr(0, stat.find('\n'));
+    if (line.empty()) return false;
     const size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
@@ -29,8 +41,7 @@ inline std::vector<pid_t> ProcessesRunning(const std::vector<std::string>& words
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string args = ReadProcFile((entry.path() / "cmdline").string());
         const pid_t pid = static_cast<pid_t>(std::stol(name));
         if (args == wanted && ProcessAlive(pid)) found.push_back(pid);
     }
