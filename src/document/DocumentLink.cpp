@@ -312,10 +312,12 @@ void DocumentLink::LinkLost() {
 }
 
 int DocumentLink::LogoutOver(TarnProtocol& protocol) {
-    ReceiveTimeoutScope timeout(protocol, kLogoutTimeoutSeconds);
-    Status(0, "Logging out of Program mode at Tarnwick...");
+    // A station the link cannot address is never sent "LO": nothing starts,
+    // so nothing is said on the status bar either.
     const int station = document_.GetStationAddress();
     if (station < 1 || station > kMaxCommAddress) return 0;
+    ReceiveTimeoutScope timeout(protocol, kLogoutTimeoutSeconds);
+    Status(0, "Logging out of Program mode at Tarnwick...");
     protocol.SetAddress(station);
     std::string reply;
     if (protocol.Transact("LO", reply) != 0) {

@@ -101,43 +101,6 @@ constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 // A new private folder (0700) in folder: its path, or empty with errno.
 std::string MakePrivateFolder(const std::string& folder) { return MakeFolderIn(folder, kPrivatePrefix); }
 
-// The newest change in a private folder: the folder itself or a file in it.
-time_t LastChangeIn(const std::string& folder, const struct stat& st) {
-    time_t last = st.st_mtime;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, "..") == 0) continue;
-            struct stat inner {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &inner, AT_SYMLINK_NOFOLLOW) == 0 && inner.st_mtime > last)
-                last = inner.st_mtime;
-        }
-        ::closedir(dir);
-    }
-    return last;
-}
-
-void RemoveStalePrivateFolders(const std::string& folder, int minAgeSeconds) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const time_t now = ::time(nullptr);
-    const std::string_view prefix = kPrivatePrefix;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.substr(0, prefix.size()) != prefix || !EndsInTempLetters(name.substr(prefix.size()))) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st {};
-        // Another user's folder of this name is not the saver's to judge, and
-        // a save running in another instance keeps changing its own.
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-            now - LastChangeIn(path, st) < minAgeSeconds)
-            continue;
-        stale.push_back(path);
-    }
-    ::closedir(dir);
-    for (const std::string& path : stale) RemoveFolderWithFiles(path);
-}
-
 void SyncFolder(const std::string& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
@@ -192,15 +155,8 @@ void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::s
     ::closedir(dir);
 }
 
-bool EndsInTempLetters(std::string_view rest) {
-    if (rest.size() != 6) return false;
-    for (char c : rest)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
-    RemoveStalePrivateFolders(FolderOf(target), minAgeSeconds);
+    RemoveStalePrivateFolders(FolderOf(target), kPrivatePrefix, minAgeSeconds);
 }
 
 TempFile::~TempFile() { Discard(); }
@@ -264,7 +220,7 @@ int TempFile::CreateBeside(const std::string& target) {
         // are built elsewhere and written into the file itself.
         const int closed = errno;
         if (IsRegularFile(target) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
-            RemoveStalePrivateFolders(TemporaryFolder(), kStaleSeconds);
+            RemoveStalePrivateFolders(TemporaryFolder(), kPrivatePrefix, kStaleSeconds);
             folder_ = MakePrivateFolder(TemporaryFolder());
             stagedAway_ = !folder_.empty();
         }

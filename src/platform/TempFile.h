@@ -42,6 +42,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/PrivateFolder.h"
+
 namespace ferrolyn {
 
 // Whose name the target is: one the user chose (a link there is followed as
@@ -62,7 +64,7 @@ public:
 
     // A private folder untouched for this long belongs to a save that never
     // finished.
-    static constexpr int kStaleSeconds = 600;
+    static constexpr int kStaleSeconds = kStaleFolderSeconds;
 
     // Creates a file in a private folder in the target's folder with a copy
     // of source's bytes; source must be a regular file. False with the
@@ -120,8 +122,6 @@ std::string SaveTarget(const std::string& path);
 // that have not changed for minAgeSeconds; other users' are left alone.
 void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::string_view name)>& matches,
                       int minAgeSeconds);
-// Whether rest is six letters and digits, as the temporary names end.
-bool EndsInTempLetters(std::string_view rest);
 // Removes the saver's own private folders (above) in target's folder that
 // have not changed for minAgeSeconds, with what is in them.
 void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds);

@@ -18,6 +18,7 @@
 
 #include "OtherUser.h"
 #include "Sandbox.h"
+#include "platform/PrivateFolder.h"
 #include "platform/TempFile.h"
 
 namespace ferrolyn {
@@ -285,6 +286,40 @@ TEST(TempFile, OnlyTheSaversOwnPrivateFoldersAreRemovedAsLeftovers) {
                                          ".site.TW4.backup", "site.TW4"};
     if (peer.ok) expected.insert(expected.begin(), ".ferrolyn-save-Xy34Zw");
     EXPECT_EQ(scratch.Names(), expected);
+}
+
+// A read or a migration that was killed leaves its private copy in the
+// temporary folder: the next such folder the user makes takes it away, not
+// one of the same kind still in use, another user's, or another stem's.
+TEST(TempFile, AKilledRunsPrivateReadFolderGoesWithTheNextOne) {
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    ScratchFolder temp;
+    const std::string stale = temp.File("ferrolyn-read-Ab12Cd");
+    const std::string fresh = temp.File("ferrolyn-read-Zz99Yy");
+    const std::string theirs = temp.File("ferrolyn-read-Xy34Zw");
+    const std::string otherStem = temp.File("ferrolyn-other-Qq11Rr");
+    for (const std::string& f : {stale, fresh, theirs, otherStem}) {
+        ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+        WriteBytes(f + "/copy", "x");
+    }
+    if (peer.ok) {
+        ASSERT_EQ(::chown(theirs.c_str(), peer.uid, peer.gid), 0);
+    }
+    const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& f : {stale + "/copy", stale, theirs + "/copy", theirs, otherStem + "/copy", otherStem})
+        ASSERT_EQ(::utimes(f.c_str(), hourAgo), 0);
+
+    ::setenv("TMPDIR", temp.Path().c_str(), 1);
+    PrivateFolder folder;
+    std::string error;
+    const bool made = folder.Make("ferrolyn-read-", error);
+    ::unsetenv("TMPDIR");
+    ASSERT_TRUE(made) << error;
+    const std::string madeName = folder.Path().substr(temp.Path().size() + 1);
+    std::vector<std::string> expected = {"ferrolyn-other-Qq11Rr", "ferrolyn-read-Zz99Yy", madeName};
+    if (peer.ok) expected.push_back("ferrolyn-read-Xy34Zw");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(temp.Names(), expected);
 }
 
 // Another user watching a shared folder cannot put a file beside the new
