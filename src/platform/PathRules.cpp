@@ -110,8 +110,10 @@ bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat
 bool IsTrustedDataFile(const std::string& path, std::string& reason) {
     auto folderIsClosed = [&](const std::string& file) {
         struct stat folder {};
+        // The same rule as for the file itself: whoever may write the folder
+        // may put another file in its place.
         if (::stat(FolderOf(file).c_str(), &folder) == 0 && OwnOrSuperusers(folder.st_uid) &&
-            !(folder.st_mode & S_IWOTH))
+            !(folder.st_mode & (S_IWGRP | S_IWOTH)))
             return true;
         reason = file + " is in a folder that other users may write";
         return false;

@@ -199,6 +199,7 @@ TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePut
     } cases[] = {
         {"the user's own, in a folder only the user writes", 0755, false, 0644, true},
         {"in a folder everyone writes", 0777, false, 0644, false},
+        {"in a folder the group writes", 0775, false, 0644, false},
         {"in a sticky folder everyone writes", 01777, false, 0644, false},
         {"a file everyone may change", 0755, false, 0666, false},
         {"another user's file", 0755, true, 0644, false},
