@@ -243,8 +243,11 @@ bool ShellCommand::Collect(int timeoutMs, int* status) {
     int raw = 0;
     ssize_t got = ::read(report_, &raw, sizeof raw);
     while (got < 0 && errno == EINTR) got = ::read(report_, &raw, sizeof raw);
-    // Nothing read: the keeper was killed before the command ended.
     if (status && got == static_cast<ssize_t>(sizeof raw)) *status = ExitStatus(raw);
+    // Nothing read: the keeper was killed (the OOM killer may choose it)
+    // before the command ended. What it kept goes now; the keeper is still
+    // an unreaped child, so its group's id cannot have passed to another.
+    if (got != static_cast<ssize_t>(sizeof raw)) ::kill(-pid_, SIGKILL);
     ::close(report_);
     report_ = -1;
     // The keeper stays while jobs the command left in the background run.

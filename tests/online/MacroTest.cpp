@@ -367,5 +367,34 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
     }
 }
 
+// The keeper itself may be what is killed (the OOM killer picks by size):
+// the program, still running, then ends what the keeper kept.
+TEST_F(MacroFiles, AKilledKeeperTakesTheCommandsJobsAlong) {
+    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string a = "304." + tag, b = "305." + tag;
+    const std::vector<std::string> sleeps = {a, b};
+    const auto running = [&] {
+        size_t n = 0;
+        for (const std::string& s : sleeps) n += test::ProcessesRunning({"sleep", s}).size();
+        return n;
+    };
+    ShellCommand shell;
+    ASSERT_TRUE(shell.Start("sleep " + a + " & sleep " + b));
+    for (int i = 0; i < 2000 && running() < sleeps.size(); ++i) ::usleep(10000);
+    ASSERT_EQ(running(), sleeps.size());
+    // The keeper leads the command's group.
+    const std::vector<pid_t> first = test::ProcessesRunning({"sleep", a});
+    ASSERT_EQ(first.size(), 1u);
+    const pid_t keeper = ::getpgid(first[0]);
+    ASSERT_GT(keeper, 0);
+    ASSERT_NE(keeper, ::getpgrp());
+    ASSERT_EQ(::kill(keeper, SIGKILL), 0);
+    EXPECT_EQ(shell.Wait(), -1);
+    for (int i = 0; i < 1000 && running() > 0; ++i) ::usleep(10000);
+    EXPECT_EQ(running(), 0u) << "a command outlived its killed keeper";
+    for (const std::string& s : sleeps)
+        for (pid_t left : test::ProcessesRunning({"sleep", s})) ::kill(left, SIGKILL);
+}
+
 }  // namespace
 }  // namespace ferrolyn
