@@ -128,8 +128,7 @@ private:
     std::unordered_map<std::string, std::pair<CSqlStatement*, Affinity>> updates_;
 };
 
-bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionary& dictionary, int promptFirst,
-                    int promptLast) {
+bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionary& dictionary, int promptTable) {
     const int maxRows = dir.GetMaxRows();
     const int subCount = dir.GetSubdirectoryCount();
     const int row = dir.GetCurrentRow();
@@ -142,8 +141,9 @@ bool WriteDirectory(const CDirectory& dir, UpdateWriter& writer, const Dictionar
         for (const CParam* p = sub ? sub->GetFirstParam() : nullptr; p; p = p->GetNext()) {
             const std::string& column = p->ColumnName();
             if (allRows) {
-                const int id = static_cast<int>(p->GetId());
-                const bool prompt = promptFirst >= 0 && id >= promptFirst && id <= promptLast;
+                // Known by the template's table, not by the file's row
+                // numbers, which a file may give otherwise.
+                const bool prompt = promptTable > 0 && p->GetTableId() == promptTable;
                 // Only the slots the parameter has: rows beyond them keep the
                 // template's values instead of being emptied.
                 const int slots = std::min(maxRows, p->GetSlotCount());
@@ -188,10 +188,10 @@ bool HasTw4Extension(const std::string& path) {
 bool WriteDocumentValues(const ConfigDocument& document, CDbSQLite& db, const Dictionary& dictionary,
                          std::string& error, const DocumentServices* services) {
     UpdateWriter writer(db, dictionary, error, services);
-    const int promptFirst = dictionary.GetColumnId("prompt_config", "prompt_mode");
-    const int promptLast = dictionary.GetColumnId("prompt_config", "prompt_length_5");
+    const int promptKey = dictionary.GetColumnKey("prompt_config", "prompt_mode");
+    const int promptTable = promptKey > 0 ? (promptKey >> 8) & 0xFF : -1;
     for (const auto& dir : document.Directories())
-        if (!WriteDirectory(*dir, writer, dictionary, promptFirst, promptLast)) return false;
+        if (!WriteDirectory(*dir, writer, dictionary, promptTable)) return false;
     return true;
 }
 

@@ -348,6 +348,28 @@ TEST_F(ConfigFileContentTest, ASecurityLevelGoesBackToItsColumnWhateverTheRowNum
             << name;
 }
 
+// The prompts share a directory with the link's parameters and go back to
+// their own table, whatever numbers the file gives their rows.
+TEST_F(ConfigFileContentTest, APromptGoesBackToItsTableWhateverTheRowNumbers) {
+    const std::string column = "(SELECT core_columns_id FROM core_columns WHERE column_name = ";
+    const std::string path =
+        Fixture("prompts.tw4",
+                "UPDATE var_columns SET var_columns_id = 9001 WHERE column_id = " + column + "'prompt_length_1');"
+                "UPDATE var_columns SET var_columns_id = 145 WHERE column_id = " + column + "'host_port');");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded);
+    auto* length = const_cast<CParam*>(FindParam(doc, "comm_config", "prompt_length_1"));
+    auto* port = const_cast<CParam*>(FindParam(doc, "comm_config", "host_port"));
+    ASSERT_NE(length, nullptr);
+    ASSERT_NE(port, nullptr);
+    length->SetValue("12", 0);
+    port->SetValue("7001", 0);
+    const std::string saved = folder_.File("saved.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, services_)) << (messages_.Texts().empty() ? "" : messages_.Texts()[0]);
+    EXPECT_EQ(QueryOne(saved, "SELECT prompt_length_1 FROM prompt_config"), "12");
+    EXPECT_EQ(QueryOne(saved, "SELECT host_port FROM comm_config"), "7001");
+}
+
 // A silent run has no error-log window: the notes are printed where the
 // script reads, one line each.
 TEST_F(ConfigFileContentTest, ASilentRunPrintsEachNoteOnALineOfItsOwn) {
