@@ -12,16 +12,11 @@
 namespace ferrolyn {
 namespace {
 
+using test::CommandsIn;
 using test::ForEachPushedValue;
 using test::PushedValue;
 using test::SimLinkedDocument;
 using test::Trimmed;
-
-std::vector<std::string> CommandsIn(sim::SimController& c) {
-    std::vector<std::string> out;
-    for (const auto& e : c.Frames(sim::Direction::In)) out.push_back(e.text);
-    return out;
-}
 
 std::vector<std::string> LogLines(const SimLinkedDocument& t) {
     std::vector<std::string> out;

@@ -12,16 +12,11 @@
 namespace ferrolyn {
 namespace {
 
+using test::CommandsIn;
 using test::ForEachPushedValue;
 using test::PushedValue;
 using test::SimLinkedDocument;
 using test::Trimmed;
-
-std::vector<std::string> CommandsIn(sim::SimController& c) {
-    std::vector<std::string> out;
-    for (const auto& e : c.Frames(sim::Direction::In)) out.push_back(e.text);
-    return out;
-}
 
 TEST(SimPushPull, PushAllLeavesTheStoreEqualToTheDocument) {
     SimLinkedDocument t("127.0.0.60");

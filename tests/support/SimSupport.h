@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FakeTransferHost.h"
 #include "document/DocumentLink.h"
@@ -103,6 +104,13 @@ void ForEachPushedValue(ConfigDocument& doc, F f) {
             }
         }
     }
+}
+
+// The frames the controller received, in order.
+inline std::vector<std::string> CommandsIn(const sim::SimController& c) {
+    std::vector<std::string> out;
+    for (const auto& e : c.Frames(sim::Direction::In)) out.push_back(e.text);
+    return out;
 }
 
 // A value as the controller keeps it: without trailing blanks.
