@@ -9,6 +9,7 @@
 #include "platform/ui/WxText.h"
 #include "resources/CommandIds.h"
 #include "base/ui/CMDIChildFrame.h"
+#include "frame/ui/CFerrolynDocTemplate.h"
 #include "frame/ui/CMainFrame.h"
 #include "frame/ui/CommandMenu.h"
 
@@ -16,9 +17,7 @@ namespace ferrolyn {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CErrorLogView, wxView);
 
-CErrorLogView::~CErrorLogView() {
-    if (CMainFrame* main = CMainFrame::Get(); main && main->GetErrorLogView() == this) main->SetErrorLogView(nullptr);
-}
+CErrorLogView::~CErrorLogView() = default;
 
 CErrorLogView* CErrorLogView::CreateFor(wxDocument* doc) {
     auto* view = new CErrorLogView;
@@ -49,7 +48,7 @@ CErrorLogView* CErrorLogView::ShowFor(wxDocument* doc, CErrorLogView* current, w
 }
 
 bool CErrorLogView::OnCreate(wxDocument* doc, long) {
-    CMainFrame* main = CMainFrame::Get();
+    CMainFrame* main = FrameOf(doc);
     if (!main || !main->GetHandle()) return false;
     frame_ = new CMDIChildFrame(doc, this, main, WindowTitle());
     list_ = new wxListCtrl(frame_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_NO_HEADER);

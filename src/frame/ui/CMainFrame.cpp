@@ -80,6 +80,8 @@ CMainFrame::~CMainFrame() {
 
 CMainFrame* CMainFrame::Get() { return Instance(); }
 
+void CMainFrame::SetErrorLogView(CErrorLogView* view) { errorLogView_ = view; }
+
 bool CMainFrame::LoadFrame(wxDocManager* manager) {
     if (!Create(manager, nullptr, wxID_ANY, title_, wxDefaultPosition, wxSize(1100, 760),
                 wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
@@ -87,13 +89,13 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
     if (auto* dm = dynamic_cast<CFerrolynDocManager*>(manager)) {
         // Through Get(): the manager may outlive the window by a moment.
         dm->SetActiveWindowProvider([] {
-            CMainFrame* f = CMainFrame::Get();
+            CMainFrame* f = Instance();
             return f ? static_cast<wxWindow*>(f->GetActiveChild()) : nullptr;
         });
         dm->SetContextProvider([] {
             FrameCommandContext c;
             c.busy = ferrolyn::BusyFlag();
-            if (CMainFrame* f = CMainFrame::Get()) {
+            if (CMainFrame* f = Instance()) {
                 CConfigDocBase* doc = f->ActiveConfigDocument();
                 c.activeIsConfigDocument = doc != nullptr;
                 c.activeConfigOnline = doc && doc->IsOnline();
@@ -163,7 +165,7 @@ bool CMainFrame::LoadFrame(wxDocManager* manager) {
 
     SetErrorLogSink(this);
     SetStatusTextSink([](const std::string& text, int index) {
-        if (CMainFrame* f = CMainFrame::Get()) f->SetStatusText(text, index);
+        if (CMainFrame* f = Instance()) f->SetStatusText(text, index);
     });
     BusyCounter::Instance().SetListener([this](bool busy) { OnBusyChanged(busy); });
     DragAcceptFiles(true);

@@ -90,8 +90,8 @@ public:
     void ClearErrorLog() { ferrolyn::ClearErrorLog(); }
     bool AppendErrorLine(DocumentKey document, const std::string& line) override;
     void ClearErrorLines() override;
-    CErrorLogView* GetErrorLogView() const { return errorLogView_; }
-    void SetErrorLogView(CErrorLogView* view) { errorLogView_ = view; }
+    CErrorLogView* GetErrorLogView() const { return errorLogView_.get(); }
+    void SetErrorLogView(CErrorLogView* view);
 
     // Looks.
     int CurrentLook() const { return look_; }
@@ -167,7 +167,9 @@ private:
     bool panesOwned_ = false;
     // The command event whose state DispatchCommand has just checked.
     const wxEvent* checkedCommand_ = nullptr;
-    CErrorLogView* errorLogView_ = nullptr;
+    // Forgets the view by itself when the view goes, however it goes (its
+    // window closed, or the frame's children torn down after the frame).
+    wxWeakRef<CErrorLogView> errorLogView_;
     int look_ = 210;
     MainRibbon ribbon_;
     // While a collapsed panel's popup is open, and the main window's focused

@@ -11,7 +11,6 @@
 #include <wx/timer.h>
 
 #include "platform/ui/WxText.h"
-#include "frame/ui/CMainFrame.h"
 
 namespace ferrolyn {
 
@@ -67,7 +66,8 @@ private:
 
 CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smooth, Clock& clock)
     : title_(title), clock_(clock) {
-    if (!parent) parent = CMainFrame::Get();
+    // The application's main window, which it made its top window.
+    if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
     if (parent && !parent->GetHandle()) parent = nullptr;
     if (!wxTheApp) return;
     // Failing to create the window leaves a silent object that still holds
