@@ -14,6 +14,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileBytes.h"
 #include "platform/OwnLogFile.h"
+#include "platform/Utf16.h"
 
 namespace ferrolyn {
 
@@ -92,6 +93,57 @@ bool IsUtf8(const std::string& s) {
         i += more + 1;
     }
     return true;
+}
+
+// UTF-16 after its byte-order mark, as UTF-8; false when the units do not
+// make text (an odd byte left over, a surrogate without its pair).
+bool Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::string& text) {
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t k = 0; k < units.size(); ++k) {
+        const auto hi = static_cast<unsigned char>(bytes[2 * k + (bigEndian ? 0 : 1)]);
+        const auto lo = static_cast<unsigned char>(bytes[2 * k + (bigEndian ? 1 : 0)]);
+        units[k] = static_cast<char16_t>(hi << 8 | lo);
+    }
+    for (size_t k = 0; k < units.size(); ++k) {
+        const char16_t u = units[k];
+        if (u >= 0xDC00 && u <= 0xDFFF) return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (k + 1 >= units.size() || units[k + 1] < 0xDC00 || units[k + 1] > 0xDFFF) return false;
+            ++k;
+        }
+    }
+    text = Utf16ToUtf8(units);
+    return true;
+}
+
+// The file's text as UTF-8, by its byte-order mark when it has one: editors
+// write one for UTF-8 and UTF-16, and its bytes must never reach the
+// controller as part of the first line. Without a mark the text is UTF-8 when
+// it reads as such, else Windows-1252. False for what no mark or guess makes
+// text of (UTF-32, or zero bytes, which UTF-16 without its mark is full of).
+bool MacroFileText(std::string bytes, std::string& text) {
+    auto marked = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
+    if (marked(std::string_view("\xFF\xFE\0\0", 4)) || marked(std::string_view("\0\0\xFE\xFF", 4))) return false;
+    if (marked("\xFF\xFE") || marked("\xFE\xFF")) {
+        if (!Utf16FileToUtf8(std::string_view(bytes).substr(2), marked("\xFE\xFF"), text)) return false;
+    } else {
+        if (marked("\xEF\xBB\xBF")) bytes.erase(0, 3);
+        text = IsUtf8(bytes) ? std::move(bytes) : Cp1252ToUtf8(bytes);
+    }
+    return text.find('\0') == std::string::npos;
+}
+
+// A label's name, or a jump's: blanks at its end (and before a label's
+// colon) are what editors leave, never part of the name.
+std::string LabelName(std::string_view text) {
+    auto trimRight = [](std::string_view t) {
+        while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+        return t;
+    };
+    text = trimRight(text);
+    if (!text.empty() && text.back() == ':') text = trimRight(text.substr(0, text.size() - 1));
+    return std::string(text);
 }
 
 }  // namespace
@@ -187,9 +239,12 @@ bool CMacro::Load(const std::string& path) {
     default:
         return false;
     }
-    std::string text(bytes.begin(), bytes.end());
+    std::string text;
+    if (!MacroFileText(std::string(bytes.begin(), bytes.end()), text)) {
+        loadError_ = "The file's text encoding is not understood; save the macro as UTF-8 or UTF-16 text";
+        return false;
+    }
     bytes = {};
-    if (!IsUtf8(text)) text = Cp1252ToUtf8(text);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -278,7 +333,13 @@ int CMacro::ExecuteBuiltin(const std::string& line) {
 int CMacro::FindLabel(const std::string& label) const {
     const size_t count = lines_.size();
     const size_t start = std::min(next_, count);
-    auto matches = [&](size_t i) { return i + 1 < count && EqualsNoCase(lines_[i], label); };
+    // A label line ends in its colon; a line like "Start: " is still the label "Start".
+    const std::string name = LabelName(label);
+    auto matches = [&](size_t i) {
+        if (i + 1 >= count) return false;
+        const size_t colon = lines_[i].find_last_not_of(" \t\v\f");
+        return colon != std::string::npos && lines_[i][colon] == ':' && EqualsNoCase(LabelName(lines_[i]), name);
+    };
     for (size_t i = start; i < count; ++i)
         if (matches(i)) return static_cast<int>(i + 1);
     for (size_t i = 0; i < start; ++i)

@@ -73,7 +73,8 @@ class CMacro {
 public:
     // Reads the file and starts the macro. A name without a full stop in its
     // last part also finds "<name>.MAC" or "<name>.mac". A missing or
-    // unreadable file leaves the macro idle with error 5. SHELL lines go to
+    // unreadable file, or one whose text encoding is not understood, leaves
+    // the macro idle with error 5 (the text says why). SHELL lines go to
     // the runner given (tests pass a recorder).
     CMacro(const std::string& path, CMacro* parent, ShellRunner shell = RunThroughShell);
     virtual ~CMacro() = default;
@@ -92,8 +93,9 @@ public:
     // 1 loaded becomes 2 running; false with an error code from any state
     // but loaded or running.
     bool Start();
-    // Index of the line after the label line, or -1. The search wraps once
-    // round from the next line; a label on the file's last line is no target.
+    // Index of the line after the label line, or -1. Names compare without
+    // regard to case or to blanks at their end. The search wraps once round
+    // from the next line; a label on the file's last line is no target.
     int FindLabel(const std::string& label) const;
 
     // The macro log's LOG line: opens the named file (1) or fails (-1).

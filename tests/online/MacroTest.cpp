@@ -125,6 +125,51 @@ TEST_F(MacroFiles, ReadsWindows1252WhenTheFileIsNotUtf8) {
     EXPECT_EQ(Run(utf8), std::vector<std::string>{"WD Caf\xC3\xA9"});
 }
 
+// Editors mark UTF-8 and UTF-16 files with a byte-order mark; its bytes are
+// never part of the first line, and a text the macro cannot read is refused.
+TEST_F(MacroFiles, ReadsTheTextByItsByteOrderMark) {
+    const std::vector<std::string> expected{"ARM 2", "PULL", "WD Caf\xC3\xA9"};
+    auto utf16 = [](const std::u16string& text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t u : text) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } readable[] = {
+        {"utf8bom.MAC", "\xEF\xBB\xBF" "ARM 2\r\nPULL\r\nWD Caf\xC3\xA9\r\n"},
+        {"cp1252bom.MAC", "\xEF\xBB\xBF" "ARM 2\nPULL\nWD Caf\xE9"},
+        {"utf16le.MAC", utf16(u"ARM 2\r\nPULL\r\nWD Caf\u00E9\r\n", false)},
+        {"utf16be.MAC", utf16(u"ARM 2\nPULL\nWD Caf\u00E9", true)},
+    };
+    for (const auto& file : readable) {
+        CMacro macro(Write(file.name, file.bytes), nullptr);
+        EXPECT_EQ(Run(macro), expected) << file.name;
+    }
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } unreadable[] = {
+        {"odd.MAC", utf16(u"PULL", false) + "\n"},
+        {"lonely.MAC", utf16(u"PULL\xD800", false)},
+        {"utf32.MAC", std::string("\xFF\xFE\0\0P\0\0\0", 8)},
+        {"unmarked16.MAC", std::string("P\0U\0L\0L\0", 8)},
+    };
+    for (const auto& file : unreadable) {
+        CMacro macro(Write(file.name, file.bytes), nullptr);
+        EXPECT_EQ(macro.State(), kMacroIdle) << file.name;
+        EXPECT_EQ(macro.ErrorCode(), kMacroFileNotFound) << file.name;
+        EXPECT_EQ(macro.GetErrorText(),
+                  "The file's text encoding is not understood; save the macro as UTF-8 or UTF-16 text")
+            << file.name;
+    }
+}
+
 TEST_F(MacroFiles, GotoFindsLabelsWithoutRegardToCaseAndWrapsOnce) {
     CMacro macro(Write("jump.MAC",
                        "EQ\n"
@@ -143,6 +188,26 @@ TEST_F(MacroFiles, GotoFindsLabelsWithoutRegardToCaseAndWrapsOnce) {
     EXPECT_EQ(back.GetNextLine(), "EQ");
     EXPECT_EQ(back.GetNextLine(), "EQ");
     EXPECT_EQ(back.NextLineIndex(), 2u);
+}
+
+TEST_F(MacroFiles, BlanksAtTheEndOfALabelOrAJumpAreNotPartOfTheName) {
+    CMacro macro(Write("blanks.MAC",
+                       "GOTO START \r\n"
+                       "RS\r\n"
+                       "start:\t \r\n"
+                       "EQ\r\n"
+                       "GOTO Next\t\r\n"
+                       "RS\r\n"
+                       "NEXT :\r\n"
+                       "SP\r\n"),
+                 nullptr);
+    EXPECT_EQ(Run(macro), (std::vector<std::string>{"EQ", "SP"}));
+    EXPECT_EQ(macro.GetErrorText(), "End of file");
+
+    // Only the end is trimmed: a name is still whole.
+    CMacro inner(Write("inner.MAC", "GOTO ST ART\nSTART:\nEQ\n"), nullptr);
+    EXPECT_EQ(inner.GetNextLine(), "");
+    EXPECT_EQ(inner.GetErrorText(), "Label not defined");
 }
 
 TEST_F(MacroFiles, ALabelOnTheLastLineIsNoTarget) {
