@@ -543,6 +543,8 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
         std::vector<CEquation> lines;
         std::vector<std::size_t> lineAt;  // offset of each line's record
         std::vector<int> lineOfRecord(n, -1);
+        // Lines of one operand whose first code was IF: what only a TEMPBOOL line compiles to.
+        std::vector<bool> boolMarked;
         for (int i = 0; i < n; ++i) {
             const EQUATION& r = records[i];
             const std::size_t at = recordAt[i];
@@ -604,6 +606,7 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                     fail(30 + 4 * p, "operator code " + std::to_string(r.codes[p]) + " names no operator");
                 line.op[p] = slot;
             }
+            const bool markedIf = line.op[0] == kTokIf;
             if (line.op[0] == kTokIf || line.op[0] == kTokAnop) line.op[0] = 0;
             line.target = kTargetNotUsed;
             for (int p = 0; p < 4; ++p) {
@@ -645,6 +648,8 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
             }
             lineOfRecord[i] = static_cast<int>(lines.size());
             lineAt.push_back(at);
+            boolMarked.push_back(markedIf && line.target == kTargetNotUsed && line.kind[1] == kKindNone &&
+                                 line.op == decltype(line.op){});
             lines.push_back(std::move(line));
         }
 
@@ -671,6 +676,14 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
                 }
                 lines[li].operand[p] = temp.index;
             }
+            lines[li].RebuildText(dictionary);
+        }
+        // A TEMPBOOL line that no line names still says what it was: read
+        // as unused it would compile again with ANOP in place of its IF.
+        for (std::size_t li = 0; li < lines.size(); ++li) {
+            if (!boolMarked[li] || lines[li].target != kTargetNotUsed || nextBool >= 100) continue;
+            lines[li].target = kTargetTempBool;
+            lines[li].index = static_cast<std::int16_t>(++nextBool);
             lines[li].RebuildText(dictionary);
         }
         RefuseUntypedLines(lines, lineAt, dictionary, ar);

@@ -97,6 +97,7 @@ public:
 
 private:
     ParseResult Token(const std::string& token, int& c);
+    const char* reason_ = nullptr;
     bool PutOperand(double value, int kind) {
         if (operands_ >= kEquationSlots) return false;
         line_.operand[operands_] = value;
@@ -138,6 +139,18 @@ ParseResult Parser::Token(const std::string& token, int& c) {
         // NULL and ":=" are what the compiler puts around an expression;
         // typed, they would end the expression in the middle.
         if (t == kTokNull || t == kTokAssign) return PARSE_UNRECOGNIZED;
+        // IFF has IF's code in the controller file, so it would come back
+        // (and run) as IF, in another place.
+        if (t == kTokIff) {
+            reason_ = "the controller file holds IFF as IF";
+            return PARSE_UNRECOGNIZED;
+        }
+        // The controller file's first operator ANOP marks a line of one
+        // operand; reading drops it, and the line's operands lose their join.
+        if (t == kTokAnop && (operators_ == 0 || (operators_ == 1 && line_.op[0] == kTokIf))) {
+            reason_ = "ANOP cannot be the first operator; the controller file reads it as none";
+            return PARSE_SYNTAX_ERROR;
+        }
         // A function stands before its operand, never between two.
         if (t != kTokNot && CEquation::IsUnaryOperator(t) && IsOperandClass(prev_)) return PARSE_SYNTAX_ERROR;
         if (!PutOperator(t)) return PARSE_TOO_MANY_OPERATIONS;
@@ -241,6 +254,7 @@ ParseOutcome Parser::Run(std::string_view text) {
         const ParseResult r = Token(token, c);
         if (r != PARSE_OK) {
             outcome.result = r;
+            outcome.reason = reason_;
             return outcome;
         }
         if (!mergedNot_) {
@@ -371,11 +385,15 @@ LineValidation ValidateLine(CEquation& line, std::string_view expression, const 
     }
     CEquation parsed = line;
     v.outcome = Parse(parsed, expression, set, dictionary);
+    // A register target takes the fourth operator slot for its assignment;
+    // temporaries and unused lines carry no target in the controller file
+    // (a temporary no line names comes back unused, with its four operators).
     if (v.outcome.result == PARSE_OK && line.target != kTargetTempBool && line.target != kTargetTempFloat &&
-        parsed.op[3] != 0)
+        line.target != kTargetNotUsed && parsed.op[3] != 0)
         v.outcome.result = PARSE_TOO_MANY_OPERATIONS;
     if (v.outcome.result != PARSE_OK) {
         v.preview = ParseErrorText(v.outcome.result);
+        if (v.outcome.reason) v.preview += std::string(" (") + v.outcome.reason + ")";
         return v;
     }
     v.expression = parsed.GetExpressionText();

@@ -40,6 +40,9 @@ struct ParseOutcome {
     // as offset and length in the parsed text; 0, 0 for an empty text.
     std::size_t offset = 0;
     std::size_t length = 0;
+    // Why, when the result's own text does not say: a line the language
+    // takes but the controller file cannot carry as written.
+    const char* reason = nullptr;
 };
 
 // Upper-cases and puts blanks around operator tokens; comment lines (target
@@ -55,7 +58,7 @@ struct LineValidation {
     bool valid = false;
     ParseOutcome outcome;
     std::string expression;  // the canonical expression text when valid
-    std::string preview;     // the listed text when valid, else "Error %d - %s"
+    std::string preview;     // the listed text when valid, else "Error %d - %s" and any reason
 };
 
 // Parses the expression for the line and, when it is valid, stores the

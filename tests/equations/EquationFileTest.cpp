@@ -116,12 +116,16 @@ TEST(EquationFile, SingleTempLine) {
     EXPECT_EQ(r.tags, (std::vector<int>{25, 0, 0, 0, 0}));
     EXPECT_EQ(r.codes, (std::vector<std::uint32_t>{268, 256, 256, 256}));
     EXPECT_EQ(Bytes(c.bytes.begin() + 130, c.bytes.end()), (Bytes{25, 0, 2, 0, 1, 0, 0, 0, 0, 0}));
-    // Read back: the leading IF is dropped and the unnamed temporary is unused.
+    // Read back: the leading IF is dropped; it still says the line was a
+    // TEMPBOOL, which compiles to the same bytes again (an unused line would
+    // take ANOP).
     EquationSet read;
     ASSERT_TRUE(DecodeEquationFile(c.bytes, Dict(), read).ok);
     ASSERT_EQ(read.Lines().size(), 1u);
-    EXPECT_EQ(read.Lines()[0].target, kTargetNotUsed);
+    EXPECT_EQ(read.Lines()[0].target, kTargetTempBool);
+    EXPECT_EQ(read.Lines()[0].index, 1);
     EXPECT_EQ(read.Lines()[0].GetExpressionText(), "1");
+    EXPECT_EQ(CompileEquationSet(read, Dict()).bytes, c.bytes);
 }
 
 TEST(EquationFile, RefusalsNameTheirReason) {
@@ -173,6 +177,20 @@ TEST(EquationFile, RefusalsNameTheirReason) {
         EquationSet s;
         s.Append(MakeLine(3, 1, {{1.0, 2, 15}, {2.0, 2, 15}, {3.0, 2, 15}, {4.0, 2, 15}, {5.0, 2, 0}}));
         cases.push_back({"four operators", std::move(s), "Equation line 1: Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED"});
+    }
+    {
+        // A stored set may hold what the dialog now refuses: it is not pushed.
+        EquationSet s;
+        s.Append(MakeLine(3, 1, {{3.0 * 256 + 2, 5, kTokAnop}, {2.5, 3, 0}}));
+        cases.push_back({"first ANOP", std::move(s),
+                         "Equation line 1: Error 5 - SYNTAX ERROR (ANOP cannot be the first operator; the controller "
+                         "file reads it as none)"});
+    }
+    {
+        EquationSet s;
+        s.Append(MakeLine(1, 1, {{258.0, 5, kTokIff}, {259.0, 5, 0}}));
+        cases.push_back({"IFF", std::move(s),
+                         "Equation line 1: Error 2 - UNRECOGNIZED ENTRY (the controller file holds IFF as IF)"});
     }
     for (Case& c : cases) {
         const CompileResult r = CompileEquationSet(c.set, Dict());
@@ -307,7 +325,9 @@ TEST(EquationFile, ReadingNumbersTemporariesByFirstUse) {
     ASSERT_EQ(read.Lines().size(), 4u);
     EXPECT_EQ(read.Lines()[0].target, kTargetTempFloat);
     EXPECT_EQ(read.Lines()[0].index, 1);
-    EXPECT_EQ(read.Lines()[1].target, kTargetNotUsed);
+    // Named by nobody, a TEMPBOOL of one operand is numbered after the named ones.
+    EXPECT_EQ(read.Lines()[1].target, kTargetTempBool);
+    EXPECT_EQ(read.Lines()[1].index, 1);
     EXPECT_EQ(read.Lines()[2].GetExpressionText(), "TEMPFLOAT1 + TEMPFLOAT1 ");
     EXPECT_EQ(read.Lines()[3].GetExpressionText(), "3.1415927 * 2 ");
     EXPECT_EQ(read.Lines()[3].displayText, "USERFLOAT2 = 3.1415927 * 2");

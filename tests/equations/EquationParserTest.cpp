@@ -59,7 +59,16 @@ TEST(EquationParser, ResultsAndStoppingTokens) {
         {"INF", 0, 2, "INF"},
         {"1E999", 0, 2, "1E999"},
         {"SQRT USERFLOAT1", 0, 0, "USERFLOAT1"},
-        {"IFF", 0, 6, "IFF"},
+        // IFF has IF's code in the controller file, and a first ANOP reads
+        // back there as no operator: neither could come back as typed.
+        {"IFF", 0, 2, "IFF"},
+        {"USERBOOL2 IFF USERBOOL3", 1, 2, "IFF"},
+        {"NOT USERBOOL2 IFF USERBOOL3", 0, 2, "IFF"},
+        {"USERFLOAT2 ANOP 2.5", 3, 5, "ANOP"},
+        {"IF USERFLOAT2 ANOP 2.5", 82, 5, "ANOP"},
+        {"USERFLOAT1 IF USERFLOAT2 ANOP 2.5", 2, 5, "ANOP"},
+        {"USERFLOAT2 + 1 ANOP 2.5", 3, 0, "2.5"},
+        {"USERFLOAT1 IF NOT USERFLOAT2 ANOP 2.5", 2, 0, "2.5"},
         // An alarm's value is the implied 1.0: one written before IF would
         // be dropped and the alarm raised always.
         {"TRUE IF FALSE", 82, 5, "IF"},
@@ -145,6 +154,14 @@ TEST(EquationParser, ValidationTextsAndLimits) {
          "USERFLOAT1 + USERFLOAT2 + USERFLOAT3 + USERFLOAT4 + USERFLOAT5 ", nullptr},
         {82, 3, "if userbool2", true, "IF USERBOOL2 ", "Set User Alarm 3 IF USERBOOL2"},
         {106, 0, "2", true, "2", "<NOT USED> = 2"},
+        // An unused line carries no target in the controller file: it has
+        // the four operators of a temporary, which reads back as one.
+        {106, 0, "USERFLOAT1 + USERFLOAT2 + USERFLOAT3 + USERFLOAT4 + USERFLOAT5", true,
+         "USERFLOAT1 + USERFLOAT2 + USERFLOAT3 + USERFLOAT4 + USERFLOAT5 ", nullptr},
+        {1, 1, "USERBOOL2 iff USERBOOL3", false, "",
+         "Error 2 - UNRECOGNIZED ENTRY (the controller file holds IFF as IF)"},
+        {3, 1, "USERFLOAT2 anop 2.5", false, "",
+         "Error 5 - SYNTAX ERROR (ANOP cannot be the first operator; the controller file reads it as none)"},
         {1, 1, "USERBOOL1 USERBOOL2", false, "", "Error 5 - SYNTAX ERROR"},
         {kTargetComment, 1, "check pumps", true, "check pumps", ";  check pumps"},
         {kTargetComment, 1, ";  check pumps", true, ";  check pumps", ";  check pumps"},
