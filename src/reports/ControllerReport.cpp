@@ -59,6 +59,10 @@ bool IsTerminator(const uint8_t* e) {
 
 }  // namespace
 
+bool ReportStoresNoInstance(const ColumnInfo& column, const Dictionary& dictionary) {
+    return dictionary.GetTableDimensions(column.tableName) < 2 && IsArmName(column.columnName);
+}
+
 bool SplitReportRegister(const ColumnInfo& descriptor, uint32_t v, const Dictionary& dictionary, DbInfo& out,
                          std::string* reason) {
     const std::string& table = descriptor.tableName;
@@ -70,7 +74,7 @@ bool SplitReportRegister(const ColumnInfo& descriptor, uint32_t v, const Diction
     int index = 0;
     int subIndex = 0;
     if (dictionary.GetTableDimensions(table) < 2) {
-        index = IsArmName(column) ? 0 : row;
+        index = ReportStoresNoInstance(descriptor, dictionary) ? 0 : row;
     } else {
         const int size = dictionary.GetIndexSize(table, 1);
         if (size == 0) {

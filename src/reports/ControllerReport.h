@@ -40,6 +40,12 @@ struct ControllerReportLayout {
     bool ok() const { return layout.has_value(); }
 };
 
+// Whether the report file stores instance 0 for every register of the
+// column, whatever instance was chosen: an arm column ("arm_" in its name) of
+// a table of fewer than two dimensions, which the controller prints for the
+// arm the report runs on. No instance is offered for such a column.
+bool ReportStoresNoInstance(const ColumnInfo& column, const Dictionary& dictionary);
+
 // The record that names register v of a column, by the report files' split:
 // arm and bay indexes are stored from 0, others from 1. False, with a reason,
 // when a number does not fit its byte.

@@ -17,7 +17,8 @@ struct DataItemChoice {
     std::vector<std::vector<const ColumnInfo*>> columns;
 
     // Columns whose editor mask shares a bit with mask (kEditorMaskReports
-    // for the report editor), in the dictionary's order.
+    // for the report editor) and that have a parameter, in the dictionary's
+    // order.
     static DataItemChoice Build(const Dictionary& dictionary, uint8_t mask);
     bool empty() const { return tables.empty(); }
 };

@@ -5,6 +5,7 @@
 #include "model/ColumnInfo.h"
 #include "model/Dictionary.h"
 #include "platform/NumberParse.h"
+#include "reports/ControllerReport.h"
 
 namespace ferrolyn {
 namespace {
@@ -57,10 +58,16 @@ bool DataItemOffsets::IsBatchProduct() const {
 void DataItemOffsets::Select(const ColumnInfo* column) {
     column_ = column;
     armMark_ = false;
+    instanceFixed_ = false;
     for (OffsetField& field : fields_) {
         DropField(field);
         field.label.clear();
         field.labelWord.clear();
+    }
+    // An instance offered here would reach the controller as 0 all the same.
+    if (column && reportFile_ && ReportStoresNoInstance(*column, dictionary_)) {
+        instanceFixed_ = true;
+        return;
     }
     if (!column || column->maxRows == 1) {
         fields_[kOffset2].text = "1";
@@ -147,7 +154,7 @@ DataItemOffsets::Outcome DataItemOffsets::Accept(const std::array<std::string, 3
         out.row = dictionary_.GetFlatRecordIndex(column_ ? column_->tableName : std::string(), outer ? 2 : 1,
                                                  {0, values[kOffset1], values[kOffset2]});
     } else {
-        out.row = armMark_ ? 0 : 1;
+        out.row = armMark_ || instanceFixed_ ? 0 : 1;
     }
     out.product = fields_[kOffset3].inUse ? values[kOffset3] : 0;
     return out;

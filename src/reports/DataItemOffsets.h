@@ -27,8 +27,11 @@ public:
     enum Field { kOffset1 = 0, kOffset2 = 1, kOffset3 = 2 };
 
     // Arm dimensions are offered only when allowArm; the report editor
-    // never offers them (a report prints the arm it runs on).
-    DataItemOffsets(const Dictionary& dictionary, bool allowArm) : dictionary_(dictionary), allowArm_(allowArm) {}
+    // never offers them (a report prints the arm it runs on). reportFile:
+    // the register goes into a report file, which stores no instance for
+    // some columns (ReportStoresNoInstance); those are offered without one.
+    DataItemOffsets(const Dictionary& dictionary, bool allowArm, bool reportFile = false)
+        : dictionary_(dictionary), allowArm_(allowArm), reportFile_(reportFile) {}
 
     // Sets up the fields for a newly selected column (null: none), each in
     // use with "1" or hidden.
@@ -50,13 +53,18 @@ public:
     const std::array<OffsetField, 3>& Fields() const { return fields_; }
     const ColumnInfo* Column() const { return column_; }
     bool HasArmDimension() const { return armMark_; }
+    // The report file stores instance 0 for the selected column, so no
+    // instance is offered and Accept gives row 0.
+    bool InstanceFixed() const { return instanceFixed_; }
 
 private:
     bool IsBatchProduct() const;
     const Dictionary& dictionary_;
     bool allowArm_;
+    bool reportFile_;
     const ColumnInfo* column_ = nullptr;
     bool armMark_ = false;
+    bool instanceFixed_ = false;
     std::array<OffsetField, 3> fields_;
 };
 

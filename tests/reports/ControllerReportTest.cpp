@@ -18,6 +18,9 @@
 #include "model/ColumnInfo.h"
 #include "platform/FileBytes.h"
 #include "reports/ControllerReport.h"
+#include "reports/DataItemChoice.h"
+#include "reports/DataItemOffsets.h"
+#include "reports/ReportEditRules.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
 
@@ -178,6 +181,81 @@ TEST_F(ControllerReportTest, ReportSplitStoresArmAndBayIndexesFromZero) {
             beyond.subIndex = 250;
             EXPECT_EQ(MergeReportRegister(beyond, dict), 0u);
         }
+    }
+}
+
+// Every register the report editor's data-item dialog offers, at every
+// instance it offers, goes to the controller as that instance and comes back
+// as the same register; pushing the pulled report again gives the same bytes.
+TEST_F(ControllerReportTest, EveryOfferedRegisterComesBackAsChosenAndPushesTheSameBytes) {
+    const DataItemChoice choice = DataItemChoice::Build(dict, kEditorMaskReports);
+    ASSERT_FALSE(choice.empty());
+    struct Chosen {
+        const ColumnInfo* column;
+        uint32_t registerId;
+        std::string what;
+    };
+    std::vector<Chosen> chosen;
+    for (const auto& columns : choice.columns) {
+        for (const ColumnInfo* column : columns) {
+            DataItemOffsets offsets(dict, false, true);
+            offsets.Select(column);
+            const auto& f = offsets.Fields();
+            if (ReportStoresNoInstance(*column, dict)) {
+                EXPECT_FALSE(f[0].inUse || f[1].inUse || f[2].inUse) << column->tableName << "." << column->columnName;
+            }
+            // Every combination of the fields in use.
+            std::array<int, 3> last{};
+            for (size_t k = 0; k < 3; ++k) last[k] = f[k].inUse ? f[k].maximum : 0;
+            for (int a = f[0].inUse ? 1 : 0; a <= last[0]; ++a)
+                for (int b = f[1].inUse ? 1 : 0; b <= last[1]; ++b)
+                    for (int c = f[2].inUse ? 1 : 0; c <= last[2]; ++c) {
+                        std::array<std::string, 3> texts{f[0].text, f[1].text, f[2].text};
+                        if (f[0].inUse) texts[0] = std::to_string(a);
+                        if (f[1].inUse) texts[1] = std::to_string(b);
+                        if (f[2].inUse) texts[2] = std::to_string(c);
+                        const DataItemOffsets::Outcome out = offsets.Accept(texts);
+                        ASSERT_TRUE(out.message.empty()) << column->tableName << "." << column->columnName;
+                        // As the item dialog takes the dialog's choice.
+                        const int row = column->maxRows == 0 ? 0 : out.row;
+                        chosen.push_back({column, RegisterOf(*column, row, out.product),
+                                          column->tableName + "." + column->columnName + " " + texts[0] + "/" +
+                                              texts[1] + "/" + texts[2]});
+                    }
+        }
+    }
+    ASSERT_GT(chosen.size(), 1000u);
+    size_t faults = 0;
+    for (size_t from = 0; from < chosen.size() && faults < 20; from += kMaxReportItems) {
+        ReportLayout layout;
+        layout.PageSize(80, 255);
+        const size_t to = std::min(chosen.size(), from + kMaxReportItems);
+        for (size_t i = from; i < to; ++i) {
+            auto item = test::DataItem(dict, static_cast<int>(i - from), 0, kReportDataValue, chosen[i].registerId, "%d");
+            item->caption = chosen[i].what;
+            layout.InsertItemSorted(std::move(item));
+        }
+        const ControllerReportBytes pushed = BuildControllerReport(layout, dict);
+        ASSERT_TRUE(pushed.ok()) << pushed.error;
+        for (const std::string& note : pushed.notes) {
+            ++faults;
+            ADD_FAILURE() << note;
+        }
+        ControllerReportLayout pulled = ParseControllerReport(pushed.bytes, dict);
+        ASSERT_TRUE(pulled.ok()) << pulled.error;
+        ASSERT_EQ(pulled.layout->ItemCount(), to - from);
+        for (size_t i = from; i < to && faults < 20; ++i) {
+            const CacheItem& item = *pulled.layout->Items()[i - from];
+            if ((item.registerId & 0x0FFFFFFF) != (chosen[i].registerId & 0x0FFFFFFF) ||
+                item.caption == kInvalidRegisterCaption) {
+                ++faults;
+                ADD_FAILURE() << chosen[i].what << " pushed as " << std::hex << chosen[i].registerId
+                              << ", pulled as " << item.registerId << " \"" << item.caption << "\"";
+            }
+        }
+        const ControllerReportBytes again = BuildControllerReport(*pulled.layout, dict);
+        ASSERT_TRUE(again.ok()) << again.error;
+        EXPECT_EQ(again.bytes, pushed.bytes) << "items " << from << " to " << to;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "model/Dictionary.h"
 #include "platform/NumberParse.h"
 #include "platform/ui/WxText.h"
+#include "reports/ControllerReport.h"
 #include "reports/ui/CReportParamBrowseDlg.h"
 #include "base/Messages.h"
 #include "base/ui/DialogHelp.h"
@@ -48,14 +49,16 @@ bool BrowseRegister(wxWindow* parent, const DataItemChoice& choice, const Dictio
                     const std::function<int(CReportParamBrowseDlg&)>& run) {
     RegisterInstance at;
     if (column) at = InstanceOf(*column, registerId);
-    CReportParamBrowseDlg dlg(parent, choice, dictionary, column, column ? at.row : 1, column ? at.product : 1, false);
+    CReportParamBrowseDlg dlg(parent, choice, dictionary, column, column ? at.row : 1, column ? at.product : 1, false,
+                              true);
     const int answer = run ? run(dlg) : dlg.ShowModal();
     if (answer != wxID_OK || !dlg.Selected()) return false;
     column = dlg.Selected();
     int row = dlg.Row();
     if (column->maxRows == 0) row = 0;
-    // A reference always names an instance.
-    if (referenceRow && row == 0 && column->maxRows != 0) row = 1;
+    // A reference always names an instance, but for a column the report
+    // file stores without one: that instance would come back as 0.
+    if (referenceRow && row == 0 && column->maxRows != 0 && !ReportStoresNoInstance(*column, dictionary)) row = 1;
     registerId = RegisterOf(*column, row, dlg.Product());
     return true;
 }

@@ -30,10 +30,10 @@ public:
 
 CReportParamBrowseDlg::CReportParamBrowseDlg(wxWindow* parent, const DataItemChoice& choice,
                                              const Dictionary& dictionary, const ColumnInfo* select, int row,
-                                             int product, bool allowArm)
+                                             int product, bool allowArm, bool reportFile)
     : wxDialog(parent, wxID_ANY, "Select Data Item", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      choice_(choice), offsets_(dictionary, allowArm), row_(row), product_(product) {
+      choice_(choice), offsets_(dictionary, allowArm, reportFile), row_(row), product_(product) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     tree_ = new wxTreeCtrl(this, kTreeId, wxDefaultPosition, wxSize(320, 360),

@@ -24,9 +24,11 @@ class CReportParamBrowseDlg : public wxDialog {
 public:
     // select: the column to show at start (null: none); row and product: the
     // instance to show for it (both 1 for a new choice). allowArm: whether
-    // arm offsets may be chosen (the report dialogs pass false).
+    // arm offsets may be chosen (the report dialogs pass false). reportFile:
+    // the choice goes into a report file (see DataItemOffsets).
     CReportParamBrowseDlg(wxWindow* parent, const DataItemChoice& choice, const Dictionary& dictionary,
-                          const ColumnInfo* select, int row = 1, int product = 1, bool allowArm = false);
+                          const ColumnInfo* select, int row = 1, int product = 1, bool allowArm = false,
+                          bool reportFile = false);
 
     // Results, valid after OK.
     const ColumnInfo* Selected() const { return selected_; }

@@ -134,6 +134,34 @@ TEST(DataItemDialog, ChoosingAnotherColumnResetsTheOffsets) {
     Pump();
 }
 
+// A report file stores instance 0 for an arm column of a table of one
+// dimension (the controller prints the arm the report runs on): the report's
+// dialog offers no instance for it, the equation editor's (whose file keeps
+// the instance) still does.
+TEST(DataItemDialog, AReportIsOfferedNoInstanceItsFileWouldNotKeep) {
+    BrowseBench b;
+    const ColumnInfo* allowed = nullptr;
+    for (const auto& columns : b.choice.columns)
+        for (const ColumnInfo* c : columns)
+            if (c->tableName == "recipe_config" && c->columnName == "rcp_arm_1_allowed") allowed = c;
+    ASSERT_NE(allowed, nullptr);
+    const int row = 7;
+    auto* report = new CReportParamBrowseDlg(nullptr, b.choice, b.dict, allowed, row, 1, false, true);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(report->OffsetCtrl(k)->IsShown()) << k;
+    ASSERT_TRUE(report->Accept());
+    EXPECT_EQ(report->Selected(), allowed);
+    EXPECT_EQ(report->Row(), 0);
+    report->Destroy();
+
+    auto* equation = new CReportParamBrowseDlg(nullptr, b.choice, b.dict, allowed, row, 1, false, false);
+    EXPECT_TRUE(equation->OffsetCtrl(1)->IsShown());
+    EXPECT_EQ(equation->OffsetCtrl(1)->GetValue(), "7");
+    ASSERT_TRUE(equation->Accept());
+    EXPECT_EQ(equation->Row(), 7);
+    equation->Destroy();
+    Pump();
+}
+
 TEST(DataItemDialog, SearchWalksTheTreeAndKeepsOneFindDialog) {
     BrowseBench b;
     auto* dlg = new CReportParamBrowseDlg(nullptr, b.choice, b.dict, nullptr, 1, 1, false);
