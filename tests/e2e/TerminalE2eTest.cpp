@@ -127,3 +127,45 @@ TEST(TerminalE2e, ASilentRunOfAFailingMacroEndsSoonNonZeroWithItsReason) {
         EXPECT_TRUE(fs::exists(box.root / "work" / "out.TW4"));
     }
 }
+
+// Editors save macros with a byte-order mark: the nightly run still starts
+// at the first line (it went out as "?ARM 2", and the rest to station 01),
+// pulls, and saves what it pulled; a text of no encoding a macro is read in
+// is refused with its reason.
+TEST(TerminalE2e, AMacroSavedWithAByteOrderMarkRunsFromItsFirstLine) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    const std::string text = "ARM 2\r\nEQ\r\nPULL\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) utf16 += std::string{c, '\0'};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } marked[] = {{"UTF-8", "\xEF\xBB\xBF" + text}, {"UTF-16", utf16}};
+    for (const auto& c : marked) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        std::ofstream(box.root / "scenario") << "DC system_config terminal_name PLAYED\n";
+        std::ofstream(box.root / "work" / "nightly.mac", std::ios::binary) << c.bytes;
+        const int rc = box.Run("-silent -ip 127.0.21.63 -play nightly.mac -save plant.TW4 -close", "127.0.21.63",
+                               "--scenario \"$HOME/scenario\"");
+        EXPECT_EQ(rc, 0) << ReadFile(box.root / "stdout.txt");
+        EXPECT_EQ(box.Stderr(), "");
+        std::vector<std::string> macro;
+        for (const std::string& command : CommandsIn(ReadFile(box.root / "sim.transcript")))
+            if (command.find("ARM") != std::string::npos || command.find(" EQ") != std::string::npos)
+                macro.push_back(command);
+        EXPECT_EQ(macro, std::vector<std::string>{"@02 EQ"});
+        EXPECT_EQ(box.Query("plant.TW4", "SELECT terminal_name FROM system_config"), "PLAYED");
+    }
+
+    Sandbox box;
+    std::ofstream(box.root / "work" / "wide.mac", std::ios::binary) << std::string("\xFF\xFE\0\0P\0\0\0", 8);
+    const int rc = box.Run("-silent -ip 127.0.21.63 -play wide.mac -close", "127.0.21.63");
+    const std::string out = ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(rc, 5) << out;
+    EXPECT_NE(out.find("Error executing wide.mac... The file's text encoding is not understood; save the macro as "
+                       "UTF-8 or UTF-16 text\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(box.Stderr(), "");
+}
