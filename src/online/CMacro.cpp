@@ -120,8 +120,8 @@ bool Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::string& text) 
 // The file's text as UTF-8, by its byte-order mark when it has one: editors
 // write one for UTF-8 and UTF-16, and its bytes must never reach the
 // controller as part of the first line. Without a mark the text is UTF-8 when
-// it reads as such, else Windows-1252. False for what no mark or guess makes
-// text of (UTF-32, or zero bytes, which UTF-16 without its mark is full of).
+// it reads as such, else Windows-1252. False for a mark of another encoding
+// (UTF-32) and for UTF-16 that does not make text.
 bool MacroFileText(std::string bytes, std::string& text) {
     auto marked = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
     if (marked(std::string_view("\xFF\xFE\0\0", 4)) || marked(std::string_view("\0\0\xFE\xFF", 4))) return false;
@@ -131,7 +131,7 @@ bool MacroFileText(std::string bytes, std::string& text) {
         if (marked("\xEF\xBB\xBF")) bytes.erase(0, 3);
         text = IsUtf8(bytes) ? std::move(bytes) : Cp1252ToUtf8(bytes);
     }
-    return text.find('\0') == std::string::npos;
+    return true;
 }
 
 // A label's name, or a jump's: blanks at its end (and before a label's

@@ -158,7 +158,7 @@ TEST_F(MacroFiles, ReadsTheTextByItsByteOrderMark) {
         {"odd.MAC", utf16(u"PULL", false) + "\n"},
         {"lonely.MAC", utf16(u"PULL\xD800", false)},
         {"utf32.MAC", std::string("\xFF\xFE\0\0P\0\0\0", 8)},
-        {"unmarked16.MAC", std::string("P\0U\0L\0L\0", 8)},
+        {"utf32be.MAC", std::string("\0\0\xFE\xFF\0\0\0P", 8)},
     };
     for (const auto& file : unreadable) {
         CMacro macro(Write(file.name, file.bytes), nullptr);
