@@ -14,8 +14,6 @@
 namespace ferrolyn::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 const Dictionary& Dict() { return BuiltTemplate::Dict(); }
 
 const std::vector<std::string>& Operands() {
@@ -164,9 +162,10 @@ private:
     const EquationSet& helpers_;
 };
 
-// Every sequence of up to four operators as a line's operators, with operands where the sequence needs them (before a binary
-// operator, after the last; none before an alarm's leading IF), the
-// operands and targets taken in turn.
+// Every sequence of up to four operators as a line's operators, with
+// operands where the sequence needs them (before a binary operator, after
+// the last; none before an alarm's leading IF), the operands taken in turn
+// and the targets spread over the sequences.
 TEST(EquationRoundTrip, EveryOperatorSequenceThatIsAcceptedComesBackAsTyped) {
     const EquationSet helpers = Helpers();
     Checker checker(helpers);
