@@ -457,7 +457,7 @@ void SetUpLink(ConfigDocument& doc, const DocumentServices& services) {
     }
 }
 
-std::string DefaultTemplatePath() { return DataFolderPath + "DefaultTW4.dat"; }
+std::string DefaultTemplatePath() { return TemplateOpenPath(kConfigTemplateName); }
 
 bool IsK3XPath(const std::string& path) {
     if (path.size() < 4) return false;

@@ -17,7 +17,7 @@ DefaultData::~DefaultData() {
 }
 
 bool DefaultData::OpenDefaultDatabase() {
-    const std::string path = DataFolderPath + "DefaultTW4.dat";
+    const std::string path = TemplateOpenPath(kConfigTemplateName);
     path_ = path;
     std::string refusal;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -39,7 +39,7 @@ bool DefaultData::OpenDefaultDatabase() {
         }
     }
     ShowPlainMessage("Ferrolyn is unable to communicate with its default files and will shutdown now.\n\n" +
-                     (refusal.empty() ? path : refusal));
+                     (refusal.empty() ? TemplateShownPath(kConfigTemplateName) : refusal));
     return false;
 }
 

@@ -23,7 +23,7 @@ struct DocumentServices : FileServices {
     const void* errorLogKey = nullptr;
 };
 
-// The data folder's template: DataFolderPath + "DefaultTW4.dat".
+// The template start-up settled (see base/Startup.h): the held file itself.
 std::string DefaultTemplatePath();
 
 }  // namespace ferrolyn

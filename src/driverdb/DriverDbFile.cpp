@@ -118,9 +118,7 @@ bool IsPaddablePin(std::string_view pin) {
 
 }  // namespace
 
-std::string DriverDbTemplatePath() {
-    return (DriverDbFolderPath.empty() ? DataFolderPath : DriverDbFolderPath) + "Default_DriverDB.dat";
-}
+std::string DriverDbTemplatePath() { return TemplateOpenPath(kDriverTemplateName); }
 
 size_t Count3dbLines(std::string_view bytes) {
     size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));

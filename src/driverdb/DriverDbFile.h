@@ -21,7 +21,7 @@ constexpr size_t kMaxFileCards = 100000;
 // reader takes would not reach it.
 constexpr size_t kMax3dbBytes = 16u << 20;
 
-// The data folder's template: "Default_DriverDB.dat" in DriverDbFolderPath, else in DataFolderPath.
+// The driver template start-up settled (see base/Startup.h): the held file itself.
 std::string DriverDbTemplatePath();
 
 // The cards of a ".3DB" text: fields id_number, field_1, field_2, field_3,

@@ -17,7 +17,7 @@ class ProgramData {
 public:
     virtual ~ProgramData() = default;
 
-    // Opens DataFolderPath + "DefaultTW4.dat" (five attempts); on failure
+    // Opens the configuration template start-up settled (five attempts); on failure
     // shows the shutdown message and gives false.
     virtual bool OpenDefaultDatabase() = 0;
     // Begins building the dictionaries beside the caller, which may build

@@ -179,7 +179,9 @@ bool CFerrolynApp::Startup() {
     SetAppName("Ferrolyn");
     auto profile = std::make_unique<WxProfile>(profilePath);
     if (profile->RunOnly())
-        ShowPlainMessage("No home folder is known for this user: the options are kept for this run only.");
+        ShowPlainMessage(!profile->PassedOver().empty()
+                             ? profile->PassedOver()
+                             : "No home folder is known for this user: the options are kept for this run only.");
     profile_ = std::move(profile);
     context_ = std::make_unique<AppContext>(*profile_, MakeProgramData(clock_, *profile_), clock_,
                                             [this](AppContext& context) { return MakeTransferRunner(context); },
@@ -191,7 +193,7 @@ bool CFerrolynApp::Startup() {
         return false;
     }
     DataFolderPath = folder.folder;
-    DriverDbFolderPath = folder.driverFolder;
+    HoldTemplates(folder);
     // A template another user could have put there is said once, not used.
     if (!folder.notice.empty()) ShowPlainMessage(folder.notice.substr(0, folder.notice.size() - 1));
 

@@ -8,6 +8,7 @@
 #include "platform/DataFolders.h"
 #include "platform/FileBytes.h"
 #include "platform/TempFile.h"
+#include "platform/TrustedFolder.h"
 #include "platform/ui/WxText.h"
 
 namespace ferrolyn {
@@ -40,12 +41,23 @@ std::string WxProfile::DefaultPath() {
 
 WxProfile::WxProfile(const std::string& path, TempFile::StepHook stepHook)
     : path_(path.empty() ? DefaultPath() : path), stepHook_(std::move(stepHook)) {
+    if (path.empty() && !path_.empty()) {
+        // The options steer where files go and what is sent: a folder another
+        // user could have written (the superuser started with that user's
+        // HOME) is not obeyed. Missing levels are made closed to others.
+        const TrustedFolder folder = OpenTrustedFolder(FolderOf(path_), true);
+        if (folder.untrusted) {
+            passedOver_ = "The options folder " + FolderOf(path_) + " was passed over: " + folder.refusal +
+                          ". The options are kept for this run only.";
+            path_.clear();
+        }
+    }
     if (RunOnly()) {
         wxMemoryInputStream nothing("", 0);
         config_ = std::make_unique<wxFileConfig>(nothing);
         return;
     }
-    wxFileName::Mkdir(wxFileName(ToWx(path_)).GetPath(), 0755, wxPATH_MKDIR_FULL);
+    if (!path.empty()) wxFileName::Mkdir(wxFileName(ToWx(path_)).GetPath(), 0755, wxPATH_MKDIR_FULL);
     // Leftovers of runs that were killed while writing the options.
     RemoveStaleTempFiles(path_, TempFile::kStaleSeconds);
     RemoveOldTempFiles(path_);

@@ -13,8 +13,9 @@ namespace ferrolyn {
 class WxProfile : public Profile {
 public:
     // path empty: the default location. With no default location (no home
-    // folder is known) the options are kept for the run only: nothing is
-    // read or written, and RunOnly() says so. The hook (tests) is handed to
+    // folder is known), or one in a folder that the user and the superuser
+    // are not alone to write, the options are kept for the run only: nothing
+    // is read or written, and RunOnly() says so. The hook (tests) is handed to
     // every write of the file (TempFile's step hook).
     explicit WxProfile(const std::string& path = {}, TempFile::StepHook stepHook = {});
     ~WxProfile() override;
@@ -25,11 +26,15 @@ public:
     // folder is known.
     static std::string DefaultPath();
     bool RunOnly() const { return path_.empty(); }
+    // Why the options folder was not used (the folder and who else may
+    // write it); empty when it was, or when no home folder is known.
+    const std::string& PassedOver() const { return passedOver_; }
 
 private:
     void Save();
 
     std::string path_;
+    std::string passedOver_;
     bool unsaved_ = false;
     TempFile::StepHook stepHook_;
     std::unique_ptr<wxFileConfig> config_;
