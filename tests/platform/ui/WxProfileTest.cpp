@@ -87,6 +87,69 @@ TEST(WxProfile, LeftoversOfKilledRunsGoAtTheNextStart) {
     std::filesystem::remove_all(folder);
 }
 
+
+// The superuser started with another user's environment (sudo -E) finds
+// that user's options folder: a link there to the superuser's own file
+// would have the options written over it. The folder, and every folder
+// above it, is used only when nobody but the running user and the
+// superuser may write it; otherwise the options stay in the run.
+TEST(WxProfile, AnOptionsFolderAnotherUserCouldWriteIsPassedOver) {
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    if (!peer.ok) GTEST_SKIP() << test::kNotRootReason;
+    const char* const saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    struct Case {
+        const char* name;
+        bool peers;   // the config folder and everything in it are the other user's
+        mode_t mode;  // of the config folder
+        bool used;
+    } cases[] = {
+        {"the user's own", false, 0700, true},
+        {"another user's", true, 0755, false},
+        {"the user's own that the group may write", false, 0775, false},
+        {"the user's own that everyone may write", false, 0777, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = test::MakeTempFolder("profile");
+        const std::string config = root + "/config";
+        const std::string options = config + "/Pellmor/Ferrolyn";
+        std::filesystem::create_directories(options);
+        std::ofstream(root + "/victim.txt") << "the superuser's own text\n";
+        if (!c.used) {
+            ASSERT_EQ(::symlink((root + "/victim.txt").c_str(), (options + "/settings.ini").c_str()), 0);
+        }
+        ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
+        if (c.peers) {
+            for (const std::string& path : {config, config + "/Pellmor", options, options + "/settings.ini"})
+                ASSERT_EQ(::lchown(path.c_str(), peer.uid, peer.gid), 0) << path;
+        }
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        {
+            WxProfile profile;
+            profile.WriteInt("Settings", "AutoConnect", 0);
+            profile.Flush();
+            EXPECT_EQ(profile.GetInt("Settings", "AutoConnect", 1), 0);
+            EXPECT_EQ(profile.RunOnly(), !c.used);
+            if (c.used) {
+                EXPECT_EQ(profile.PassedOver(), "");
+            } else {
+                EXPECT_NE(profile.PassedOver().find(config), std::string::npos) << profile.PassedOver();
+            }
+        }
+        EXPECT_EQ(test::FileBytes(root + "/victim.txt"), "the superuser's own text\n");
+        if (c.used) {
+            EXPECT_NE(test::FileBytes(options + "/settings.ini").find("AutoConnect=0"), std::string::npos);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(options + "/settings.ini"));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(options), {}), 1) << "nothing made there";
+        }
+        std::filesystem::remove_all(root);
+    }
+    if (saved) ::setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
 // A service or a cron job starts without HOME or XDG_CONFIG_HOME: the options
 // are never kept in a folder other users may have made.
