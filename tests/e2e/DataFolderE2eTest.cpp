@@ -57,7 +57,7 @@ TEST_F(DataFolderE2e, AnInstalledTemplateReplacedBetweenTwoStartsReachesTheUsers
     ASSERT_NE(before, "2130706494");
     EXPECT_EQ(box.Run("-silent -load site.TW4 -close", ""), 0) << ReadFile(box.root / "stdout.txt");
     EXPECT_EQ(AddressIn(data / "DefaultTW4.dat"), "2130706494") << "the upgrade reached the copy";
-    EXPECT_EQ(ReadFile(data / "DefaultTW4.dat"), ReadFile(installed / "DefaultTW4.dat"));
+    EXPECT_TRUE(ReadFile(data / "DefaultTW4.dat") == ReadFile(installed / "DefaultTW4.dat"));
     EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "");
     EXPECT_EQ(box.Stderr(), "");
 
