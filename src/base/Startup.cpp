@@ -236,6 +236,12 @@ private:
             }
             held_ = std::move(made.folder);
         }
+        // A FIFO, socket or device at the program's own name is no template
+        // and would refuse the replacement for good: only the name goes.
+        struct stat entry {};
+        if (::fstatat(held_.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISFIFO(entry.st_mode) || S_ISSOCK(entry.st_mode) || S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode)))
+            ::unlinkat(held_.Get(), name.c_str(), 0);
         // Digest and copy both read the one held file, so the record names
         // the bytes that were copied.
         const std::string digest = Sha256OfFile(installed.file.Get());

@@ -134,6 +134,7 @@ TEST(DataFolder, EachTemplateThatIsLostOrNoWholeDatabaseIsSeededAgainOrNamed) {
         const char* name;
         std::optional<std::string> tw4;  // the user's copies as an earlier start left them
         std::optional<std::string> ddb;
+        bool fifo = false;  // a FIFO at the driver template's name
     } cases[] = {
         {"the configuration template cut short", whole.substr(0, 1500), wholeDriver},
         {"an empty configuration template", "", ""},
@@ -142,6 +143,7 @@ TEST(DataFolder, EachTemplateThatIsLostOrNoWholeDatabaseIsSeededAgainOrNamed) {
         {"the configuration template lost", lost, wholeDriver},
         {"a configuration template that is a text file", "[Settings]\nAutoConnect=0\n", wholeDriver},
         {"a driver template that is a text file", whole, "not a database"},
+        {"a FIFO at the driver template's name", whole, lost, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +153,9 @@ TEST(DataFolder, EachTemplateThatIsLostOrNoWholeDatabaseIsSeededAgainOrNamed) {
         fs::create_directories(t / "home/Pellmor/Ferrolyn/1.11");
         if (c.tw4) WriteFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", *c.tw4);
         if (c.ddb) WriteFile(t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", *c.ddb);
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat").c_str(), 0600), 0);
+        }
         auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), whole);
