@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 namespace ferrolyn {
@@ -15,16 +16,11 @@ namespace {
 
 bool OwnOrSuperusers(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 
+// The names along a path, "." and empty parts left out.
 std::deque<std::string> PartsOf(const std::string& path) {
     std::deque<std::string> parts;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = path.substr(at, slash - at);
-        if (!part.empty() && part != ".") parts.push_back(std::move(part));
-        at = slash + 1;
-    }
+    for (const auto& part : std::filesystem::path(path).relative_path())
+        if (!part.empty() && part != ".") parts.push_back(part.string());
     return parts;
 }
 
