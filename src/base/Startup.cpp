@@ -145,12 +145,15 @@ public:
         }
         held_ = std::move(held.folder);
         passedOver_ = held.untrusted;
-        if (passedOver_) r_.notice += "The data folder " + folder_ + " was passed over: " + held.refusal + ".\n";
+        if (passedOver_)
+            r_.notice += "The data folder " + folder_ + " was passed over: " + held.refusal +
+                         ". The templates come from the installed folder.\n";
         if (config && !SettleOne(kConfigTemplateName, r_.configTemplate, true)) return false;
         if (driver && !SettleOne(kDriverTemplateName, r_.driverTemplate, false)) return false;
-        if (config) r_.folder = passedOver_ ? r_.configTemplate.path.substr(0, r_.configTemplate.path.size() -
-                                                                               kConfigTemplateName.size())
-                                            : folder_;
+        if (!config) return true;
+        // Passed over, the installed folder is the data folder of the run.
+        const std::string& used = r_.configTemplate.path;
+        r_.folder = passedOver_ ? used.substr(0, used.size() - kConfigTemplateName.size()) : folder_;
         return true;
     }
 
@@ -183,8 +186,8 @@ private:
                 return false;
             }
             if (!needed) {
-                r_.notice += fault + "; no driver database can be made from it until it is removed and copied "
-                                     "anew from an installed program.\n";
+                r_.notice += fault + "; no driver database can be made until the program is installed again, "
+                                     "which copies it anew.\n";
                 return true;
             }
             r_.message = "Ferrolyn cannot start: " + fault +
