@@ -117,9 +117,20 @@ bool Utf16FileToUtf8(std::string_view bytes, bool bigEndian, std::string& text) 
     return true;
 }
 
+// Drops a UTF-8 byte-order mark at the start of any line: marked files
+// joined into one keep each file's mark there.
+void DropLineMarks(std::string& text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    for (size_t at = 0; at < text.size();) {
+        while (text.compare(at, kMark.size(), kMark) == 0) text.erase(at, kMark.size());
+        at = text.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+}
+
 // The file's text as UTF-8, by its byte-order mark when it has one: editors
 // write one for UTF-8 and UTF-16, and its bytes must never reach the
-// controller as part of the first line. Without a mark the text is UTF-8 when
+// controller as part of a line. Without a mark the text is UTF-8 when
 // it reads as such, else Windows-1252. False for a mark of another encoding
 // (UTF-32) and for UTF-16 that does not make text.
 bool MacroFileText(std::string bytes, std::string& text) {
@@ -127,8 +138,9 @@ bool MacroFileText(std::string bytes, std::string& text) {
     if (marked(std::string_view("\xFF\xFE\0\0", 4)) || marked(std::string_view("\0\0\xFE\xFF", 4))) return false;
     if (marked("\xFF\xFE") || marked("\xFE\xFF")) {
         if (!Utf16FileToUtf8(std::string_view(bytes).substr(2), marked("\xFE\xFF"), text)) return false;
+        DropLineMarks(text);
     } else {
-        if (marked("\xEF\xBB\xBF")) bytes.erase(0, 3);
+        DropLineMarks(bytes);
         text = IsUtf8(bytes) ? std::move(bytes) : Cp1252ToUtf8(bytes);
     }
     return true;

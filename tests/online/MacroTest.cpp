@@ -126,7 +126,7 @@ TEST_F(MacroFiles, ReadsWindows1252WhenTheFileIsNotUtf8) {
 }
 
 // Editors mark UTF-8 and UTF-16 files with a byte-order mark; its bytes are
-// never part of the first line, and a text the macro cannot read is refused.
+// never part of a line, and a text the macro cannot read is refused.
 TEST_F(MacroFiles, ReadsTheTextByItsByteOrderMark) {
     const std::vector<std::string> expected{"ARM 2", "PULL", "WD Caf\xC3\xA9"};
     auto utf16 = [](const std::u16string& text, bool bigEndian) {
@@ -145,6 +145,10 @@ TEST_F(MacroFiles, ReadsTheTextByItsByteOrderMark) {
         {"cp1252bom.MAC", "\xEF\xBB\xBF" "ARM 2\nPULL\nWD Caf\xE9"},
         {"utf16le.MAC", utf16(u"ARM 2\r\nPULL\r\nWD Caf\u00E9\r\n", false)},
         {"utf16be.MAC", utf16(u"ARM 2\nPULL\nWD Caf\u00E9", true)},
+        // Marked files joined into one keep each mark at the start of a line.
+        {"joined.MAC", "\xEF\xBB\xBF\xEF\xBB\xBF" "ARM 2\r\n\xEF\xBB\xBF" "PULL\r\n\xEF\xBB\xBF" "WD Caf\xC3\xA9\r\n"},
+        {"joined1252.MAC", "ARM 2\n\xEF\xBB\xBF" "PULL\nWD Caf\xE9"},
+        {"joined16.MAC", utf16(u"ARM 2\r\n\uFEFFPULL\r\n\uFEFFWD Caf\u00E9", false)},
     };
     for (const auto& file : readable) {
         CMacro macro(Write(file.name, file.bytes), nullptr);
