@@ -147,12 +147,14 @@ bool MacroFileText(std::string bytes, std::string& text) {
 }
 
 // A label's name, or a jump's: blanks at its end (and before a label's
-// colon) are what editors leave, never part of the name.
+// colon) are what editors leave, never part of the name. Nor are blanks
+// before it: a label line has none, so a jump's would never find it.
 std::string LabelName(std::string_view text) {
     auto trimRight = [](std::string_view t) {
         while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
         return t;
     };
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     text = trimRight(text);
     if (!text.empty() && text.back() == ':') text = trimRight(text.substr(0, text.size() - 1));
     return std::string(text);

@@ -94,7 +94,7 @@ public:
     // but loaded or running.
     bool Start();
     // Index of the line after the label line, or -1. Names compare without
-    // regard to case or to blanks at their end. The search wraps once round
+    // regard to case or to blanks around them. The search wraps once round
     // from the next line; a label on the file's last line is no target.
     int FindLabel(const std::string& label) const;
 

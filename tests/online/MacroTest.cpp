@@ -194,7 +194,7 @@ TEST_F(MacroFiles, GotoFindsLabelsWithoutRegardToCaseAndWrapsOnce) {
     EXPECT_EQ(back.NextLineIndex(), 2u);
 }
 
-TEST_F(MacroFiles, BlanksAtTheEndOfALabelOrAJumpAreNotPartOfTheName) {
+TEST_F(MacroFiles, BlanksAroundALabelOrAJumpAreNotPartOfTheName) {
     CMacro macro(Write("blanks.MAC",
                        "GOTO START \r\n"
                        "RS\r\n"
@@ -203,12 +203,16 @@ TEST_F(MacroFiles, BlanksAtTheEndOfALabelOrAJumpAreNotPartOfTheName) {
                        "GOTO Next\t\r\n"
                        "RS\r\n"
                        "NEXT :\r\n"
-                       "SP\r\n"),
+                       "SP\r\n"
+                       "GOTO \tLAST\r\n"
+                       "RS\r\n"
+                       "  Last:\r\n"
+                       "DV\r\n"),
                  nullptr);
-    EXPECT_EQ(Run(macro), (std::vector<std::string>{"EQ", "SP"}));
+    EXPECT_EQ(Run(macro), (std::vector<std::string>{"EQ", "SP", "DV"}));
     EXPECT_EQ(macro.GetErrorText(), "End of file");
 
-    // Only the end is trimmed: a name is still whole.
+    // Only the ends are trimmed: a name is still whole.
     CMacro inner(Write("inner.MAC", "GOTO ST ART\nSTART:\nEQ\n"), nullptr);
     EXPECT_EQ(inner.GetNextLine(), "");
     EXPECT_EQ(inner.GetErrorText(), "Label not defined");
