@@ -391,7 +391,7 @@ TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
 // forks (or leaves in the background), so the program's end reaches it only
 // through the group the keeper leads.
 TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
-    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string tag = test::RunMark();
     const std::string a = "300." + tag, b = "301." + tag, c = "302." + tag, d = "303." + tag;
     struct Case {
         const char* how;
@@ -443,7 +443,7 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
 // The keeper itself may be what is killed (the OOM killer picks by size):
 // the program, still running, then ends what the keeper kept.
 TEST_F(MacroFiles, AKilledKeeperTakesTheCommandsJobsAlong) {
-    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string tag = test::RunMark();
     const std::string a = "304." + tag, b = "305." + tag;
     const std::vector<std::string> sleeps = {a, b};
     const auto running = [&] {
