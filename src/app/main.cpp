@@ -1,6 +1,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include <csignal>
 #include <memory>
 
 #include "app/FerrolynApp.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
     // otherwise become the display connection, and a silent run's message
     // would be written into it.
     ferrolyn::FillClosedStandardDescriptors();
+    // A file size limit (ulimit -f) would kill the program in the middle of
+    // a write; ignored, the write fails with EFBIG, which the writer reports
+    // and cleans up after like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before the toolkit starts: under too small a limit it would die of a
     // signal somewhere inside, with no word to the script that started it.
     if (const std::string shortfall = ferrolyn::AddressSpaceShortfall(ferrolyn::AddressSpaceLimit());

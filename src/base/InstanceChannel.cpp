@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +21,13 @@ namespace {
 constexpr const char* kSocketName = "ferrolyn.socket";
 constexpr const char* kLockName = "ferrolyn.lock";
 constexpr const char* kRequestWord = "load ";
+constexpr const char* kStartupWord = "startup ";
 constexpr const char* kAcknowledgement = "ok\n";
 // A path of the longest the system allows, with the word and the line end.
 constexpr size_t kMaxRequest = 4096 + 16;
+// Desktops make ids of a few dozen bytes.
+constexpr size_t kMaxStartupId = 256;
+constexpr size_t kMaxStartupLine = kMaxStartupId + 16;
 // A client writes its line at once; one that dawdles is not waited for.
 constexpr int64_t kRequestDeadlineMs = 3000;
 constexpr size_t kMaxPending = 8;
@@ -64,6 +69,103 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// A process that is stopped (a debugger, ^Z, SIGSTOP) answers nothing
+// until someone continues it.
+bool ProcessStopped(pid_t pid) {
+    if (pid <= 0) return false;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    const std::string line(buffer, static_cast<size_t>(n));
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() &&
+           (line[close + 2] == 'T' || line[close + 2] == 't');
+}
+
+std::optional<std::string> ParseStartupLine(const std::string& line) {
+    const std::string word = kStartupWord;
+    if (line.size() < word.size() + 2 || line.compare(0, word.size(), word) != 0 || line.back() != '\n')
+        return std::nullopt;
+    std::string id = line.substr(word.size(), line.size() - word.size() - 1);
+    if (!StartupIdLine(id)) return std::nullopt;
+    return id;
+}
+
+// Where the bytes of a connection stand: not yet a whole request, one that
+// can never be, or a whole one ("startup ID\n" may come before the "load"
+// line).
+enum class Request { Partial, Bad, Whole };
+
+Request ParsePending(const std::string& bytes, InstanceServer::Handed& out) {
+    size_t start = 0;
+    size_t end = bytes.find('\n');
+    out.startupId.clear();
+    if (bytes.compare(0, std::strlen(kStartupWord), kStartupWord) == 0) {
+        if (end == std::string::npos) return bytes.size() > kMaxStartupLine ? Request::Bad : Request::Partial;
+        const auto id = ParseStartupLine(bytes.substr(0, end + 1));
+        if (!id) return Request::Bad;
+        out.startupId = *id;
+        start = end + 1;
+        end = bytes.find('\n', start);
+    }
+    if (end == std::string::npos) return bytes.size() - start > kMaxRequest ? Request::Bad : Request::Partial;
+    if (end - start >= kMaxRequest) return Request::Bad;
+    const auto file = ParseHandOffRequest(bytes.substr(start, end + 1 - start));
+    if (!file) return Request::Bad;
+    out.file = *file;
+    return Request::Whole;
+}
+
+// One exchange with the serving program: the request, then its answer.
+enum class Answer { Acknowledged, Dropped, None, Stopped };
+
+Answer Exchange(const std::string& socketPath, const std::string& request, int timeoutMs) {
+    sockaddr_un address{};
+    if (!FillAddress(socketPath, address)) return Answer::None;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Answer::None;
+    Answer answer = Answer::None;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, request)) {
+        // The program that listens: a stopped one is not waited for.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) peer.pid = 0;
+        std::string reply;
+        // Before any window exists: real time is all this wait reads.
+        SystemClock clock;
+        const int64_t deadline = clock.NowMs() + timeoutMs;
+        bool closed = false;
+        while (reply.find('\n') == std::string::npos && reply.size() < 16) {
+            const int64_t left = deadline - clock.NowMs();
+            if (left <= 0) break;
+            if (ProcessStopped(peer.pid)) {
+                answer = Answer::Stopped;
+                break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) break;
+            if (ready == 0) continue;
+            char buffer[16];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            reply.append(buffer, static_cast<size_t>(n));
+        }
+        if (reply == kAcknowledgement) answer = Answer::Acknowledged;
+        else if (closed && reply.empty()) answer = Answer::Dropped;
+    }
+    ::close(fd);
+    return answer;
+}
+
 }  // namespace
 
 bool IsHandOffCommandLine(const CommandLineOptions& o) {
@@ -86,6 +188,13 @@ std::optional<std::string> HandOffRequest(const std::string& path) {
     if (path.empty() || path.front() != '/' || path.size() > kMaxRequest - 16) return std::nullopt;
     if (path.find('\n') != std::string::npos || path.find('\0') != std::string::npos) return std::nullopt;
     return kRequestWord + path + "\n";
+}
+
+std::optional<std::string> StartupIdLine(const std::string& id) {
+    if (id.empty() || id.size() > kMaxStartupId) return std::nullopt;
+    for (const char c : id)
+        if (c <= ' ' || c > '~') return std::nullopt;
+    return kStartupWord + id + "\n";
 }
 
 std::optional<std::string> ParseHandOffRequest(const std::string& line) {
@@ -154,9 +263,9 @@ void InstanceServer::Drop(size_t index) {
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::vector<std::string> InstanceServer::Poll() {
-    std::vector<std::string> files;
-    if (!Listening()) return files;
+std::vector<InstanceServer::Handed> InstanceServer::PollHanded() {
+    std::vector<Handed> handed;
+    if (!Listening()) return handed;
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) break;
@@ -169,86 +278,88 @@ std::vector<std::string> InstanceServer::Poll() {
     for (size_t i = 0; i < pending_.size();) {
         Pending& p = pending_[i];
         bool closed = false;
+        Handed request;
+        Request state = ParsePending(p.bytes, request);
         char buffer[1024];
-        for (;;) {
+        while (state == Request::Partial) {
             const ssize_t n = ::recv(p.fd, buffer, sizeof buffer, 0);
             if (n > 0) {
                 p.bytes.append(buffer, static_cast<size_t>(n));
-                if (p.bytes.size() > kMaxRequest || p.bytes.find('\n') != std::string::npos) break;
+                state = ParsePending(p.bytes, request);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        const size_t end = p.bytes.find('\n');
-        if (end != std::string::npos && end < kMaxRequest) {
-            if (auto file = ParseHandOffRequest(p.bytes.substr(0, end + 1))) {
-                // The acknowledgement says "received": opening may ask the
-                // user questions, which the other program must not wait for.
-                if (WriteAll(p.fd, kAcknowledgement)) files.push_back(*file);
-            }
+        if (state == Request::Whole) {
+            // The acknowledgement says "received": opening may ask the
+            // user questions, which the other program must not wait for.
+            if (WriteAll(p.fd, kAcknowledgement)) handed.push_back(std::move(request));
             Drop(i);
             continue;
         }
-        if (closed || p.bytes.size() > kMaxRequest || clock_.NowMs() - p.since > kRequestDeadlineMs) {
+        if (state == Request::Bad || closed || clock_.NowMs() - p.since > kRequestDeadlineMs) {
             Drop(i);
             continue;
         }
         ++i;
     }
+    return handed;
+}
+
+std::vector<std::string> InstanceServer::Poll() {
+    std::vector<std::string> files;
+    for (Handed& h : PollHanded()) files.push_back(std::move(h.file));
     return files;
 }
 
-bool HandOffToRunningInstance(const std::string& folderText, const std::string& file, int timeoutMs) {
+HandOff HandOffFile(const std::string& folderText, const std::string& file, int timeoutMs,
+                    const std::string& startupId) {
     const std::string folder = WithSlash(folderText);
-    if (folder.empty() || file.empty()) return false;
+    if (folder.empty() || file.empty()) return HandOff::CannotServe;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    if (ec) return false;
+    if (ec) return HandOff::CannotServe;
     const auto request = HandOffRequest(absolute.lexically_normal().string());
-    if (!request) return false;
-    sockaddr_un address{};
-    if (!FillAddress(folder + kSocketName, address)) return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool acknowledged = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, *request)) {
-        std::string reply;
-        // Before any window exists: real time is all this wait reads.
-        SystemClock clock;
-        const int64_t deadline = clock.NowMs() + timeoutMs;
-        while (reply.find('\n') == std::string::npos && reply.size() < 16) {
-            const int64_t left = deadline - clock.NowMs();
-            if (left <= 0) break;
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            char buffer[16];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            reply.append(buffer, static_cast<size_t>(n));
-        }
-        acknowledged = reply == kAcknowledgement;
+    if (!request) return HandOff::CannotServe;
+    const std::string socketPath = folder + kSocketName;
+    const auto idLine = StartupIdLine(startupId);
+    Answer answer = Exchange(socketPath, idLine ? *idLine + *request : *request, timeoutMs);
+    // A program of an earlier version drops a request with a line it does
+    // not know at once: it gets the file without the id.
+    if (answer == Answer::Dropped && idLine) answer = Exchange(socketPath, *request, timeoutMs);
+    switch (answer) {
+        case Answer::Acknowledged:
+            return HandOff::Done;
+        case Answer::Stopped:
+            return HandOff::CannotServe;
+        default:
+            return HandOff::NoServer;
     }
-    ::close(fd);
-    return acknowledged;
 }
 
-bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs) {
+bool HandOffToRunningInstance(const std::string& folder, const std::string& file, int timeoutMs,
+                              const std::string& startupId) {
+    return HandOffFile(folder, file, timeoutMs, startupId) == HandOff::Done;
+}
+
+bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs,
+                    const std::string& startupId) {
     // Before any window exists: real time is all this wait reads.
     SystemClock clock;
     const int64_t deadline = clock.NowMs() + waitMs;
     for (;;) {
-        if (HandOffToRunningInstance(folder, file)) return true;
+        const HandOff outcome = HandOffFile(folder, file, 5000, startupId);
+        if (outcome == HandOff::Done) return true;
         // No program listens. When none holds the lock either, this start
         // is the first: it serves the others.
         if (server.Claim(folder)) return false;
         // Another start holds it and is still building its window; a
         // program that never listens is not waited for beyond the bound,
-        // and an unusable folder not at all.
-        if (!server.HeldElsewhere() || clock.NowMs() >= deadline) return false;
+        // and an unusable folder or a hand-over that can never succeed not
+        // at all.
+        if (outcome == HandOff::CannotServe || !server.HeldElsewhere() || clock.NowMs() >= deadline) return false;
         ::usleep(50 * 1000);
     }
 }

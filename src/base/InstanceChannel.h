@@ -47,9 +47,18 @@ public:
     bool Listen(const std::string& folder) { return Claim(folder) && Listen(); }
     bool Listening() const { return listenFd_ >= 0; }
 
-    // Accepts and reads without waiting; returns the files of the requests
-    // that arrived whole, each already acknowledged. A request that is too
-    // long, malformed or not finished within a few seconds is dropped.
+    // A file handed over, with the desktop's start-up notification of the
+    // start that handed it (empty when it had none): the program that
+    // shows the file completes it.
+    struct Handed {
+        std::string file;
+        std::string startupId;
+    };
+    // Accepts and reads without waiting; returns the requests that arrived
+    // whole, each already acknowledged. A request that is too long,
+    // malformed or not finished within a few seconds is dropped.
+    std::vector<Handed> PollHanded();
+    // The files of PollHanded.
     std::vector<std::string> Poll();
 
 private:
@@ -75,17 +84,39 @@ std::optional<std::string> HandOffRequest(const std::string& absolutePath);
 // The file of a complete request line, or nothing when it is malformed.
 std::optional<std::string> ParseHandOffRequest(const std::string& line);
 
+// The line that passes the desktop's start-up notification id along with
+// a request ("startup ID\n" before the "load" line), or nothing when the id
+// cannot travel (empty, longer than 256 bytes, or holding a blank or a
+// control byte).
+std::optional<std::string> StartupIdLine(const std::string& startupId);
+
+// What came of handing a file over.
+enum class HandOff {
+    Done,         // the serving program acknowledged the file
+    NoServer,     // none listens (or it did not answer in time)
+    CannotServe,  // it never can: the name cannot travel, or the serving program is stopped
+};
+
 // Hands the file (made absolute against the current folder) to the program
-// serving the folder. True only when that program acknowledged it within
-// timeoutMs; false when none serves, so the caller opens the file itself.
-bool HandOffToRunningInstance(const std::string& folder, const std::string& file, int timeoutMs = 5000);
+// serving the folder, with the start's startup notification id when it has
+// one (a program of an earlier version, which knows no id, gets the file
+// without it). Done only when that program acknowledged it within
+// timeoutMs; otherwise the caller opens the file itself.
+HandOff HandOffFile(const std::string& folder, const std::string& file, int timeoutMs = 5000,
+                    const std::string& startupId = {});
+// HandOffFile(...) == HandOff::Done.
+bool HandOffToRunningInstance(const std::string& folder, const std::string& file, int timeoutMs = 5000,
+                              const std::string& startupId = {});
 
 // What the desktop's start does with its file when files are opened several
 // at once, each by a start of its own: the first start to claim the folder
 // serves (true from Claimed() on `server`, false returned), and every other
 // one hands its file over, waiting for the claimed program to listen, up to
 // waitMs in all. True when the file was handed over. False with nothing
-// claimed when none serves within the wait: the caller then runs alone.
-bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs);
+// claimed when none serves within the wait: the caller then runs alone. A
+// hand-over that can never succeed (a name that cannot travel, a serving
+// program that is stopped) is not waited for.
+bool HandOffOrClaim(InstanceServer& server, const std::string& folder, const std::string& file, int waitMs,
+                    const std::string& startupId = {});
 
 }  // namespace ferrolyn

@@ -2,9 +2,11 @@
 // already running, over a Unix-domain socket in a private folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +84,122 @@ TEST(InstanceChannel, RequestsCarryOnlyWholeAbsolutePaths) {
     EXPECT_EQ(ParseHandOffRequest("load /plant/site.TW4\n"), "/plant/site.TW4");
     for (const char* bad : {"load /x", "load relative.TW4\n", "open /x.TW4\n", "load \n", "\n"})
         EXPECT_FALSE(ParseHandOffRequest(bad).has_value()) << bad;
+}
+
+TEST(InstanceChannel, TheStartupNotificationTravelsOnlyAsOneWordOfPrintableBytes) {
+    EXPECT_EQ(StartupIdLine("desk-123-host-ferrolyn-0_TIME4711"), "startup desk-123-host-ferrolyn-0_TIME4711\n");
+    for (const std::string bad : {std::string(), std::string("a b"), std::string("a\nload /etc/passwd"),
+                                  std::string("a\x01"), std::string("\xc3\xa9"), std::string(257, 'a')})
+        EXPECT_FALSE(StartupIdLine(bad).has_value()) << bad;
+}
+
+// The file arrives with the desktop's start-up notification of the start
+// that handed it over: the program that shows the file completes it.
+TEST(InstanceChannel, TheStartupNotificationIsHandedOverWithTheFile) {
+    test::Sandbox sandbox("instance");
+    SystemClock clock;
+    InstanceServer first(clock);
+    ASSERT_TRUE(first.Listen(sandbox.root));
+    for (const std::string id : {std::string("desk-1-host-ferrolyn-0_TIME4711"), std::string()}) {
+        SCOPED_TRACE(id);
+        auto handed = std::async(std::launch::async,
+                                 [&] { return HandOffToRunningInstance(sandbox.root, "/x/a.TW4", 20000, id); });
+        std::vector<InstanceServer::Handed> got;
+        for (int i = 0; i < 1000 && got.empty(); ++i) {
+            got = first.PollHanded();
+            if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(handed.get());
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].file, "/x/a.TW4");
+        EXPECT_EQ(got[0].startupId, id);
+    }
+}
+
+// A program of an earlier version knows no id line and drops the request
+// at once: the file goes again without it.
+TEST(InstanceChannel, AnEarlierProgramGetsTheFileWithoutTheId) {
+    test::Sandbox sandbox("instance");
+    const std::string path = sandbox.root + "/ferrolyn.socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    auto earlier = std::async(std::launch::async, [listener] {
+        std::vector<std::string> lines;
+        for (int request = 0; request < 2; ++request) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            std::string line;
+            char c = 0;
+            while (line.size() < 5000 && ::recv(fd, &c, 1, 0) == 1 && c != '\n') line += c;
+            lines.push_back(line);
+            if (line.rfind("load ", 0) == 0) {
+                EXPECT_EQ(::send(fd, "ok\n", 3, MSG_NOSIGNAL), 3);
+                ::close(fd);
+                break;
+            }
+            ::close(fd);
+        }
+        return lines;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(HandOffToRunningInstance(sandbox.root, "/x/a.TW4", 20000, "desk-1_TIME5"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(earlier.get(), (std::vector<std::string>{"startup desk-1_TIME5", "load /x/a.TW4"}));
+    ::close(listener);
+}
+
+// A hand-over that can never succeed ends at once, whatever the bound: the
+// start then runs on its own and opens the file itself.
+TEST(InstanceChannel, AHandOverThatCannotSucceedIsNotWaitedFor) {
+    // A name with a line break cannot travel, while another start holds
+    // the channel and is still building its window.
+    {
+        test::Sandbox sandbox("instance");
+        SystemClock clock;
+        InstanceServer starting(clock);
+        ASSERT_TRUE(starting.Claim(sandbox.root));
+        InstanceServer later(clock);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(HandOffOrClaim(later, sandbox.root, "/plant/a\nb.TW4", 20000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_FALSE(later.Claimed());
+    }
+    // The program that serves is stopped (^Z, a debugger): it answers
+    // nothing until someone continues it.
+    {
+        test::Sandbox sandbox("instance");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t serving = ::fork();
+        ASSERT_GE(serving, 0);
+        if (serving == 0) {
+            SystemClock clock;
+            InstanceServer server(clock);
+            const char ok = server.Listen(sandbox.root) ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(ok, 'y');
+        ::kill(serving, SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(serving, &status, WUNTRACED), serving);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        SystemClock clock;
+        InstanceServer later(clock);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(HandOffOrClaim(later, sandbox.root, "/plant/a.TW4", 20000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_FALSE(later.Claimed());
+        ::kill(serving, SIGKILL);
+        ::waitpid(serving, &status, 0);
+    }
 }
 
 TEST(InstanceChannel, ALaterStartHandsItsFileToTheFirst) {

@@ -4,7 +4,9 @@
 // has only loopback; the simulator on 127.0.42.x.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -44,7 +46,67 @@ Outcome RunTimed(Sandbox& box, const std::string& args, const std::string& sim =
     return {rc, ReadFile(box.root / "stdout.txt"), std::chrono::steady_clock::now() - started};
 }
 
+// Takes the templates out of the work folder into an installed data folder
+// (<root>/installed/Pellmor/Ferrolyn/<version>/) and points the run's
+// XDG_DATA_DIRS at it: the start then seeds a user data folder from it, as
+// a first start of an installed program does. Returns <root>/installed.
+fs::path InstallTemplates(Sandbox& box) {
+    const fs::path installed = box.root / "installed";
+    const fs::path folder = installed / "Pellmor/Ferrolyn/1.11";
+    fs::create_directories(folder);
+    for (const char* name : {"DefaultTW4.dat", "Default_DriverDB.dat"})
+        fs::rename(box.root / "work" / name, folder / name);
+    return installed;
+}
+
 }  // namespace
+
+// A file size limit (ulimit -f) below a template's size: the first start's
+// copy fails and says so, the start ends with status 1 instead of being
+// killed by the signal, and the data folder keeps no half-made copy.
+TEST(SilentRunE2e, AFileSizeLimitFailsTheFirstStartWithItsReason) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 40";
+    const fs::path installed = InstallTemplates(box);
+    ASSERT_GT(fs::file_size(installed / "Pellmor/Ferrolyn/1.11/DefaultTW4.dat"), 200u * 1024);
+    box.limits = "export XDG_DATA_DIRS='" + installed.string() + ":/usr/share'; ulimit -f 200";
+    const Outcome run = RunTimed(box, "-silent -close");
+    EXPECT_EQ(run.rc, 1) << run.out;
+    EXPECT_NE(run.out.find("File too large"), std::string::npos) << run.out;
+    const fs::path data = box.root / "data/Pellmor/Ferrolyn/1.11";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data, ec))
+        EXPECT_NE(entry.path().filename().string().rfind(".ferrolyn-save-", 0), 0u) << entry.path();
+}
+
+// A user the system knows no home folder for (nobody's is /nonexistent):
+// the options and the data folder last for the run, which goes on, and the
+// run-only data folder goes with the run.
+TEST(SilentRunE2e, AUserWithoutAHomeFolderStartsAndLeavesNothingBehind) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || fs::exists(nobody->pw_dir)) GTEST_SKIP() << "no user without a home folder";
+    Sandbox box;
+    box.timeout = "timeout 60";
+    const fs::path installed = InstallTemplates(box);
+    const fs::path tmp = box.root / "tmp";
+    fs::create_directories(tmp);
+    // The user may read the templates and write its display's authority
+    // and its temporary files into the sandbox.
+    for (const fs::path& folder : {box.root, tmp}) ::chmod(folder.c_str(), 0777);
+    box.display = "setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" +
+                  std::to_string(nobody->pw_gid) + " --clear-groups env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME"
+                  " XDG_DATA_DIRS='" + installed.string() + ":/usr/share' TMPDIR='" + tmp.string() +
+                  "' xvfb-run -a -f \"$HOME/Xauthority\"";
+    const Outcome run = RunTimed(box, "-silent -close");
+    EXPECT_EQ(run.rc, 0) << run.out;
+    EXPECT_NE(run.out.find("No home folder is known"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("AppData"), std::string::npos) << run.out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tmp, ec)) ADD_FAILURE() << "left behind: " << entry.path();
+    EXPECT_EQ(box.Stderr(), "");
+}
 
 TEST(SilentRunE2e, FilesOfAnyNameOpenAsConfigurationsOrAreRefusedWithTheirReason) {
     if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
@@ -129,8 +191,14 @@ TEST(SilentRunE2e, AnUnwritableSettingsFolderIsReportedAtTheEndWithoutAWindow) {
     const Outcome run = RunTimed(box, "-silent -load site.TW4 -save out.TW4 -close");
     EXPECT_LT(run.took, std::chrono::seconds(20));
     EXPECT_EQ(run.rc, 0) << run.out;
-    // The framework's words, printed: the system's reason is among them.
+    // The framework's words, printed: the system's reason is among them,
+    // once for the run however many options changed.
     EXPECT_NE(run.out.find("Not a directory"), std::string::npos) << run.out;
+    size_t said = 0;
+    for (size_t at = run.out.find("The options were not saved"); at != std::string::npos;
+         at = run.out.find("The options were not saved", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << run.out;
     EXPECT_TRUE(fs::exists(box.root / "work" / "out.TW4"));
     EXPECT_EQ(box.Stderr(), "");
 }
@@ -305,7 +373,7 @@ TEST(SilentRunE2e, AShellCommandEndsWithTheProgramHoweverItIsEnded) {
 // or leaves it running in the background and returns.
 TEST(SilentRunE2e, NothingAShellLineStartsOutlivesTheProgram) {
     if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
-    const std::string tag = std::to_string(::getpid() % 1000);
+    const std::string tag = ferrolyn::test::RunMark();
     const std::string a = "300." + tag, b = "301." + tag, c = "302." + tag, d = "303." + tag;
     // Kills the program outright once `sleep <duration>` runs: its group's
     // leader is the program's child.

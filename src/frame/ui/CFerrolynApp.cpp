@@ -7,11 +7,17 @@
 #include <wx/ribbon/buttonbar.h>
 #include <wx/stockitem.h>
 
+#include <gtk/gtk.h>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <vector>
 
 #include "platform/DataFolders.h"
+#include "platform/NumberParse.h"
 #include "platform/ui/WxProfile.h"
 #include "platform/ui/WxText.h"
 #include "base/CommLog.h"
@@ -72,6 +78,37 @@ bool IsCommandEvent(const wxEvent& event) {
     return type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RIBBONBUTTONBAR_CLICKED;
 }
 
+// A new folder that only this user may enter, under $TMPDIR or /tmp; empty
+// when none can be made.
+std::string MakeRunOnlyFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base && base[0] == '/' ? std::string(base) : std::string("/tmp")) + "/ferrolyn-run-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// The time of the user's action that a start-up notification id carries
+// ("..._TIME<n>"); the toolkit's "now" when it carries none.
+guint32 StartupIdTime(const std::string& id) {
+    const size_t at = id.rfind("_TIME");
+    if (at == std::string::npos) return GDK_CURRENT_TIME;
+    const auto time = ParseNumber<uint32_t>(id.substr(at + 5));
+    return time ? *time : GDK_CURRENT_TIME;
+}
+
+// Brings the window up for a file a later start handed over. With that
+// start's notification id the desktop's "starting" feedback ends here, and
+// the raise carries the time of the user's click, so that the window
+// manager lets it come to the front rather than just flash in the task bar.
+void RaiseForStart(wxTopLevelWindow& window, const std::string& startupId) {
+    GtkWidget* widget = window.GetHandle();
+    if (startupId.empty() || !widget || !GTK_IS_WINDOW(widget)) {
+        window.Raise();
+        return;
+    }
+    gtk_window_set_startup_id(GTK_WINDOW(widget), startupId.c_str());
+    gtk_window_present_with_time(GTK_WINDOW(widget), StartupIdTime(startupId));
+}
+
 }  // namespace
 
 // Counts the modal windows up (message boxes included): a handed file
@@ -94,7 +131,11 @@ private:
     int open_ = 0;
 };
 
-CFerrolynApp::CFerrolynApp() = default;
+CFerrolynApp::CFerrolynApp() {
+    // Read before the toolkit starts: it takes the variable out of the
+    // environment for its own first window.
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) startupId_ = id;
+}
 
 CFerrolynApp::~CFerrolynApp() {
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
@@ -122,8 +163,14 @@ bool CFerrolynApp::OnInit() {
         instanceServer_ = std::make_unique<InstanceServer>(clock_);
         const std::string folder = instanceFolder.empty() ? DefaultInstanceFolder() : instanceFolder;
         if (!folder.empty() && IsHandOffCommandLine(commandLine_)) {
-            if (HandOffOrClaim(*instanceServer_, folder, commandLine_.loadPath, kHandOffWaitMs)) {
+            if (HandOffOrClaim(*instanceServer_, folder, commandLine_.loadPath, kHandOffWaitMs, startupId_)) {
                 handedOff_ = true;
+                // The desktop shows this start as starting until it is
+                // told otherwise: the program that took the file raises
+                // its window with it, and this start, showing none, ends
+                // its own notice (a program of an earlier version never
+                // completes it).
+                if (!startupId_.empty()) gdk_notify_startup_complete_with_id(startupId_.c_str());
                 return true;
             }
         } else if (!folder.empty()) {
@@ -187,7 +234,14 @@ bool CFerrolynApp::Startup() {
                                             [this](AppContext& context) { return MakeTransferRunner(context); },
                                             CProgressWnd::Factory(clock_));
 
-    DataFolderResult folder = SettleDataFolder(CurrentDataFolderInputs());
+    DataFolderInputs inputs = CurrentDataFolderInputs();
+    // With no home folder, the data folder lasts for this run, as the
+    // options do: a private folder, seeded as a first start seeds.
+    if (inputs.userDataHome.empty()) {
+        runOnlyDataHome_ = MakeRunOnlyFolder();
+        inputs.userDataHome = runOnlyDataHome_;
+    }
+    DataFolderResult folder = SettleDataFolder(inputs);
     if (!folder.ok) {
         ShowPlainMessage(folder.message);
         return false;
@@ -245,7 +299,8 @@ void CFerrolynApp::OnInstanceTimer(wxTimerEvent&) {
     // Each request is acknowledged as it is taken: the file is then kept
     // here until it can be opened.
     if (handedFiles_.size() < kMaxHandedFiles)
-        for (std::string& file : instanceServer_->Poll()) handedFiles_.push_back(std::move(file));
+        for (InstanceServer::Handed& h : instanceServer_->PollHanded())
+            handedFiles_.push_back({std::move(h.file), std::move(h.startupId)});
     // Opened from the event queue, never inside this handler: while a box
     // of an open is up, the toolkit would not run this timer again, so later
     // starts would go unanswered and the opens after it would run nested in
@@ -271,8 +326,9 @@ void CFerrolynApp::OpenHandedFiles() {
     // A box or a dialog waits for its user, and a busy program would refuse
     // the file with "Unable to open file at this time.": the file waits.
     while (!handedFiles_.empty() && !(modals_ && modals_->Open() > 0) && !BusyFlag()) {
-        const std::string file = handedFiles_.front();
+        const HandedFile handed = handedFiles_.front();
         handedFiles_.pop_front();
+        const std::string& file = handed.file;
         try {
             if (!OpenDocumentFile(file)) continue;
         } catch (...) {
@@ -281,7 +337,7 @@ void CFerrolynApp::OpenHandedFiles() {
         }
         if (CMainFrame* frame = Frame()) {
             if (frame->IsIconized()) frame->Iconize(false);
-            frame->Raise();
+            RaiseForStart(*frame, handed.startupId);
         }
     }
 }
@@ -370,6 +426,10 @@ int CFerrolynApp::OnExit() {
     // the framework has gone.
     context_.reset();
     profile_.reset();
+    if (!runOnlyDataHome_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(runOnlyDataHome_, ec);
+    }
     return wxApp::OnExit();
 }
 

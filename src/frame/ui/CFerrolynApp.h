@@ -125,8 +125,19 @@ private:
     CommandLineOptions commandLine_;
     bool handedOff_ = false;
     std::unique_ptr<InstanceServer> instanceServer_;
-    // Files taken from later starts and not opened yet.
-    std::deque<std::string> handedFiles_;
+    // Files taken from later starts and not opened yet, each with the
+    // start-up notification of the start that handed it over.
+    struct HandedFile {
+        std::string file;
+        std::string startupId;
+    };
+    std::deque<HandedFile> handedFiles_;
+    // The desktop's start-up notification of this start ($DESKTOP_STARTUP_ID
+    // before the toolkit took it): passed on with a file handed over.
+    std::string startupId_;
+    // The data folder's home for this run alone when the user has no home
+    // folder: made at start-up, removed at the end.
+    std::string runOnlyDataHome_;
     bool handedOpenQueued_ = false;
     bool openingHanded_ = false;
     class ModalCount;

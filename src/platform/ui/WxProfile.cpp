@@ -99,8 +99,13 @@ void WxProfile::Save() {
     std::vector<char> bytes(out.GetSize());
     if (!bytes.empty()) out.CopyTo(bytes.data(), bytes.size());
     std::string error;
-    if (ReplaceFileWithBytes(path_, bytes.data(), bytes.size(), error, stepHook_)) unsaved_ = false;
-    else wxLogError("%s", ToWx("The options were not saved: " + error));
+    if (ReplaceFileWithBytes(path_, bytes.data(), bytes.size(), error, stepHook_)) {
+        unsaved_ = false;
+    } else if (!failureSaid_) {
+        // Once a run: every later change of an option fails the same way.
+        failureSaid_ = true;
+        wxLogError("%s", ToWx("The options were not saved: " + error));
+    }
 }
 
 }  // namespace ferrolyn

@@ -36,6 +36,7 @@ private:
     std::string path_;
     std::string passedOver_;
     bool unsaved_ = false;
+    bool failureSaid_ = false;
     TempFile::StepHook stepHook_;
     std::unique_ptr<wxFileConfig> config_;
 };
