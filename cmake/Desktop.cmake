@@ -11,13 +11,23 @@ foreach(size IN LISTS FERROLYN_ICON_SIZES)
   install(FILES ${FERROLYN_ICON_DIR}/hicolor/${size}x${size}/apps/ferrolyn.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The manual page, compressed as the distribution keeps them (gzip -9n, as
+# the package changelog is).
+set(FERROLYN_MANPAGE ${CMAKE_BINARY_DIR}/man/ferrolyn.1)
+configure_file(${CMAKE_SOURCE_DIR}/data/man/ferrolyn.1 ${FERROLYN_MANPAGE} COPYONLY)
+add_custom_command(
+  OUTPUT ${FERROLYN_MANPAGE}.gz
+  COMMAND ${FERROLYN_GZIP} -9nkf ${FERROLYN_MANPAGE}
+  DEPENDS ${FERROLYN_MANPAGE}
+  COMMENT "Compressing the manual page")
+add_custom_target(manpage ALL DEPENDS ${FERROLYN_MANPAGE}.gz)
+install(FILES ${FERROLYN_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Last: the menu entry with the program's installed path, and the desktop's
 # databases once every file they index is in place.
 install(CODE "
   set(FERROLYN_ENTRY_SOURCE \"${FERROLYN_DESKTOP_ENTRY}\")
   set(FERROLYN_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(FERROLYN_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
-  set(FERROLYN_BUILD_DIR \"${CMAKE_BINARY_DIR}\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/DesktopInstall.cmake\")")
 
 set(CPACK_GENERATOR DEB)

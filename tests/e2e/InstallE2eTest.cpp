@@ -5,12 +5,14 @@
 // data folder and loads and saves a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "E2eSandbox.h"
 
@@ -67,13 +69,26 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
         ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0) << tool;
     e2e::Sandbox box;
     const fs::path root = box.root;
-    const fs::path prefix = root / "prefix";
+    // A prefix with a blank and a percent sign, which the menu entry must
+    // quote and escape.
+    const fs::path prefix = root / "pre fix%";
     fs::create_directories(root / "empty-work");
     fs::create_directories(root / "home");
     // A configuration whose controller is a loopback address where nothing
     // listens: the automatic connect at the open dials nothing outside.
     fs::copy_file(kBuild + "/DefaultTW4.dat", root / "empty-work" / "site.TW4");
     box.Query("../empty-work/site.TW4", "UPDATE doc_config SET value='2130706493' WHERE key='IPAddress'");
+
+    // What the build tree holds before: an install (as root, with sudo)
+    // adds nothing to it that its owner could not remove.
+    const auto treeEntries = [] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(kBuild + "/desktop", ec)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> treeBefore = treeEntries();
 
     std::ofstream script(root / "install.sh");
     script << "set -u\n"
@@ -87,8 +102,10 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
               "dpkg-deb -f \"$deb\" Depends > \"$R/depends.txt\" || exit 13\n"
               "dpkg-deb -f \"$deb\" Maintainer > \"$R/maintainer.txt\" || exit 14\n"
               "dpkg-deb -x \"$deb\" \"$R/unpacked\" || exit 15\n"
-              // Errors only: a warning is the packager's to weigh.
-              "lintian --fail-on error \"$deb\" > \"$R/lintian.txt\" 2>&1;"
+              // Its own temporary folder, which goes with the sandbox:
+              // lintian leaves files in it.
+              "mkdir -p \"$R/lintian-tmp\"\n"
+              "TMPDIR=\"$R/lintian-tmp\" lintian --fail-on error,warning \"$deb\" > \"$R/lintian.txt\" 2>&1;"
               " echo $? > \"$R/lintian.rc\"\n"
               "desktop-file-validate \"$P/share/applications/ferrolyn.desktop\" > \"$R/validate.txt\" 2>&1; echo $? > \"$R/validate.rc\"\n"
               "xmllint --noout \"$P/share/mime/packages/ferrolyn.xml\" > \"$R/xmllint.txt\" 2>&1; echo $? > \"$R/xmllint.rc\"\n"
@@ -116,7 +133,7 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
          {std::string("bin/ferrolyn"), version + "DefaultTW4.dat", version + "Default_DriverDB.dat",
           version + "hlp/index.htm", std::string("share/applications/ferrolyn.desktop"),
           std::string("share/mime/packages/ferrolyn.xml"), std::string("share/icons/hicolor/scalable/apps/ferrolyn.svg"),
-          std::string("share/icons/hicolor/48x48/apps/ferrolyn.png"),
+          std::string("share/icons/hicolor/48x48/apps/ferrolyn.png"), std::string("share/man/man1/ferrolyn.1.gz"),
           std::string("share/icons/hicolor/256x256/apps/ferrolyn.png")})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
 
@@ -126,7 +143,8 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
                              "./usr/share/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat",
                              "./usr/share/applications/ferrolyn.desktop", "./usr/share/mime/packages/ferrolyn.xml",
                              "./usr/share/icons/hicolor/48x48/apps/ferrolyn.png",
-                             "./usr/share/icons/hicolor/scalable/apps/ferrolyn.svg"})
+                             "./usr/share/icons/hicolor/scalable/apps/ferrolyn.svg",
+                             "./usr/share/man/man1/ferrolyn.1.gz"})
         EXPECT_TRUE(Has(contents, file)) << file << "\n" << contents;
     EXPECT_FALSE(Has(contents, "tarnsim")) << "test equipment is not shipped";
     const std::string depends = e2e::ReadFile(root / "depends.txt");
@@ -136,9 +154,11 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     // The desktop's own checks of the entry and the MIME types.
     EXPECT_EQ(e2e::ReadFile(root / "validate.rc"), "0\n") << e2e::ReadFile(root / "validate.txt");
     EXPECT_EQ(e2e::ReadFile(root / "xmllint.rc"), "0\n") << e2e::ReadFile(root / "xmllint.txt");
-    // The entry starts this install's program, whatever PATH holds.
+    // The entry starts this install's program, whatever PATH holds: its
+    // path one quoted argument, its percent sign not taken for a field.
     const std::string entry = e2e::ReadFile(prefix / "share/applications/ferrolyn.desktop");
-    EXPECT_TRUE(Has(entry, "\nExec=" + (prefix / "bin/ferrolyn").string() + " -load %f\n")) << entry;
+    EXPECT_TRUE(Has(entry, "\nExec=\"" + root.string() + "/pre fix%%/bin/ferrolyn\" -load %f\n")) << entry;
+    EXPECT_EQ(treeEntries(), treeBefore) << "the install left a folder in the build tree";
     EXPECT_TRUE(Has(entry, "application/x-ferrolyn-config;"));
     // The install registered the types in the prefix's databases, every
     // extension in any letter case.
@@ -166,6 +186,7 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     EXPECT_EQ(e2e::ReadFile(root / "maintainer.txt"), "Ferrolyn developers <ferrolyn-dev@pellmor.com>\n");
     EXPECT_EQ(e2e::ReadFile(root / "lintian.rc"), "0\n") << e2e::ReadFile(root / "lintian.txt");
     EXPECT_FALSE(Has(e2e::ReadFile(root / "lintian.txt"), "E: ")) << e2e::ReadFile(root / "lintian.txt");
+    EXPECT_FALSE(Has(e2e::ReadFile(root / "lintian.txt"), "W: ")) << e2e::ReadFile(root / "lintian.txt");
     EXPECT_EQ(MissingHardening(root / "unpacked/usr/bin/ferrolyn"), "");
 
     // The installed program seeded its data folder from the prefix and saved.
@@ -177,4 +198,18 @@ TEST(Install, PrefixAndPackageHoldTheDesktopProgram) {
     EXPECT_EQ(e2e::ReadFile(root / "saved.TW4").substr(0, 15), "SQLite format 3");
     EXPECT_EQ(box.Query("../saved.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "2130706493");
     EXPECT_EQ(e2e::ReadFile(root / "stderr.txt"), "");
+}
+
+// A packager builds the program alone: without the tests (and the simulated
+// controller they bring) the tree configures, and its program and manual
+// page are there to build.
+TEST(Install, TheProgramBuildsWithoutTheTests) {
+    e2e::Sandbox box;
+    const std::string tree = (box.root / "tree").string();
+    const std::string configure = "cmake -S '" FERROLYN_SOURCE_DIR "' -B '" + tree +
+                                  "' -G Ninja -DFERROLYN_BUILD_TESTS=OFF > '" + tree + ".log' 2>&1";
+    ASSERT_EQ(std::system(configure.c_str()), 0) << e2e::ReadFile(tree + ".log");
+    const std::string plan = Output("ninja -C '" + tree + "' -n ferrolyn manpage 2>&1; echo rc=$?");
+    EXPECT_TRUE(Has(plan, "rc=0")) << plan;
+    EXPECT_FALSE(fs::exists(tree + "/tests")) << "the tests were configured";
 }
