@@ -68,7 +68,7 @@ TEST(SimPushOutcome, ALateRefusalAtTheOnlineCheckIsNeverAnotherCommandsReply) {
         const std::string refusedCommand = dc[200];
         // One line, naming the write the controller refused.
         const std::vector<std::string> lines = LogLines(t);
-        ASSERT_EQ(lines.size(), 1u) << framing << ": " << lines[0] << " / " << lines[1];
+        ASSERT_EQ(lines.size(), 1u) << framing << ": " << ::testing::PrintToString(lines);
         EXPECT_NE(lines[0].find("(" + refusedCommand + ")"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("Value out of Range"), std::string::npos) << lines[0];
         // Every other value and level reached the controller as the document holds it.
@@ -229,7 +229,7 @@ TEST(SimPushOutcome, ASerialHangUpIsALostLink) {
 
             EXPECT_FALSE(OnReadAll(host)) << framing;
 
-            ASSERT_EQ(errorLog.Lines().size(), 1u) << framing << ": " << errorLog.Lines()[1].second;
+            ASSERT_EQ(errorLog.Lines().size(), 1u) << framing << ": " << ::testing::PrintToString(errorLog.Lines());
             EXPECT_EQ(errorLog.Lines()[0].second.rfind("Connection lost at ", 0), 0u) << errorLog.Lines()[0].second;
             EXPECT_EQ(doc->GetLinkStateValue(), kLinkOffline) << framing;
             link.Disconnect();

@@ -397,6 +397,12 @@ bool ToolkitWait(const std::function<bool()>& ready, int ms) {
     return ready();
 }
 
+// The window the manager stacks on top, or none.
+unsigned long TopmostId() {
+    const std::vector<unsigned long> stacking = WindowManager::StackingIds();
+    return stacking.empty() ? 0 : stacking.back();
+}
+
 // The message boxes the program opens, as the toolkit shows them: the box
 // of the innermost run, null when none is up.
 class MessageBoxWatch : public wxModalDialogHook {
@@ -510,8 +516,10 @@ TEST(WindowManagerUi, AMessageBoxDisablesTheOthersAndStaysOverTheWindowThatOpene
         // On the find window's search box, away from the box over its middle.
         const wxRect box = f.find->SearchBox()->GetScreenRect();
         WindowManager::ClickUnpumped(box.x + 8, box.y + box.height / 2);
-        wxMilliSleep(600);
-        topmost = WindowManager::StackingIds().back();
+        // The manager has dealt with the click (raised what it raises)
+        // once it has moved the keys to the find window.
+        for (int waited = 0; waited < 3000 && WindowManager::ActiveId() == boxId; waited += 10) wxMilliSleep(10);
+        topmost = TopmostId();
         SaveScreen("message_box_over_find");
         // The click made the find window the active one for a moment:
         // once the program has seen that, the box has the keys again.
@@ -574,9 +582,23 @@ TEST(WindowManagerUi, AMessageBoxComesBackOverAnotherWindowTheUserClicks) {
         ToolkitWait([] { return false; }, 300);
         transientFor = WindowManager::TransientFor(boxId);
         findEnabled = f.find->IsEnabled();
+        // The click has arrived once the find window came up or took the
+        // keys, which the program may undo before a look at the manager
+        // sees it: the toolkit's own word that the window had the keys
+        // counts as well.
+        bool clicked = false;
+        const gulong focused = g_signal_connect(f.find->GetHandle(), "focus-in-event",
+                                                G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) -> gboolean {
+                                                    *static_cast<bool*>(flag) = true;
+                                                    return FALSE;
+                                                }), &clicked);
         ClickOn(user, f.find->FindNextButton());
-        ToolkitWait([] { return false; }, 600);
-        topmost = WindowManager::StackingIds().back();
+        ToolkitWait([&] {
+            clicked = clicked || TopmostId() != boxId || WindowManager::ActiveId() != boxId;
+            return clicked && TopmostId() == boxId && WindowManager::ActiveId() == boxId;
+        }, 3000);
+        g_signal_handler_disconnect(f.find->GetHandle(), focused);
+        topmost = TopmostId();
         active = WindowManager::ActiveId();
         SaveScreen("message_box_back_over_find");
     });
