@@ -1,9 +1,11 @@
 // 32 MiB pulled and pushed through FilePull / FilePush against the simulated
 // controller's file server, next to a minimal libcurl client that does the
 // same required work: the same commands in the same 1400-byte pieces to the
-// same server in the same run, and for a push the copy staged in the data
+// same server in the same run, for a push the copy staged in the data
 // folder (flushed and renamed into place, as the program makes every file)
-// that is sent and then removed. The workers run with every check of
+// that is sent and then removed, and for a pull the file written under
+// another name, flushed and renamed into place. Each side runs in mirrored
+// rounds (bench::MirroredRound), each pass after a sync. The workers run with every check of
 // the program in place: the stall and Cancel tests after each pump and in
 // the data callbacks, the listed length and the caps. Prints the times and
 // "ratio X" (worker time over raw time) for each.
@@ -78,15 +80,32 @@ struct RawClient {
         curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         return e;
     }
+    // The file as the program must leave it: made new under another name
+    // (never through what lies at the name), written, flushed to disk,
+    // renamed into place, its folder flushed.
     bool Pull(const std::string& remote, const std::string& local) {
-        file = std::fopen(local.c_str(), "wb");
+        const std::string building = local + ".building";
+        std::error_code ec;
+        fs::remove(building, ec);
+        file = std::fopen(building.c_str(), "wbxe");
+        if (!file) return false;
         CURL* e = Handle(remote);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-        const bool ok = curl_easy_perform(e) == CURLE_OK;
+        bool ok = curl_easy_perform(e) == CURLE_OK;
         curl_easy_cleanup(e);
-        std::fclose(file);
-        return ok;
+        ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0 && ok;
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok || ::rename(building.c_str(), local.c_str()) != 0) return false;
+        SyncFolderOf(local);
+        return true;
+    }
+    static void SyncFolderOf(const std::string& path) {
+        const int folder = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
     // The copy staged as every file the program makes is: written under
     // another name, flushed to disk, renamed into place, its folder flushed.
@@ -99,11 +118,7 @@ struct RawClient {
         const bool flushed = fd >= 0 && ::fsync(fd) == 0;
         if (fd >= 0) ::close(fd);
         if (!flushed || ::rename(building.c_str(), staged.c_str()) != 0) return false;
-        const int folder = ::open(fs::path(staged).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+        SyncFolderOf(staged);
         return true;
     }
     bool Push(const std::string& local, const std::string& staged, const std::string& remote) {
@@ -165,66 +180,70 @@ int main(int argc, char** argv) {
     TransferContext ctx{ftp, dialog, clock, (dir / "data").string() + "/", nullptr};
     RawClient raw{"ftp://" + address + ":" + std::to_string(port) + "/"};
 
-    // Seven rounds, each pairing the worker with the raw client; the
-    // median of the pairs' ratios counts, as the machine is shared and
-    // single runs are noisy.
+    // Seven mirrored rounds of each (tool, raw, raw, tool; every other round
+    // raw first); the median of the rounds' ratios counts, as the machine is
+    // shared and single runs are noisy. Each pass starts with nothing
+    // waiting to be written: a flush on this file system also writes what
+    // other files left in memory (the other side's 32 MiB), which would fall
+    // on whichever side flushed first.
     constexpr int kRounds = 7;
     bench::Paired pushes, pulls;
     bool pushed = true, rawPushed = true, pulled = true, rawPulled = true;
     simulator.SetProduct("event log", payload);
     simulator.FileStore().SetProductionOptions("event log", sim::ProductionOptions{.changingReads = 0});
     const std::string pulledPath = (dir / "events.txt").string();
-    for (int round = 0; round < kRounds; ++round) {
-        // Push: the whole worker against the raw staging copy, upload and
-        // rename, in turn first, as bench::Interleave runs its pairs. Each
-        // starts with nothing waiting to be written: a flush on this file
-        // system also writes what other files left in memory (the pulls'
-        // 32 MiB), which would fall on whichever side flushed first.
-        const auto timed = [](const auto& pass) {
-            ::sync();
-            const auto start = Steady::now();
-            const bool ok = pass();
-            return std::make_pair(ok, Seconds(start, Steady::now()));
-        };
-        const auto tool = [&] { return FilePush(ctx, TransferKind::DriverDatabase, source, nullptr).Run().completed; };
-        const auto baseline = [&] { return raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb"); };
-        std::pair<bool, double> t, b;
-        if (round % 2 == 0) {
-            t = timed(tool);
-            b = timed(baseline);
-        } else {
-            b = timed(baseline);
-            t = timed(tool);
-        }
-        pushed = t.first && pushed;
-        rawPushed = b.first && rawPushed;
-        pushes.Add(t.second, b.second);
-
-        // Pull: from the worker's RETR of the produced file to the file in place.
+    const std::string rawPulledPath = (dir / "raw.txt").string();
+    const auto timed = [](bool& ok, const auto& pass) {
+        ::sync();
+        const auto start = Steady::now();
+        ok = pass() && ok;
+        return Seconds(start, Steady::now());
+    };
+    // Push: the whole worker against the raw staging copy, upload and rename.
+    const auto push = [&] {
+        return timed(pushed, [&] { return FilePush(ctx, TransferKind::DriverDatabase, source, nullptr).Run().completed; });
+    };
+    const auto rawPush = [&] {
+        return timed(rawPushed,
+                     [&] { return raw.Push(source, (dir / "data" / "raw.tw4ddb").string(), "newddb.tw4ddb"); });
+    };
+    // Pull: from the worker's RETR of the produced file to the file in
+    // place (the request and the polling before are the controller's time).
+    const auto pull = [&] {
         fs::remove(pulledPath);
+        ::sync();
         pulled = FilePull(ctx, TransferKind::EventLog, pulledPath, true).Run().completed && pulled;
         const int64_t end = simulator.Controller().NowMs();
         int64_t retr = -1;
         for (const auto& e : simulator.Controller().Transcript())
             if (e.link == sim::LinkKind::Ftp && e.dir == sim::Direction::In && e.text == "RETR event_log.txt")
                 retr = e.timeMs;
-        auto t3 = Steady::now();
-        rawPulled = raw.Pull("event_log.txt", (dir / "raw.txt").string()) && rawPulled;
-        if (retr >= 0) pulls.Add(double(end - retr) / 1000.0, Seconds(t3, Steady::now()));
+        if (retr < 0) pulled = false;
+        return retr < 0 ? 0.0 : double(end - retr) / 1000.0;
+    };
+    const auto rawPull = [&] {
+        fs::remove(rawPulledPath);
+        return timed(rawPulled, [&] { return raw.Pull("event_log.txt", rawPulledPath); });
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        bench::MirroredRound(pushes, round, push, rawPush);
+        bench::MirroredRound(pulls, round, pull, rawPull);
     }
 
-    const bool same = fs::file_size(pulledPath) == payload.size() && fs::file_size(dir / "raw.txt") == payload.size() &&
+    const bool same = fs::file_size(pulledPath) == payload.size() && fs::file_size(rawPulledPath) == payload.size() &&
                       simulator.File("newddb.tw4ddb") == payload;
-    const double push = pushes.Tool(), rawPush = pushes.Baseline(), pull = pulls.Tool(), rawPull = pulls.Baseline();
-    std::printf("file transfer: %zu MiB over %s:%u, 1400-byte pieces, %d rounds each paired with raw libcurl (medians)\n",
+    const double pushTime = pushes.Tool(), rawPushTime = pushes.Baseline(), pullTime = pulls.Tool(),
+                 rawPullTime = pulls.Baseline();
+    std::printf("file transfer: %zu MiB over %s:%u, 1400-byte pieces, %d mirrored rounds each with raw libcurl (medians)\n",
                 mib, address.c_str(), port, kRounds);
-    std::printf("push: FilePush %.3f s, raw libcurl %.3f s, ratio %.2f%s\n", push, rawPush, pushes.Ratio(),
+    std::printf("push: FilePush %.3f s, raw libcurl %.3f s, ratio %.2f%s\n", pushTime, rawPushTime, pushes.Ratio(),
                 pushed && rawPushed ? "" : " (FAILED)");
-    std::printf("pull: FilePull %.3f s (RETR to file in place), raw libcurl %.3f s, ratio %.2f%s\n", pull, rawPull,
+    std::printf("pull: FilePull %.3f s (RETR to file in place), raw libcurl %.3f s (to file in place), ratio %.2f%s\n",
+                pullTime, rawPullTime,
                 pulls.Ratio(), pulled && rawPulled ? "" : " (FAILED)");
     std::printf("bytes intact: %s\n", same ? "yes" : "NO");
-    bench::Row("file push, FTP", bench::Fixed(push, "s"), bench::Fixed(rawPush, "s"), pushes.Ratio(), 0);
-    bench::Row("file pull, FTP", bench::Fixed(pull, "s"), bench::Fixed(rawPull, "s"), pulls.Ratio(), 0);
+    bench::Row("file push, FTP", bench::Fixed(pushTime, "s"), bench::Fixed(rawPushTime, "s"), pushes.Ratio(), 0);
+    bench::Row("file pull, FTP", bench::Fixed(pullTime, "s"), bench::Fixed(rawPullTime, "s"), pulls.Ratio(), 1.20);
     bench::PrintRatio(std::max(pushes.Ratio(), pulls.Ratio()));
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -330,8 +330,11 @@ void FilePull::Download(uint64_t size, const std::string& tempPath) {
         brokenOff = done > 0 || writeFailed || tooLong;
         return brokenOff;
     });
-    const bool synced = flush() && fsync(fd) == 0;
-    close(fd);
+    // Not flushed to disk: this file is a stage on the way, and what is put
+    // in place is a copy of it that is flushed before it replaces anything;
+    // a flush here would only write the same bytes to disk twice.
+    const bool flushed = flush();
+    const bool synced = close(fd) == 0 && flushed;
     if (ctx_.dialog.CancelRequested()) throw TransferCancelled{};
     if (tooLong) {
         std::snprintf(text, sizeof text, kLongText, static_cast<unsigned long long>(size), remote_.c_str());
