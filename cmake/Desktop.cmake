@@ -15,12 +15,7 @@ endforeach()
 # the package changelog is).
 set(FERROLYN_MANPAGE ${CMAKE_BINARY_DIR}/man/ferrolyn.1)
 configure_file(${CMAKE_SOURCE_DIR}/data/man/ferrolyn.1 ${FERROLYN_MANPAGE} COPYONLY)
-add_custom_command(
-  OUTPUT ${FERROLYN_MANPAGE}.gz
-  COMMAND ${FERROLYN_GZIP} -9nkf ${FERROLYN_MANPAGE}
-  DEPENDS ${FERROLYN_MANPAGE}
-  COMMENT "Compressing the manual page")
-add_custom_target(manpage ALL DEPENDS ${FERROLYN_MANPAGE}.gz)
+ferrolyn_compressed(manpage ${FERROLYN_MANPAGE})
 install(FILES ${FERROLYN_MANPAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Last: the menu entry with the program's installed path, and the desktop's
 # databases once every file they index is in place.

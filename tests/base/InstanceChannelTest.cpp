@@ -154,19 +154,6 @@ TEST(InstanceChannel, AnEarlierProgramGetsTheFileWithoutTheId) {
 // A hand-over that can never succeed ends at once, whatever the bound: the
 // start then runs on its own and opens the file itself.
 TEST(InstanceChannel, AHandOverThatCannotSucceedIsNotWaitedFor) {
-    // A name with a line break cannot travel, while another start holds
-    // the channel and is still building its window.
-    {
-        test::Sandbox sandbox("instance");
-        SystemClock clock;
-        InstanceServer starting(clock);
-        ASSERT_TRUE(starting.Claim(sandbox.root));
-        InstanceServer later(clock);
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(HandOffOrClaim(later, sandbox.root, "/plant/a\nb.TW4", 20000));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-        EXPECT_FALSE(later.Claimed());
-    }
     // The program that serves is stopped (^Z, a debugger): it answers
     // nothing until someone continues it.
     {
@@ -266,6 +253,12 @@ TEST(InstanceChannel, AClaimThatNeverListensIsWaitedForWithinTheBound) {
     EXPECT_FALSE(later.Claimed());
     EXPECT_GE(took, std::chrono::milliseconds(400));
     EXPECT_LT(took, std::chrono::seconds(5));
+
+    // A name with a line break can never travel: not waited for at all.
+    const auto newline = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HandOffOrClaim(later, sandbox.root, "/plant/a\nb.TW4", 20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - newline, std::chrono::seconds(3));
+    EXPECT_FALSE(later.Claimed());
 
     // A folder that cannot serve is not waited for at all.
     test::Sandbox open("instance");

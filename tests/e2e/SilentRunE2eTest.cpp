@@ -106,6 +106,13 @@ TEST(SilentRunE2e, AUserWithoutAHomeFolderStartsAndLeavesNothingBehind) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(tmp, ec)) ADD_FAILURE() << "left behind: " << entry.path();
     EXPECT_EQ(box.Stderr(), "");
+
+    // A start that fails (nothing installed to seed from) leaves nothing either.
+    fs::remove_all(installed / "Pellmor");
+    const Outcome failed = RunTimed(box, "-silent -close");
+    EXPECT_EQ(failed.rc, 1) << failed.out;
+    EXPECT_NE(failed.out.find("DefaultTW4.dat"), std::string::npos) << failed.out;
+    for (const auto& entry : fs::directory_iterator(tmp, ec)) ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 TEST(SilentRunE2e, FilesOfAnyNameOpenAsConfigurationsOrAreRefusedWithTheirReason) {

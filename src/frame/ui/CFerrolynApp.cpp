@@ -78,12 +78,16 @@ bool IsCommandEvent(const wxEvent& event) {
     return type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RIBBONBUTTONBAR_CLICKED;
 }
 
-// A new folder that only this user may enter, under $TMPDIR or /tmp; empty
-// when none can be made.
+// A new folder that only this user may enter, under $TMPDIR, else /tmp;
+// empty when none can be made.
 std::string MakeRunOnlyFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base && base[0] == '/' ? std::string(base) : std::string("/tmp")) + "/ferrolyn-run-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    for (const std::string folder : {std::string(base && base[0] == '/' ? base : ""), std::string("/tmp")}) {
+        if (folder.empty()) continue;
+        std::string pattern = folder + "/ferrolyn-run-XXXXXX";
+        if (::mkdtemp(pattern.data())) return pattern;
+    }
+    return {};
 }
 
 // The time of the user's action that a start-up notification id carries
@@ -139,6 +143,11 @@ CFerrolynApp::CFerrolynApp() {
 
 CFerrolynApp::~CFerrolynApp() {
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
+    // Here rather than in OnExit, which a start that failed never reaches.
+    if (!runOnlyDataHome_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(runOnlyDataHome_, ec);
+    }
 }
 
 bool CFerrolynApp::OnInit() {
@@ -426,10 +435,6 @@ int CFerrolynApp::OnExit() {
     // the framework has gone.
     context_.reset();
     profile_.reset();
-    if (!runOnlyDataHome_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(runOnlyDataHome_, ec);
-    }
     return wxApp::OnExit();
 }
 
