@@ -90,15 +90,18 @@ TEST(SilentRunE2e, AUserWithoutAHomeFolderStartsAndLeavesNothingBehind) {
     Sandbox box;
     box.timeout = "timeout 60";
     const fs::path installed = InstallTemplates(box);
-    const fs::path tmp = box.root / "tmp";
-    fs::create_directories(tmp);
-    // The user may read the templates and write its display's authority
-    // and its temporary files into the sandbox.
-    for (const fs::path& folder : {box.root, tmp}) ::chmod(folder.c_str(), 0777);
+    // The user may read the installed templates (which only the superuser
+    // may write), and has a temporary folder as /tmp is and a folder for its
+    // display's authority.
+    const fs::path tmp = box.root / "tmp", display = box.root / "display";
+    for (const fs::path& folder : {tmp, display}) fs::create_directories(folder);
+    ::chmod(box.root.c_str(), 0755);
+    ::chmod(tmp.c_str(), 01777);
+    ::chmod(display.c_str(), 0777);
     box.display = "setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" +
                   std::to_string(nobody->pw_gid) + " --clear-groups env -u HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME"
                   " XDG_DATA_DIRS='" + installed.string() + ":/usr/share' TMPDIR='" + tmp.string() +
-                  "' xvfb-run -a -f \"$HOME/Xauthority\"";
+                  "' xvfb-run -a -f \"$HOME/display/Xauthority\"";
     const Outcome run = RunTimed(box, "-silent -close");
     EXPECT_EQ(run.rc, 0) << run.out;
     EXPECT_NE(run.out.find("No home folder is known"), std::string::npos) << run.out;
