@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/DataFolders.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Sha256.h"
 #include "platform/TempFile.h"
 
@@ -29,6 +30,8 @@ namespace {
 
 HeldTemplate heldConfig;
 HeldTemplate heldDriver;
+bool stageApart = false;
+PrivateFolder staging;
 
 uint32_t BigEndian(const unsigned char* p, int bytes) {
     uint32_t v = 0;
@@ -154,6 +157,7 @@ public:
         // Passed over, the installed folder is the data folder of the run.
         const std::string& used = r_.configTemplate.path;
         r_.folder = passedOver_ ? used.substr(0, used.size() - kConfigTemplateName.size()) : folder_;
+        r_.passedOver = passedOver_;
         return true;
     }
 
@@ -333,6 +337,8 @@ DataFolderInputs CurrentDataFolderInputs() {
 void HoldTemplates(DataFolderResult& settled) {
     heldConfig = std::move(settled.configTemplate);
     heldDriver = std::move(settled.driverTemplate);
+    stageApart = settled.passedOver;
+    if (!stageApart) staging.Remove();
 }
 
 std::string TemplateOpenPath(const std::string& name) {
@@ -344,6 +350,14 @@ std::string TemplateOpenPath(const std::string& name) {
 std::string TemplateShownPath(const std::string& name) {
     const HeldTemplate& held = name == kConfigTemplateName ? heldConfig : heldDriver;
     return held.path.empty() ? DataFolderPath + name : held.path;
+}
+
+std::string StagingFolderPath(std::string& error) {
+    // The installed folder is not the user's to write: a transfer staged
+    // there fails for a user, and would leave the superuser's files in it.
+    if (!stageApart) return DataFolderPath;
+    if (!staging.Made() && !staging.Make("ferrolyn-stage-", error)) return {};
+    return staging.Path() + "/";
 }
 
 }  // namespace ferrolyn

@@ -38,6 +38,7 @@ struct DataFolderResult {
     std::string folder;        // empty: current directory
     std::string message;       // shown as a plain box when !ok
     std::string notice;        // when ok: the folders and templates that were not used, and why
+    bool passedOver = false;   // folder is the installed one: nobody's to write
     HeldTemplate configTemplate;
     HeldTemplate driverTemplate;
 };
@@ -68,5 +69,10 @@ void HoldTemplates(DataFolderResult& settled);
 std::string TemplateOpenPath(const std::string& name);
 // The template's path for messages.
 std::string TemplateShownPath(const std::string& name);
+// Where file transfers build and receive their files: the data folder, or,
+// when start-up passed that over for the installed one, a private folder
+// made for the run and removed at its end. Empty, with the reason in error,
+// when that cannot be made.
+std::string StagingFolderPath(std::string& error);
 
 }  // namespace ferrolyn

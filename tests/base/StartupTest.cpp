@@ -357,6 +357,7 @@ TEST(DataFolder, TheWorkingFolderTemplateIsHeldFromTheCheckToTheEndOfTheRun) {
     EXPECT_EQ(ReadFile(t / "new.TW4"), "checked");
     EXPECT_EQ(ReadFile(TemplateOpenPath(kDriverTemplateName)), "checked driver");
     EXPECT_EQ(TemplateShownPath(kConfigTemplateName), t / "cwd/DefaultTW4.dat") << "messages name the file";
+    EXPECT_EQ(StagingFolderPath(error), t / "cwd/") << "transfers stage in the data folder";
     DataFolderResult none;
     HoldTemplates(none);
     DataFolderPath = saved;
@@ -407,6 +408,27 @@ TEST(DataFolder, ADataFolderAnotherUserCouldWriteIsPassedOver) {
         EXPECT_NE(r.notice.find("passed over"), std::string::npos) << r.notice;
         EXPECT_EQ(ReadFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat"), planted);
         EXPECT_FALSE(fs::exists(t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat")) << "nothing is made there";
+
+        // Transfers stage their files in a folder of the running user's own
+        // made for the run, never in the installed folder.
+        const std::string saved = DataFolderPath;
+        DataFolderPath = r.folder;
+        HoldTemplates(r);
+        std::string error;
+        const std::string staging = StagingFolderPath(error);
+        ASSERT_FALSE(staging.empty()) << error;
+        EXPECT_EQ(staging.back(), '/');
+        EXPECT_EQ(staging.rfind(t / "common", 0), std::string::npos) << staging;
+        struct stat st {};
+        ASSERT_EQ(::lstat(staging.c_str(), &st), 0) << staging;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(StagingFolderPath(error), staging) << "one folder for the run";
+        DataFolderResult none;
+        HoldTemplates(none);
+        DataFolderPath = saved;
+        EXPECT_FALSE(fs::exists(staging)) << "the folder goes with the run";
     }
 }
 

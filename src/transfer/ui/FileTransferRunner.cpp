@@ -52,7 +52,7 @@ FileTransferRunner::~FileTransferRunner() = default;
 
 TransferServices FileTransferRunner::Services() {
     TransferServices s(context_.GetClock());
-    s.dataFolder = DataFolderPath;
+    s.dataFolder = StagingFolderPath(stagingError_);
     s.converter = converter_.get();
     s.pushAll = PushConfigurationFile;
     s.openResult = [this](TransferKind kind, const std::string& path) { OpenPulledDocument(frame_(), kind, path); };
@@ -62,7 +62,12 @@ TransferServices FileTransferRunner::Services() {
 }
 
 void FileTransferRunner::RunTransfer(const TransferRequest& request) {
-    CFileTransferDlg dlg(frame_(), request, Services());
+    TransferServices services = Services();
+    if (services.dataFolder.empty()) {
+        ShowPlainMessage("Unable to transfer files: " + stagingError_ + ".");
+        return;
+    }
+    CFileTransferDlg dlg(frame_(), request, std::move(services));
     dlg.ShowModal();
     // A firmware update's connection failure is the update command's to tell.
     if (dlg.ErrorCode() >= 0) ShowPlainMessage(GetErrorText(dlg.ErrorCode()));
