@@ -259,6 +259,7 @@ private:
             return false;
         }
         WriteOrigin(name, OriginOf(installed.file.Get(), digest));
+        CloseToOthers(name);
         std::string reason;
         bool missing = false;
         out = {folder_ + name, OpenTrustedFile(held_, name, folder_ + name, reason, missing)};
@@ -272,6 +273,16 @@ private:
         TempFile file({}, TargetName::Own);
         // Without the record the next start compares the files' bytes again.
         if (file.CreateWithBytes(text.data(), text.size(), folder_ + name + ".origin")) file.Commit();
+        CloseToOthers(name + ".origin");
+    }
+
+    // A copy made under a umask that leaves it open to the group (002)
+    // would fail the check every start makes: nobody but the user writes it.
+    void CloseToOthers(const std::string& name) {
+        HeldDescriptor file(::openat(held_.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (file && ::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::fchmod(file.Get(), st.st_mode & ~mode_t(S_IWGRP | S_IWOTH));
     }
 
     const DataFolderInputs& in_;

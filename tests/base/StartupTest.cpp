@@ -97,6 +97,28 @@ TEST(DataFolder, FirstRunCreatesEveryLevelAndSeedsBothTemplates) {
     EXPECT_EQ(st.st_mode & 077, 0u) << "a level made for the user is closed to others";
 }
 
+// Under a umask that leaves new files open to the group (002, usual where
+// each user has a group of its own), the copies are still closed to others:
+// each later start finds them as the check wants them.
+TEST(DataFolder, CopiesMadeUnderAGroupUmaskPassTheNextStart) {
+    TempDir t;
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/DefaultTW4.dat", FakeDatabase(8, 't'));
+    WriteFile(t / "common/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat", FakeDatabase(4, 'd'));
+    const mode_t saved = ::umask(002);
+    auto first = SettleDataFolder({t / "cwd/", t / "data", {t / "common"}, "1.11"});
+    auto second = SettleDataFolder({t / "cwd/", t / "data", {t / "common"}, "1.11"});
+    ::umask(saved);
+    ASSERT_TRUE(first.ok) << first.message;
+    ASSERT_TRUE(second.ok) << second.message;
+    EXPECT_TRUE(second.driverTemplate.file);
+    EXPECT_EQ(second.notice, "");
+    for (const char* name : {"DefaultTW4.dat", "Default_DriverDB.dat", "DefaultTW4.dat.origin"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((t / "data/Pellmor/Ferrolyn/1.11/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 022, 0u) << name;
+    }
+}
+
 TEST(DataFolder, TemplateNowhereGivesTheStartUpMessage) {
     TempDir t;
     auto r = SettleDataFolder({t / "cwd/", t / "home", {t / "common"}, "1.11"});
