@@ -1,6 +1,8 @@
 #include "platform/TrustedFolder.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +35,36 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
+// Whether the owner is the only user in the group, as a member or by its
+// primary group: where each user has a group of its own (and a umask of 002
+// makes every new folder group-writable), the group's write is the owner's.
+bool GroupOfOwnerAlone(gid_t gid, uid_t owner) {
+    std::vector<char> buffer(65536);
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+    for (char** member = found->gr_mem; member && *member; ++member) {
+        const passwd* user = ::getpwnam(*member);
+        if (!user || user->pw_uid != owner) return false;
+    }
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_gid == gid && user->pw_uid != owner) alone = false;
+    ::endpwent();
+    return alone;
+}
+
+bool OthersMayWrite(const struct stat& st) {
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !GroupOfOwnerAlone(st.st_gid, st.st_uid));
+}
+
 // Why the folder cannot be trusted; empty when it can.
 std::string Distrust(const std::string& shown, const struct stat& st, bool last) {
     if (!S_ISDIR(st.st_mode)) return shown + " is not a folder";
     if (!last && (st.st_mode & S_ISVTX) && st.st_uid == 0) return {};
     if (!OwnOrSuperusers(st.st_uid)) return shown + " belongs to another user";
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) return shown + " may be written by other users";
+    if (OthersMayWrite(st)) return shown + " may be written by other users";
     return {};
 }
 
@@ -202,7 +228,7 @@ HeldDescriptor OpenFileIn(const HeldDescriptor& folder, const std::string& name,
         reason = shown + " is not a regular file";
         return {};
     }
-    if (!OwnOrSuperusers(st.st_uid) || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (!OwnOrSuperusers(st.st_uid) || OthersMayWrite(st)) {
         reason = shown + " belongs to another user or others may change it";
         return {};
     }

@@ -40,7 +40,8 @@ struct TrustedFolder {
 };
 
 // Opens the absolute path's folder. Every folder from "/" down must be the
-// user's own or the superuser's, and others may not write it; above the last,
+// user's own or the superuser's, and others may not write it (a group that
+// holds no user but the owner is the owner's); above the last,
 // a folder that is sticky and the superuser's (the system's temporary folder)
 // passes, as nobody can rename another's entry there. A link on the way is
 // followed only when it is the user's own or the superuser's. With make, the

@@ -333,6 +333,12 @@ TEST(DataFolder, ATemplateInTheWorkingFolderIsUsedOnlyWhenNobodyElseCouldHavePut
         if (c.parentPeers) {
             ASSERT_EQ(::chown((t / "up").c_str(), peer.uid, peer.gid), 0);
         }
+        // The group's write is another user's where that user is in it.
+        if ((c.parentMode | c.folderMode) & S_IWGRP) {
+            if (!peer.ok) continue;
+            ASSERT_EQ(::chown((t / "up").c_str(), -1, peer.gid), 0);
+            ASSERT_EQ(::chown((t / "up/cwd").c_str(), -1, peer.gid), 0);
+        }
         auto r = SettleDataFolder({t / "up/cwd/", t / "home", {t / "common"}, "1.11"});
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(ReadFile(r.folder + "DefaultTW4.dat"), c.used ? "working folder's" : installed);
@@ -403,7 +409,10 @@ TEST(DataFolder, ADataFolderAnotherUserCouldWriteIsPassedOver) {
         {"another user's home",
          [&](const TempDir& t) { ASSERT_EQ(::chown((t / "home").c_str(), peer.uid, peer.gid), 0); }, "home"},
         {"the data folder the group may write",
-         [&](const TempDir& t) { ASSERT_EQ(::chmod((t / "home/Pellmor/Ferrolyn/1.11").c_str(), 0775), 0); },
+         [&](const TempDir& t) {
+             ASSERT_EQ(::chmod((t / "home/Pellmor/Ferrolyn/1.11").c_str(), 0775), 0);
+             ASSERT_EQ(::chown((t / "home/Pellmor/Ferrolyn/1.11").c_str(), -1, peer.gid), 0);
+         },
          "home/Pellmor/Ferrolyn/1.11"},
         {"a link another user made on the way",
          [&](const TempDir& t) {

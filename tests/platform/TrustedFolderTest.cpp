@@ -92,5 +92,43 @@ TEST(TrustedFolder, AnotherUsersLinkFolderOrFileIsRefusedAndNamed) {
     EXPECT_NE(reason.find("another user"), std::string::npos) << reason;
 }
 
+// Where each user has a group of its own (and a umask of 002 makes new
+// folders and files group-writable), what that group may write is the
+// owner's alone; a group another user is in is not.
+TEST(TrustedFolder, WhatOnlyTheOwnersOwnGroupMayWriteIsTheOwners) {
+    const test::LocalUser peer = test::EnsureLocalUser("ferrolyn-peer");
+    const test::LocalUser mate = test::EnsureLocalUser("ferrolyn-mate");
+    if (!peer.ok || !mate.ok) GTEST_SKIP() << test::kNotRootReason;
+    test::ScratchFolder scratch;
+    const std::string t = scratch.Path();
+    ASSERT_EQ(::chmod(t.c_str(), 0755), 0);
+    std::filesystem::create_directories(t + "/own/sub");
+    std::filesystem::create_directories(t + "/shared/sub");
+    std::ofstream(t + "/own/sub/file") << "x";
+    std::ofstream(t + "/shared/file") << "x";
+    for (const char* path : {"/own", "/own/sub", "/own/sub/file", "/shared", "/shared/sub", "/shared/file"})
+        ASSERT_EQ(::chown((t + path).c_str(), peer.uid, peer.gid), 0);
+    for (const char* path : {"/own", "/own/sub", "/shared"}) ASSERT_EQ(::chmod((t + path).c_str(), 0775), 0);
+    ASSERT_EQ(::chmod((t + "/own/sub/file").c_str(), 0664), 0);
+    ASSERT_EQ(::chmod((t + "/shared/file").c_str(), 0664), 0);
+    // The mate's group: the peer owns it, the mate may write it.
+    ASSERT_EQ(::chown((t + "/shared").c_str(), peer.uid, mate.gid), 0);
+    ASSERT_EQ(::chown((t + "/shared/file").c_str(), peer.uid, mate.gid), 0);
+    const int status = test::RunAs(peer, [&] {
+        std::string reason;
+        bool missing = false;
+        TrustedFolder own = OpenTrustedFolder(t + "/own/sub", false);
+        if (!own.folder) return 1;
+        if (!OpenTrustedFile(own.folder, "file", t + "/own/sub/file", reason, missing)) return 2;
+        TrustedFolder shared = OpenTrustedFolder(t + "/shared/sub", false);
+        if (shared.folder || shared.refusal != t + "/shared may be written by other users") return 3;
+        TrustedFolder above = OpenTrustedFolder(t, false);
+        if (!above.folder || OpenTrustedFile(above.folder, "shared/file", t + "/shared/file", reason, missing))
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "1-2: the owner's own group refused; 3-4: a shared group passed";
+}
+
 }  // namespace
 }  // namespace ferrolyn

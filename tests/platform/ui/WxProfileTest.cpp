@@ -120,6 +120,10 @@ TEST(WxProfile, AnOptionsFolderAnotherUserCouldWriteIsPassedOver) {
             ASSERT_EQ(::symlink((root + "/victim.txt").c_str(), (options + "/settings.ini").c_str()), 0);
         }
         ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
+        // A group another user is in.
+        if (c.mode & S_IWGRP) {
+            ASSERT_EQ(::chown(config.c_str(), -1, peer.gid), 0);
+        }
         if (c.peers) {
             for (const std::string& path : {config, config + "/Pellmor", options, options + "/settings.ini"})
                 ASSERT_EQ(::lchown(path.c_str(), peer.uid, peer.gid), 0) << path;
