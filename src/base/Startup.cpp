@@ -367,7 +367,18 @@ std::string StagingFolderPath(std::string& error) {
     // The installed folder is not the user's to write: a transfer staged
     // there fails for a user, and would leave the superuser's files in it.
     if (!stageApart) return DataFolderPath;
-    if (!staging.Made() && !staging.Make("ferrolyn-stage-", error)) return {};
+    if (!staging.Made()) {
+        if (!staging.Make("ferrolyn-stage-", error)) return {};
+        // The superuser started with another user's environment may have
+        // that user's TMPDIR: a folder there could be renamed away and a
+        // link put in its place between the staging and the clean-up.
+        const TrustedFolder held = OpenTrustedFolder(staging.Path(), false);
+        if (!held.folder) {
+            error = "the temporary folder was passed over: " + held.refusal;
+            staging.Remove();
+            return {};
+        }
+    }
     return staging.Path() + "/";
 }
 

@@ -461,6 +461,26 @@ TEST(DataFolder, ADataFolderAnotherUserCouldWriteIsPassedOver) {
         DataFolderPath = saved;
         EXPECT_FALSE(fs::exists(staging)) << "the folder goes with the run";
     }
+
+    // Nor in a temporary folder of that user's (TMPDIR kept with the rest
+    // of the environment), where it could be swapped for a link.
+    TempDir t;
+    fs::create_directories(t / "theirs");
+    ASSERT_EQ(::chown((t / "theirs").c_str(), peer.uid, peer.gid), 0);
+    const char* const savedTmp = std::getenv("TMPDIR");
+    const std::string savedTmpValue = savedTmp ? savedTmp : "";
+    ::setenv("TMPDIR", (t / "theirs").c_str(), 1);
+    DataFolderResult passedOver;
+    passedOver.passedOver = true;
+    HoldTemplates(passedOver);
+    std::string error;
+    EXPECT_EQ(StagingFolderPath(error), "");
+    EXPECT_NE(error.find(t / "theirs belongs to another user"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(t / "theirs"));
+    DataFolderResult none;
+    HoldTemplates(none);
+    if (savedTmp) ::setenv("TMPDIR", savedTmpValue.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 TEST(DataFolder, CompiledVersionNamesTheFolder) {
