@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "platform/DataFolders.h"
-#include "platform/PrivateFolder.h"
 #include "platform/Sha256.h"
 #include "platform/TempFile.h"
 
@@ -31,7 +30,6 @@ namespace {
 HeldTemplate heldConfig;
 HeldTemplate heldDriver;
 bool stageApart = false;
-PrivateFolder staging;
 
 uint32_t BigEndian(const unsigned char* p, int bytes) {
     uint32_t v = 0;
@@ -349,7 +347,6 @@ void HoldTemplates(DataFolderResult& settled) {
     heldConfig = std::move(settled.configTemplate);
     heldDriver = std::move(settled.driverTemplate);
     stageApart = settled.passedOver;
-    if (!stageApart) staging.Remove();
 }
 
 std::string TemplateOpenPath(const std::string& name) {
@@ -363,23 +360,18 @@ std::string TemplateShownPath(const std::string& name) {
     return held.path.empty() ? DataFolderPath + name : held.path;
 }
 
-std::string StagingFolderPath(std::string& error) {
-    // The installed folder is not the user's to write: a transfer staged
-    // there fails for a user, and would leave the superuser's files in it.
-    if (!stageApart) return DataFolderPath;
-    if (!staging.Made()) {
-        if (!staging.Make("ferrolyn-stage-", error)) return {};
-        // The superuser started with another user's environment may have
-        // that user's TMPDIR: a folder there could be renamed away and a
-        // link put in its place between the staging and the clean-up.
-        const TrustedFolder held = OpenTrustedFolder(staging.Path(), false);
-        if (!held.folder) {
-            error = "the temporary folder was passed over: " + held.refusal;
-            staging.Remove();
-            return {};
-        }
-    }
-    return staging.Path() + "/";
+bool DataFolderPassedOver() { return stageApart; }
+
+bool MakeStagingFolder(PrivateFolder& folder, std::string& error) {
+    if (!folder.Make("ferrolyn-stage-", error)) return false;
+    // The superuser started with another user's environment may have that
+    // user's TMPDIR, where the folder could be swapped for a link between
+    // the staging and the clean-up.
+    const TrustedFolder held = OpenTrustedFolder(folder.Path(), false);
+    if (held.folder) return true;
+    error = "the temporary folder was passed over: " + held.refusal;
+    folder.Remove();
+    return false;
 }
 
 }  // namespace ferrolyn

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PrivateFolder.h"
 #include "platform/TrustedFolder.h"
 
 namespace ferrolyn {
@@ -69,10 +70,12 @@ void HoldTemplates(DataFolderResult& settled);
 std::string TemplateOpenPath(const std::string& name);
 // The template's path for messages.
 std::string TemplateShownPath(const std::string& name);
-// Where file transfers build and receive their files: the data folder, or,
-// when start-up passed that over for the installed one, a private folder
-// made for the run and removed at its end. Empty, with the reason in error,
-// when that cannot be made.
-std::string StagingFolderPath(std::string& error);
+// Whether start-up passed the data folder over for the installed one, which
+// is nobody's to write: file transfers then build and receive their files
+// in a private folder of their own (MakeStagingFolder), not in it.
+bool DataFolderPassedOver();
+// Makes a private folder for one transfer's files, only where no other user
+// could rename it away and put a link in its place. False with the reason.
+bool MakeStagingFolder(PrivateFolder& folder, std::string& error);
 
 }  // namespace ferrolyn

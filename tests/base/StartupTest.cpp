@@ -385,7 +385,7 @@ TEST(DataFolder, TheWorkingFolderTemplateIsHeldFromTheCheckToTheEndOfTheRun) {
     EXPECT_EQ(ReadFile(t / "new.TW4"), "checked");
     EXPECT_EQ(ReadFile(TemplateOpenPath(kDriverTemplateName)), "checked driver");
     EXPECT_EQ(TemplateShownPath(kConfigTemplateName), t / "cwd/DefaultTW4.dat") << "messages name the file";
-    EXPECT_EQ(StagingFolderPath(error), t / "cwd/") << "transfers stage in the data folder";
+    EXPECT_FALSE(DataFolderPassedOver()) << "transfers stage in the data folder";
     DataFolderResult none;
     HoldTemplates(none);
     DataFolderPath = saved;
@@ -440,26 +440,26 @@ TEST(DataFolder, ADataFolderAnotherUserCouldWriteIsPassedOver) {
         EXPECT_EQ(ReadFile(t / "home/Pellmor/Ferrolyn/1.11/DefaultTW4.dat"), planted);
         EXPECT_FALSE(fs::exists(t / "home/Pellmor/Ferrolyn/1.11/Default_DriverDB.dat")) << "nothing is made there";
 
-        // Transfers stage their files in a folder of the running user's own
-        // made for the run, never in the installed folder.
-        const std::string saved = DataFolderPath;
-        DataFolderPath = r.folder;
+        // Transfers stage their files in a folder of the running user's own,
+        // never in the installed folder.
         HoldTemplates(r);
-        std::string error;
-        const std::string staging = StagingFolderPath(error);
-        ASSERT_FALSE(staging.empty()) << error;
-        EXPECT_EQ(staging.back(), '/');
-        EXPECT_EQ(staging.rfind(t / "common", 0), std::string::npos) << staging;
-        struct stat st {};
-        ASSERT_EQ(::lstat(staging.c_str(), &st), 0) << staging;
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(st.st_uid, ::geteuid());
-        EXPECT_EQ(StagingFolderPath(error), staging) << "one folder for the run";
+        EXPECT_TRUE(DataFolderPassedOver());
+        std::string staging;
+        {
+            PrivateFolder folder;
+            std::string error;
+            ASSERT_TRUE(MakeStagingFolder(folder, error)) << error;
+            staging = folder.Path();
+            EXPECT_EQ(staging.rfind(t / "common", 0), std::string::npos) << staging;
+            struct stat st {};
+            ASSERT_EQ(::lstat(staging.c_str(), &st), 0) << staging;
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+        EXPECT_FALSE(fs::exists(staging)) << "the folder goes with the transfer";
         DataFolderResult none;
         HoldTemplates(none);
-        DataFolderPath = saved;
-        EXPECT_FALSE(fs::exists(staging)) << "the folder goes with the run";
     }
 
     // Nor in a temporary folder of that user's (TMPDIR kept with the rest
@@ -470,15 +470,11 @@ TEST(DataFolder, ADataFolderAnotherUserCouldWriteIsPassedOver) {
     const char* const savedTmp = std::getenv("TMPDIR");
     const std::string savedTmpValue = savedTmp ? savedTmp : "";
     ::setenv("TMPDIR", (t / "theirs").c_str(), 1);
-    DataFolderResult passedOver;
-    passedOver.passedOver = true;
-    HoldTemplates(passedOver);
+    PrivateFolder folder;
     std::string error;
-    EXPECT_EQ(StagingFolderPath(error), "");
+    EXPECT_FALSE(MakeStagingFolder(folder, error));
     EXPECT_NE(error.find(t / "theirs belongs to another user"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_empty(t / "theirs"));
-    DataFolderResult none;
-    HoldTemplates(none);
     if (savedTmp) ::setenv("TMPDIR", savedTmpValue.c_str(), 1);
     else ::unsetenv("TMPDIR");
 }

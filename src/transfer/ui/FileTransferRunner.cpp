@@ -52,7 +52,7 @@ FileTransferRunner::~FileTransferRunner() = default;
 
 TransferServices FileTransferRunner::Services() {
     TransferServices s(context_.GetClock());
-    s.dataFolder = StagingFolderPath(stagingError_);
+    s.dataFolder = DataFolderPath;
     s.converter = converter_.get();
     s.pushAll = PushConfigurationFile;
     s.openResult = [this](TransferKind kind, const std::string& path) { OpenPulledDocument(frame_(), kind, path); };
@@ -63,9 +63,16 @@ TransferServices FileTransferRunner::Services() {
 
 void FileTransferRunner::RunTransfer(const TransferRequest& request) {
     TransferServices services = Services();
-    if (services.dataFolder.empty()) {
-        ShowPlainMessage("Unable to transfer files: " + stagingError_ + ".");
-        return;
+    // One folder for each transfer, gone with it: a folder kept for the whole
+    // run would look abandoned to another instance's sweep after a while.
+    PrivateFolder staging;
+    if (DataFolderPassedOver()) {
+        std::string error;
+        if (!MakeStagingFolder(staging, error)) {
+            ShowPlainMessage("Unable to transfer files: " + error + ".");
+            return;
+        }
+        services.dataFolder = staging.Path() + "/";
     }
     CFileTransferDlg dlg(frame_(), request, std::move(services));
     dlg.ShowModal();

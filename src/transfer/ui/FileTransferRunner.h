@@ -42,7 +42,6 @@ private:
     AppContext& context_;
     std::unique_ptr<ControllerFileConverter> converter_;
     std::function<CMainFrame*()> frame_;
-    std::string stagingError_;  // why Services() found no staging folder
 };
 
 // Opens `path` with the template that pulls of `kind` produce; null when it
