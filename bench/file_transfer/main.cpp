@@ -56,6 +56,7 @@ public:
         return IDOK;
     }
     int ChooseReportSlot() override { return -1; }
+    void OpenPulled(ferrolyn::TransferKind, const std::string&) override {}
 };
 
 struct RawClient {

@@ -13,7 +13,9 @@ LinkPaneTexts ComputeLinkPanes(const ActiveLinkInfo& info) {
     }
     if (!info.isConfigDocument) return out;
     out.linkState = info.linkStateText;
-    if (info.linkState != kLinkReleased && info.hasProtocol) out.link = info.protocolDescription;
+    // A document without a link says so: another document's link text left
+    // beside it would name a controller it does not talk to.
+    out.link = info.linkState != kLinkReleased && info.hasProtocol ? info.protocolDescription : "Comm Not Enabled";
     return out;
 }
 

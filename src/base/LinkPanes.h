@@ -22,8 +22,8 @@ struct LinkPaneTexts {
 };
 
 // No document: "   " in both. A configuration document: its link-state text,
-// and the protocol's description while it has a link. Other documents leave
-// both panes as they were.
+// and the protocol's description while it has a link, else "Comm Not
+// Enabled". Other documents leave both panes as they were.
 LinkPaneTexts ComputeLinkPanes(const ActiveLinkInfo& info);
 
 }  // namespace ferrolyn

@@ -717,13 +717,14 @@ std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictio
 }
 
 bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set,
-                        const ProgressFactory& progressWindows) {
+                        const ProgressFactory& progressWindows, std::string* reason) {
     if (BusyFlag()) return false;
     const std::string path = (std::filesystem::path(folder) / kControllerEquationFile).string();
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!ReadEquationFileBytes(path, bytes, &error)) {
-        ShowMessage(error);
+        if (!reason) ShowMessage(error);
+        else *reason = error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error;
         return false;
     }
     std::unique_ptr<IProgress> progress = MakeProgress(progressWindows, "Reading Report...");
@@ -732,7 +733,8 @@ bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary,
     if (progress->IsCancelled()) return false;
     const DecodeResult decoded = DecodeEquationFile(bytes, dictionary, set);
     if (!decoded.ok) {
-        ShowMessage(path + ": " + decoded.error);
+        if (!reason) ShowMessage(path + ": " + decoded.error);
+        else *reason = decoded.error;
         return false;
     }
     for (const std::string& warning : decoded.warnings) ShowMessage(warning);

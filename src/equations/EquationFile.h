@@ -85,9 +85,10 @@ DecodeResult DecodeEquationFile(const std::vector<std::uint8_t>& bytes, const Di
 std::string WriteControllerFile(const EquationSet& set, const Dictionary& dictionary, const std::string& folder,
                                 const ProgressFactory& progress);
 // Reads "equation.cfg" from folder and appends its lines to set; false when
-// busy, cancelled in the window `progress` makes, or the file is refused
-// (after a message).
+// busy, cancelled in the window `progress` makes, or the file is refused:
+// why goes to `reason` when given (naming no file: the staged file's name
+// means nothing to the user), else into a message.
 bool ReadControllerFile(const std::string& folder, const Dictionary& dictionary, EquationSet& set,
-                        const ProgressFactory& progress);
+                        const ProgressFactory& progress, std::string* reason = nullptr);
 
 }  // namespace ferrolyn

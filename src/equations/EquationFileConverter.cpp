@@ -19,7 +19,7 @@ bool EquationFileConverter::SavePulled(TransferKind kind, const std::string& con
                                        const std::string& path, std::string& reason) {
     if (kind != TransferKind::EquationSet) return false;
     EquationSet set;
-    if (!ReadControllerFile(FolderOf(controllerFile), dictionary_, set, progress_)) return false;
+    if (!ReadControllerFile(FolderOf(controllerFile), dictionary_, set, progress_, &reason)) return false;
     return SaveEquationSetFile(path, set, &reason);
 }
 

@@ -94,6 +94,7 @@ TotalsOutcome TotalsReader::ReadTotals() {
     products_.rows.clear();
     additives_.rows.clear();
     recipes_.rows.clear();
+    refused_.clear();
 
     // However the reading ends, the link is left addressed to arm 1: the
     // next question on it (another document's too, on a shared serial port)
@@ -115,7 +116,7 @@ TotalsOutcome TotalsReader::ReadTotals() {
         for (int arm = kArms; arm >= 1; --arm) ReadArm(arm);
         ReadAdditives();
         ReadRecipes();
-        SetStatus(kReadText);
+        SetStatus(ReadStatus());
     } catch (const Abort& abort) {
         outcome = abort.outcome;
         if (!abort.silent) SetStatus(outcome == TotalsOutcome::Cancelled ? kCancelledText : kCommErrorText);
@@ -124,15 +125,17 @@ TotalsOutcome TotalsReader::ReadTotals() {
     return outcome;
 }
 
-void TotalsReader::ReadFive(const std::string& key, std::vector<std::string>& row, double* sums) {
+void TotalsReader::ReadFive(const std::string& key, const std::string& where, std::vector<std::string>& row,
+                           double* sums) {
     for (int t = 0; t < kTotals; ++t) {
         char command[32];
         std::snprintf(command, sizeof command, "VT %c %s", kTotalLetters[t], key.c_str());
-        const std::string text = TextFrom(Ask(command), 7);
-        row[static_cast<size_t>(1 + t)] = text;
+        const std::string reply = Ask(command);
+        row[static_cast<size_t>(1 + t)] = Shown(reply, 7, command + where);
         Step();
-        // A refusal's text reads as 0 too: the product's other totals are
-        // not asked, and show the same text.
+        // A refused total is not a zero: the controller may hold the others.
+        if (IsRefusalText(reply)) continue;
+        const std::string text = TextFrom(reply, 7);
         const double value = NumberOf(text);
         if (sums) sums[t] += value;
         if (value != 0.0) continue;
@@ -156,10 +159,11 @@ void TotalsReader::ReadArm(int arm) {
     for (int p = 1; p <= count; ++p) {
         std::vector<std::string> row = blank;
         // The link's own report has told the user: the reading ends without a word.
-        row[0] = TextFrom(Ask(Format("PV P%d 101", p), true), 9);
+        const std::string nameQuestion = Format("PV P%d 101", p);
+        row[0] = Shown(Ask(nameQuestion, true), 9, nameQuestion + Format(" at arm %d", arm));
         // Each arm's rows go above those of the arms read before it.
         auto at = rows.insert(rows.begin() + (p - 1), std::move(row));
-        ReadFive(Format("P%d", p), *at, sums);
+        ReadFive(Format("P%d", p), Format(" at arm %d", arm), *at, sums);
     }
     const std::optional<std::string> mode = host_.Query("PV CF 002");
     if (IntegerFrom(mode.value_or(std::string()), 9) != 6 && count > 1) {
@@ -205,7 +209,7 @@ void TotalsReader::ReadAdditives() {
             if (!IsRefusalText(answer)) break;
         }
         if (const int first = host_.ArmAddress(1); Addressable(first)) host_.SetStationAddress(first);
-        additives_.rows.back()[1] = TextFrom(answer, 7);
+        additives_.rows.back()[1] = Shown(answer, 7, command + " at every arm");
     }
 }
 
@@ -221,12 +225,32 @@ void TotalsReader::ReadRecipes() {
             continue;
         }
         host_.SetStationAddress(host_.ArmAddress(arm));
-        const std::optional<std::string> name = host_.Query("PV " + number + " 002");
+        const std::string nameQuestion = "PV " + number + " 002";
+        const std::string where = Format(" at arm %d", arm);
+        const std::optional<std::string> name = host_.Query(nameQuestion);
         std::vector<std::string> row(static_cast<size_t>(1 + kTotals));
-        row[0] = TextFrom(name.value_or(std::string()), 9);
+        row[0] = Shown(name.value_or(std::string()), 9, nameQuestion + where);
         recipes_.rows.push_back(std::move(row));
-        ReadFive(number, recipes_.rows.back(), nullptr);
+        ReadFive(number, where, recipes_.rows.back(), nullptr);
     }
+}
+
+std::string TotalsReader::Shown(const std::string& reply, size_t index, const std::string& read) {
+    if (!IsRefusalText(reply)) return TextFrom(reply, index);
+    const std::string code = reply.substr(9);
+    refused_.push_back(read + " (" + code + ")");
+    return "refused " + code;
+}
+
+std::string TotalsReader::ReadStatus() const {
+    if (refused_.empty()) return kReadText;
+    // The line names the first few; the cells show every refused value.
+    constexpr size_t kNamed = 3;
+    std::string text = "Values read; the controller refused " + std::to_string(refused_.size()) +
+                       (refused_.size() == 1 ? " read: " : " reads: ");
+    for (size_t n = 0; n < refused_.size() && n < kNamed; ++n) text += (n ? ", " : "") + refused_[n];
+    if (refused_.size() > kNamed) text += ", and " + std::to_string(refused_.size() - kNamed) + " more";
+    return text;
 }
 
 }  // namespace ferrolyn

@@ -70,6 +70,9 @@ public:
     const TotalsTable& Additives() const { return additives_; }
     const TotalsTable& Recipes() const { return recipes_; }
     const std::string& Status() const { return status_; }
+    // The reads of values the controller refused, each as "VT R P1 at arm
+    // 2 (NO30)", in the order asked.
+    const std::vector<std::string>& Refused() const { return refused_; }
 
 private:
     class Abort;
@@ -83,7 +86,13 @@ private:
     void ReadAdditives();
     void ReadRecipes();
     // The five totals of product or recipe `key` ("P1", "07") into row.
-    void ReadFive(const std::string& key, std::vector<std::string>& row, double* sums);
+    void ReadFive(const std::string& key, const std::string& where, std::vector<std::string>& row, double* sums);
+    // What a cell shows of a reply (its text from index on), or, for a
+    // refusal, the word and the controller's number; a refusal of `read`
+    // is noted for the status line.
+    std::string Shown(const std::string& reply, size_t index, const std::string& read);
+    // The status after a reading that came to its end.
+    std::string ReadStatus() const;
 
     TotalsHost& host_;
     std::unique_ptr<IProgress> progress_;
@@ -91,6 +100,7 @@ private:
     TotalsTable additives_;
     TotalsTable recipes_;
     std::string status_ = kRetrievingText;
+    std::vector<std::string> refused_;
 };
 
 // The name or text a reply carries from index 9, and a total's value text

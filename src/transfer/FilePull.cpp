@@ -219,9 +219,9 @@ void FilePull::Pull(PullOutcome& out) {
         const bool saved = moved && ctx_.converter && ctx_.converter->SavePulled(kind_, local, chosen_, reason);
         temp_.Remove();
         if (!saved) {
-            // One box, naming the file the user chose, with the reason when
-            // the conversion gave one.
-            ctx_.dialog.Message("Unable to load file: " + chosen_ + ". Please try the download again." +
+            // One box, naming the controller's file (the user's path was
+            // never written), with the reason when the conversion gave one.
+            ctx_.dialog.Message("Unable to load file: " + remote_ + ". Please try the download again." +
                                 (reason.empty() ? std::string() : "\n\n" + reason));
             ctx_.dialog.EnableControls(true);
             return;
@@ -233,9 +233,14 @@ void FilePull::Pull(PullOutcome& out) {
         if (out.savedPath.empty()) return;
         temp_.Remove();
     }
-    if (!doNotOpen_ && document) out.openKind = document->transferKind;
-    ctx_.dialog.Message("File transfer complete.");
+    // The pulled document opens first, behind the dialog; the dialog then
+    // says the transfer is over.
+    if (!doNotOpen_ && document) {
+        out.openKind = document->transferKind;
+        ctx_.dialog.OpenPulled(*out.openKind, out.savedPath);
+    }
     ctx_.dialog.SetStatus("Finished Downloading / Ready");
+    ctx_.dialog.Message("File transfer complete.");
     out.completed = true;
 }
 

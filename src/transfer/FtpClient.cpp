@@ -26,10 +26,36 @@ constexpr const char* kUser = "ftpuser:5093Brenta";
 // not waited for.
 constexpr int kGoodbyeMs = 250;
 
-// What this library writes into the error buffer for every data connection
-// the server opens to us: it cannot print the accepted socket's address. It
-// is a note, not a failure, and not why a transfer failed.
-constexpr const char* kAcceptNote = "sa_addr inet_ntop()";
+// What the user reads of a failed operation, in the program's words: the
+// library's own texts ("Upload failed (at start/before it took off)") speak
+// of its inner workings. The server's refusal, where it gave one, is shown
+// beside it.
+std::string FailureWords(CURLcode result) {
+    switch (result) {
+        case CURLE_UPLOAD_FAILED: return "The Tarnwick refused to store the file";
+        case CURLE_REMOTE_FILE_NOT_FOUND: return "The Tarnwick has no such file";
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_LOGIN_DENIED: return "The Tarnwick refused access";
+        case CURLE_QUOTE_ERROR: return "The Tarnwick refused the command";
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_FTP_ACCEPT_FAILED:
+        case CURLE_FTP_PORT_FAILED:
+        case CURLE_FTP_CANT_GET_HOST: return "The Tarnwick's file server could not be reached";
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_FTP_ACCEPT_TIMEOUT: return "The Tarnwick's file server stopped answering";
+        case CURLE_READ_ERROR: return "The file to send could not be read";
+        case CURLE_WRITE_ERROR: return "The received file could not be kept";
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT: return "The Tarnwick's file server gave an answer that cannot be read";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING: return "The connection to the Tarnwick's file server was lost";
+        default: return "The file transfer with the Tarnwick failed";
+    }
+}
 
 // Pacing the pump is about how often the screen is redrawn: real time,
 // whatever clock the waits take.
@@ -416,10 +442,8 @@ bool FtpClient::Perform(const std::string& path, const std::function<void(void*)
         Fail(FtpFailure::Failed, replyError_);
         return false;
     }
-    const bool note = std::strncmp(handle_->error, kAcceptNote, std::strlen(kAcceptNote)) == 0;
     const bool timedOut = result == CURLE_OPERATION_TIMEDOUT || result == CURLE_FTP_ACCEPT_TIMEOUT;
-    Fail(timedOut ? FtpFailure::TimedOut : FtpFailure::Failed,
-         handle_->error[0] && !note ? handle_->error : curl_easy_strerror(result));
+    Fail(timedOut ? FtpFailure::TimedOut : FtpFailure::Failed, FailureWords(result));
     return false;
 }
 

@@ -34,6 +34,8 @@ public:
     virtual int Message(const std::string& text, unsigned type = MB_OK) = 0;
     // The report destination dialog: the chosen slot 0-4, -1 for Cancel.
     virtual int ChooseReportSlot() = 0;
+    // Opens a pulled document of kind's type from path.
+    virtual void OpenPulled(TransferKind kind, const std::string& path) = 0;
 };
 
 // The largest file a controller holds: a listed size or a file beyond it

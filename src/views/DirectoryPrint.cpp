@@ -33,11 +33,12 @@ std::string Code(const PrintJob& job, const std::string& column) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// The codes a table's printout starts with.
-void LoadTableCodes(PrintJob& job, const std::string& table, int r) {
-    if (Contains(table, "recipe") || Contains(table, "bay")) LoadCodes(job, table, r + 1, false);
-    else if (Contains(table, "meter") || Contains(table, "arm") || Contains(table, "product")) LoadCodes(job, table, 1, true);
-    else LoadCodes(job, table, r + 1, true);
+// The codes a subdirectory's printout starts with: those the list shows.
+void LoadTableCodes(PrintJob& job, const std::string& table, const std::string& subdirectoryName, int r) {
+    const std::string tables = CodeTableList(table, subdirectoryName);
+    if (Contains(table, "recipe") || Contains(table, "bay")) LoadCodes(job, tables, r + 1, false);
+    else if (Contains(table, "meter") || Contains(table, "arm") || Contains(table, "product")) LoadCodes(job, tables, 1, true);
+    else LoadCodes(job, tables, r + 1, true);
 }
 
 const CParam* FindColumn(const CDirectory* d, const char* column) {
@@ -86,15 +87,16 @@ bool PrintSubdirectory(PrintJob& job, const CSubdirectory& s, int* yInOut, int* 
     }
 
     const std::string& table = d->TableName();
-    LoadTableCodes(job, table, r);
+    LoadTableCodes(job, table, s.Name(), r);
     const int suppress = job.options.suppressBelowLvl;
     for (const CParam& param : s.Params()) {
         const CParam* p = &param;
         const std::string& column = p->ColumnName();
+        // The feature codes come with the system table's, as in the list:
+        // a cache of the feature table alone would blank the system codes.
         if (column == "prompt_mode") LoadCodes(job, "prompt_config", r + 1, false);
         else if (column == "sec_input_1") LoadCodes(job, "security_config", r + 1, false);
-        else if (column == "max_arms") LoadCodes(job, "feature_config", r + 1, false);
-        else if (column == "date_entry") LoadTableCodes(job, table, r);
+        else if (column == "date_entry") LoadTableCodes(job, table, s.Name(), r);
 
         const int level = p->GetSecurityLevel();
         if (!(suppress == 0 || (level >= suppress && level != 5))) continue;

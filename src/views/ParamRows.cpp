@@ -91,6 +91,13 @@ ParamListRow MakeParamRow(CParam& p, int slot, bool showLevels, const std::strin
     return row;
 }
 
+std::string CodeTableList(const std::string& table, const std::string& subdirectoryName) {
+    if (subdirectoryName == "Security Directory") return "security_config";
+    if (table == "system_config") return "'" + table + "', 'feature_config'";
+    if (table == "comm_config") return "'" + table + "', 'prompt_config'";
+    return table;
+}
+
 std::vector<ParamListRow> BuildParamRows(CSubdirectory* s, int currentRow, bool showLevels, const CodeSource& codes) {
     std::vector<ParamListRow> rows;
     if (!s || !s->Parent()) return rows;
@@ -115,12 +122,7 @@ std::vector<ParamListRow> BuildParamRows(CSubdirectory* s, int currentRow, bool 
         index = s->GetIndex();
         if (index >= parent->GetSubdirectoryCount()) index = parent->GetSubdirectoryCount();
     }
-    std::string tables;
-    if (s->Name() == "Security Directory") tables = "security_config";
-    else if (table == "system_config") tables = "'" + table + "', 'feature_config'";
-    else if (table == "comm_config") tables = "'" + table + "', 'prompt_config'";
-    else tables = table;
-    LoadCodes(codes, tables, index + 1);
+    LoadCodes(codes, CodeTableList(table, s->Name()), index + 1);
     addAll(s, currentRow);
     return rows;
 }

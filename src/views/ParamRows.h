@@ -29,6 +29,10 @@ struct CodeSource {
     CDbSQLite* db = nullptr;
 };
 
+// The tables whose program codes the list shows for a subdirectory of
+// table: some tables' codes are kept with another table's.
+std::string CodeTableList(const std::string& table, const std::string& subdirectoryName);
+
 // The rows of subdirectory s (null: none) shown for the selected row.
 // showLevels is the general option ShowSecLvl: a parameter whose level has no
 // name is marked read only from then on, as the list shows it.

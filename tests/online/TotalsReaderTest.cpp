@@ -164,20 +164,62 @@ TEST(TotalsReader, WhatIsSkippedAndWhatIsStillAsked) {
         EXPECT_EQ(reader.Status(), "Values read successfully");
     }
 
-    // A total of 0 ends the product's questions, and so does a refused one,
-    // whose text reads as 0: its columns all show the refusal.
+    // A total of 0 ends the product's questions. A refused one is no zero:
+    // its cell says it was refused, the other totals are still asked, and
+    // the status line names the refused read.
     ScriptedHost h;
     TwoArms(h);
     h.Reply(1, "VT R P2", "VT R02 0.0");
     h.replies.erase({2, "VT R P1"});
     TotalsReader reader(h);
-    reader.ReadTotals();
+    EXPECT_EQ(reader.ReadTotals(), TotalsOutcome::Read);
     EXPECT_EQ(reader.Products().rows[2], (Texts{" Premium", "0.0", "0.0", "0.0", "0.0", "0.0"}));
     EXPECT_EQ(h.Count("VT G P2"), 0u);
-    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "  NO30", "  NO30", "  NO30", "  NO30"}));
-    EXPECT_EQ(h.AskedAt(2), (Texts{"PV P1 101", "VT R P1", "PV CF 002"}));
-    // The zero and the refusal step the bar over the four totals not asked.
+    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "refused NO30", "51", "52", "53", "54"}));
+    EXPECT_EQ(h.AskedAt(2), (Texts{"PV P1 101", "VT R P1", "VT G P1", "VT N P1", "VT P P1", "VT M P1", "PV CF 002"}));
+    EXPECT_EQ(reader.Refused(), Texts{"VT R P1 at arm 2 (NO30)"});
+    EXPECT_EQ(reader.Status(), "Values read; the controller refused 1 read: VT R P1 at arm 2 (NO30)");
+    // The zero steps the bar over the four totals not asked.
     EXPECT_EQ(h.progress.GetPos(), h.progress.GetUpper());
+}
+
+// A controller that refuses every read: no refusal is shown as a value, and
+// the reading does not say it read the values successfully.
+TEST(TotalsReader, RefusedReadsAreNamedNotShownAsValues) {
+    ScriptedHost h;
+    h.products = {{0, 1}};
+    TotalsReader reader(h);
+    EXPECT_EQ(reader.ReadTotals(), TotalsOutcome::Read);
+    EXPECT_EQ(reader.Products().rows,
+              (std::vector<Texts>{{"Arm 1 - ", "", "", "", "", ""},
+                                  {"refused NO30", "refused NO30", "refused NO30", "refused NO30", "refused NO30",
+                                   "refused NO30"}}));
+    // Which arms hold an additive or a recipe is asked too; those refusals
+    // only mean there is none, and fill no cell.
+    EXPECT_TRUE(reader.Additives().rows.empty());
+    EXPECT_TRUE(reader.Recipes().rows.empty());
+    EXPECT_EQ(reader.Refused().size(), 6u);
+    EXPECT_EQ(reader.Status(), "Values read; the controller refused 6 reads: PV P1 101 at arm 1 (NO30), "
+                               "VT R P1 at arm 1 (NO30), VT G P1 at arm 1 (NO30), and 3 more");
+    EXPECT_EQ(h.statuses.back(), reader.Status());
+
+    // An additive that every arm refuses, and a recipe's refused name.
+    ScriptedHost more;
+    TwoArms(more);
+    more.Reply(0, "PV CF 020", "PV CF 020 1");
+    more.Reply(0, "PV 01 001", "PV 01 001 1");
+    for (const char* l : {"R", "G", "N", "P", "M"}) more.Reply(1, std::string("VT ") + l + " 01", "VT R01 7");
+    TotalsReader moreReader(more);
+    EXPECT_EQ(moreReader.ReadTotals(), TotalsOutcome::Read);
+    EXPECT_EQ(moreReader.Additives().rows, std::vector<Texts>{(Texts{"Additive 1", "refused NO30"})});
+    EXPECT_EQ(moreReader.Recipes().rows, std::vector<Texts>{(Texts{"refused NO30", "7", "7", "7", "7", "7"})});
+    EXPECT_EQ(moreReader.Refused(), (Texts{"VT A01 at every arm (NO30)", "PV 01 002 at arm 1 (NO30)"}));
+    // A new reading starts its list afresh.
+    more.Reply(0, "VT A01", "VT A01 3");
+    more.Reply(0, "PV 01 002", "PV 01 002 Blend");
+    EXPECT_EQ(moreReader.ReadTotals(), TotalsOutcome::Read);
+    EXPECT_TRUE(moreReader.Refused().empty());
+    EXPECT_EQ(moreReader.Status(), "Values read successfully");
 }
 
 TEST(TotalsReader, AdditivesAskArmByArmAndRecipesFollowTheirArm) {
@@ -198,7 +240,7 @@ TEST(TotalsReader, AdditivesAskArmByArmAndRecipesFollowTheirArm) {
     EXPECT_EQ(reader.ReadTotals(), TotalsOutcome::Read);
 
     EXPECT_EQ(reader.Additives().rows,
-              (std::vector<Texts>{{"Additive 1", "25.5"}, {"Additive 2", "40.0"}, {"Additive 3", "  NO30"}}));
+              (std::vector<Texts>{{"Additive 1", "25.5"}, {"Additive 2", "40.0"}, {"Additive 3", "refused NO30"}}));
     // Each additive from arm 1 on until one answers; arm 1's address again after each.
     std::vector<std::pair<int, std::string>> additiveQuestions;
     for (const auto& q : h.asked)
@@ -255,6 +297,7 @@ TEST(TotalsReader, EveryWayOutLeavesTheLinkAtArmOne) {
         // Recipe 1 is blended on arm 2.
         h.Reply(0, "PV 01 001", "PV 01 001 2");
         h.Reply(0, "PV 01 002", "PV 01 002 Blend");
+        for (const char* l : {"R", "G", "N", "P", "M"}) h.Reply(0, std::string("VT ") + l + " 01", "VT R01 7");
         h.Fail(c.failing);
         TotalsReader reader(h);
         EXPECT_EQ(reader.ReadTotals(), c.outcome);

@@ -105,12 +105,12 @@ TEST(TotalsSim, ReadsThePlantsTotals) {
     EXPECT_EQ(p.Count("VT R P2"), 1u);
     EXPECT_EQ(p.Count("VT G P2"), 0u);
     EXPECT_EQ(reader.Products().rows[4], (Texts{"Arm 1 Total:", "1500", "1510", "1499", "1503", "1120"}));
-    // Diesel's first total is refused: the refusal stands for all five, and
-    // the other four are not asked.
-    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "  NO30", "  NO30", "  NO30", "  NO30", "  NO30"}));
+    // Diesel's first total is refused: its cell says so, and the other four
+    // are still read.
+    EXPECT_EQ(reader.Products().rows[7], (Texts{" Diesel", "refused NO30", "800.0", "790.5", "795.0", "600.0"}));
 
     EXPECT_EQ(reader.Additives().rows,
-              (std::vector<Texts>{{"Additive 1", "25.5"}, {"Additive 2", "40.0"}, {"Additive 3", "  NO30"}}));
+              (std::vector<Texts>{{"Additive 1", "25.5"}, {"Additive 2", "40.0"}, {"Additive 3", "refused NO30"}}));
     Texts a02;
     for (const auto& f : p.sim.Controller().Frames(sim::Direction::In))
         if (f.text == "VT A02") a02.push_back(std::to_string(f.address));
@@ -120,7 +120,8 @@ TEST(TotalsSim, ReadsThePlantsTotals) {
     EXPECT_EQ(p.Count("PV 02 002") + p.Count("PV 07 002"), 0u);
 
     EXPECT_EQ(p.host.progress.GetUpper(), 5 * 3 + 24 + 250);
-    EXPECT_EQ(p.host.statuses.back(), "Values read successfully");
+    EXPECT_EQ(p.host.statuses.back(),
+              "Values read; the controller refused 2 reads: VT R P1 at arm 2 (NO30), VT A03 at every arm (NO30)");
     EXPECT_TRUE(p.messages.Requests().empty());
 
     // Products kept for the whole controller: no sums.

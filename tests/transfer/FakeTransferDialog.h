@@ -30,6 +30,10 @@ public:
     }
 
     int ChooseReportSlot() override { return reportSlot; }
+    void OpenPulled(TransferKind, const std::string& p) override {
+        opened.push_back(p);
+        messagesBeforeOpen = messages.size();
+    }
 
     std::vector<std::string> statuses;
     std::vector<std::string> messages;
@@ -42,6 +46,8 @@ public:
     std::string path = "unchanged";
     int answer = 0;
     int reportSlot = -1;
+    std::vector<std::string> opened;
+    size_t messagesBeforeOpen = 0;
     std::function<void()> onPump;
     std::function<void(const std::string&)> onMessage;
 };

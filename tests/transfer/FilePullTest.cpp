@@ -92,6 +92,20 @@ TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
     // The download comes in pieces of at most 1400 bytes.
     EXPECT_GE(dialog_.progress.size(), log.size() / 1400);
 
+    // A document that opens is open before the dialog says the transfer is
+    // complete, and the status has said it by then.
+    sim_->SetProduct("card", "cards");
+    dialog_.messages.clear();
+    std::string statusAtMessage;
+    dialog_.onMessage = [&](const std::string&) { statusAtMessage = dialog_.statuses.back(); };
+    r = Run(TransferKind::DriverDatabase, "cards.tw4ddb", false);
+    dialog_.onMessage = nullptr;
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(dialog_.opened, std::vector<std::string>{out_ + "cards.tw4ddb"});
+    EXPECT_EQ(dialog_.messagesBeforeOpen, 0u);
+    EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
+    EXPECT_EQ(statusAtMessage, "Finished Downloading / Ready");
+
     // Again into the same name: a free name, and the user is told.
     dialog_.messages.clear();
     r = Run(TransferKind::EventLog, "events.txt");
@@ -255,7 +269,7 @@ TEST_F(Pull, CancelInvalidKindsAndMissingConverters) {
     dialog_.messages.clear();
     EXPECT_FALSE(Run(TransferKind::ReportBatch1, "r.tw4rep").completed);
     EXPECT_EQ(dialog_.messages,
-              std::vector<std::string>{"Unable to load file: " + out_ + "r.tw4rep. Please try the download again."});
+              std::vector<std::string>{"Unable to load file: report_batch_1.txt. Please try the download again."});
     EXPECT_TRUE(FolderEntries(data_).empty());
     EXPECT_TRUE(dialog_.controlsEnabled);
 }

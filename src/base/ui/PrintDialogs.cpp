@@ -28,6 +28,7 @@ void DropPreview(GtkPrintUnixDialog* dialog) {
 // outside such a print.
 struct WholeDocument {
     bool selection = false;
+    bool selectionChosen = false;  // the user picked Selection in the dialog
 };
 std::optional<WholeDocument>& WholeDocumentOnly() {
     static std::optional<WholeDocument> only;
@@ -81,6 +82,21 @@ gboolean OnMap(GSignalInvocationHint*, guint count, const GValue* params, gpoint
     return TRUE;  // stay installed
 }
 
+// Runs as a print operation starts printing, after its dialog and before
+// the printout lays out its pages: what the user picked is known then.
+gboolean OnBeginPrint(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+    std::optional<WholeDocument>& whole = WholeDocumentOnly();
+    if (whole && count > 0 && G_VALUE_HOLDS_OBJECT(&params[0])) {
+        auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+        GtkPrintSettings* settings =
+            object && GTK_IS_PRINT_OPERATION(object) ? gtk_print_operation_get_print_settings(GTK_PRINT_OPERATION(object))
+                                                     : nullptr;
+        whole->selectionChosen =
+            whole->selection && settings && gtk_print_settings_get_print_pages(settings) == GTK_PRINT_PAGES_SELECTION;
+    }
+    return TRUE;  // stay installed
+}
+
 }  // namespace
 
 void OfferNoPrintPreview() {
@@ -91,7 +107,12 @@ void OfferNoPrintPreview() {
     g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
     const guint map = g_signal_lookup("map", GTK_TYPE_WIDGET);
     if (map) g_signal_add_emission_hook(map, 0, OnMap, nullptr, nullptr);
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_PRINT_OPERATION));
+    const guint begin = g_signal_lookup("begin-print", GTK_TYPE_PRINT_OPERATION);
+    if (begin) g_signal_add_emission_hook(begin, 0, OnBeginPrint, nullptr, nullptr);
 }
+
+bool PrintSelectionChosen() { return WholeDocumentOnly() && WholeDocumentOnly()->selectionChosen; }
 
 bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt, bool offerSelection) {
     OfferNoPrintPreview();

@@ -22,11 +22,27 @@ bool SaveBeforeClosing(wxDocument& document, const std::string& path, const std:
     // Silent mode answers every question with OK; a script's "-close" then
     // ends without saving, as for an answer that is neither Yes nor Cancel.
     case IDOK:
-        document.Modify(false);
+        if (SaveQuestionRound* round = SaveQuestionRound::Current()) round->Decline(document);
+        else document.Modify(false);
         return true;
     default:
         return false;
     }
+}
+
+namespace {
+SaveQuestionRound* currentRound = nullptr;
+}
+
+SaveQuestionRound::SaveQuestionRound() : outer_(currentRound) { currentRound = this; }
+
+SaveQuestionRound::~SaveQuestionRound() { currentRound = outer_; }
+
+SaveQuestionRound* SaveQuestionRound::Current() { return currentRound; }
+
+void SaveQuestionRound::DropDeclinedChanges() {
+    for (wxDocument* document : declined_) document->Modify(false);
+    declined_.clear();
 }
 
 }  // namespace ferrolyn

@@ -2,6 +2,7 @@
 // The question before a modified document closes.
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxDocument;
 
@@ -16,5 +17,27 @@ int AskSaveChanges(const wxDocument& document, const std::string& path);
 // document may close); No, and silent mode's OK, drop the changes; Cancel keeps
 // the document open.
 bool SaveBeforeClosing(wxDocument& document, const std::string& path, const std::function<bool()>& save);
+
+// The questions of several documents that close together (the program's
+// Exit), all asked before any of them closes: while a round lives, a No only
+// notes the document, so that a Cancel at a later one leaves every document
+// open with its changes.
+class SaveQuestionRound {
+public:
+    SaveQuestionRound();
+    ~SaveQuestionRound();
+    SaveQuestionRound(const SaveQuestionRound&) = delete;
+    SaveQuestionRound& operator=(const SaveQuestionRound&) = delete;
+
+    void Decline(wxDocument& document) { declined_.push_back(&document); }
+    // Every question answered: the documents answered No drop their changes
+    // and then close without asking again.
+    void DropDeclinedChanges();
+    static SaveQuestionRound* Current();
+
+private:
+    std::vector<wxDocument*> declined_;
+    SaveQuestionRound* outer_;
+};
 
 }  // namespace ferrolyn

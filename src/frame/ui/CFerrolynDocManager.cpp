@@ -11,6 +11,7 @@
 #include "platform/ui/WxText.h"
 #include "base/BusyCounter.h"
 #include "base/Messages.h"
+#include "base/ui/SaveQuestion.h"
 #include "resources/CommandIds.h"
 #include "frame/ui/CFerrolynDocTemplate.h"
 
@@ -175,6 +176,14 @@ void CFerrolynDocManager::SaveFileHistory(Profile& profile) {
         profile.WriteString("Recent File List", "File" + std::to_string(i + 1), value);
     }
     profile.Flush();
+}
+
+bool CFerrolynDocManager::AskBeforeClosingAll() {
+    SaveQuestionRound round;
+    for (wxDocument* doc : GetDocumentsVector())
+        if (doc->IsModified() && !doc->OnSaveModified()) return false;
+    round.DropDeclinedChanges();
+    return true;
 }
 
 }  // namespace ferrolyn

@@ -54,6 +54,11 @@ public:
     // The file dialog's filter text for the offered templates.
     static wxString OpenFilter(wxDocTemplate** templates, int noTemplates);
 
+    // Exit: every modified document's save question before any document
+    // closes. False when the user cancelled one (or its save failed): then
+    // every document stays open, and those answered No keep their changes.
+    bool AskBeforeClosingAll();
+
     // The four-entry recently-used list, kept in the profile's section
     // "Recent File List" as "File1" to "File4".
     void LoadFileHistory(const Profile& profile);

@@ -588,6 +588,13 @@ void CMainFrame::OnCloseRequest(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // The framework would close the documents one by one, each after its
+    // own question: a Cancel at a later one would find the earlier ones
+    // closed and their links dropped.
+    if (auto* docs = dynamic_cast<CFerrolynDocManager*>(m_docManager); docs && event.CanVeto() && !docs->AskBeforeClosingAll()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
 }
 

@@ -27,6 +27,7 @@
 #include "base/Progress.h"
 #include "base/StatusText.h"
 #include "frame/ui/CMainFrame.h"
+#include "frame/ui/RibbonCommandBar.h"
 
 namespace ferrolyn {
 
@@ -358,7 +359,18 @@ void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {
     for (const CommandPanel& p : CommandPanels) {
         auto* panel = new wxRibbonPanel(page, wxID_ANY, p.label, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                         wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-        auto* bar = new wxRibbonButtonBar(panel);
+        auto* bar = new RibbonCommandBar(panel);
+        // A button acts on the terminal the user sees: with another window
+        // in front (another document's, or a configuration's) a click
+        // would reach no terminal, so the buttons are greyed.
+        bar->Bind(wxEVT_UPDATE_UI, [&frame, bar](wxUpdateUIEvent& e) {
+            if (e.GetId() == bar->GetId()) {
+                e.Skip();
+                return;
+            }
+            wxDocManager* docs = frame.GetDocumentManager();
+            e.Enable(docs && dynamic_cast<CEmulatorView*>(docs->GetCurrentView()));
+        });
         for (int i = 0; i < p.count; ++i) {
             const CommandButton& b = p.buttons[i];
             // The ribbon lays the captions out small, in rows, as they fit.

@@ -227,8 +227,6 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     ftp.SetTimeouts(services_.ftpTimeoutSeconds);
     TransferContext ctx{ftp, *this, services_.clock, services_.dataFolder, services_.converter};
     bool end = true;
-    std::optional<TransferKind> openKind;
-    std::string openPath;
     try {
         SetStatus("Connecting...");
         ConnectSession(ftp);
@@ -237,8 +235,6 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
             FilePull pull(ctx, request_.kind, chosen, request_.doNotOpen);
             PullOutcome outcome = pull.Run();
             end = outcome.endDialog;
-            openKind = outcome.openKind;
-            openPath = outcome.savedPath;
         } else {
             FilePush push(ctx, request_.kind, chosen, request_.session);
             push.pushAll = services_.pushAll;
@@ -262,7 +258,6 @@ void CFileTransferDlg::RunWorker(const std::string& chosen) {
     running_ = false;
     working_ = false;
     start_->SetLabel("Start");
-    if (openKind && services_.openResult) services_.openResult(*openKind, openPath);
     if (end) {
         Finish(wxID_OK);
         return;
@@ -375,6 +370,10 @@ int CFileTransferDlg::Message(const std::string& text, unsigned type) {
         start_->Enable(true);
     }
     return answer;
+}
+
+void CFileTransferDlg::OpenPulled(TransferKind kind, const std::string& path) {
+    if (services_.openResult) services_.openResult(kind, path);
 }
 
 int CFileTransferDlg::ChooseReportSlot() {

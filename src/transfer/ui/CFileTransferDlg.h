@@ -87,6 +87,7 @@ public:
     void SetPath(const std::string& path) override;
     int Message(const std::string& text, unsigned type = MB_OK) override;
     int ChooseReportSlot() override;
+    void OpenPulled(TransferKind kind, const std::string& path) override;
 
 private:
     void BuildControls();

@@ -9,7 +9,6 @@
 #include "platform/ui/WxText.h"
 #include "frame/AppContext.h"
 #include "frame/ui/CFerrolynDocTemplate.h"
-#include "views/ui/CPrintScopeDlg.h"
 #include "base/ui/PrintDialogs.h"
 #include "views/DirectoryPrint.h"
 
@@ -64,17 +63,12 @@ wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<
 
 void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
                        const wxFont& font, bool prompt) {
-    // With something selected, Print asks what to print before the print
-    // dialog; Quick Print prints the selection without asking.
-    bool selectedOnly = dir || sub;
-    if (prompt && selectedOnly) {
-        CPrintScopeDlg scope(parent);
-        if (scope.ShowModal() != wxID_OK) return;
-        selectedOnly = scope.SelectedOnly();
-    }
+    // The whole document unless the user picks Selection in the print
+    // dialog, which offers it while something is selected.
+    const bool offerSelection = prompt && (dir || sub);
     std::unique_ptr<wxPrintout> printout(
-        MakeConfigPrintout(view, doc, [selectedOnly] { return selectedOnly; }, dir, sub, font));
-    PrintWithoutPageRange(parent, *printout, prompt);
+        MakeConfigPrintout(view, doc, [] { return PrintSelectionChosen(); }, dir, sub, font));
+    PrintWithoutPageRange(parent, *printout, prompt, offerSelection);
 }
 
 }  // namespace ferrolyn

@@ -45,10 +45,9 @@ private:
 // of the view's application context.
 wxPrintout* MakeConfigPrintout(wxView& view, ConfigDocument& doc, std::function<bool()> selection, CDirectory* dir,
                                CSubdirectory* sub, const wxFont& font);
-// Prints it over `parent`. With dir or sub selected, Print first asks for
-// the selected directory or all of them, then shows the print dialog;
-// Quick Print (prompt false) prints the selection, or the whole document
-// when nothing is selected, without a dialog.
+// Prints it over `parent`: the whole document, or, with dir or sub
+// selected, only those when the user picks Selection in the print dialog.
+// Quick Print (prompt false) prints the whole document without a dialog.
 void PrintConfigWindow(wxView& view, wxWindow* parent, ConfigDocument& doc, CDirectory* dir, CSubdirectory* sub,
                        const wxFont& font, bool prompt);
 

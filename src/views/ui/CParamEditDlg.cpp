@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,6 +17,8 @@ namespace ferrolyn {
 namespace {
 constexpr int kHelpContextBase = 0x10000;
 constexpr const char* kOctetMessage = "Enter a number from 0 to 255";
+constexpr const char* kNotAnAddressMessage =
+    "The pasted text is not an IP address: enter four numbers from 0 to 255, such as 192.168.0.1.";
 
 }  // namespace
 
@@ -125,9 +128,8 @@ void CParamEditDlg::AcceptOnEnter(wxTextCtrl* field) {
 }
 
 void CParamEditDlg::OnHelp(wxCommandEvent&) {
-    // The help pages are opened from the list's own help command; this asks
-    // only for the parameter's context.
     lastHelpContext_ = fields_.helpId + kHelpContextBase;
+    if (helpAction_) helpAction_();
 }
 
 void CParamEditDlg::LevelToWindow() {
@@ -185,13 +187,8 @@ CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFiel
                                          readOnly ? wxTE_READONLY : wxTE_PROCESS_ENTER);
             field->SetMaxLength(3);
             if (!readOnly) {
-                // Typed characters other than digits never reach an octet;
-                // anything else (a paste) meets the range check at OK.
-                field->Bind(wxEVT_CHAR, [](wxKeyEvent& key) {
-                    const int code = key.GetKeyCode();
-                    if (code >= WXK_SPACE && code < WXK_DELETE && (code < '0' || code > '9')) return;
-                    key.Skip();
-                });
+                field->Bind(wxEVT_CHAR, [this, i](wxKeyEvent& key) { OnOctetChar(i, key); });
+                field->Bind(wxEVT_TEXT_PASTE, [this, i](wxClipboardTextEvent& paste) { OnOctetPaste(i, paste); });
                 AcceptOnEnter(field);
             }
             fieldsOut[static_cast<size_t>(i)] = field;
@@ -205,6 +202,57 @@ CParamEditIPDlg::CParamEditIPDlg(wxWindow* parent, const CParam& param, EditFiel
     BuildFrame(body, true);
     TransferDataToWindow();
     FocusValue(new_[0]);
+}
+
+void CParamEditIPDlg::OnOctetChar(int field, wxKeyEvent& key) {
+    const int code = key.GetKeyCode();
+    // The dot ends an octet as it does in the written address: the next
+    // field takes what follows, typed over its old number.
+    if (code == '.' || code == WXK_NUMPAD_DECIMAL) {
+        if (field < 3) FocusValue(new_[static_cast<size_t>(field + 1)]);
+        return;
+    }
+    // Other typed characters than digits never reach an octet.
+    if (code >= WXK_SPACE && code < WXK_DELETE && (code < '0' || code > '9')) return;
+    key.Skip();
+}
+
+void CParamEditIPDlg::OnOctetPaste(int field, wxClipboardTextEvent& paste) {
+    wxString pasted;
+    if (wxTheClipboard->Open()) {
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data)) pasted = data.GetText();
+        }
+        wxTheClipboard->Close();
+    }
+    const std::string text = ToUtf8(pasted.Strip(wxString::both));
+    if (text.empty()) return;
+    // A whole address fills the four fields; the field's own limit of three
+    // characters would otherwise keep a piece of it and drop the rest.
+    if (text.find('.') != std::string::npos) {
+        const auto address = ParseIPv4(text);
+        if (!address) {
+            ShowMessage(kNotAnAddressMessage, MB_OK, 0);
+            return;
+        }
+        for (size_t n = 0; n < 4; ++n) new_[n]->ChangeValue(wxString::Format("%u", (*address)[n]));
+        new_[3]->SetFocus();
+        new_[3]->SetInsertionPointEnd();
+        return;
+    }
+    // One number replaces the selection of its field, as typing would.
+    wxTextCtrl* box = new_[static_cast<size_t>(field)];
+    long from = 0, to = 0;
+    box->GetSelection(&from, &to);
+    wxString result = box->GetValue();
+    result.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), ToWx(text));
+    if (!IsOctetText(ToUtf8(result))) {
+        ShowMessage(text.find_first_not_of("0123456789") == std::string::npos ? kOctetMessage : kNotAnAddressMessage,
+                    MB_OK, 0);
+        return;
+    }
+    paste.Skip();
 }
 
 bool CParamEditIPDlg::TransferDataToWindow() {

@@ -6,11 +6,14 @@
 #include <wx/dialog.h>
 
 #include <array>
+#include <functional>
 
 #include "views/ParamEdit.h"
 
 class wxButton;
 class wxChoice;
+class wxClipboardTextEvent;
+class wxKeyEvent;
 class wxInitDialogEvent;
 class wxStaticText;
 class wxTextCtrl;
@@ -28,6 +31,8 @@ public:
     const CParam& Param() const { return param_; }
     // The context id the Help button asked for last (0: none).
     int LastHelpContext() const { return lastHelpContext_; }
+    // What the Help button shows: the caller's help for the parameter.
+    void SetHelpAction(std::function<void()> action) { helpAction_ = std::move(action); }
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
@@ -73,6 +78,7 @@ private:
     wxChoice* level_ = nullptr;
     wxWindow* initialFocus_ = nullptr;
     int lastHelpContext_ = 0;
+    std::function<void()> helpAction_;
 };
 
 class CParamEditIPDlg : public CParamEditDlg {
@@ -86,6 +92,9 @@ public:
     wxTextCtrl* NewField(int i) const { return new_[static_cast<size_t>(i)]; }
 
 private:
+    void OnOctetChar(int field, wxKeyEvent& key);
+    void OnOctetPaste(int field, wxClipboardTextEvent& paste);
+
     std::array<wxTextCtrl*, 4> current_{};
     std::array<wxTextCtrl*, 4> new_{};
 };

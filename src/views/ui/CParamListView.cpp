@@ -254,6 +254,9 @@ bool CParamListView::EditParam(CParam& p, const DialogRunner& run) {
     EditFields fields = MakeEditFields(p, slot, EditTitle(*currentDir_, currentSub_, p, slot));
     std::unique_ptr<CParamEditDlg> dialog =
         MakeDialog(ChooseEditDialog(currentDir_->TableName(), p.ColumnName()), list_, p, std::move(fields));
+    // The same page as the help command gives for the parameter's row.
+    if (CMainFrame* main = FrameOf(GetDocument()))
+        dialog->SetHelpAction([main, &p] { main->Help().Open(main->HelpTopicOf(&p)); });
     const int result = run ? run(*dialog) : dialog->ShowModal();
     if (result != wxID_OK) return false;
     ParamEditRequest edit{*session, *currentDir_, p, slot, p.GetValue(slot), dialog->Fields().newText,

@@ -86,7 +86,7 @@ Texts Column(wxListCtrl* list, int column) {
 
 bool ReadDone(CFerrolynDoc& doc) {
     CTotalsView* v = TotalsOf(doc);
-    return v && v->StatusText() == "Values read successfully";
+    return v && v->StatusText().rfind("Values read", 0) == 0;
 }
 
 size_t Count(sim::Simulator& s, const std::string& text) {
@@ -113,9 +113,11 @@ TEST(TotalsViewUi, OneWindowPerDocumentShowingTheControllersTotals) {
     EXPECT_EQ(view->Frame()->HelpContext(), 150);
     EXPECT_EQ(Column(view->ProductsList(), 0), (Texts{"Arm 1 - ", " Regular", " Premium", "--------", "Arm 1 Total:",
                                                       "   ", "Arm 2 - ", " Diesel"}));
-    EXPECT_EQ(Column(view->ProductsList(), 1), (Texts{"", "1500.0", "0", "--------", "1500", "", "", "  NO30"}));
-    EXPECT_EQ(Column(view->ProductsList(), 5), (Texts{"", "1120.2", "0", "--------", "1120", "", "", "  NO30"}));
-    EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"25.5", "40.0", "  NO30"}));
+    EXPECT_EQ(Column(view->ProductsList(), 1), (Texts{"", "1500.0", "0", "--------", "1500", "", "", "refused NO30"}));
+    EXPECT_EQ(Column(view->ProductsList(), 5), (Texts{"", "1120.2", "0", "--------", "1120", "", "", "600.0"}));
+    EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"25.5", "40.0", "refused NO30"}));
+    EXPECT_EQ(view->StatusText(),
+              "Values read; the controller refused 2 reads: VT R P1 at arm 2 (NO30), VT A03 at every arm (NO30)");
     EXPECT_EQ(Column(view->RecipesList(), 0), Texts{" Unleaded Mix"});
     wxListItem heading;
     heading.SetMask(wxLIST_MASK_TEXT);
@@ -189,10 +191,37 @@ TEST(TotalsViewUi, PrintAndCloseWaitWhileTheProgramIsBusy) {
     EXPECT_EQ(lines->GetPageCount(), 3);
     bool diesel = false;
     for (const auto& l : lines->Lines())
-        diesel = diesel || (l.page == 1 && l.text.rfind("      Diesel        NO30        NO30", 0) == 0);
+        diesel = diesel || (l.page == 1 && l.text.rfind("      Dieselrefused NO30       800.0", 0) == 0);
     EXPECT_TRUE(diesel);
 
     press(view->CloseButton());
     ASSERT_TRUE(PumpUntil(t, [&] { return TotalsViewCount(*doc) == 0; }));
     EXPECT_EQ(doc->GetTotalsView(), nullptr);
+}
+
+// Retrieve Totalizers against a controller that refuses every value: the
+// window says which reads were refused, and shows no refusal as a value.
+TEST(TotalsViewUi, AControllerThatRefusesEveryReadIsSaidSo) {
+    auto plant = StartPlant("127.0.22.12");
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    CFerrolynDoc* doc = OnlineDocument(t, 12);
+    ASSERT_NE(doc, nullptr);
+    plant->Controller().AddFault(sim::Fault::Refuse(14, "VT *", -1, -1));
+    plant->Controller().AddFault(sim::Fault::Refuse(14, "PV P*", -1, -1));
+    ASSERT_TRUE(t.Frame().DispatchCommand(ID_RETRIEVE_TOTS));
+    ASSERT_TRUE(PumpUntil(t, [&] { return ReadDone(*doc); }));
+    CTotalsView* view = TotalsOf(*doc);
+    ASSERT_NE(view, nullptr);
+    const std::string status = view->StatusText();
+    EXPECT_EQ(status, "Values read; the controller refused 26 reads: PV P1 101 at arm 2 (NO14), VT R P1 at arm 2 "
+                      "(NO14), VT G P1 at arm 2 (NO14), and 23 more");
+    for (int column = 1; column <= 5; ++column)
+        for (const std::string& cell : Column(view->ProductsList(), column))
+            EXPECT_TRUE(cell.find("NO14") == std::string::npos || cell == "refused NO14") << cell;
+    EXPECT_EQ(Column(view->ProductsList(), 0), (Texts{"Arm 1 - ", "refused NO14", "refused NO14", "--------",
+                                                      "Arm 1 Total:", "   ", "Arm 2 - ", "refused NO14"}));
+    EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"refused NO14", "refused NO14", "refused NO14"}));
+    SaveScreenshot(t.Frame(), "totals_refused");
+    EXPECT_TRUE(t.messages.Requests().empty());
 }

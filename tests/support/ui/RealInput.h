@@ -15,3 +15,8 @@ void ClickOn(wxUIActionSimulator& user, wxWindow* window);
 // Shows the dialog modally; once it is on the screen, act runs inside its
 // modal run. A dialog that act left open is cancelled. The dialog's result.
 int RunModalWith(wxDialog& dialog, const std::function<void(wxUIActionSimulator& user)>& act);
+
+// Makes the shown dialog the active window with the toolkit's focus in
+// field, as the user's pointer does on a display without a window manager.
+// True once keys typed go there.
+bool ActivateOnField(wxUIActionSimulator& user, wxDialog& dialog, wxWindow* field);

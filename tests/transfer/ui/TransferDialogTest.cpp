@@ -229,6 +229,36 @@ TEST(FileTransferDialog, AnEquationSetGoesUpAndComesBackThroughTheConversions) {
     ASSERT_TRUE(LoadEquationSetFile(pulled, t.app->Context().Data().GetDictionary(), read).ok);
     EXPECT_EQ(read.Lines().size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+
+    // A controller file that is no equation set: one box, naming the
+    // controller's file and why, and nothing written where the user chose.
+    t.messages.Clear();
+    sim->SetProduct("equation", "not an equation set");
+    const std::string refused = folder.File("refused.tw4equ");
+    CFileTransferDlg again(&t.Frame(), Request(TransferKind::EquationSet, TransferDirection::Pull, {}, "127.0.32.4"),
+                           services);
+    again.Show();
+    again.PathCtrl()->ChangeValue(refused);
+    again.Start();
+    ASSERT_EQ(t.messages.Texts().size(), 1u) << t.messages.Texts()[0];
+    EXPECT_EQ(t.messages.Texts()[0].rfind("Unable to load file: equation_set.txt. Please try the download again.\n\n", 0),
+              0u)
+        << t.messages.Texts()[0];
+    EXPECT_EQ(t.messages.Texts()[0].find(DataFolderPath), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "equation.cfg"));
+
+    // An upload the controller refuses is said in the program's words, with
+    // the controller's own reply.
+    t.messages.Clear();
+    sim->FileStore().AddFault(sim::Fault::Refuse(553, "STOR *", -1, -1));
+    CFileTransferDlg refusedPush(&t.Frame(), Request(TransferKind::UserFile, TransferDirection::Push, {}, "127.0.32.4"),
+                                 services);
+    refusedPush.Show();
+    refusedPush.PathCtrl()->ChangeValue(source);
+    refusedPush.Start();
+    EXPECT_EQ(t.messages.Texts(),
+              std::vector<std::string>{"The Tarnwick refused to store the file\n553 Refused by the simulated controller."});
 }
 
 // A pulled controller report becomes a report file, which opens in its own
@@ -246,7 +276,12 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
-    services.openResult = [&t](TransferKind kind, const std::string& path) { OpenPulledDocument(&t.Frame(), kind, path); };
+    // The report opens before the dialog says the transfer is complete.
+    std::vector<std::string> messagesAtOpen{"not opened"};
+    services.openResult = [&t, &messagesAtOpen](TransferKind kind, const std::string& path) {
+        messagesAtOpen = t.messages.Texts();
+        OpenPulledDocument(&t.Frame(), kind, path);
+    };
     test::ScratchFolder folder;
     const std::string path = folder.File("daily.tw4rep");
     TransferRequest request = Request(TransferKind::ReportTrans1, TransferDirection::Pull, {}, "127.0.32.7");
@@ -256,6 +291,7 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     dlg.PathCtrl()->ChangeValue(path);
     dlg.Start();
     EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
+    EXPECT_TRUE(messagesAtOpen.empty());
     ReportFileLayout saved = OpenReportFile(path, dict);
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(saved.layout->ItemCount(), 4u);
@@ -265,8 +301,8 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     EXPECT_TRUE(opened);
     EXPECT_FALSE(std::filesystem::exists(DataFolderPath + "TRANRPT1.CFG"));
 
-    // A report the conversion refuses is one box, naming the file the user
-    // chose and why; nothing is saved.
+    // A report the conversion refuses is one box, naming the controller's
+    // file (the user's was never written) and why; nothing is saved.
     t.messages.Clear();
     sim->SetProduct("report trans 1", std::string(controller.begin(), controller.begin() + 100));
     const std::string refused = folder.File("refused.tw4rep");
@@ -274,8 +310,8 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     again.Show();
     again.PathCtrl()->ChangeValue(refused);
     again.Start();
-    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Unable to load file: " + refused +
-                                                           ". Please try the download again.\n\n"
+    EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"Unable to load file: report_trans_1.txt. Please try the "
+                                                           "download again.\n\n"
                                                            "elements without terminator at offset 76"});
     EXPECT_FALSE(std::filesystem::exists(refused));
 }

@@ -31,7 +31,6 @@
 #include "base/Progress.h"
 #include <wx/radiobut.h>
 
-#include "views/ui/CPrintScopeDlg.h"
 #include "views/ui/CDirectoryView.h"
 #include "views/ui/CParamEditDlg.h"
 #include "views/ui/CParamListView.h"
@@ -520,24 +519,12 @@ TEST(ConfigWindow, ScreenshotOfAConfigurationWindow) {
     Close(t, doc);
 }
 
-TEST(ConfigWindow, PrintAsksWhatToPrintAndLongPrintoutsShowProgressWithCancel) {
+TEST(ConfigWindow, LongPrintoutsShowProgressWithCancel) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     SyntheticDoc* doc = nullptr;
     Window w = OpenSynthetic(t, doc);
     ASSERT_NE(w.list, nullptr);
-
-    // The choice before the print dialog: the selection first.
-    {
-        CPrintScopeDlg scope(&t.Frame());
-        EXPECT_EQ(scope.SelectedButton()->GetLabel(), "Selected directory");
-        EXPECT_EQ(scope.AllButton()->GetLabel(), "All directories");
-        EXPECT_TRUE(scope.SelectedOnly());
-        SaveScreenshot(scope, "print_choice");
-        scope.SelectAll(true);
-        EXPECT_FALSE(scope.SelectedOnly());
-        scope.Hide();
-    }
 
     // Every page of a print job steps the progress; Cancel ends the job.
     RecordingProgress* shown = nullptr;
