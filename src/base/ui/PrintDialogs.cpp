@@ -1,13 +1,21 @@
 #include "base/ui/PrintDialogs.h"
 
 #include <wx/cmndata.h>
+#include <wx/log.h>
 #include <wx/print.h>
+#include <wx/utils.h>
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include "base/Messages.h"
+#include "platform/ui/WxText.h"
+
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -97,6 +105,74 @@ gboolean OnBeginPrint(GSignalInvocationHint*, guint count, const GValue* params,
     return TRUE;  // stay installed
 }
 
+constexpr const char* kNoDefaultPrinterText =
+    "No default printer is available. Quick Print prints on the default printer: set one up, or use Print to choose "
+    "where to print.";
+// How long the printing systems may take to name their printers.
+constexpr auto kPrinterSearch = std::chrono::seconds(5);
+
+// The default printer's name, or "" when no printing system names one
+// within the bound.
+std::string DefaultPrinterName() {
+    // Outlives this call when the search does not end in time: the toolkit
+    // may still report printers to it later, and frees it when done.
+    struct Search {
+        std::string found;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto* search = new Search;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer data) -> gboolean {
+            auto* s = static_cast<Search*>(data);
+            if (s->abandoned || !gtk_printer_is_default(printer)) return FALSE;
+            s->found = gtk_printer_get_name(printer);
+            return TRUE;
+        },
+        search,
+        [](gpointer data) {
+            auto* s = static_cast<Search*>(data);
+            if (s->abandoned) delete s;
+            else s->done = true;
+        },
+        FALSE);
+    const auto until = std::chrono::steady_clock::now() + kPrinterSearch;
+    while (search->found.empty() && !search->done && std::chrono::steady_clock::now() < until) {
+        if (!g_main_context_iteration(nullptr, FALSE)) wxMilliSleep(10);
+    }
+    std::string found = search->found;
+    if (search->done) delete search;
+    else search->abandoned = true;
+    return found;
+}
+
+// Collects what the framework logs as errors while it prints (the printing
+// system's reason for a failure), instead of a box of its own.
+class ErrorCapture : public wxLog {
+public:
+    explicit ErrorCapture(std::string& into) : into_(into), previous_(wxLog::SetActiveTarget(this)) {}
+    ~ErrorCapture() override { wxLog::SetActiveTarget(previous_); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
+        if (level > wxLOG_Warning) {
+            if (previous_) previous_->LogRecord(level, msg, info);
+            return;
+        }
+        std::string text = ToUtf8(msg);
+        constexpr std::string_view kPrefix = "Error while printing: ";
+        if (text.rfind(kPrefix, 0) == 0) text.erase(0, kPrefix.size());
+        if (!into_.empty()) into_ += " ";
+        into_ += text;
+    }
+
+private:
+    std::string& into_;
+    wxLog* previous_;
+};
+
 }  // namespace
 
 void OfferNoPrintPreview() {
@@ -119,13 +195,35 @@ bool PrintWithoutPageRange(wxWindow* parent, wxPrintout& printout, bool prompt, 
     wxPrintDialogData data;
     data.EnablePageNumbers(false);
     data.EnableSelection(offerSelection);
+    if (!prompt) {
+        // Without the dialog the toolkit prints on the default printer and
+        // waits, without a bound, for every printing system to list its
+        // printers; where none answers the print never starts and nobody
+        // is told. The default printer is looked for here, within a bound,
+        // and named, so that the toolkit need not search.
+        const std::string printer = DefaultPrinterName();
+        if (printer.empty()) {
+            ShowMessage(kNoDefaultPrinterText, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        data.GetPrintData().SetPrinterName(ToWx(printer));
+    }
     wxPrinter printer(&data);
     // The toolkit's dialog does not follow the two settings above.
     struct Shown {
         explicit Shown(bool selection) { WholeDocumentOnly() = WholeDocument{selection}; }
         ~Shown() { WholeDocumentOnly().reset(); }
     } shown(offerSelection);
-    return printer.Print(parent, &printout, prompt);
+    std::string reason;
+    bool printed = false;
+    {
+        const ErrorCapture capture(reason);
+        printed = printer.Print(parent, &printout, prompt);
+    }
+    if (!printed && wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        ShowMessage("Unable to print: " + (reason.empty() ? std::string("the printing system gave no reason.") : reason),
+                    MB_OK | MB_ICONERROR);
+    return printed;
 }
 
 }  // namespace ferrolyn
