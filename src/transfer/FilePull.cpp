@@ -233,13 +233,13 @@ void FilePull::Pull(PullOutcome& out) {
         if (out.savedPath.empty()) return;
         temp_.Remove();
     }
-    // The pulled document opens first, behind the dialog; the dialog then
-    // says the transfer is over.
+    // The status says the transfer is over, the pulled document opens
+    // behind the dialog, and then the dialog says so.
+    ctx_.dialog.SetStatus("Finished Downloading / Ready");
     if (!doNotOpen_ && document) {
         out.openKind = document->transferKind;
         ctx_.dialog.OpenPulled(*out.openKind, out.savedPath);
     }
-    ctx_.dialog.SetStatus("Finished Downloading / Ready");
     ctx_.dialog.Message("File transfer complete.");
     out.completed = true;
 }

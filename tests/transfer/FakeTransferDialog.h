@@ -33,6 +33,7 @@ public:
     void OpenPulled(TransferKind, const std::string& p) override {
         opened.push_back(p);
         messagesBeforeOpen = messages.size();
+        statusAtOpen = statuses.empty() ? std::string() : statuses.back();
     }
 
     std::vector<std::string> statuses;
@@ -48,6 +49,7 @@ public:
     int reportSlot = -1;
     std::vector<std::string> opened;
     size_t messagesBeforeOpen = 0;
+    std::string statusAtOpen;
     std::function<void()> onPump;
     std::function<void(const std::string&)> onMessage;
 };

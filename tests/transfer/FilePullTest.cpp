@@ -103,6 +103,7 @@ TEST_F(Pull, EventLogLandsWithItsBytesAndNothingLeftBehind) {
     EXPECT_TRUE(r.completed);
     EXPECT_EQ(dialog_.opened, std::vector<std::string>{out_ + "cards.tw4ddb"});
     EXPECT_EQ(dialog_.messagesBeforeOpen, 0u);
+    EXPECT_EQ(dialog_.statusAtOpen, "Finished Downloading / Ready");
     EXPECT_EQ(dialog_.messages, std::vector<std::string>{"File transfer complete."});
     EXPECT_EQ(statusAtMessage, "Finished Downloading / Ready");
 

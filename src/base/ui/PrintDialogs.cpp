@@ -8,14 +8,15 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
-#include "base/Messages.h"
-#include "platform/ui/WxText.h"
-
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/BusyCounter.h"
+#include "base/Messages.h"
+#include "platform/ui/WxText.h"
 
 namespace ferrolyn {
 
@@ -136,6 +137,9 @@ std::string DefaultPrinterName() {
             else s->done = true;
         },
         FALSE);
+    // Events run while the printing systems answer: the document being
+    // printed must not close under the printout meanwhile.
+    const BusyGuard busy;
     const auto until = std::chrono::steady_clock::now() + kPrinterSearch;
     while (search->found.empty() && !search->done && std::chrono::steady_clock::now() < until) {
         if (!g_main_context_iteration(nullptr, FALSE)) wxMilliSleep(10);

@@ -363,12 +363,12 @@ void CEmulatorView::BuildCommandRibbon(CMainFrame& frame) {
         // A button acts on the terminal the user sees: with another window
         // in front (another document's, or a configuration's) a click
         // would reach no terminal, so the buttons are greyed.
-        bar->Bind(wxEVT_UPDATE_UI, [&frame, bar](wxUpdateUIEvent& e) {
+        bar->Bind(wxEVT_UPDATE_UI, [main = &frame, bar](wxUpdateUIEvent& e) {
             if (e.GetId() == bar->GetId()) {
                 e.Skip();
                 return;
             }
-            wxDocManager* docs = frame.GetDocumentManager();
+            wxDocManager* docs = main->GetDocumentManager();
             e.Enable(docs && dynamic_cast<CEmulatorView*>(docs->GetCurrentView()));
         });
         for (int i = 0; i < p.count; ++i) {

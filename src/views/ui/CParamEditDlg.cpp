@@ -217,7 +217,7 @@ void CParamEditIPDlg::OnOctetChar(int field, wxKeyEvent& key) {
     key.Skip();
 }
 
-void CParamEditIPDlg::OnOctetPaste(int field, wxClipboardTextEvent& paste) {
+void CParamEditIPDlg::OnOctetPaste(int field, wxClipboardTextEvent&) {
     wxString pasted;
     if (wxTheClipboard->Open()) {
         if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
@@ -252,7 +252,9 @@ void CParamEditIPDlg::OnOctetPaste(int field, wxClipboardTextEvent& paste) {
                     MB_OK, 0);
         return;
     }
-    paste.Skip();
+    // The number without the blanks around it.
+    box->ChangeValue(result);
+    box->SetInsertionPoint(from + static_cast<long>(ToWx(text).length()));
 }
 
 bool CParamEditIPDlg::TransferDataToWindow() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "FrameTestApp.h"
+#include "OnlineConfiguration.h"
 #include "Screenshot.h"
 #include "RibbonState.h"
 #include "document/ui/CFerrolynDoc.h"
@@ -258,23 +259,6 @@ TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsControlle
 
 namespace {
 
-std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
-    sim::SimulatorOptions options;
-    options.address = address;
-    auto s = std::make_unique<sim::Simulator>(options);
-    s->Start();
-    return s;
-}
-
-CFerrolynDoc* OnlineDocument(FrameTestApp& t, uint32_t ip) {
-    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
-    if (!doc) return nullptr;
-    ConfigDocument& data = doc->Session().Document();
-    data.SetIPAddress(ip);
-    data.FormatIPAddress();
-    return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
-}
-
 size_t CountPrefix(sim::Simulator& s, const std::string& prefix) {
     size_t n = 0;
     for (const auto& f : s.Controller().Frames(sim::Direction::In)) n += f.text.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -288,10 +272,10 @@ const int kCommands[] = {ID_RETRY_COMM,    ID_DOC_OPTIONS,  ID_OFFLINE,    ID_RE
 }  // namespace
 
 TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesTheTree) {
-    auto sim = StartSim("127.0.22.20");
+    auto sim = test::StartSimulator("127.0.22.20");
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    CFerrolynDoc* doc = OnlineDocument(t, 0x7F001614u);
+    CFerrolynDoc* doc = test::OnlineConfiguration(t, 0x7F001614u);
     ASSERT_NE(doc, nullptr);
     CMainFrame& f = t.Frame();
     auto* list = dynamic_cast<CParamListView*>(doc->GetFirstView());
@@ -341,7 +325,7 @@ TEST(DocumentCommands, AProgressWindowHoldsEveryCommandAndPullSelectedReachesThe
 // controller), Firmware Update is drawn enabled at once, and greyed again
 // when it goes offline.
 TEST(DocumentCommands, FirmwareUpdateFollowsTheActiveDocumentsLink) {
-    auto sim = StartSim("127.0.22.23");
+    auto sim = test::StartSimulator("127.0.22.23");
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CMainFrame& f = t.Frame();
@@ -361,12 +345,12 @@ TEST(DocumentCommands, FirmwareUpdateFollowsTheActiveDocumentsLink) {
 }
 
 TEST(DocumentCommands, FirmwareGoesToTheChosenDocumentsController) {
-    auto simA = StartSim("127.0.22.21");
-    auto simB = StartSim("127.0.22.22");
+    auto simA = test::StartSimulator("127.0.22.21");
+    auto simB = test::StartSimulator("127.0.22.22");
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    CFerrolynDoc* a = OnlineDocument(t, 0x7F001615u);
-    CFerrolynDoc* b = OnlineDocument(t, 0x7F001616u);
+    CFerrolynDoc* a = test::OnlineConfiguration(t, 0x7F001615u);
+    CFerrolynDoc* b = test::OnlineConfiguration(t, 0x7F001616u);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     // A's window is the active one; the chooser answers B (the second line).

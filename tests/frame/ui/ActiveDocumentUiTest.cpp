@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FrameTestApp.h"
+#include "OnlineConfiguration.h"
 #include "RibbonState.h"
 #include "Screenshot.h"
 #include "document/ui/CFerrolynDoc.h"
@@ -24,22 +25,10 @@ using namespace ferrolyn;
 
 namespace {
 
-std::unique_ptr<sim::Simulator> StartSim(const std::string& address) {
-    sim::SimulatorOptions options;
-    options.address = address;
-    auto s = std::make_unique<sim::Simulator>(options);
-    s->Start();
-    return s;
-}
-
-// A new configuration online with the simulator at 127.0.23.n.
+// The simulator at 127.0.23.n, and a new configuration online with it.
+std::unique_ptr<sim::Simulator> StartSim(int n) { return test::StartSimulator("127.0.23." + std::to_string(n)); }
 CFerrolynDoc* OnlineConfiguration(FrameTestApp& t, int n) {
-    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
-    if (!doc) return nullptr;
-    ConfigDocument& data = doc->Session().Document();
-    data.SetIPAddress(0x7F001700u | static_cast<uint32_t>(n));
-    data.FormatIPAddress();
-    return doc->Connect(false, false) == kLinkOnline ? doc : nullptr;
+    return test::OnlineConfiguration(t, 0x7F001700u | static_cast<uint32_t>(n));
 }
 
 // Brings the view's window to the front, as a click on its tab does.
@@ -60,7 +49,7 @@ size_t Tabs(FrameTestApp& t) {
 // document open as it was, its changes and its link kept, whatever was
 // answered before.
 TEST(ActiveDocuments, CancelAtAnExitQuestionLeavesEveryDocumentOpen) {
-    auto sim = StartSim("127.0.23.1");
+    auto sim = StartSim(1);
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CFerrolynDoc* config = OnlineConfiguration(t, 1);
@@ -101,7 +90,7 @@ TEST(ActiveDocuments, CancelAtAnExitQuestionLeavesEveryDocumentOpen) {
 // The status bar's link pane names the link of the document in front, and
 // says so when that document has none.
 TEST(ActiveDocuments, TheLinkPaneShowsTheLinkOfTheDocumentInFront) {
-    auto sim = StartSim("127.0.23.2");
+    auto sim = StartSim(2);
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CFerrolynDoc* online = OnlineConfiguration(t, 2);
@@ -123,7 +112,7 @@ TEST(ActiveDocuments, TheLinkPaneShowsTheLinkOfTheDocumentInFront) {
 // The terminal's command buttons act on the terminal in front: with another
 // window there they are drawn greyed, as a click would do nothing.
 TEST(ActiveDocuments, TheTerminalButtonsAreUsableOnlyWithTheTerminalInFront) {
-    auto sim = StartSim("127.0.23.3");
+    auto sim = StartSim(3);
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
     CFerrolynDoc* terminalDoc = OnlineConfiguration(t, 3);

@@ -68,19 +68,6 @@ TEST(PrintDialog, TheProgramInstallsTheRuleAtStartUp) {
 
 namespace {
 
-GtkWidget* Named(GtkWidget* widget, const char* name) {
-    if (GTK_IS_BUILDABLE(widget)) {
-        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
-        if (own && std::string(own) == name) return widget;
-    }
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = Named(GTK_WIDGET(c->data), name);
-    g_list_free(children);
-    return found;
-}
-
 // Whether the print dialog that comes up offers "Pages:"; the dialog is then
 // cancelled. Nullopt when none came up.
 std::optional<bool> PagesOffered(const std::function<void()>& print) {
@@ -90,7 +77,7 @@ std::optional<bool> PagesOffered(const std::function<void()>& print) {
         GList* tops = gtk_window_list_toplevels();
         for (GList* w = tops; w; w = w->next) {
             if (!GTK_IS_PRINT_UNIX_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
-            GtkWidget* pages = Named(GTK_WIDGET(w->data), "page_range_radio");
+            GtkWidget* pages = test::NamedWidget(GTK_WIDGET(w->data), "page_range_radio");
             offered = pages && gtk_widget_is_sensitive(pages);
             gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
         }

@@ -10,6 +10,20 @@
 
 namespace ferrolyn::test {
 
+// The dialog's widget of a name its layout gives (locale-independent), or null.
+inline GtkWidget* NamedWidget(GtkWidget* widget, const char* name) {
+    if (GTK_IS_BUILDABLE(widget)) {
+        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        if (own && std::string(own) == name) return widget;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && !found; c = c->next) found = NamedWidget(GTK_WIDGET(c->data), name);
+    g_list_free(children);
+    return found;
+}
+
 struct RangeShown {
     bool shown = false;
     bool allPages = false;   // chosen

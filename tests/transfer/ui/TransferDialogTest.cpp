@@ -276,10 +276,14 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     FakeClock clock;
     TransferServices services = SimServices(clock);
     services.converter = converter.get();
-    // The report opens before the dialog says the transfer is complete.
+    // The report opens before the dialog says the transfer is complete,
+    // the status saying it by then.
     std::vector<std::string> messagesAtOpen{"not opened"};
-    services.openResult = [&t, &messagesAtOpen](TransferKind kind, const std::string& path) {
+    std::string statusAtOpen;
+    CFileTransferDlg* shown = nullptr;
+    services.openResult = [&](TransferKind kind, const std::string& path) {
         messagesAtOpen = t.messages.Texts();
+        if (shown) statusAtOpen = shown->StatusText()->GetLabel().utf8_string();
         OpenPulledDocument(&t.Frame(), kind, path);
     };
     test::ScratchFolder folder;
@@ -287,11 +291,14 @@ TEST(FileTransferDialog, APulledReportIsConvertedAndOpened) {
     TransferRequest request = Request(TransferKind::ReportTrans1, TransferDirection::Pull, {}, "127.0.32.7");
     request.doNotOpen = false;
     CFileTransferDlg dlg(&t.Frame(), request, services);
+    shown = &dlg;
     dlg.Show();
     dlg.PathCtrl()->ChangeValue(path);
     dlg.Start();
+    shown = nullptr;
     EXPECT_EQ(t.messages.Texts(), std::vector<std::string>{"File transfer complete."});
     EXPECT_TRUE(messagesAtOpen.empty());
+    EXPECT_EQ(statusAtOpen, "Finished Downloading / Ready");
     ReportFileLayout saved = OpenReportFile(path, dict);
     ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(saved.layout->ItemCount(), 4u);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "FrameTestApp.h"
+#include "PrintDialogWatch.h"
 #include "base/ui/CLinePrintout.h"
 #include "frame/ui/CMainFrame.h"
 #include "resources/CommandIds.h"
@@ -33,19 +34,6 @@
 using namespace ferrolyn;
 
 namespace {
-
-GtkWidget* Named(GtkWidget* widget, const char* name) {
-    if (GTK_IS_BUILDABLE(widget)) {
-        const char* own = gtk_buildable_get_name(GTK_BUILDABLE(widget));
-        if (own && std::string(own) == name) return widget;
-    }
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = Named(GTK_WIDGET(c->data), name);
-    g_list_free(children);
-    return found;
-}
 
 GtkWidget* ShownPrintDialog() {
     GtkWidget* dialog = nullptr;
@@ -83,7 +71,7 @@ Offered PrintThroughTheDialog(const std::function<void()>& print, bool pickSelec
         // The file printer appears once the toolkit has listed the printers.
         GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(unix);
         if (!printer || !gtk_printer_is_virtual(printer)) {
-            GtkWidget* list = Named(dialog, "printer_treeview");
+            GtkWidget* list = test::NamedWidget(dialog, "printer_treeview");
             GtkTreeModel* model = list ? gtk_tree_view_get_model(GTK_TREE_VIEW(list)) : nullptr;
             GtkTreeIter row;
             for (bool more = model && gtk_tree_model_get_iter_first(model, &row); more;
@@ -101,8 +89,8 @@ Offered PrintThroughTheDialog(const std::function<void()>& print, bool pickSelec
             return;
         }
         seen.shown = true;
-        GtkWidget* all = Named(dialog, "all_pages_radio");
-        GtkWidget* selection = Named(dialog, "selection_radio");
+        GtkWidget* all = test::NamedWidget(dialog, "all_pages_radio");
+        GtkWidget* selection = test::NamedWidget(dialog, "selection_radio");
         seen.allPages = all && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(all));
         seen.selection = selection && gtk_widget_is_visible(selection) && gtk_widget_is_sensitive(selection);
         if (pickSelection && seen.selection) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(selection), TRUE);
@@ -143,6 +131,34 @@ bool KeepPrintedFile(FrameTestApp& t, const std::string& keep) {
     return !ec;
 }
 
+// A new configuration's window with a directory selected, its list the
+// view commands go to.
+struct ConfigWindow {
+    wxDocument* doc = nullptr;
+    CParamListView* view = nullptr;
+};
+
+ConfigWindow OpenWithSelected(FrameTestApp& t, const char* directory) {
+    ConfigWindow window;
+    window.doc = t.NewConfigDocument();
+    window.view = window.doc ? dynamic_cast<CParamListView*>(window.doc->GetFirstView()) : nullptr;
+    const wxTreeItemId item = window.view ? window.view->TreeView()->FindItem(directory) : wxTreeItemId();
+    if (!item.IsOk()) {
+        window.view = nullptr;
+        return window;
+    }
+    window.view->TreeView()->SelectItem(item);
+    window.view->Activate(true);
+    t.Pump();
+    return window;
+}
+
+void Close(FrameTestApp& t, const ConfigWindow& window) {
+    window.doc->Modify(false);
+    t.Docs().CloseDocument(window.doc, true);
+    t.Pump();
+}
+
 }  // namespace
 
 // Print is the standard print command: its dialog comes at once, prints the
@@ -151,15 +167,8 @@ bool KeepPrintedFile(FrameTestApp& t, const std::string& keep) {
 TEST(ConfigPrint, PrintIsTheWholeDocumentUnlessTheUserPicksSelection) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    wxDocument* doc = t.NewConfigDocument();
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
-    ASSERT_NE(view, nullptr);
-    const wxTreeItemId alarms = view->TreeView()->FindItem("600 - Alarms");
-    ASSERT_TRUE(alarms.IsOk());
-    view->TreeView()->SelectItem(alarms);
-    view->Activate(true);
-    t.Pump();
+    ConfigWindow window = OpenWithSelected(t, "600 - Alarms");
+    ASSERT_NE(window.view, nullptr);
 
     const std::string whole = t.root + "/whole.pdf";
     Offered offered = PrintThroughTheDialog([&] { t.Frame().DispatchCommand(ID_FILE_PRINT); }, false);
@@ -179,9 +188,7 @@ TEST(ConfigPrint, PrintIsTheWholeDocumentUnlessTheUserPicksSelection) {
     EXPECT_GT(wholePages, selectedPages * 5) << wholePages << " pages against " << selectedPages;
     EXPECT_TRUE(t.messages.Texts().empty()) << t.messages.Texts().front();
 
-    doc->Modify(false);
-    t.Docs().CloseDocument(doc, true);
-    t.Pump();
+    Close(t, window);
 }
 
 // Quick Print prints on the default printer without a dialog; with none
@@ -190,13 +197,8 @@ TEST(ConfigPrint, PrintIsTheWholeDocumentUnlessTheUserPicksSelection) {
 TEST(ConfigPrint, QuickPrintWithoutADefaultPrinterSaysSo) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    wxDocument* doc = t.NewConfigDocument();
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
-    ASSERT_NE(view, nullptr);
-    view->TreeView()->SelectItem(view->TreeView()->FindItem("600 - Alarms"));
-    view->Activate(true);
-    t.Pump();
+    ConfigWindow window = OpenWithSelected(t, "600 - Alarms");
+    ASSERT_NE(window.view, nullptr);
     const auto start = std::chrono::steady_clock::now();
     t.Frame().DispatchCommand(ID_FILE_PRINT_DIRECT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
@@ -204,9 +206,7 @@ TEST(ConfigPrint, QuickPrintWithoutADefaultPrinterSaysSo) {
               std::vector<std::string>{"No default printer is available. Quick Print prints on the default printer: set "
                                        "one up, or use Print to choose where to print."});
     EXPECT_FALSE(std::filesystem::exists(t.root + "/work/output.pdf"));
-    doc->Modify(false);
-    t.Docs().CloseDocument(doc, true);
-    t.Pump();
+    Close(t, window);
 }
 
 namespace {
@@ -223,9 +223,8 @@ std::string Trimmed(const std::string& text) {
 TEST(ConfigPrint, PrintoutsShowTheCodesTheListShows) {
     FrameTestApp t;
     ASSERT_TRUE(StartOffline(t));
-    wxDocument* doc = t.NewConfigDocument();
-    ASSERT_NE(doc, nullptr);
-    auto* view = dynamic_cast<CParamListView*>(doc->GetFirstView());
+    ConfigWindow window = OpenWithSelected(t, "100 - System Setup");
+    CParamListView* view = window.view;
     ASSERT_NE(view, nullptr);
 
     // What the printout puts on paper: each printed line's texts.
@@ -261,7 +260,5 @@ TEST(ConfigPrint, PrintoutsShowTheCodesTheListShows) {
         }
         EXPECT_GT(codes, 5);
     }
-    doc->Modify(false);
-    t.Docs().CloseDocument(doc, true);
-    t.Pump();
+    Close(t, window);
 }
