@@ -61,16 +61,16 @@ TEST(ActiveDocuments, CancelAtAnExitQuestionLeavesEveryDocumentOpen) {
     wxDocument* report = t.Docs().GetDocumentsVector().back();
     report->Modify(true);
     const size_t tabs = Tabs(t);
+    const std::vector<std::string> questions = {
+        "Save changes to " + config->GetUserReadableName().utf8_string() + "?",
+        "Save changes to " + report->GetUserReadableName().utf8_string() + "?"};
 
     // No to the configuration, Cancel to the report.
     t.messages.Answer(IDNO);
     t.messages.Answer(IDCANCEL);
     t.Frame().DispatchCommand(ID_APP_EXIT);
     t.Pump();
-    const std::vector<std::string> asked = t.messages.Texts();
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], "Save changes to " + config->GetUserReadableName().utf8_string() + "?");
-    EXPECT_EQ(asked[1], "Save changes to " + report->GetUserReadableName().utf8_string() + "?");
+    EXPECT_EQ(t.messages.Texts(), questions);
     ASSERT_EQ(t.Docs().GetDocumentsVector().size(), 2u);
     EXPECT_EQ(t.Docs().GetDocumentsVector()[0], config);
     EXPECT_EQ(Tabs(t), tabs);
