@@ -8,9 +8,12 @@ constexpr size_t kCellWidth = 12;
 // Where a page that continues a list starts.
 constexpr int kContinuedLine = 3;
 
+// A blank between the columns: a cell that fills its twelve characters (a
+// refused value's "refused NO30", a long name) would otherwise run into the
+// one before it.
 std::string Line(const std::vector<std::string>& cells) {
     std::string line;
-    for (const std::string& cell : cells) line += TotalsCell(cell);
+    for (size_t i = 0; i < cells.size(); ++i) line += (i ? " " : "") + TotalsCell(cells[i]);
     return line;
 }
 
@@ -43,7 +46,7 @@ std::string TotalsCell(const std::string& text) {
 void PrintTotalsList(IPrintSink& sink, const TotalsTable& table, int& line, int pageLines) {
     const int h = sink.LineHeight();
     std::string rule;
-    for (size_t i = 0; i < table.columns.size(); ++i) rule += "   ---------";
+    for (size_t i = 0; i < table.columns.size(); ++i) rule += (i ? " " : "") + std::string("   ---------");
     auto titles = [&] {
         sink.Text(0, line++ * h, Line(table.columns));
         sink.Text(0, line++ * h, rule);

@@ -19,7 +19,8 @@ void PrintTotals(IPrintSink& sink, const std::string& title, const TotalsTable& 
                  int pageLines = kTotalsPageLines);
 
 // One list from line `line` on (advanced past the list and the empty line
-// after it): its column titles, a rule, then its rows.
+// after it): its column titles, a rule, then its rows; a blank stands
+// between two columns.
 void PrintTotalsList(IPrintSink& sink, const TotalsTable& table, int& line, int pageLines = kTotalsPageLines);
 
 // A cell as the printout shows it: the first 12 characters, right-aligned

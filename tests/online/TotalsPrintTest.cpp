@@ -85,10 +85,10 @@ TEST_F(TotalsPrint, ThreePagesWithTheirHeadersAndColumns) {
     EXPECT_EQ(one[0].line, 0);
     EXPECT_EQ(one[1].text, " Totals by Product / Arm");
     EXPECT_EQ(one[1].line, 3);
-    EXPECT_EQ(one[2].text, "     Product          IV          GV         GST         GSV        Mass");
+    EXPECT_EQ(one[2].text, "     Product           IV           GV          GST          GSV         Mass");
     EXPECT_EQ(one[2].line, 5);
-    EXPECT_EQ(one[3].text, "   ---------   ---------   ---------   ---------   ---------   ---------");
-    EXPECT_EQ(one[4].text, "          P1           1           2           3           4           5");
+    EXPECT_EQ(one[3].text, "   ---------    ---------    ---------    ---------    ---------    ---------");
+    EXPECT_EQ(one[4].text, "          P1            1            2            3            4            5");
     // Cut to its first twelve characters.
     EXPECT_EQ(one[5].text.substr(0, 12), " Premium Plu");
     EXPECT_EQ(one[5].line, 8);
@@ -97,14 +97,14 @@ TEST_F(TotalsPrint, ThreePagesWithTheirHeadersAndColumns) {
     ASSERT_EQ(two.size(), 5u);
     EXPECT_EQ(two[0].text, "site.tw4 Totalizer Report Pg 2 - Printed January 01, 2026 14:35 ");
     EXPECT_EQ(two[1].text, "Additive Totals");
-    EXPECT_EQ(two[2].text, "    Additive      Volume");
-    EXPECT_EQ(two[4].text, "  Additive 1        25.5");
+    EXPECT_EQ(two[2].text, "    Additive       Volume");
+    EXPECT_EQ(two[4].text, "  Additive 1         25.5");
 
     const auto three = sink.OnPage(3);
     ASSERT_EQ(three.size(), 4u);
     EXPECT_EQ(three[0].text, "site.tw4 Totalizer Report Pg 3 - Printed January 01, 2026 14:35 ");
     EXPECT_EQ(three[1].text, "Totals by Recipe");
-    EXPECT_EQ(three[2].text, "      Recipe          IV          GV         GST         GSV        Mass");
+    EXPECT_EQ(three[2].text, "      Recipe           IV           GV          GST          GSV         Mass");
     EXPECT_EQ(sink.page, 3);
 }
 
@@ -116,7 +116,7 @@ TEST_F(TotalsPrint, ALongListGoesOnOverANewPageUnderItsTitles) {
     std::vector<std::string> rows;
     for (const auto& l : sink.lines) {
         EXPECT_LT(l.line, kTotalsPageLines) << l.text;
-        if (l.text.size() == 72 && l.text.compare(60, 12, "           5") == 0) rows.push_back(l.text);
+        if (l.text.size() == 77 && l.text.compare(65, 12, "           5") == 0) rows.push_back(l.text);
     }
     // Every row printed once, in order.
     ASSERT_EQ(rows.size(), 120u);
@@ -131,6 +131,28 @@ TEST_F(TotalsPrint, ALongListGoesOnOverANewPageUnderItsTitles) {
     // The additives and recipes still get their own pages.
     EXPECT_EQ(sink.page, 4);
     EXPECT_EQ(sink.OnPage(3)[0].text.find("Pg 2"), 26u);
+}
+
+TEST_F(TotalsPrint, CellsThatFillTheirColumnStayApart) {
+    struct Case {
+        std::vector<std::string> row;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{"Diesel", "refused NO30", "1", "2", "3", "4"},
+         "      Diesel refused NO30            1            2            3            4"},
+        {{"Premium Plus", "123456789012", "refused NO14", "refused NO14", "", "5"},
+         "Premium Plus 123456789012 refused NO14 refused NO14                         5"},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        TotalsTable products = Products(0);
+        products.rows.push_back(c.row);
+        int line = 0;
+        PrintTotalsList(sink, products, line);
+        ASSERT_EQ(sink.lines.size(), 3u);
+        EXPECT_EQ(sink.lines[2].text, c.printed);
+    }
 }
 
 TEST(TotalsCell, CutsAndAlignsByCharacters) {

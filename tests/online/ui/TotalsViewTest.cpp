@@ -191,7 +191,7 @@ TEST(TotalsViewUi, PrintAndCloseWaitWhileTheProgramIsBusy) {
     EXPECT_EQ(lines->GetPageCount(), 3);
     bool diesel = false;
     for (const auto& l : lines->Lines())
-        diesel = diesel || (l.page == 1 && l.text.rfind("      Dieselrefused NO30       800.0", 0) == 0);
+        diesel = diesel || (l.page == 1 && l.text.rfind("      Diesel refused NO30        800.0", 0) == 0);
     EXPECT_TRUE(diesel);
 
     press(view->CloseButton());
