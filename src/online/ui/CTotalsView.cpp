@@ -34,12 +34,17 @@ constexpr int kTotalWidth = 72;
 
 
 void AddColumns(wxListCtrl* list, const TotalsTable& table) {
-    // The name column holds at least the longest row title ("Arm 6 Total:"),
-    // whatever the desktop's font.
-    const int nameWidth = std::max(list->FromDIP(kNameWidth), list->GetTextExtent("Arm 6 Total: ").x + list->FromDIP(12));
+    // Every column holds a refused read's text ("refused NO30") whole, and
+    // the name column the longest row title ("Arm 6 Total:"), whatever the
+    // desktop's font: cut short, the cell would hide which code came back.
+    const int padding = list->FromDIP(12);
+    const int refusedWidth = list->GetTextExtent("refused NO00").x + padding;
+    const int nameWidth = std::max({list->FromDIP(kNameWidth), list->GetTextExtent("Arm 6 Total: ").x + padding,
+                                    refusedWidth});
+    const int totalWidth = std::max(list->FromDIP(kTotalWidth), refusedWidth);
     for (size_t c = 0; c < table.columns.size(); ++c)
         list->AppendColumn(ToWx(table.columns[c]), c == 0 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
-                           c == 0 ? nameWidth : list->FromDIP(kTotalWidth));
+                           c == 0 ? nameWidth : totalWidth);
 }
 
 void Fill(wxListCtrl* list, const TotalsTable& table) {

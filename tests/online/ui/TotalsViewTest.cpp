@@ -222,6 +222,13 @@ TEST(TotalsViewUi, AControllerThatRefusesEveryReadIsSaidSo) {
     EXPECT_EQ(Column(view->ProductsList(), 0), (Texts{"Arm 1 - ", "refused NO14", "refused NO14", "--------",
                                                       "Arm 1 Total:", "   ", "Arm 2 - ", "refused NO14"}));
     EXPECT_EQ(Column(view->AdditivesList(), 1), (Texts{"refused NO14", "refused NO14", "refused NO14"}));
+    // Each column draws a refused cell whole, not cut to "refused ..." that
+    // hides the code.
+    for (wxListCtrl* list : {view->ProductsList(), view->AdditivesList(), view->RecipesList()}) {
+        const int needed = list->GetTextExtent("refused NO14").x + list->FromDIP(8);
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            EXPECT_GE(list->GetColumnWidth(column), needed) << "column " << column;
+    }
     SaveScreenshot(t.Frame(), "totals_refused");
     EXPECT_TRUE(t.messages.Requests().empty());
 }
