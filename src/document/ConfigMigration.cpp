@@ -10,6 +10,7 @@
 #include "document/ConfigSave.h"
 #include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
+#include "model/Dictionary.h"
 #include "model/FileBounds.h"
 #include "model/LoadNotes.h"
 #include "model/ParamLoader.h"
@@ -349,6 +350,7 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
             // The old file is read as the open reads it: ordinary tables,
             // every dictionary row named.
             RequireReadableDictionary(oldDb);
+            IndexDictionaryLookups(oldDb);
             RequireOrdinaryTable(oldDb, "recipe_inj_config");
             std::unique_ptr<IProgress> progress =
                 MakeProgress(services.progress, "Migrating Ferrolyn Configuration...");

@@ -1,13 +1,17 @@
 #include "model/Dictionary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "model/CDbSQLite.h"
 #include "model/DictionarySql.h"
 #include "model/FileBounds.h"
 #include "model/LegacyCodeTables.h"
 #include "model/ParamLoader.h"
+#include "model/StoredValue.h"
 
 namespace ferrolyn {
 namespace {
@@ -33,28 +37,106 @@ bool IsSearched(CDbSQLite& db, const std::string& select) {
     return false;
 }
 
+// The columns of each dictionary table that hold ids or numbers the open's
+// statements compare in SQL (joins on ids, "screen_id != 0").
+struct IdColumns {
+    const char* table;
+    std::vector<std::string> ids;
+};
+const IdColumns kIdColumns[] = {
+    {"core_literals", {"core_literals_id"}},
+    {"core_tables", {"core_tables_id"}},
+    {"core_columns", {"core_columns_id", "table_id"}},
+    {"var_columns",
+     {"var_columns_id", "column_id", "table_id", "screen_id", "screen_index", "description_literal_id",
+      "help_literal_id", "enumeration_group_id", "units_of_measure_id", "editor_mask"}},
+    {"var_screens", {"var_screens_id", "screen_lit_id", "var_num"}},
+    {"var_enumerations", {"var_enumerations_id", "enum_group", "enum_value", "enum_literal_id"}},
+    {"table_lits", {"table_id", "literal_id"}},
+    {"core_table_row_desc_lits", {"table_id", "literal_id_1", "literal_id_2", "literal_id_3"}},
+};
+
+// Whether any of the columns holds a value stored other than as an integer
+// (NULL aside): a '5' of an untyped or TEXT column never equals the 5 it is
+// joined with.
+bool HoldsIdsNotStoredAsIntegers(CDbSQLite& db, const std::string& table, const std::vector<std::string>& ids) {
+    if (ids.empty()) return false;
+    std::string where;
+    for (const std::string& id : ids)
+        where += (where.empty() ? "" : " OR ") + ("typeof(" + QuoteIdentifier(id) + ") NOT IN ('integer', 'null')");
+    auto st = db.CreateStatement("SELECT 1 FROM main." + QuoteIdentifier(table) + " WHERE " + where + " LIMIT 1");
+    return st->NextRow();
+}
+
+// Copies the file's table into a temporary one of the same name, which every
+// statement that names the table then reads: each of `ids` as the whole
+// number it holds whatever its storage class (3, 3.0, '3', ' 03' alike, as a
+// value table's row keys are read), every other value as it is stored. With
+// a `primary` column, rows whose id is no whole number are left out and of
+// rows with one id the first stored is kept; with an `indexed` one the copy
+// is indexed on it.
+void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::vector<std::string>& ids,
+                      const std::string& primary, const std::string& indexed) {
+    const std::set<std::string> names = ColumnNamesOf(db, table);
+    std::string columns, declared, values;
+    std::vector<bool> isId;
+    int primaryAt = -1;
+    for (const std::string& name : names) {
+        const bool id = std::find(ids.begin(), ids.end(), name) != ids.end();
+        if (!columns.empty()) {
+            columns += ", ";
+            declared += ", ";
+            values += ", ";
+        }
+        if (name == primary) primaryAt = static_cast<int>(isId.size());
+        isId.push_back(id || name == primary);
+        columns += QuoteIdentifier(name);
+        declared += QuoteIdentifier(name) + (name == primary ? " INTEGER PRIMARY KEY" : id ? " INTEGER" : "");
+        values += "?" + std::to_string(isId.size());
+    }
+    db.Execute("DROP TABLE IF EXISTS temp." + QuoteIdentifier(table));
+    db.Execute("CREATE TEMP TABLE " + QuoteIdentifier(table) + " (" + declared + ")");
+    auto rows = PrepareInStoredOrder(db, "SELECT " + columns + " FROM main." + QuoteIdentifier(table), "");
+    auto insert = db.CreateStatement("INSERT OR IGNORE INTO temp." + QuoteIdentifier(table) + " (" + columns +
+                                     ") VALUES (" + values + ")");
+    while (rows->NextRow()) {
+        if (primaryAt >= 0 && !WholeKey(*rows, primaryAt)) continue;
+        insert->Reset();
+        for (int c = 0; c < static_cast<int>(isId.size()); ++c) {
+            const std::optional<int64_t> whole = isId[static_cast<size_t>(c)] ? WholeKey(*rows, c) : std::nullopt;
+            if (whole)
+                insert->BindInt64(c + 1, *whole);
+            else
+                insert->BindValueOf(c + 1, *rows, c);
+        }
+        insert->Execute();
+    }
+    if (!indexed.empty())
+        db.Execute("CREATE INDEX temp." + QuoteIdentifier(table + "_lookup") + " ON " + QuoteIdentifier(table) + " (" +
+                   QuoteIdentifier(indexed) + ")");
+}
+
 }  // namespace
 
 void IndexDictionaryLookups(CDbSQLite& db) {
-    const std::set<std::string> literalColumns = ColumnNamesOf(db, "core_literals");
-    if (literalColumns.count("core_literals_id") &&
-        !IsSearched(db, std::string(sql::kHelpText))) {
-        std::string columns = "core_literals_id", declared = "core_literals_id INTEGER PRIMARY KEY";
-        for (const std::string& name : literalColumns) {
-            if (name == "core_literals_id") continue;
-            columns += ", " + QuoteIdentifier(name);
-            declared += ", " + QuoteIdentifier(name);
+    for (const IdColumns& entry : kIdColumns) {
+        const std::string table = entry.table;
+        const std::set<std::string> names = ColumnNamesOf(db, table);
+        if (names.empty()) continue;
+        std::vector<std::string> ids;
+        for (const std::string& id : entry.ids)
+            if (names.count(id)) ids.push_back(id);
+        const bool whole = HoldsIdsNotStoredAsIntegers(db, table, ids);
+        std::string primary, indexed;
+        bool unsearched = false;
+        if (table == "core_literals" && names.count("core_literals_id")) {
+            primary = "core_literals_id";
+            unsearched = !IsSearched(db, std::string(sql::kHelpText));
+        } else if (table == "var_enumerations" && names.count("enum_group")) {
+            indexed = "enum_group";
+            unsearched = !IsSearched(db, "SELECT enum_literal_id FROM var_enumerations WHERE enum_group=?1");
         }
-        db.Execute("CREATE TEMP TABLE core_literals (" + declared + ")");
-        db.Execute("INSERT OR IGNORE INTO temp.core_literals (" + columns + ") SELECT " + columns +
-                   " FROM main.core_literals WHERE typeof(core_literals_id) IN ('integer', 'real') AND "
-                   "core_literals_id = CAST(core_literals_id AS INTEGER) ORDER BY rowid");
-    }
-    const std::set<std::string> enumColumns = ColumnNamesOf(db, "var_enumerations");
-    if (enumColumns.count("enum_group") &&
-        !IsSearched(db, "SELECT enum_literal_id FROM var_enumerations WHERE enum_group=?1")) {
-        db.Execute("CREATE TEMP TABLE var_enumerations AS SELECT * FROM main.var_enumerations ORDER BY rowid");
-        db.Execute("CREATE INDEX temp.var_enumerations_group ON var_enumerations (enum_group)");
+        if (whole || unsearched) CopyWithWholeIds(db, table, ids, primary, indexed);
     }
 }
 

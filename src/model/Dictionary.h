@@ -122,14 +122,18 @@ private:
 
 // Makes the lookups a configuration's loader runs once per parameter (a
 // literal's text by core_literals_id, an enumeration's entries by
-// enum_group) searches rather than scans of the whole table. A file whose
-// table lacks the key or index that makes them searches gets, on this
-// connection only, a temporary copy of the table that has it, built in one
-// pass and found before the file's own by every statement that names the
-// table: without it a million-row table is read once per parameter, for
-// minutes. Of rows with one literal id the first stored is kept, as a
-// lookup finds it; an id that is no whole number matches nothing, as
-// before. The file is not written. Tables the file lacks are left alone.
+// enum_group) searches rather than scans of the whole table, and every id
+// of the dictionary tables a whole number whatever its storage class. A
+// file whose table lacks the key or index that makes them searches, or
+// holds an id stored as a text or a real number (an untyped or TEXT column,
+// as an import by the sqlite3 shell leaves it), gets, on this connection
+// only, a temporary copy of the table that has the key and the ids as
+// integers, built in one pass and found before the file's own by every
+// statement that names the table: without it a million-row table is read
+// once per parameter, for minutes, and a '5' never joins the 5 it names.
+// Of rows with one literal id the first stored is kept, as a lookup finds
+// it; an id that is no whole number matches nothing, as before. The file is
+// not written. Tables the file lacks are left alone.
 void IndexDictionaryLookups(CDbSQLite& db);
 
 // Start-up: builds both dictionaries from the default database. Returns ""
