@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -64,9 +65,9 @@ public:
 
     // False when cancelled.
     bool Run() {
-        // Injector rows the new file lacks cannot take a value: the old
-        // file's count only bounds the copy from above.
-        maxInjector_ = std::min(MaxInjector(old_), MaxInjector(new_));
+        // Injector rows the new file lacks cannot take a value: an old row
+        // beyond them is noted as left out.
+        maxInjector_ = MaxInjector(new_);
 
         auto rows = old_.CreateStatement(
             "SELECT table_name, column_name, data_type, max_rows, var_security, var_columns_id, screen_id, english "
@@ -133,70 +134,95 @@ private:
 
     void WriteGroup(const Group& group) {
         const bool recipeInj = group.table == "recipe_inj_config";
-        std::string select = "SELECT ";
+        // The old file's rows are read with their keys, each key as a value
+        // table's key is read at an open: 3, 3.0, '3' and '03' name row 3
+        // whatever the key column's type. The new file's keys are its own
+        // integers.
+        const int keys = recipeInj ? 2 : 1;
+        std::string select = recipeInj ? "SELECT recipe_no, inj_no" : "SELECT " + QuoteIdentifier(group.table + "_id");
         std::string update = "UPDATE " + QuoteIdentifier(group.table) + " SET ";
         for (size_t i = 0; i < group.columns.size(); ++i) {
-            if (i) {
-                select += ", ";
-                update += ", ";
-            }
-            select += QuoteIdentifier(group.columns[i].name);
+            if (i) update += ", ";
+            select += ", " + QuoteIdentifier(group.columns[i].name);
             update += QuoteIdentifier(group.columns[i].name) + " = ?" + std::to_string(i + 1);
         }
         select += " FROM " + QuoteIdentifier(group.table);
         const int keyIndex = static_cast<int>(group.columns.size()) + 1;
         const std::string k1 = "?" + std::to_string(keyIndex), k2 = "?" + std::to_string(keyIndex + 1);
-        std::string where = recipeInj ? " WHERE recipe_no = " + k1 + " AND inj_no = " + k2
-                                      : " WHERE " + QuoteIdentifier(group.table + "_id") + " = " + k1;
-        auto read = old_.CreateStatement(select + where);
-        auto write = new_.CreateStatement(update + where);
+        update += recipeInj ? " WHERE recipe_no = " + k1 + " AND inj_no = " + k2
+                            : " WHERE " + QuoteIdentifier(group.table + "_id") + " = " + k1;
+        // Of two rows with one key the first stored is the one kept.
+        auto read = PrepareInStoredOrder(old_, select, "");
+        auto write = new_.CreateStatement(update);
 
         const std::vector<Affinity> affinities = NewAffinities(group);
         auto copyRow = [&](int a, int b) {
-            progress_.PumpMessages();
-            read->Reset();
-            read->Bind(keyIndex, a);
-            if (recipeInj) read->Bind(keyIndex + 1, b);
-            if (!read->NextRow()) return;
             write->Reset();
             write->ClearBindings();
             for (size_t i = 0; i < group.columns.size(); ++i) {
-                const int c = static_cast<int>(i);
+                const int c = static_cast<int>(i) + keys;
                 const std::string& type = group.columns[i].dataType;
-                const std::string where = group.table + " " + group.columns[i].name + " in row " + std::to_string(a);
+                const std::string where = group.table + " " + group.columns[i].name + " in row " + std::to_string(a) +
+                                          (recipeInj ? " injector " + std::to_string(b) : std::string());
                 // A value moves as it is stored: a text in a FLOAT column
                 // stays that text, an infinite number stays infinite, where
                 // a conversion would make them 0.0 or the largest integer.
                 // NULL takes the column's empty value, as the template has
-                // no NULL. A text the new file would refuse to read, or
-                // store as another number, ends the migration.
-                if (read->ColumnType(c) == ColumnKind::kText || read->ColumnType(c) == ColumnKind::kBlob) {
-                    const std::string text = read->GetText(c);
-                    if (HasControlByte(text))
-                        throw MigrationError("The value of " + where + " holds a control character.");
-                    if (!BindKeptValue(*write, c + 1, text, affinities[i]))
-                        throw MigrationError("The value of " + where + ", " + text +
-                                             ", cannot be stored in the new file's column without a change.");
-                } else if (!read->IsNull(c)) {
-                    write->BindValueOf(c + 1, *read, c);
-                } else if (type == "INTEGER") {
-                    write->BindInt64(c + 1, 0);
-                } else if (type == "FLOAT") {
-                    write->Bind(c + 1, 0.0);
-                } else {
-                    write->Bind(c + 1, std::string());
+                // no NULL. A value the new file would refuse to read, or
+                // store as another number (an integer beyond a double's
+                // digits in a REAL column), ends the migration.
+                if (read->IsNull(c)) {
+                    if (type == "INTEGER")
+                        write->BindInt64(static_cast<int>(i) + 1, 0);
+                    else if (type == "FLOAT")
+                        write->Bind(static_cast<int>(i) + 1, 0.0);
+                    else
+                        write->Bind(static_cast<int>(i) + 1, std::string());
+                    continue;
                 }
+                const ColumnKind kind = read->ColumnType(c);
+                const bool number = kind == ColumnKind::kInteger || kind == ColumnKind::kReal;
+                if (number && (affinities[i] == Affinity::kText || affinities[i] == Affinity::kBlob)) {
+                    write->BindValueOf(static_cast<int>(i) + 1, *read, c);
+                    continue;
+                }
+                const std::string text = StoredText(*read, c);
+                if (!number && HasControlByte(text))
+                    throw MigrationError("The value of " + where + " holds a control character.");
+                if (!BindKeptValue(*write, static_cast<int>(i) + 1, text, affinities[i]))
+                    throw MigrationError("The value of " + where + ", " + text +
+                                         ", cannot be stored in the new file's column without a change.");
             }
             write->Bind(keyIndex, a);
             if (recipeInj) write->Bind(keyIndex + 1, b);
             Check(write->Execute(), "Updating " + group.table);
         };
-        if (recipeInj) {
-            for (int recipe = 1; recipe <= kRecipeCount; ++recipe)
-                for (int inj = 1; inj <= maxInjector_; ++inj) copyRow(recipe, inj);
-        } else {
-            for (int r = 1; r <= group.maxRows; ++r) copyRow(r, 0);
-            NoteRowsLeftOut(group);
+
+        const size_t recipes = recipeInj ? kRecipeCount : 1;
+        const size_t slots = recipeInj ? static_cast<size_t>(std::max(maxInjector_, 0))
+                                       : static_cast<size_t>(std::max(group.maxRows, 0));
+        std::vector<std::vector<bool>> taken(recipes, std::vector<bool>(slots, false));
+        RowLimit limit(group.table, kMaxTableRows);
+        while (read->NextRow()) {
+            limit.Count();
+            progress_.PumpMessages();
+            if (recipeInj) {
+                const std::optional<int64_t> recipe = WholeKey(*read, 0);
+                if (recipe && *recipe >= 1 && *recipe <= static_cast<int64_t>(recipes)) {
+                    if (const std::optional<int> slot = TakeRowSlot(*read, 1, taken[static_cast<size_t>(*recipe - 1)])) {
+                        copyRow(static_cast<int>(*recipe), *slot + 1);
+                        continue;
+                    }
+                }
+                NoteRecipeInjectorLeftOut(*read, group, recipe, recipes, slots);
+                continue;
+            }
+            if (const std::optional<int> slot = TakeRowSlot(*read, 0, taken[0])) {
+                copyRow(*slot + 1, 0);
+                continue;
+            }
+            notes_.AddRow(group.table + "#" + (read->IsNull(0) ? std::string("NULL") : StoredText(*read, 0)),
+                          UnkeptRowText(*read, 0, group.table, taken[0]), RowValues(*read, group, keys));
         }
 
         auto security = new_.CreateStatement("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2");
@@ -224,28 +250,34 @@ private:
         return affinities;
     }
 
-    // The rows the copy by key did not take (beyond the table's rows, a key
-    // met before, a key that is no whole number), noted as the open notes
-    // them. The first stored row of a key is the one the copy took.
-    void NoteRowsLeftOut(const Group& group) {
-        const std::string key = group.table + "_id";
-        if (!ColumnNamesOf(old_, group.table).count(key)) return;
-        std::string select = "SELECT " + QuoteIdentifier(key);
-        for (const GroupColumn& column : group.columns) select += ", " + QuoteIdentifier(column.name);
-        auto rows = PrepareInStoredOrder(old_, select + " FROM " + QuoteIdentifier(group.table), QuoteIdentifier(key));
-        std::vector<bool> taken(static_cast<size_t>(std::max(group.maxRows, 0)), false);
-        RowLimit limit(group.table, kMaxTableRows);
-        while (rows->NextRow()) {
-            limit.Count();
-            if (TakeRowSlot(*rows, 0, taken)) continue;
-            std::vector<std::string> values;
-            for (size_t i = 0; i < group.columns.size(); ++i) {
-                const std::string value = StoredText(*rows, static_cast<int>(i) + 1);
-                if (!value.empty()) values.push_back(group.columns[i].name + " " + value);
-            }
-            const std::string keyText = rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0);
-            notes_.AddRow(group.table + "#" + keyText, UnkeptRowText(*rows, 0, group.table, taken), values);
+    // "column value" of each value of a row the copy did not take.
+    static std::vector<std::string> RowValues(CSqlStatement& row, const Group& group, int keys) {
+        std::vector<std::string> values;
+        for (size_t i = 0; i < group.columns.size(); ++i) {
+            const std::string value = StoredText(row, static_cast<int>(i) + keys);
+            if (!value.empty()) values.push_back(group.columns[i].name + " " + value);
         }
+        return values;
+    }
+
+    // A recipe's injector row the copy did not take, noted as the rows of
+    // other tables are.
+    void NoteRecipeInjectorLeftOut(CSqlStatement& row, const Group& group, const std::optional<int64_t>& recipe,
+                                   size_t recipes, size_t injectors) {
+        const std::string keyText = (row.IsNull(0) ? std::string("NULL") : StoredText(row, 0)) + "/" +
+                                    (row.IsNull(1) ? std::string("NULL") : StoredText(row, 1));
+        const std::optional<int64_t> injector = WholeKey(row, 1);
+        std::string why;
+        if (!recipe || !injector)
+            why = "its recipe_no or inj_no is not a whole number";
+        else if (*recipe < 1 || *recipe > static_cast<int64_t>(recipes) || *injector < 1 ||
+                 *injector > static_cast<int64_t>(injectors))
+            why = "the table holds " + std::to_string(recipes) + " recipes of " + std::to_string(injectors) +
+                  " injectors";
+        else
+            why = "an earlier row has the same recipe_no and inj_no";
+        notes_.AddRow(group.table + "#" + keyText, group.table + " row " + keyText + " is not kept (" + why + ")",
+                      RowValues(row, group, 2));
     }
 
     static bool HasDocConfig(CDbSQLite& db) {

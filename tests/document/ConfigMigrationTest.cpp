@@ -351,6 +351,80 @@ TEST_F(ConfigMigrationTest, RowsTheNewFileDoesNotTakeAreNotedAsAnOpenNotesThem) 
     }
 }
 
+// Statements that rebuild the old file's arm table from the template's own
+// statement with `from` replaced by `to`, every row copied over.
+std::string RebuildArmTable(const std::string& from, const std::string& to) {
+    std::string create = QueryOne(test::TemplatePath(), "SELECT sql FROM sqlite_master WHERE name = 'arm_config'");
+    const size_t at = create.find(from);
+    EXPECT_NE(at, std::string::npos) << create;
+    if (at != std::string::npos) create.replace(at, from.size(), to);
+    return "CREATE TABLE t AS SELECT * FROM arm_config; DROP TABLE arm_config; " + create +
+           "; INSERT INTO arm_config SELECT * FROM t ORDER BY arm_config_id; DROP TABLE t;";
+}
+
+// A key column an older program or an import left as TEXT or without a type
+// holds its keys as texts: each names the row it reads as, as at an open.
+TEST_F(ConfigMigrationTest, EachRowMovesToTheRowItsKeyNamesWhateverTheKeysStorage) {
+    const std::string values = "UPDATE arm_config SET arm_display_name = 'ARM' || CAST(arm_config_id AS INTEGER), "
+                               "permissive_timeout = 30 + CAST(arm_config_id AS INTEGER);";
+    const std::string texts = "UPDATE arm_config SET arm_config_id = CASE CAST(arm_config_id AS INTEGER) "
+                              "WHEN 1 THEN '01' WHEN 2 THEN ' 2' WHEN 3 THEN '3.0' WHEN 4 THEN '4e0' "
+                              "WHEN 5 THEN '+5' ELSE '6' END;";
+    for (const char* type : {"arm_config_id TEXT", "arm_config_id"}) {
+        SCOPED_TRACE(type);
+        messages_.Clear();
+        const std::string old = OldFile("keys.tw4");
+        std::filesystem::remove(folder_.File("keys-1_11.TW4"));
+        ExecSql(old, RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", type) + values + texts);
+        ASSERT_EQ(QueryOne(old, "SELECT group_concat(typeof(arm_config_id)) FROM arm_config"),
+                  "text,text,text,text,text,text");
+        const OpenResult result = Open(old);
+        ASSERT_FALSE(result.migratedPath.empty()) << ::testing::PrintToString(messages_.Texts());
+        // Nothing left out: only the two messages every migration shows.
+        EXPECT_EQ(messages_.Texts().size(), 2u) << ::testing::PrintToString(messages_.Texts());
+        EXPECT_EQ(QueryColumn(result.migratedPath, "SELECT arm_config_id || ' ' || arm_display_name || ' ' || "
+                                                   "permissive_timeout FROM arm_config ORDER BY arm_config_id"),
+                  (std::vector<std::string>{"1 ARM1 31", "2 ARM2 32", "3 ARM3 33", "4 ARM4 34", "5 ARM5 35", "6 ARM6 36"}));
+    }
+}
+
+// A whole number a double cannot hold, in an old INTEGER column whose new
+// column is REAL, would arrive as another number: the migration refuses it
+// as it refuses such a text, and as a save of the same value does.
+TEST_F(ConfigMigrationTest, ANumberTheNewColumnWouldChangeEndsTheMigration) {
+    struct Case {
+        const char* value;
+        const char* stored;
+    };
+    const Case cases[] = {{"9007199254740993", "9007199254740993"}, {"9223372036854775807", "9223372036854775807"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        messages_.Clear();
+        const std::string old = OldFile("wide.tw4");
+        ExecSql(old, RebuildArmTable("low_flow_rate REAL", "low_flow_rate INTEGER") +
+                         "UPDATE arm_config SET low_flow_rate = " + c.value + " WHERE arm_config_id = 2;");
+        ASSERT_EQ(QueryOne(old, "SELECT typeof(low_flow_rate) || ' ' || low_flow_rate FROM arm_config "
+                                "WHERE arm_config_id = 2"),
+                  std::string("integer ") + c.stored);
+        const OpenResult result = Open(old);
+        EXPECT_TRUE(result.migratedPath.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder_.File("wide-1_11.TW4")));
+        ASSERT_EQ(messages_.Texts().size(), 2u) << ::testing::PrintToString(messages_.Texts());
+        EXPECT_NE(messages_.Texts()[1].find(std::string("The value of arm_config low_flow_rate in row 2, ") + c.stored +
+                                            ", cannot be stored in the new file's column without a change."),
+                  std::string::npos)
+            << messages_.Texts()[1];
+    }
+    // The largest integer in an INTEGER column still moves as it is.
+    const std::string old = OldFile("big.tw4");
+    ExecSql(old, "UPDATE arm_config SET permissive_timeout = 9223372036854775807 WHERE arm_config_id = 3;");
+    const OpenResult result = Open(old);
+    ASSERT_FALSE(result.migratedPath.empty()) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_EQ(QueryOne(result.migratedPath, "SELECT typeof(permissive_timeout) || ' ' || permissive_timeout FROM "
+                                            "arm_config WHERE arm_config_id = 3"),
+              "integer 9223372036854775807");
+}
+
 TEST_F(ConfigMigrationTest, AValueTheNewFileWouldRefuseEndsTheMigration) {
     const std::string old = OldFile("esc.tw4");
     ExecSql(old, "UPDATE arm_config SET arm_display_name = 'A' || char(27) || '[2J' WHERE arm_config_id = 3;");
