@@ -1,10 +1,12 @@
 #include "document/K3XImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "document/ConfigDocument.h"
+#include "link/CommSettings.h"
 #include "model/Dictionary.h"
 #include "model/LegacyCodeTables.h"
 #include "model/LoadNotes.h"
@@ -43,6 +45,14 @@ std::string Printf(const char* format, auto... args) {
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::snprintf(text.data(), text.size() + 1, format, args...);
     return text;
+}
+
+// A value's first word, without the blanks before it ("42" of " 42 NA").
+std::string FirstWord(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    const size_t end = text.find_first_of(" \t", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // The number formed by a text's leading digits; 0 when it begins otherwise.
@@ -84,8 +94,10 @@ public:
         : doc_(doc), cols_(dictionary), dictionary_(dictionary), logKey_(logKey) {}
 
     void Import(const K3XRecord& record);
-    // The values left out because no edit dialog would take them.
+    // The values left out because no edit dialog would take them, and those
+    // kept that no dialog would have given.
     const LoadNotes& Refused() const { return refused_; }
+    void Note(const std::string& key, const std::string& line) { refused_.Add(key, line); }
 
 private:
     // A value goes in as a pull would take it: a number beyond its limits is
@@ -93,7 +105,14 @@ private:
     // take (a control character, a text too long) is left out and said.
     bool Acceptable(const CParam& p, const std::string& value, int slot, const std::string& where) {
         const ValueCheck check = CheckParamValue(p, value);
-        if (check.ok || check.outsideLimits) return true;
+        if (check.ok) return true;
+        if (check.outsideLimits) {
+            refused_.Add(where + "#" + p.ColumnName() + "#" + std::to_string(slot),
+                         "Directory " + where + " - Parameter " + p.GetDisplayName() + " - Value (" + value +
+                             ") is kept but lies outside the limits " + FormatLimit(p.GetMinimum()) + " to " +
+                             FormatLimit(p.GetMaximum()));
+            return true;
+        }
         refused_.Add(where + "#" + p.ColumnName() + "#" + std::to_string(slot),
                      "Directory " + where + " - Parameter " + p.GetDisplayName() + " - Value (" + value +
                          ") is not kept: " + check.message);
@@ -126,7 +145,20 @@ private:
     void SetWithLevel(CParam* p, const std::string& value, int slot, int level, const std::string& where) {
         if (!Acceptable(*p, value, slot, where)) return;
         p->SetValue(value, slot);
-        p->SetSecurityLevel(level);
+        TakeLevel(*p, level, where);
+    }
+
+    // A level the program knows (0 to 5) replaces the parameter's; any other
+    // would read as the lowest, opening the value to every user, so the
+    // parameter keeps its own and the line says so.
+    void TakeLevel(CParam& p, int level, const std::string& where) {
+        if (level >= 0 && level <= kHiddenLevel) {
+            p.SetSecurityLevel(level);
+            return;
+        }
+        refused_.Add(where + "#" + p.ColumnName() + "#level",
+                     "Directory " + where + " - Parameter " + p.GetDisplayName() + " - Security level " +
+                         std::to_string(level) + " is no level (0 to 5); the parameter keeps its own");
     }
 
     ConfigDocument& doc_;
@@ -209,18 +241,20 @@ void Importer::Import(const K3XRecord& rec) {
     }
 
     const std::string& t = rec.value;
-    const std::string token = t.substr(0, t.find(' '));
+    // The number is the value's first word as the file gives it: it is
+    // checked as a pull checks a reply before it is stored, never read as
+    // far as it looks like a number ("7.5" as 7, "12abc" as 12).
+    const std::string token = FirstWord(t);
     const bool apiColumn = c != 0 && (c == cols_.apiTable || c == cols_.injApiTable);
     // A value without text changes no number; an empty table code reads as code 0.
     const bool noNumber = token.empty() && p->GetDataType() != kTypeText && !apiColumn;
-    std::string m = p->GetDataType() == kTypeInteger ? std::to_string(ParseLeadingInt32(token))
-                                                      : FormatFixed(ParseLeadingDouble(token), 6);
-    if (apiColumn && token.empty()) m = "0";
-    std::string x = p->GetDataType() == kTypeText ? t : m;
+    std::string x = p->GetDataType() == kTypeText ? t : token;
     bool store = !noNumber;
 
     if (store && (apiColumn || (c != 0 && (c == cols_.commProtocol || c == cols_.refDens)) || productDensity)) {
-        x = ConvertK3XCode(x, c, cols_);
+        // Table and protocol codes are renumbered from the code's digits.
+        if (apiColumn || c == cols_.commProtocol)
+            x = ConvertK3XCode(token.empty() ? "0" : std::to_string(ParseLeadingInt32(token)), c, cols_);
         const bool zeroCode = t == "00 NA" || t == "0 NA" || t == "0" || (apiColumn && t.empty());
         if (x == "0" && !zeroCode) {
             if (productDensity) return;
@@ -292,7 +326,7 @@ void Importer::Import(const K3XRecord& rec) {
         tailCount_ = 0;
         injectorCount_ = 0;
     }
-    if (p->GetStoredSecurityLevel() != kHiddenLevel) p->SetSecurityLevel(rec.level);
+    if (p->GetStoredSecurityLevel() != kHiddenLevel) TakeLevel(*p, rec.level, e->TableName());
 }
 
 }  // namespace
@@ -442,8 +476,16 @@ bool ImportK3XFile(ConfigDocument& doc, const std::string& path, const DocumentS
         return false;
     }
     const K3XHeader& h = reader.Header();
+    Importer importer(doc, *services.dictionary, services.errorLogKey);
     doc.PortIndex(h.portIndex);
     doc.StationAddress(h.stationAddress);
+    if (h.stationAddress < 1 || h.stationAddress > kMaxCommAddress) {
+        // Never folded into range: that would dial another controller.
+        doc.StationAddress(std::max(h.stationAddress, 0));
+        importer.Note("header#station", "The header's station address " + std::to_string(h.stationAddress) +
+                                  " is no station address (1 to 99); no controller is dialled until one is set in "
+                                  "Document Options.");
+    }
     if (h.hasIpAddress) doc.SetIPAddress(h.ipAddress);
     for (int arm = 0; arm < 5; ++arm) doc.ArmAddress(arm + 1, h.armAddresses[arm]);
     doc.ProtocolType(h.protocol);
@@ -451,7 +493,6 @@ bool ImportK3XFile(ConfigDocument& doc, const std::string& path, const DocumentS
     doc.LegacyHeaderText(&h.secondText);
 
     LogDebug("\r\n\t\tDEBUG: Getting values from LookUp Table\r\n");
-    Importer importer(doc, *services.dictionary, services.errorLogKey);
     for (const K3XRecord& record : reader.Records()) importer.Import(record);
     if (services.errorLogKey)
         for (const std::string& line : importer.Refused().Lines()) LogError(line, services.errorLogKey);

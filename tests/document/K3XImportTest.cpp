@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -53,7 +54,7 @@ struct K3XWriter {
         out += field;
     }
 
-    K3XWriter& Raw(int32_t section, int32_t instance, int32_t code, const std::string& value, int level = -1) {
+    K3XWriter& Raw(int32_t section, int32_t instance, int32_t code, const std::string& value, int level = 0) {
         Put32(records, static_cast<uint32_t>(section));
         Put32(records, static_cast<uint32_t>(instance));
         Put32(records, static_cast<uint32_t>(code));
@@ -64,7 +65,7 @@ struct K3XWriter {
     }
     // A record for a column; fileSection is the file's section (7: second bay).
     K3XWriter& Add(int fileSection, const char* table, const char* column, const std::string& value, int instance = 0,
-                   int level = -1, int codeInstance = 0) {
+                   int level = 0, int codeInstance = 0) {
         const int codeSection = fileSection == 7 ? kLegacyBays : fileSection;
         return Raw(fileSection, instance, Code(codeSection, table, column, codeInstance), value, level);
     }
@@ -206,10 +207,10 @@ TEST_F(K3XImportTest, LengthDecidesTheHeader) {
 TEST_F(K3XImportTest, ConvertedCodes) {
     K3XWriter w;
     w.Add(kLegacySystem, "comm_config", "ip_addr", "3232235521")
-        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "23", 0, -1, 0)
-        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "5", 0, -1, 1)
-        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "0", 0, -1, 2)
-        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "9", 0, -1, 3);
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "23", 0, 0, 0)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "5", 0, 0, 1)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "0", 0, 0, 2)
+        .Add(kLegacySystem, "serial_port_config", "comm_protocol", "9", 0, 0, 3);
     ConfigDocument doc;
     ASSERT_TRUE(Open(doc, "codes.k3x", w.Bytes()).loaded);
     EXPECT_EQ(Value(doc, "comm_config", "ip_addr"), "192.168.0.1");
@@ -433,6 +434,101 @@ TEST_F(K3XImportTest, AValueWithAControlCharacterIsLeftOutAndSaid) {
               test::QueryOne(test::TemplatePath(), "SELECT bay_name FROM bay_config WHERE bay_config_id = 1"));
     ConfigDocument reopened;
     EXPECT_TRUE(OpenConfigFile(reopened, saved, services).loaded) << ::testing::PrintToString(messages_.Texts());
+}
+
+// A value is checked as the file gives it before it is stored, as a pull
+// checks a reply: what no dialog would take for its parameter is left out
+// and said, a whole number beyond the limits is kept and said, a number is
+// stored with the digits the file gives.
+TEST_F(K3XImportTest, ValuesAreCheckedAsTheFileGivesThem) {
+    struct Case {
+        const char* table;
+        const char* column;
+        int section;
+        const char* text;
+        const char* stored;  // nullptr: the template's value stays
+        const char* line;    // the end of the log line, or nullptr for none
+    };
+    const Case cases[] = {
+        {"arm_config", "permissive_timeout", kLegacyArm, "7.5", nullptr, "Value (7.5) is not kept: Value not valid"},
+        {"arm_config", "permissive_timeout", kLegacyArm, "3000000000", "3000000000",
+         "Value (3000000000) is kept but lies outside the limits 0 to 999"},
+        {"arm_config", "permissive_timeout", kLegacyArm, "12abc", nullptr, "Value (12abc) is not kept: Value not valid"},
+        {"arm_config", "permissive_timeout", kLegacyArm, "1e3", nullptr, "Value (1e3) is not kept: Value not valid"},
+        {"arm_config", "permissive_timeout", kLegacyArm, "0x10", nullptr, "Value (0x10) is not kept: Value not valid"},
+        {"arm_config", "permissive_timeout", kLegacyArm, " 42", "42", nullptr},
+        {"meter_config", "k_factor", kLegacyMeter, "1.00000001", "1.00000001", nullptr},
+        {"meter_config", "k_factor", kLegacyMeter, "abc", nullptr, "Value (abc) is not kept: Value not valid"},
+        {"meter_config", "k_factor", kLegacyMeter, "1.1234567", "1.1234567", nullptr},
+        {"meter_config", "k_factor", kLegacyMeter, "0.0000001", "0.0000001", nullptr},
+        {"meter_config", "k_factor", kLegacyMeter, "-5", "-5", "Value (-5) is kept but lies outside the limits 0 to 99999"},
+        {"meter_config", "k_factor", kLegacyMeter, "2.5 gal", "2.5", nullptr},
+    };
+    ConfigDocument before;
+    ASSERT_TRUE(OpenConfigFile(before, test::TemplatePath(), test::TestServices()).loaded);
+    // Each value goes to its own arm or meter, so that none overwrites another.
+    K3XWriter w;
+    int instance[2] = {0, 0};
+    std::vector<int> slots;
+    for (const Case& c : cases) {
+        int& next = instance[c.section == kLegacyArm ? 0 : 1];
+        slots.push_back(next);
+        w.Add(c.section, c.table, c.column, c.text, next++);
+    }
+    ConfigDocument doc;
+    ASSERT_TRUE(Open(doc, "checked.K3X", w.Bytes()).loaded);
+    const std::vector<std::string> lines = LogLines();
+    size_t expectedLines = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        const std::string kept = Value(before, c.table, c.column, slots[i]);
+        EXPECT_EQ(Value(doc, c.table, c.column, slots[i]), c.stored ? std::string(c.stored) : kept);
+        if (!c.line) continue;
+        ++expectedLines;
+        const std::string start = std::string("Directory ") + c.table + " - Parameter " +
+                                  Param(doc, c.table, c.column)->GetDisplayName() + " - ";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), start + c.line), 1) << ::testing::PrintToString(lines);
+    }
+    EXPECT_EQ(lines.size(), expectedLines) << ::testing::PrintToString(lines);
+
+    // The kept values reach the saved file as the file gave them.
+    const std::string saved = folder_.File("checked.tw4");
+    ASSERT_TRUE(SaveConfigFile(doc, saved, test::TestServices())) << ::testing::PrintToString(messages_.Texts());
+    EXPECT_EQ(test::QueryOne(saved, "SELECT quote(k_factor) FROM meter_config WHERE meter_config_id = 1"), "1.00000001");
+}
+
+// A security level the program does not know is said and leaves the
+// parameter's own; so is a header station address no controller answers to.
+TEST_F(K3XImportTest, LevelsAndStationAddressesOutsideTheirRangeAreSaid) {
+    ConfigDocument before;
+    ASSERT_TRUE(OpenConfigFile(before, test::TemplatePath(), test::TestServices()).loaded);
+    const int own = Param(before, "system_config", "terminal_number")->GetStoredSecurityLevel();
+    for (const int level : {127, 6, -128, -1}) {
+        SCOPED_TRACE(level);
+        log_.ClearErrorLines();
+        K3XWriter w;
+        w.Add(kLegacySystem, "system_config", "terminal_number", "12", 0, level);
+        ConfigDocument doc;
+        ASSERT_TRUE(Open(doc, "level.K3X", w.Bytes()).loaded);
+        const CParam* p = Param(doc, "system_config", "terminal_number");
+        EXPECT_EQ(Value(doc, "system_config", "terminal_number"), "12");
+        EXPECT_EQ(p->GetStoredSecurityLevel(), own);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{"Directory system_config - Parameter " + p->GetDisplayName() +
+                                                       " - Security level " + std::to_string(level) +
+                                                       " is no level (0 to 5); the parameter keeps its own"});
+    }
+    for (const int station : {0, 100}) {
+        SCOPED_TRACE(station);
+        log_.ClearErrorLines();
+        K3XWriter w;
+        w.station = station;
+        ConfigDocument doc;
+        ASSERT_TRUE(Open(doc, "station.K3X", w.Bytes()).loaded);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{"The header's station address " + std::to_string(station) +
+                                                       " is no station address (1 to 99); no controller is dialled "
+                                                       "until one is set in Document Options."});
+    }
 }
 
 TEST_F(K3XImportTest, CommunicationLogNamesTheSteps) {
