@@ -13,6 +13,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigMigration.h"
 #include "document/K3XImport.h"
+#include "document/UnsavedValues.h"
 #include "link/CommSettings.h"
 #include "link/PortTable.h"
 #include "model/AsciiCase.h"
@@ -394,6 +395,7 @@ bool LoadOpenDatabase(ConfigDocument& doc, CDbSQLite& db, const DocumentServices
     try {
         LoadConfigTree(doc, db, *services.dictionary, &notes);
         ReadDocConfig(doc, db, &notes);
+        NoteValuesNotSaved(doc, db, services, notes);
     } catch (const std::exception&) {
         refusal = ReadFailureText(db.Path());
     }

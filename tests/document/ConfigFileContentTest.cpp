@@ -372,6 +372,54 @@ TEST_F(ConfigFileContentTest, APromptGoesBackToItsTableWhateverTheRowNumbers) {
 
 // A silent run has no error-log window: the notes are printed where the
 // script reads, one line each.
+// A save starts from the template: a value the file holds where the document
+// has no parameter would be replaced without a word. The open names each.
+TEST_F(ConfigFileContentTest, ValuesNoParameterKeepsAreNamedAtTheOpen) {
+    const std::string path = Fixture(
+        "unsaved.tw4",
+        "UPDATE meter_config SET meter_type = 3 WHERE meter_config_id = 1;"
+        "UPDATE split_arch SET board_1_address = 11;"
+        "UPDATE alarm_config SET bayB_excess_arms = 12;"
+        "UPDATE security_config SET level1_passcode = 'a3f1c9', set_param_sec_levels = 2;"
+        "ALTER TABLE arm_config ADD COLUMN site_note TEXT; UPDATE arm_config SET site_note = 'north' WHERE arm_config_id = 2;"
+        "CREATE TABLE site_history (entry TEXT); INSERT INTO site_history VALUES ('commissioned');"
+        // Kept by the document: no line.
+        "UPDATE system_config SET terminal_name = 'PLANT';");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded) << ::testing::PrintToString(messages_.Texts());
+    const std::vector<std::string> lines = LogLines();
+    const std::string tail = " holds values no parameter of the document keeps; a save writes the template's: ";
+    const std::string splitKey = QueryOne(path, "SELECT split_arch_id FROM split_arch LIMIT 1");
+    const std::string alarmKey = QueryOne(path, "SELECT alarm_config_id FROM alarm_config LIMIT 1");
+    const std::string securityKey = QueryOne(path, "SELECT security_config_id FROM security_config LIMIT 1");
+    for (const std::string& expected :
+         {"meter_config row 1" + tail + "meter_type 3", "split_arch row " + splitKey + tail + "board_1_address 11",
+          "alarm_config row " + alarmKey + tail + "bayB_excess_arms 12",
+          "arm_config row 2" + tail + "site_note north",
+          std::string("table site_history is not kept: the template has no such table")}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected << "\n" << ::testing::PrintToString(lines);
+    }
+    // A passcode is named, its hash never shown.
+    const std::string security = "security_config row " + securityKey + tail;
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.rfind(security, 0) == 0; });
+    ASSERT_NE(found, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_NE(found->find("level1_passcode (a passcode)"), std::string::npos) << *found;
+    EXPECT_NE(found->find("set_param_sec_levels 2"), std::string::npos) << *found;
+    EXPECT_EQ(found->find("a3f1c9"), std::string::npos) << *found;
+    EXPECT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+
+    // The template itself, and a file saved from it, hold nothing of the kind.
+    log_.ClearErrorLines();
+    ConfigDocument plain;
+    ASSERT_TRUE(OpenConfigFile(plain, test::TemplatePath(), services_).loaded);
+    const std::string saved = folder_.File("saved.tw4");
+    ASSERT_TRUE(SaveConfigFile(plain, saved, services_));
+    ConfigDocument again;
+    ASSERT_TRUE(OpenConfigFile(again, saved, services_).loaded);
+    EXPECT_TRUE(LogLines().empty()) << ::testing::PrintToString(LogLines());
+}
+
 TEST_F(ConfigFileContentTest, ASilentRunPrintsEachNoteOnALineOfItsOwn) {
     const std::string path = Fixture("silent.tw4",
                                      "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');"

@@ -1,0 +1,23 @@
+#pragma once
+// What a save would not write back: a save starts from the template and
+// writes the document's values into it, so a value the file holds where the
+// document has no parameter (a column no screen shows, a passcode hash, a
+// column or a table the template lacks) would be replaced by the template's
+// or lost. The open names each such value, so that it never goes unseen.
+#include "document/DocumentServices.h"
+
+namespace ferrolyn {
+
+class CDbSQLite;
+class ConfigDocument;
+class LoadNotes;
+
+// Notes, per row, every value of the file's configuration tables that differs
+// from the template's and that no parameter of the document holds, every
+// value of a column the template's table lacks, and every table the
+// template lacks that holds rows. Nothing is noted when the template cannot
+// be read.
+void NoteValuesNotSaved(const ConfigDocument& document, CDbSQLite& file, const DocumentServices& services,
+                        LoadNotes& notes);
+
+}  // namespace ferrolyn
