@@ -70,13 +70,20 @@ bool AsInteger(const std::string& text, int64_t& value) {
 }
 
 // Digits that fit are stored as the number the integer column makes of
-// them anyway (a PIN's zeros in front beyond four are lost, as the file has
-// always kept it). Any other text must read back as itself: '1e3' or '+12'
-// would become another PIN and 20 digits a rounded real, so such a card is
-// refused instead.
-bool BindCardNumber(CSqlStatement& st, int index, const std::string& text) {
+// them, when that number reads back as the same digits (a PIN of four with
+// zeros in front comes back padded). Digits whose zeros in front the number
+// would lose ("00042", a HID "0042") go in as their bytes, which the column
+// keeps and a read gives back as the same text. Any other text must read
+// back as itself: '1e3' or '+12' would become another PIN and 20 digits a
+// rounded real, so such a card is refused instead.
+bool BindCardNumber(CSqlStatement& st, int index, const std::string& text, bool pin) {
     int64_t value = 0;
-    if (AsInteger(text, value)) return st.BindInt64(index, value);
+    if (AsInteger(text, value)) {
+        const std::string back = std::to_string(value);
+        if (pin ? NormalisePin(back) == NormalisePin(text) : back == text) return st.BindInt64(index, value);
+    }
+    if (!text.empty() && text[0] == '0' && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return st.BindBlob(index, text);
     return BindKeptValue(st, index, text, Affinity::kInteger, KeepText::kSameText);
 }
 
@@ -243,7 +250,7 @@ bool SaveDriverDb(const std::vector<CardRecord>& cards, const std::string& path,
             insert->BindUnowned(1, card.idNumber);
             for (const auto& [index, name, text] : {std::tuple{2, "HID number", &card.hidNum},
                                                     std::tuple{3, "PIN", &card.pin}}) {
-                if (!BindCardNumber(*insert, index, *text)) {
+                if (!BindCardNumber(*insert, index, *text, index == 3)) {
                     error = "The card " + card.idNumber + " could not be written: its " + name + " " + *text +
                             " cannot be stored in the file's integer column without a change.";
                     return false;

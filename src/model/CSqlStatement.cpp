@@ -83,6 +83,11 @@ bool CSqlStatement::BindUnowned(int index, std::string_view text) {
     return stmt_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) == SQLITE_OK;
 }
 
+bool CSqlStatement::BindBlob(int index, std::string_view bytes) {
+    return stmt_ && sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
+                        SQLITE_OK;
+}
+
 bool CSqlStatement::BindInt64(int index, int64_t value) {
     return stmt_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
 }

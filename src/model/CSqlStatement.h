@@ -85,6 +85,9 @@ public:
     // again or the statement is finalised.
     bool BindUnowned(int index, std::string_view text);
     bool BindInt64(int index, int64_t value);
+    // The bytes as a blob, which no column's affinity converts: digits with
+    // zeros in front stay those digits even in an INTEGER column.
+    bool BindBlob(int index, std::string_view bytes);
     bool Bind(int index, double value);
     bool BindNull(int index);
     // Binds the value in a column of another statement's current row as it

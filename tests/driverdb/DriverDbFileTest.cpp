@@ -196,6 +196,10 @@ TEST_F(DriverDbFileTest, ANumberTheIntegerColumnWouldChangeRefusesTheSave) {
         {"an imported HID of 19 nines", imported[0], "its HID number 9999999999999999999 cannot be stored"},
         {"the largest integer", {"C4", "9223372036854775807", "-5", "", "", ""}, ""},
         {"a real", {"C5", "1.5", "12a", "", "", ""}, ""},
+        // Zeros in front are digits of the number as given.
+        {"PIN 00042", {"C6", "1", "00042", "", "", ""}, ""},
+        {"HID 0042 and PIN 0000", {"C7", "0042", "0000", "", "", ""}, ""},
+        {"HID 00 and PIN 000000", {"C8", "00", "000000", "", "", ""}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
