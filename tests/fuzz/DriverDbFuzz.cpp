@@ -3,26 +3,18 @@
 #include "FuzzTargets.h"
 
 #include "driverdb/DriverDbFile.h"
-#include "platform/NumberParse.h"
 #include "base/Messages.h"
 
 namespace ferrolyn::fuzz {
 
 namespace {
 
-// The database keeps these two columns as integers: a run of decimal
-// digits reads back as its integer (a PIN padded to four digits), the zeros
-// in front lost. Anything else must read back exactly as it was; a number
-// the column would change refuses the save instead.
-std::string ExpectedNumberField(const std::string& text, bool pin) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return text;
-    const std::string number = std::to_string(ParseNumber<int64_t>(text).value_or(-1));
-    return pin ? NormalisePin(number) : number;
-}
-
-bool SameCard(const CardRecord& a, const CardRecord& b) {
-    return a.idNumber == b.idNumber && a.field1 == b.field1 && a.field2 == b.field2 && a.field3 == b.field3 &&
-           ExpectedNumberField(a.pin, true) == b.pin && ExpectedNumberField(a.hidNum, false) == b.hidNum;
+// A save refuses a PIN or HID number only when the integer column would
+// store another number ("1e3", "+12", twenty digits): a run of digits that
+// fits, or one with zeros in front, is kept as it is.
+bool MayBeRefused(const std::string& text) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return !(digits && (text.size() <= 18 || text[0] == '0'));
 }
 
 }  // namespace
@@ -39,17 +31,23 @@ void Run3db(const std::uint8_t* data, std::size_t size) {
     RecordingMessageBackend said;
     const ScopedMessageBackend scope(&said);
     if (!SaveDriverDb(cards, path, services)) {
-        // A refusal that names the card and the number it would have changed.
+        // A refusal names the card and a number the column would have changed.
         for (const std::string& text : said.Texts())
-            if (text.find("cannot be stored in the file's integer column") != std::string::npos) return;
-        return Broken("3db", "the imported cards cannot be saved");
+            for (const CardRecord& card : cards)
+                for (const auto& [name, value] : {std::pair{"PIN", &card.pin}, std::pair{"HID number", &card.hidNum}})
+                    if (text.find("The card " + card.idNumber + " could not be written: its " + name + " " + *value +
+                                  " cannot be stored in the file's integer column") != std::string::npos &&
+                        MayBeRefused(*value))
+                        return;
+        return Broken("3db", "the imported cards cannot be saved: " +
+                                 (said.Texts().empty() ? std::string() : said.Texts().front()));
     }
     std::vector<CardRecord> read;
     std::string error;
     if (!LoadDriverDb(path, read, error)) return Broken("3db", "the saved cards are refused: " + error);
     if (read.size() != cards.size()) return Broken("3db", "the saved file holds another number of cards");
     for (std::size_t i = 0; i < cards.size(); ++i)
-        if (!SameCard(cards[i], read[i]))
+        if (!(cards[i] == read[i]))
             return Broken("3db", "card " + std::to_string(i + 1) + " '" + cards[i].ToText() + "' reads back as '" +
                                      read[i].ToText() + "'");
 }
@@ -59,7 +57,9 @@ std::vector<Bytes> Db3Seeds() {
             ToBytes("7F00,a,b,c,123,5\n\xe9t\xe9,x,,,,\n"),
             // Numbers the integer columns would store as other numbers.
             ToBytes("C1,,,,1e3,9999999999999999999\r\nC2,,,,+12,18446744073709551615\r\n"),
-            ToBytes("C3,,,,42.5,9223372036854775807\r\n")};
+            ToBytes("C3,,,,42.5,9223372036854775807\r\n"),
+            // Zeros in front are digits of the PIN and of the HID number.
+            ToBytes("C4,,,,00042,0042\r\nC5,,,,0000,00\r\n")};
 }
 
 }  // namespace ferrolyn::fuzz

@@ -166,6 +166,28 @@ public:
     bool ok() const { return ok_; }
 
     // The document as the template left it.
+    // The first value the import changed that no record of the file gives
+    // as its text or its first word, as "directory column slot: value", or
+    // "" when there is none. A column whose value is a code the import
+    // renumbers, or a number it makes an address of, is not compared.
+    std::string UnsaidChange(ConfigDocument& doc, const std::set<std::string>& said) {
+        static const std::set<std::string> converted = {
+            "api_table", "inj_api_table", "comm_protocol", "ref_dens_units", "inj_dens_units",
+            "ip_addr",   "netmask",       "gateway",       "dns_server",     "network_printer"};
+        std::size_t v = 0;
+        std::string found;
+        EachParam(doc, [&](const CDirectory& d, const CParam& p) {
+            for (int n = 0; n < p.GetSlotCount(); ++n) {
+                const std::string& before = values_[v++];
+                if (!found.empty() || p.GetValue(n) == before || converted.count(p.ColumnName()) ||
+                    said.count(p.GetValue(n)))
+                    continue;
+                found = d.DisplayName() + " " + p.ColumnName() + " " + std::to_string(n) + ": '" + p.GetValue(n) + "'";
+            }
+        });
+        return found;
+    }
+
     ConfigDocument& Fresh() {
         std::size_t v = 0, l = 0;
         EachParam(doc_, [&](const CDirectory&, CParam& p) {
@@ -227,6 +249,17 @@ void RunK3x(const std::uint8_t* data, std::size_t size) {
     ConfigDocument& imported = state.Fresh();
     std::string title;
     if (!ImportK3XFile(imported, path, services, title)) return;
+    // What the import kept is what the file says, to the character: a
+    // number read as far as it looks like one ("7.5" as 7), rounded to six
+    // places or cut to 32 bits is another value than the file's.
+    std::set<std::string> said;
+    for (const K3XRecord& r : reader.Records()) {
+        said.insert(r.value);
+        const std::size_t start = r.value.find_first_not_of(" \t");
+        if (start != std::string::npos) said.insert(r.value.substr(start, r.value.find_first_of(" \t", start) - start));
+    }
+    if (const std::string d = state.UnsaidChange(imported, said); !d.empty())
+        return Broken("k3x", "the import keeps a value no record gives: " + d);
     imported.DeriveArmLayout();
     const std::string saved = ScratchFile("fuzz.TW4");
     if (!SaveConfigFile(imported, saved, services)) return Broken("k3x", "the imported document cannot be saved");
@@ -262,6 +295,25 @@ std::vector<Bytes> K3xSeeds() {
     records.clear();
     for (int section = 0; section < kLegacySectionCount; ++section)
         if (std::string(LegacyCodeTables[section].name) == "SYSTEM") records.push_back({section, 0, 106, "North\x1bGate", -1});
+    seeds.push_back(ToBytes(WriteK3x(h, records)));
+    // Numbers a whole-number or a real parameter must keep as the file
+    // gives them, or leave out: never 7 of "7.5" nor 1.123457 of "1.1234567".
+    records.clear();
+    const auto code = [](int section, const char* table, const char* column) {
+        const LegacyCodeSection& s = LegacyCodeTables[section];
+        for (std::size_t i = 0; i + 1 < s.RecordCount(); ++i)
+            if (std::string(s.records[i].tableName) == table && std::string(s.records[i].columnName) == column)
+                return s.records[i].code;
+        return 0;
+    };
+    const int timeout = code(kLegacyArm, "arm_config", "permissive_timeout");
+    const int kFactor = code(kLegacyMeter, "meter_config", "k_factor");
+    for (const auto& [instance, text] : std::vector<std::pair<int, std::string>>{
+             {0, "7.5"}, {1, "3000000000"}, {2, "12abc"}, {3, "1e3"}, {4, " 42"}})
+        records.push_back({kLegacyArm, instance, timeout, text, 0});
+    for (const auto& [instance, text] : std::vector<std::pair<int, std::string>>{
+             {0, "1.1234567"}, {1, "0.0000001"}, {2, "1.00000001"}, {3, "abc"}})
+        records.push_back({kLegacyMeter, instance, kFactor, text, 0});
     seeds.push_back(ToBytes(WriteK3x(h, records)));
     return seeds;
 }
