@@ -27,6 +27,10 @@ bool IsScreenTable(const CDirectory* d) {
            IsTable(d, "product_config");
 }
 
+// A directory that stands for one row of its table: its items copy and
+// paste that row, whichever item of it is chosen.
+bool IsRowDirectory(const CDirectory* d) { return IsScreenTable(d) || IsTable(d, "bay_config"); }
+
 bool IsCommDirectory(const CDirectory* d) { return d && d->TableName() == "comm_config"; }
 
 const CDirectory* DirectoryOf(const CDirBase* node) {
@@ -214,7 +218,7 @@ void CopyWalk::Subdirectory(const CSubdirectory& s, int slot, int table, bool sk
 }
 
 void CopyWalk::Directory(const CDirectory& d, bool loadArmLayoutByRow) {
-    const bool byRow = IsScreenTable(&d) || (loadArmLayoutByRow && IsTable(&d, "load_arm_layout"));
+    const bool byRow = IsRowDirectory(&d) || (loadArmLayoutByRow && IsTable(&d, "load_arm_layout"));
     for (int i = 0; i < d.GetSubdirectoryCount() && !Failed(); ++i) {
         const CSubdirectory* s = d.GetSubdirectory(i);
         if (s) Subdirectory(*s, byRow ? d.GetCurrentRow() : s->GetIndex(), d.GetId(), false);
@@ -232,7 +236,7 @@ void CopyWalk::LinkedWalk(const CSubdirectory& first, int table) {
 void CopyWalk::CopySubdirectoryItem(const TreeBranch& branch, const CSubdirectory& s0) {
     const CDirectory* d = s0.Parent();
     if (!d) return;
-    if (IsScreenTable(d)) {
+    if (IsRowDirectory(d)) {
         Subdirectory(s0, d->GetCurrentRow(), d->GetId(), false);
         return;
     }
@@ -346,7 +350,7 @@ CDirectory* FindChildDirectory(const TreeBranch& branch, int tableId, int row) {
 std::vector<int> OwnSlotTables(const ConfigDocument& doc) {
     std::vector<int> ids;
     for (const auto& d : doc.Directories()) {
-        for (const char* t : {"system_config", "arm_config", "meter_config", "product_config", "user_alarm_config",
+        for (const char* t : {"system_config", "arm_config", "meter_config", "product_config", "bay_config", "user_alarm_config",
                               "serial_port_config", "injector_config", "inj_fc_config"})
             if (IsTable(d.get(), t)) ids.push_back(d->GetId());
     }
@@ -363,7 +367,7 @@ ClipPasteResult PasteConfigData(ConfigDocument& doc, const TreeBranch& branch,
     const CSubdirectory* ts = AsSubdirectory(branch.node);
     auto* td = const_cast<CDirectory*>(DirectoryOf(branch.node));
     if (!td) return result;
-    int n = ts ? (IsScreenTable(td) ? td->GetCurrentRow() : ts->GetIndex()) : td->GetCurrentRow();
+    int n = ts ? (IsRowDirectory(td) ? td->GetCurrentRow() : ts->GetIndex()) : td->GetCurrentRow();
     if (td->GetId() == kSyntheticId && td->TableName() == "load_arm_layout") {
         // The root stands for the layout directory after it.
         td = td->GetNext();
@@ -399,7 +403,7 @@ ClipPasteResult PasteConfigData(ConfigDocument& doc, const TreeBranch& branch,
         for (CDirectory* d = doc.GetFirstDirectory(); d; d = d->GetNext()) {
             if (d->GetId() != r.tableId) continue;
             if (d->GetId() == kSyntheticId && d->TableName() != "comm_config") continue;
-            if (d->GetCurrentRow() == dest->GetCurrentRow() || d->HasRowSubdirectories()) {
+            if (d->GetCurrentRow() == dest->GetCurrentRow() || (d->HasRowSubdirectories() && !IsRowDirectory(d))) {
                 dd = d;
                 break;
             }
@@ -418,7 +422,7 @@ ClipPasteResult PasteConfigData(ConfigDocument& doc, const TreeBranch& branch,
         const bool recipe = IsTable(dd, "recipe_config");
         const bool recipeInj = IsTable(dd, "recipe_inj_config");
         if (IsTable(dest, "system_config")) n = dest->GetCurrentRow();
-        if (dd->HasRowSubdirectories() && !recipe && !recipeInj) n = sd->GetIndex();
+        if (dd->HasRowSubdirectories() && !recipe && !recipeInj && !IsRowDirectory(dd)) n = sd->GetIndex();
         if (ts && std::find(ownSlot.begin(), ownSlot.end(), r.tableId) == ownSlot.end()) n = ts->GetIndex();
         if (recipeInj) {
             // Injector k of the copied recipe goes to injector k of the target

@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FakeTransferHost.h"
@@ -104,6 +106,24 @@ void Replies(const std::string& bytes) {
     for (const char* command : kCommands) MatchReply(command, bytes);
 }
 
+// Every value of the parameters of the directories of the records' tables,
+// the only ones a paste of them writes, in tree order; a list shared by a
+// directory's rows once.
+std::vector<std::string> Values(const ConfigDocument& doc, const std::vector<ConfigClipRecord>& records) {
+    std::set<int> tables;
+    for (const ConfigClipRecord& r : records) tables.insert(r.tableId);
+    std::vector<std::string> values;
+    std::set<const CParam*> seen;
+    for (const auto& dir : doc.Directories()) {
+        if (!tables.count(dir->GetId())) continue;
+        for (int s = 0; s < dir->GetSubdirectoryCount(); ++s)
+            for (const CParam* p = dir->GetSubdirectory(s)->GetFirstParam(); p; p = p->GetNext())
+                if (seen.insert(p).second)
+                    for (int n = 0; n < p->GetSlotCount(); ++n) values.push_back(p->GetValue(n));
+    }
+    return values;
+}
+
 void Paste(const uint8_t* data, size_t size) {
     static std::unique_ptr<ConfigDocument> doc = test::TemplateDocument();
     if (!doc) return;
@@ -122,7 +142,18 @@ void Paste(const uint8_t* data, size_t size) {
     const int sub = decoded.records.front().subdirectoryIndex;
     if (sub >= 0 && sub < d->GetSubdirectoryCount() && decoded.records.size() % 2 == 0) node = d->GetSubdirectory(sub);
     const TreeBranch branch{node, {}};
-    if (!PasteConfigData(*doc, branch, decoded.records).applied || !CanCopy(node)) return;
+    // What the paste kept is what the block says: a value it changed is the
+    // text of one of the records, to the character.
+    const std::vector<std::string> before = Values(*doc, decoded.records);
+    if (!PasteConfigData(*doc, branch, decoded.records).applied) return;
+    const std::vector<std::string> pasted = Values(*doc, decoded.records);
+    for (std::size_t i = 0; i < pasted.size() && i < before.size(); ++i) {
+        if (pasted[i] == before[i]) continue;
+        const bool said = std::any_of(decoded.records.begin(), decoded.records.end(),
+                                      [&](const ConfigClipRecord& r) { return r.text == pasted[i]; });
+        if (!said) return Broken("replies_paste", "the paste keeps a value no record gives: '" + pasted[i] + "'");
+    }
+    if (!CanCopy(node)) return;
     // What the paste left copies out, and that copy pasted back on the same
     // item changes nothing: the next copy is the same block.
     const ClipCopyResult first = CopyConfigData(*doc, branch);
@@ -131,6 +162,10 @@ void Paste(const uint8_t* data, size_t size) {
     const ClipPasteResult again = PasteConfigBlock(*doc, branch, first.block.data(), first.block.size());
     if (!again.applied || again.valuesRefused != 0 || again.recordsSkipped != 0)
         return Broken("replies_paste", "a copy of the pasted item does not paste back whole: " + again.message);
+    // Nothing anywhere in the document changes: a paste that wrote another
+    // row than the one the item copies (the other bay's) shows here.
+    if (Values(*doc, decoded.records) != pasted)
+        return Broken("replies_paste", "a copy of the pasted item, pasted back, changes the document");
     const ClipCopyResult second = CopyConfigData(*doc, branch);
     if (second.block != first.block)
         Broken("replies_paste", "a copy of the pasted item, pasted back, copies as another block: " +
@@ -156,6 +191,21 @@ std::vector<Bytes> RepliesPasteSeeds() {
     block.replace(0, 12, "meter_factor");
     block.replace(256, 8, "1.002500");
     seeds.push_back(ToBytes(block));
+    // The second bay's name, one record: the paste goes to the second bay's
+    // directory, its row alone.
+    if (std::unique_ptr<ConfigDocument> doc = test::TemplateDocument()) {
+        if (const CDirectory* bayB = doc->GetBayBDirectory()) {
+            const CSubdirectory* screen = bayB->GetSubdirectory(0);
+            for (const CParam* p = screen ? screen->GetFirstParam() : nullptr; p; p = p->GetNext()) {
+                if (p->ColumnName() != "bay_name") continue;
+                std::vector<uint8_t> block;
+                if (EncodeClipRecord({static_cast<uint16_t>(bayB->GetId()), static_cast<uint16_t>(bayB->GetCurrentRow()),
+                                      p->GetId(), 0, 0, "SOUTH"},
+                                     block))
+                    seeds.emplace_back(block.begin(), block.end());
+            }
+        }
+    }
     // Copies of a few items of the template: a directory, a screen, a row.
     if (std::unique_ptr<ConfigDocument> doc = test::TemplateDocument()) {
         const auto& dirs = doc->Directories();

@@ -356,6 +356,42 @@ TEST_F(ClipboardDocs, SystemScreenKeepsItsScreenAndRow) {
 }
 
 
+// A bay's directory and its screen stand for the bay's row: a copy pasted
+// back on the same bay changes nothing, and on the other bay gives it the
+// copied bay's values.
+TEST_F(ClipboardDocs, ABayCopiesAndPastesItsOwnRow) {
+    auto bayName = [](ConfigDocument& doc, int bay) { return ParamOf(Dir(doc, "bay_config", bay), "bay_name"); };
+    for (ConfigDocument* doc : {&a, &b}) {
+        ASSERT_NE(bayName(*doc, 0), nullptr);
+        ASSERT_NE(bayName(*doc, 1), nullptr);
+        bayName(*doc, 0)->SetValue("NORTH", 0);
+        bayName(*doc, 1)->SetValue("SOUTH", 1);
+    }
+    for (const bool screen : {false, true}) {
+        SCOPED_TRACE(screen ? "the screen" : "the directory");
+        auto item = [&](ConfigDocument& doc, int bay) {
+            CDirectory* d = Dir(doc, "bay_config", bay);
+            return screen ? TreeBranch{d->GetSubdirectory(0), {}} : TreeBranch{d, {}};
+        };
+        for (const int bay : {0, 1}) {
+            const ClipCopyResult copy = CopyConfigData(a, item(a, bay));
+            ASSERT_TRUE(copy.error.empty()) << copy.error;
+            ASSERT_TRUE(PasteConfigBlock(a, item(a, bay), copy.block.data(), copy.block.size()).applied);
+            EXPECT_EQ(bayName(a, 0)->GetValue(0), "NORTH") << "bay " << bay;
+            EXPECT_EQ(bayName(a, 1)->GetValue(1), "SOUTH") << "bay " << bay;
+        }
+        test::TemplateDocs::Load(b);
+        bayName(b, 0)->SetValue("EAST", 0);
+        bayName(b, 1)->SetValue("WEST", 1);
+        ASSERT_TRUE(CopyPaste(item(a, 1), item(b, 0)).applied);
+        EXPECT_EQ(bayName(b, 0)->GetValue(0), "SOUTH");
+        EXPECT_EQ(bayName(b, 1)->GetValue(1), "WEST");
+        ASSERT_TRUE(CopyPaste(item(a, 0), item(b, 1)).applied);
+        EXPECT_EQ(bayName(b, 0)->GetValue(0), "SOUTH");
+        EXPECT_EQ(bayName(b, 1)->GetValue(1), "NORTH");
+    }
+}
+
 TEST_F(ClipboardDocs, SystemDirectoryCarriesTheDirectoriesAndGroupsBelowIt) {
     // One value in each kind of item below the system directory.
     struct Spot {
