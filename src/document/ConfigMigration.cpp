@@ -221,8 +221,9 @@ private:
                 copyRow(*slot + 1, 0);
                 continue;
             }
-            notes_.AddRow(group.table + "#" + (read->IsNull(0) ? std::string("NULL") : StoredText(*read, 0)),
-                          UnkeptRowText(*read, 0, group.table, taken[0]), RowValues(*read, group, keys));
+            const RowKey key = ReadRowKey(*read, 0);
+            notes_.AddRow(RowNoteKey(group.table, key), UnkeptRowText(key, group.table, taken[0]),
+                          RowValues(*read, group, keys));
         }
 
         auto security = new_.CreateStatement("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2");
@@ -264,9 +265,9 @@ private:
     // other tables are.
     void NoteRecipeInjectorLeftOut(CSqlStatement& row, const Group& group, const std::optional<int64_t>& recipe,
                                    size_t recipes, size_t injectors) {
-        const std::string keyText = (row.IsNull(0) ? std::string("NULL") : StoredText(row, 0)) + "/" +
-                                    (row.IsNull(1) ? std::string("NULL") : StoredText(row, 1));
-        const std::optional<int64_t> injector = WholeKey(row, 1);
+        const RowKey first = ReadRowKey(row, 0), second = ReadRowKey(row, 1);
+        const std::string keyText = first.text + "/" + second.text;
+        const std::optional<int64_t>& injector = second.whole;
         std::string why;
         if (!recipe || !injector)
             why = "its recipe_no or inj_no is not a whole number";

@@ -56,8 +56,13 @@ std::string FileProblem(const std::string& path) {
 // high; otherwise nothing, and a note that names the key and the value.
 std::optional<long long> DocConfigNumber(const std::string& key, const std::string& value, long long low,
                                          long long high, LoadNotes* notes) {
-    const std::optional<long long> number =
+    std::optional<long long> number =
         ParseLeadingNumber<long long>(value, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true});
+    // A fraction or an exponent makes it another number than its leading
+    // digits: '1e2' is no station 1.
+    if (number && value.find_first_of(".eE") != std::string::npos &&
+        !ParseNumber<long long>(value, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true}))
+        number.reset();
     if (number && *number >= low && *number <= high) return number;
     if (notes)
         notes->Add("doc_config#" + key, "doc_config " + key + " '" + value +
@@ -567,6 +572,14 @@ OpenResult OpenConfigFile(ConfigDocument& doc, const std::string& path, const Do
         return result;
     }
 
+    // A newer program may store what this one cannot read or would drop.
+    if (revision >= 0 && (revision & 0xFFFF00) > kCurrentRevision) {
+        db.Close();
+        ShowMessage("This configuration was saved with version " + RevisionText(revision) +
+                    " of Ferrolyn, newer than this one (" + RevisionText(kCurrentRevision) +
+                    "), and cannot be opened.");
+        return result;
+    }
     switch (ClassifyRevision(revision)) {
     case RevisionAction::Refuse: {
         db.Close();

@@ -1,7 +1,11 @@
 #include "model/FileRevision.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
+#include "model/StoredValue.h"
 
 namespace ferrolyn {
 
@@ -17,7 +21,19 @@ RevisionAction ClassifyRevision(int revision) {
 int ReadRevision(CDbSQLite& db) {
     RequireOrdinaryTable(db, "core_revisions");
     auto st = db.CreateStatement("SELECT ferrolyn_revision from core_revisions");
-    return st->NextRow() ? st->GetInt(0) : 0;
+    if (!st->NextRow()) return 0;
+    // Read whole, whatever its storage class: cut to 32 bits or to its
+    // integer part, another number would pass for a revision.
+    const std::optional<int64_t> revision = WholeKey(*st, 0);
+    // A negative one is damage the revision gate refuses as too old.
+    if (!revision || *revision < INT32_MIN || *revision > 0xFFFFFF)
+        throw FileDataError("core_revisions holds no revision number (" + StoredText(*st, 0) + ").");
+    return static_cast<int>(*revision);
+}
+
+std::string RevisionText(int revision) {
+    return std::to_string((revision >> 16) & 0xFF) + "." + std::to_string((revision >> 8) & 0xFF) + "." +
+           std::to_string(revision & 0xFF);
 }
 
 }  // namespace ferrolyn

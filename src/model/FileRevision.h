@@ -1,6 +1,8 @@
 #pragma once
 // The revision every database file of the program records, and what an open
 // does with a file of a given revision.
+#include <string>
+
 namespace ferrolyn {
 
 class CDbSQLite;
@@ -15,8 +17,12 @@ enum class RevisionAction { Refuse, Migrate, Load };
 // Only the major and minor numbers count.
 RevisionAction ClassifyRevision(int revision);
 
-// The file's ferrolyn_revision (0 without a row). Throws FileDataError when
-// core_revisions is not an ordinary table.
+// The file's ferrolyn_revision (0 without a row), read as the whole number
+// it holds in any storage class. Throws FileDataError when core_revisions is
+// not an ordinary table or holds no whole number up to 0xFFFFFF.
 int ReadRevision(CDbSQLite& db);
+
+// "major.minor.patch" of a revision.
+std::string RevisionText(int revision);
 
 }  // namespace ferrolyn

@@ -133,7 +133,7 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
         }
         sql += " FROM " + QuoteIdentifier(table);
         // Of two rows with one key, the first stored is the one kept.
-        auto rows = PrepareInStoredOrder(db, sql, QuoteIdentifier(key));
+        auto rows = PrepareInStoredOrder(db, sql, "");
         int slots = 0;
         for (const PendingValues* p : params) slots = std::max(slots, p->param->GetSlotCount());
         std::vector<bool> taken(static_cast<size_t>(slots), false);
@@ -148,7 +148,8 @@ void ReadValues(CDbSQLite& db, const std::vector<PendingValues>& pending, LoadNo
             }
             if (!notes) continue;
             // Each list that meets the row adds the values it reads.
-            notes->AddRow(table + "#" + (rows->IsNull(0) ? std::string("NULL") : StoredText(*rows, 0)), UnkeptRowText(*rows, 0, table, taken),
+            const RowKey key = ReadRowKey(*rows, 0);
+            notes->AddRow(RowNoteKey(table, key), UnkeptRowText(key, table, taken),
                           RowValues(*rows, params));
         }
     }
@@ -167,11 +168,35 @@ std::optional<int> TakeRowSlot(CSqlStatement& rows, int keyColumn, std::vector<b
     return static_cast<int>(slot);
 }
 
-std::string UnkeptRowText(CSqlStatement& rows, int keyColumn, const std::string& table,
-                          const std::vector<bool>& taken) {
+RowKey ReadRowKey(CSqlStatement& rows, int keyColumn) {
+    RowKey key;
+    key.kind = rows.ColumnType(keyColumn);
+    key.whole = WholeKey(rows, keyColumn);
+    switch (key.kind) {
+    case ColumnKind::kNull: key.text = "NULL"; break;
+    case ColumnKind::kBlob: {
+        static const char kHex[] = "0123456789abcdef";
+        key.text = "x'";
+        for (const unsigned char c : rows.GetTextView(keyColumn)) {
+            key.text += kHex[c >> 4];
+            key.text += kHex[c & 0xF];
+        }
+        key.text += "'";
+        break;
+    }
+    default: key.text = StoredText(rows, keyColumn); break;
+    }
+    return key;
+}
+
+std::string RowNoteKey(const std::string& table, const RowKey& key) {
+    return table + "#" + std::to_string(static_cast<int>(key.kind)) + "#" + key.text;
+}
+
+std::string UnkeptRowText(const RowKey& rowKey, const std::string& table, const std::vector<bool>& taken) {
     const std::string keyName = table + "_id";
-    const std::string keyText = rows.IsNull(keyColumn) ? std::string("NULL") : StoredText(rows, keyColumn);
-    const std::optional<int64_t> key = WholeKey(rows, keyColumn);
+    const std::string& keyText = rowKey.text;
+    const std::optional<int64_t>& key = rowKey.whole;
     std::string why;
     if (!key) why = "its " + keyName + " is not a whole number";
     else if (*key < 1 || *key > static_cast<int64_t>(taken.size())) why = "the table holds " + std::to_string(taken.size()) + " rows";

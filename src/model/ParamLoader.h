@@ -6,6 +6,7 @@
 #include <vector>
 #include <string_view>
 
+#include "model/CSqlStatement.h"
 #include "model/Param.h"
 
 namespace ferrolyn {
@@ -32,8 +33,21 @@ ParamList LoadParameters(CDbSQLite& db, const Dictionary& dictionary, std::strin
 // table of taken.size() rows, marked taken; none when the key is no whole
 // number, beyond the rows or met before (the first stored row is kept).
 std::optional<int> TakeRowSlot(CSqlStatement& rows, int keyColumn, std::vector<bool>& taken);
-// "<table> row <key> is not kept (<why>)" for a row TakeRowSlot refused.
-std::string UnkeptRowText(CSqlStatement& rows, int keyColumn, const std::string& table,
+// A row's key read once, before any read as text changes what SQLite says
+// of its storage class (a blob read as text reads as a text from then on).
+struct RowKey {
+    ColumnKind kind = ColumnKind::kNull;
+    // The whole number it names (WholeKey), if any.
+    std::optional<int64_t> whole;
+    // As a note names it: NULL, a blob as x'..', any other value as its
+    // stored text.
+    std::string text;
+};
+RowKey ReadRowKey(CSqlStatement& rows, int keyColumn);
+// What tells two rows' keys apart in a list of notes: their text and their
+// storage class, so that '1' and 1 are two rows.
+std::string RowNoteKey(const std::string& table, const RowKey& key);
+std::string UnkeptRowText(const RowKey& key, const std::string& table,
                           const std::vector<bool>& taken);
 
 // An SQL identifier in double quotes, so that names read from a file cannot

@@ -128,6 +128,14 @@ std::string RealText(double value) {
     return out;
 }
 
+// The exact decimal value of a double, every digit of it (a double has at
+// most 767 significant digits).
+std::string ExactText(double value) {
+    char text[800];
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 766).ptr;
+    return std::string(text, static_cast<size_t>(end - text));
+}
+
 // The significant digits of a number's text (LooksNumeric passed), without
 // its exponent: up to 15 of them always come back from a double as written.
 size_t SignificantDigits(std::string_view text) {
@@ -252,7 +260,12 @@ bool BindKeptValue(CSqlStatement& st, int index, std::string_view text, Affinity
     }
     const std::string stored = isInteger ? std::to_string(integer) : RealText(real);
     // The text a read gave is the stored text itself: no need to compare digits.
-    const bool same = stored == text || (keep == KeepText::kSameNumber && DecimalOf(stored) == DecimalOf(text));
+    // More digits than the shortest text are the same number when they are
+    // the double's own exact value.
+    const bool same = stored == text ||
+                      (keep == KeepText::kSameNumber &&
+                       (DecimalOf(stored) == DecimalOf(text) ||
+                        (!isInteger && std::isfinite(real) && DecimalOf(ExactText(real)) == DecimalOf(text))));
     if (!same) return false;
     return isInteger ? st.BindInt64(index, integer) : st.Bind(index, real);
 }

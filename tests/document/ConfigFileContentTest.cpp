@@ -420,6 +420,36 @@ TEST_F(ConfigFileContentTest, ValuesNoParameterKeepsAreNamedAtTheOpen) {
     EXPECT_TRUE(LogLines().empty()) << ::testing::PrintToString(LogLines());
 }
 
+// Of rows whose keys read as one number, the first stored is kept whatever
+// the keys' storage classes; a key no number names its own row.
+TEST_F(ConfigFileContentTest, TheFirstStoredRowOfAKeyIsKeptWhateverItsStorage) {
+    const std::string path = Fixture(
+        "twice.tw4", RebuildArmTable("arm_config_id INTEGER PRIMARY KEY", "arm_config_id", "", "ASC") +
+                         "UPDATE arm_config SET arm_config_id = '1', arm_display_name = 'FIRST' WHERE arm_config_id = 1;"
+                         "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (1, 'SECOND'), "
+                         "(x'31', 'BLOB');"
+                         // A setting whose number has an exponent is no number of its leading digits.
+                         "UPDATE doc_config SET value = '2e1' WHERE key = 'ComAddress';");
+    ConfigDocument doc;
+    ASSERT_TRUE(OpenConfigFile(doc, path, services_).loaded) << ::testing::PrintToString(messages_.Texts());
+    const CParam* name = FindParam(doc, "arm_config", "arm_display_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValue(0), "FIRST");
+    EXPECT_EQ(doc.GetStationAddress(), 1);
+    const std::vector<std::string> lines = LogLines();
+    for (const std::string& start :
+         {std::string("arm_config row 1 is not kept (an earlier row has the same arm_config_id): "),
+          std::string("arm_config row x'31' is not kept (its arm_config_id is not a whole number): "),
+          std::string("doc_config ComAddress '2e1' is not a number the document can use")}) {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }),
+                  1)
+            << start << "\n" << ::testing::PrintToString(lines);
+    }
+    const auto second = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("arm_config row 1 ", 0) == 0; });
+    ASSERT_NE(second, lines.end());
+    EXPECT_NE(second->find("SECOND"), std::string::npos) << *second;
+}
+
 TEST_F(ConfigFileContentTest, ASilentRunPrintsEachNoteOnALineOfItsOwn) {
     const std::string path = Fixture("silent.tw4",
                                      "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7');"

@@ -463,6 +463,9 @@ TEST_F(K3XImportTest, ValuesAreCheckedAsTheFileGivesThem) {
         {"meter_config", "k_factor", kLegacyMeter, "0.0000001", "0.0000001", nullptr},
         {"meter_config", "k_factor", kLegacyMeter, "-5", "-5", "Value (-5) is kept but lies outside the limits 0 to 99999"},
         {"meter_config", "k_factor", kLegacyMeter, "2.5 gal", "2.5", nullptr},
+        // Every digit of the double 1 + 2^-30: more than its shortest text.
+        {"meter_config", "k_factor", kLegacyMeter, "1.000000000931322574615478515625", "1.000000000931322574615478515625",
+         nullptr},
     };
     ConfigDocument before;
     ASSERT_TRUE(OpenConfigFile(before, test::TemplatePath(), test::TestServices()).loaded);
@@ -496,6 +499,8 @@ TEST_F(K3XImportTest, ValuesAreCheckedAsTheFileGivesThem) {
     const std::string saved = folder_.File("checked.tw4");
     ASSERT_TRUE(SaveConfigFile(doc, saved, test::TestServices())) << ::testing::PrintToString(messages_.Texts());
     EXPECT_EQ(test::QueryOne(saved, "SELECT quote(k_factor) FROM meter_config WHERE meter_config_id = 1"), "1.00000001");
+    EXPECT_EQ(test::QueryOne(saved, "SELECT k_factor = 1 + 1.0 / 1073741824 FROM meter_config WHERE meter_config_id = 7"),
+              "1");
 }
 
 // A security level the program does not know is said and leaves the
