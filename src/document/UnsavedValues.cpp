@@ -128,9 +128,13 @@ void NoteValuesNotSaved(const ConfigDocument& document, CDbSQLite& file, const D
     }
     for (const std::string& table : fileTables) {
         if (modelTables.count(table)) continue;
-        auto st = file.CreateStatement("SELECT 1 FROM main." + QuoteIdentifier(table) + " LIMIT 1");
-        if (st->NextRow())
-            notes.Add("table#" + table, "table " + table + " is not kept: the template has no such table");
+        // A virtual table is never read: its module may be missing, or
+        // never stop.
+        if (IsOrdinaryTable(file, table)) {
+            auto st = file.CreateStatement("SELECT 1 FROM main." + QuoteIdentifier(table) + " LIMIT 1");
+            if (!st->NextRow()) continue;
+        }
+        notes.Add("table#" + table, "table " + table + " is not kept: the template has no such table");
     }
 }
 

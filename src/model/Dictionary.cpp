@@ -121,6 +121,10 @@ void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::vector
 void IndexDictionaryLookups(CDbSQLite& db) {
     for (const IdColumns& entry : kIdColumns) {
         const std::string table = entry.table;
+        // A view or a virtual table computes its rows as they are read, and
+        // a crafted one never stops: the open's own checks refuse those it
+        // reads, the others are never read.
+        if (!IsOrdinaryTable(db, table)) continue;
         const std::set<std::string> names = ColumnNamesOf(db, table);
         if (names.empty()) continue;
         std::vector<std::string> ids;
