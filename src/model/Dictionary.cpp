@@ -76,7 +76,7 @@ bool HoldsIdsNotStoredAsIntegers(CDbSQLite& db, const std::string& table, const 
 // rows with one id the first stored is kept; with an `indexed` one the copy
 // is indexed on it.
 void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::vector<std::string>& ids,
-                      const std::string& primary, const std::string& indexed) {
+                      const std::string& primary, const std::string& indexed, bool convert) {
     const std::set<std::string> names = ColumnNamesOf(db, table);
     std::string columns, declared, values;
     std::vector<bool> isId;
@@ -96,20 +96,32 @@ void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::vector
     }
     db.Execute("DROP TABLE IF EXISTS temp." + QuoteIdentifier(table));
     db.Execute("CREATE TEMP TABLE " + QuoteIdentifier(table) + " (" + declared + ")");
-    auto rows = PrepareInStoredOrder(db, "SELECT " + columns + " FROM main." + QuoteIdentifier(table), "");
-    auto insert = db.CreateStatement("INSERT OR IGNORE INTO temp." + QuoteIdentifier(table) + " (" + columns +
-                                     ") VALUES (" + values + ")");
-    while (rows->NextRow()) {
-        if (primaryAt >= 0 && !WholeKey(*rows, primaryAt)) continue;
-        insert->Reset();
-        for (int c = 0; c < static_cast<int>(isId.size()); ++c) {
-            const std::optional<int64_t> whole = isId[static_cast<size_t>(c)] ? WholeKey(*rows, c) : std::nullopt;
-            if (whole)
-                insert->BindInt64(c + 1, *whole);
-            else
-                insert->BindValueOf(c + 1, *rows, c);
+    const std::string into = "INSERT OR IGNORE INTO temp." + QuoteIdentifier(table) + " (" + columns + ") ";
+    if (!convert) {
+        // Every id an integer already: one statement, as fast as SQLite copies.
+        const std::string select = "SELECT " + columns + " FROM main." + QuoteIdentifier(table) +
+                                   (primary.empty() ? "" : " WHERE typeof(" + QuoteIdentifier(primary) + ") = 'integer'");
+        try {
+            db.Execute(into + select + " ORDER BY rowid");
+        } catch (const SqlPrepareError&) {
+            // A table without rowid is stored in the order of its key.
+            db.Execute(into + select);
         }
-        insert->Execute();
+    } else {
+        auto rows = PrepareInStoredOrder(db, "SELECT " + columns + " FROM main." + QuoteIdentifier(table), "");
+        auto insert = db.CreateStatement(into + "VALUES (" + values + ")");
+        while (rows->NextRow()) {
+            if (primaryAt >= 0 && !WholeKey(*rows, primaryAt)) continue;
+            insert->Reset();
+            for (int c = 0; c < static_cast<int>(isId.size()); ++c) {
+                const std::optional<int64_t> whole = isId[static_cast<size_t>(c)] ? WholeKey(*rows, c) : std::nullopt;
+                if (whole)
+                    insert->BindInt64(c + 1, *whole);
+                else
+                    insert->BindValueOf(c + 1, *rows, c);
+            }
+            insert->Execute();
+        }
     }
     if (!indexed.empty())
         db.Execute("CREATE INDEX temp." + QuoteIdentifier(table + "_lookup") + " ON " + QuoteIdentifier(table) + " (" +
@@ -140,7 +152,7 @@ void IndexDictionaryLookups(CDbSQLite& db) {
             indexed = "enum_group";
             unsearched = !IsSearched(db, "SELECT enum_literal_id FROM var_enumerations WHERE enum_group=?1");
         }
-        if (whole || unsearched) CopyWithWholeIds(db, table, ids, primary, indexed);
+        if (whole || unsearched) CopyWithWholeIds(db, table, ids, primary, indexed, whole);
     }
 }
 
