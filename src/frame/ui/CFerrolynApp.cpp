@@ -78,18 +78,6 @@ bool IsCommandEvent(const wxEvent& event) {
     return type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RIBBONBUTTONBAR_CLICKED;
 }
 
-// A new folder that only this user may enter, under $TMPDIR, else /tmp;
-// empty when none can be made.
-std::string MakeRunOnlyFolder() {
-    const char* base = std::getenv("TMPDIR");
-    for (const std::string folder : {std::string(base && base[0] == '/' ? base : ""), std::string("/tmp")}) {
-        if (folder.empty()) continue;
-        std::string pattern = folder + "/ferrolyn-run-XXXXXX";
-        if (::mkdtemp(pattern.data())) return pattern;
-    }
-    return {};
-}
-
 // The time of the user's action that a start-up notification id carries
 // ("..._TIME<n>"); the toolkit's "now" when it carries none.
 guint32 StartupIdTime(const std::string& id) {
@@ -144,9 +132,9 @@ CFerrolynApp::CFerrolynApp() {
 CFerrolynApp::~CFerrolynApp() {
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
     // Here rather than in OnExit, which a start that failed never reaches.
-    if (!runOnlyDataHome_.empty()) {
+    if (!runOnlyDataHome_.path.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(runOnlyDataHome_, ec);
+        std::filesystem::remove_all(runOnlyDataHome_.path, ec);
     }
 }
 
@@ -247,8 +235,9 @@ bool CFerrolynApp::Startup() {
     // With no home folder, the data folder lasts for this run, as the
     // options do: a private folder, seeded as a first start seeds.
     if (inputs.userDataHome.empty()) {
-        runOnlyDataHome_ = MakeRunOnlyFolder();
-        inputs.userDataHome = runOnlyDataHome_;
+        const char* base = std::getenv("TMPDIR");
+        runOnlyDataHome_ = MakeRunOnlyFolder({base ? base : "", "/tmp"});
+        inputs.userDataHome = runOnlyDataHome_.path;
     }
     DataFolderResult folder = SettleDataFolder(inputs);
     if (!folder.ok) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/RunOnlyFolder.h"
 #include "platform/ui/EventLoopClock.h"
 #include "frame/AppContext.h"
 #include "base/CommandLine.h"
@@ -137,7 +138,7 @@ private:
     std::string startupId_;
     // The data folder's home for this run alone when the user has no home
     // folder: made at start-up, removed at the end.
-    std::string runOnlyDataHome_;
+    RunOnlyFolder runOnlyDataHome_;
     bool handedOpenQueued_ = false;
     bool openingHanded_ = false;
     class ModalCount;
