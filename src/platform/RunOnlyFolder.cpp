@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/PrivateFolder.h"
+
 namespace ferrolyn {
 
 namespace {
 
 const std::string kPrefix = "ferrolyn-run-";
 // A run makes its folder and then locks it: a folder this young may be one
-// between the two, not one left behind.
+// between the two, not one left behind. The age alone (as other private
+// folders are judged) would not do: a run's folder may stay unchanged for
+// days while the run goes on.
 constexpr time_t kSettledSeconds = 60;
 
 void SweepLeftBehind(const std::string& base) {
@@ -27,7 +31,8 @@ void SweepLeftBehind(const std::string& base) {
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+        if (name.compare(0, kPrefix.size(), kPrefix) != 0 || !EndsInTempLetters(name.substr(kPrefix.size())))
+            continue;
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
             st.st_uid != ::geteuid() || ::time(nullptr) - st.st_mtime < kSettledSeconds)
