@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/PathRules.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -47,7 +49,7 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 
 // A folder that only this user may enter, so no one else can serve or
 // read the channel.
-bool PrivateFolder(const std::string& folder) {
+bool IsOwnClosedFolder(const std::string& folder) {
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -58,7 +60,7 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool SendAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
@@ -128,7 +130,7 @@ Answer Exchange(const std::string& socketPath, const std::string& request, int t
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Answer::None;
     Answer answer = Answer::None;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, request)) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SendAll(fd, request)) {
         // The program that listens: a stopped one is not waited for.
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -177,11 +179,11 @@ bool ServesHandOffs(const CommandLineOptions& o) { return !o.silent && !o.close;
 
 std::string DefaultInstanceFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        if (PrivateFolder(runtime)) return WithSlash(runtime);
+        if (IsOwnClosedFolder(runtime)) return WithSlash(runtime);
     }
     const std::string folder = "/tmp/ferrolyn-" + std::to_string(geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return PrivateFolder(folder) ? folder + "/" : std::string();
+    return IsOwnClosedFolder(folder) ? folder + "/" : std::string();
 }
 
 std::optional<std::string> HandOffRequest(const std::string& path) {
@@ -221,7 +223,7 @@ bool InstanceServer::Claim(const std::string& folderText) {
     if (Claimed()) return true;
     heldElsewhere_ = false;
     const std::string folder = WithSlash(folderText);
-    if (folder.empty() || !PrivateFolder(folder.substr(0, folder.size() - 1))) return false;
+    if (folder.empty() || !IsOwnClosedFolder(folder.substr(0, folder.size() - 1))) return false;
     // The lock decides who serves: the kernel frees it with its holder, so
     // a crashed program leaves nothing that blocks the next one.
     lockFd_ = ::open((folder + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -295,7 +297,7 @@ std::vector<InstanceServer::Handed> InstanceServer::PollHanded() {
         if (state == Request::Whole) {
             // The acknowledgement says "received": opening may ask the
             // user questions, which the other program must not wait for.
-            if (WriteAll(p.fd, kAcknowledgement)) handed.push_back(std::move(request));
+            if (SendAll(p.fd, kAcknowledgement)) handed.push_back(std::move(request));
             Drop(i);
             continue;
         }
@@ -321,7 +323,14 @@ HandOff HandOffFile(const std::string& folderText, const std::string& file, int 
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     if (ec) return HandOff::CannotServe;
-    const auto request = HandOffRequest(absolute.lexically_normal().string());
+    // The name the running program opens must reach the file a start on its
+    // own would: the folders' links are resolved as the kernel resolves them
+    // before any ".." is taken away ("link/../f" is beside the link's
+    // target, not beside the link).
+    std::string resolved;
+    std::string refused;
+    if (!ResolveLinks(absolute.string(), false, resolved, refused)) return HandOff::CannotServe;
+    const auto request = HandOffRequest(std::filesystem::path(resolved).lexically_normal().string());
     if (!request) return HandOff::CannotServe;
     const std::string socketPath = folder + kSocketName;
     const auto idLine = StartupIdLine(startupId);

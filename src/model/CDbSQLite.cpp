@@ -1,10 +1,12 @@
 #include "model/CDbSQLite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 
 namespace ferrolyn {
@@ -29,6 +31,63 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+constexpr std::string_view kThroughDescriptor = "/proc/self/fd/";
+
+sqlite3_vfs* BaseVfs() {
+    static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    return base;
+}
+
+// The system's VFS turns every name into a full path by reading each link
+// along it, and "/proc/self/fd/N" is one: SQLite would then open the file,
+// and make its journal, by the folder's path at that moment, the very
+// lookup the held descriptor is there to avoid. Names through a descriptor
+// are kept as they are.
+int KeepHeldName(sqlite3_vfs*, const char* name, int size, char* out) {
+    if (std::string_view(name).starts_with(kThroughDescriptor)) {
+        const size_t length = std::strlen(name);
+        if (length + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+        std::memcpy(out, name, length + 1);
+        return SQLITE_OK;
+    }
+    return BaseVfs()->xFullPathname(BaseVfs(), name, size, out);
+}
+
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+
+// Whether name is "/proc/self/fd/N" itself: a file the program holds open.
+bool IsHeldFile(const char* name) {
+    const std::string_view text(name);
+    return text.starts_with(kThroughDescriptor) && text.size() > kThroughDescriptor.size() &&
+           text.find_first_not_of("0123456789", kThroughDescriptor.size()) == std::string_view::npos;
+}
+
+// The library opens every file without following a last link, and
+// "/proc/self/fd/N" is one: a file the program holds open is opened through
+// it (the same file, never a name looked up again). Every other name keeps
+// the library's flags.
+int OpenHeldFile(const char* name, int flags, int mode) {
+    if (IsHeldFile(name)) flags &= ~O_NOFOLLOW;
+    return systemOpen(name, flags, mode);
+}
+
+// The system's VFS with KeepHeldName; registered on first use.
+const char* HeldNameVfs() {
+    static const char* const name = [] {
+        systemOpen = reinterpret_cast<OpenCall>(BaseVfs()->xGetSystemCall(BaseVfs(), "open"));
+        if (systemOpen)
+            BaseVfs()->xSetSystemCall(BaseVfs(), "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenHeldFile));
+        static sqlite3_vfs vfs = *BaseVfs();
+        vfs.zName = "ferrolyn-held";
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = KeepHeldName;
+        sqlite3_vfs_register(&vfs, 0);
+        return vfs.zName;
+    }();
+    return name;
+}
+
 }  // namespace
 
 CDbSQLite::~CDbSQLite() { Close(); }
@@ -37,7 +96,10 @@ bool CDbSQLite::OpenWithFlags(const std::string& path, const std::string& name, 
     Close();
     path_ = path;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    // A name that resolves through a held descriptor is opened as it is.
+    const bool held = name.starts_with(kThroughDescriptor) ||
+                      ((flags & SQLITE_OPEN_URI) && name.find(kThroughDescriptor) != std::string::npos);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, held ? HeldNameVfs() : nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         return false;
@@ -71,12 +133,20 @@ bool CDbSQLite::OpenReadOnly(const std::string& path) {
     refusal_.clear();
     ReadSnapshot snapshot;
     switch (snapshot.Take(path)) {
-    case ReadSnapshot::Outcome::kInPlace:
+    case ReadSnapshot::Outcome::kInPlace: {
         // The lock keeps writers out, and SQLite is told to look at no side
         // file: nothing can join the read, and nothing is made beside it.
-        if (!OpenWithFlags(path, ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) return false;
-        readLock_ = snapshot.ReleaseLockHolder();
+        // It reads the very file that was checked, through the descriptor
+        // that holds the lock, whatever has since taken the file's name.
+        const int checked = snapshot.ReleaseLockHolder();
+        const std::string name = std::string(kThroughDescriptor) + std::to_string(checked);
+        if (!OpenWithFlags(path, ImmutableUri(name), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) {
+            ::close(checked);
+            return false;
+        }
+        readLock_ = checked;
         return true;
+    }
     case ReadSnapshot::Outcome::kTaken:
         break;
     case ReadSnapshot::Outcome::kNotADatabase:
@@ -88,7 +158,7 @@ bool CDbSQLite::OpenReadOnly(const std::string& path) {
         // SQLite applies a journal or a log only on a connection that may
         // write; the copy is then left whole, without either.
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(snapshot.CopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(snapshot.CopyPath().c_str(), &db, SQLITE_OPEN_READWRITE, HeldNameVfs());
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=DELETE;", nullptr, nullptr,
                               nullptr);

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Descriptor.h"
+#include "platform/PathRules.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -30,29 +33,6 @@ constexpr int kLockTries = 40;
 constexpr auto kLockPause = std::chrono::milliseconds(25);
 // A write-ahead log that changes while it is copied is copied again.
 constexpr int kCopyTries = 3;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Locks of the open file description: they hold for this descriptor alone
 // (a POSIX lock would go when any descriptor of the file in the process
@@ -100,14 +80,16 @@ const char* KindOf(mode_t mode) {
 }
 
 struct SideFile {
+    std::string name;
     std::string path;
     bool exists = false;
     struct stat st {};
 };
 
-// Copies size bytes from the start of from into a new file at to.
-bool CopyBytes(int from, off_t size, const std::string& to, std::string& error) {
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+// Copies size bytes from the start of from into a new file named to in the
+// held folder.
+bool CopyBytes(int from, off_t size, int folder, const std::string& to, std::string& error) {
+    UniqueFd out(::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         error = std::strerror(errno);
         return false;
@@ -172,14 +154,14 @@ struct WalStamp {
     }
 };
 
-WalStamp StampOf(int file, int log, const std::string& logPath) {
+WalStamp StampOf(int file, int log, int folder, const std::string& logName) {
     WalStamp s;
     struct stat st {};
     if (::fstat(file, &st) == 0) {
         s.fileSize = st.st_size;
         s.fileTime = st.st_mtim;
     }
-    if (::lstat(logPath.c_str(), &st) == 0) s.logInode = st.st_ino;
+    if (::fstatat(folder, logName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) s.logInode = st.st_ino;
     if (log < 0) return s;
     if (::fstat(log, &st) == 0) s.logSize = st.st_size;
     if (::pread(log, s.logHeader.data(), s.logHeader.size(), 0) < 0) s.logHeader.fill(0);
@@ -194,12 +176,12 @@ WalStamp StampOf(int file, int log, const std::string& logPath) {
 // the super-journal there the transaction is rolled back (the record is cut
 // off), without it the transaction had committed (the journal goes). False
 // with errno when the copy cannot be read or changed.
-bool SettleSuperJournal(const std::string& journal, bool& keep) {
+bool SettleSuperJournal(int folder, const std::string& journal, bool& keep) {
     static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     // The longest name SQLite reads there (its path bound).
     constexpr uint32_t kMaxName = 512;
     keep = true;
-    Fd fd(::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(folder, journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
     const off_t size = st.st_size;
@@ -222,7 +204,7 @@ bool SettleSuperJournal(const std::string& journal, bool& keep) {
     struct stat super {};
     if (::stat(name.c_str(), &super) != 0 || (S_ISREG(super.st_mode) && super.st_size == 0)) {
         keep = false;
-        return ::unlink(journal.c_str()) == 0;
+        return ::unlinkat(folder, journal.c_str(), 0) == 0;
     }
     return ::ftruncate(fd.get(), size - 16 - static_cast<off_t>(length)) == 0;
 }
@@ -263,8 +245,16 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     if (lockHolder_ >= 0) ::close(lockHolder_);
     lockHolder_ = -1;
     refusal_.clear();
-    // Never waits: a FIFO at the name opens at once and is no regular file.
-    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // The path is resolved once: the side files are looked for beside the
+    // file the links lead to, where SQLite would look, and what is checked
+    // here is what SQLite reads (through this descriptor, or a copy made
+    // from it). Never waits: a FIFO at the name opens at once and is no
+    // regular file.
+    HeldName at;
+    std::string unreachable;
+    if (!ResolveHeld(path, true, at, unreachable)) return Outcome::kNotADatabase;
+    const int folder = at.folder.Fd();
+    UniqueFd file(::openat(folder, at.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Outcome::kNotADatabase;
     // The library opens an empty or foreign file as an empty database, and
@@ -279,10 +269,12 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     // SQLite would open each of these, and apply what a journal or a log
     // holds to what it reads: another user's would rewrite the document as
     // read, and a FIFO would hold the open for good.
-    SideFile journal{path + "-journal"}, log{path + "-wal"}, shm{path + "-shm"};
+    SideFile journal{at.name + "-journal", at.shown + "-journal"}, log{at.name + "-wal", at.shown + "-wal"},
+        shm{at.name + "-shm", at.shown + "-shm"};
     for (SideFile* side : {&journal, &log, &shm}) {
-        if (::lstat(side->path.c_str(), &side->st) != 0) {
-            if (errno == ENOENT) continue;
+        if (::fstatat(folder, side->name.c_str(), &side->st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A name too long to exist is no side file.
+            if (errno == ENOENT || errno == ENAMETOOLONG) continue;
             return Refuse(path + " cannot be opened: " + side->path + " beside it cannot be checked: " +
                           std::strerror(errno) + ".");
         }
@@ -312,10 +304,10 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     // only while no writer holds the reserved lock; a live writer's journal
     // is its own, and the file holds no change of it under the shared lock.
     SideFile* const source = wal ? &log : &journal;
-    Fd logFd;
+    UniqueFd logFd;
     off_t logSize = 0;
     if (source->exists && source->st.st_size > 0 && (wal || !HeldByAnother(file.get(), kReservedByte, 1))) {
-        logFd = Fd(::open(source->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        logFd = UniqueFd(::openat(folder, source->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat now {};
         if (logFd.get() < 0 || ::fstat(logFd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
             now.st_ino != source->st.st_ino || now.st_uid != st.st_uid)
@@ -328,19 +320,20 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
 
     std::string error;
     if (!folder_.Make("ferrolyn-read-", error)) return Refuse(path + " cannot be read: " + error + ".");
-    const std::string copy = folder_.File("document");
+    const std::string copy = "document";
     const std::string logCopy = copy + (wal ? "-wal" : "-journal");
+    const int copies = folder_.Fd();
     for (int attempt = 0;; ++attempt) {
-        const WalStamp before = wal ? StampOf(file.get(), logFd.get(), log.path) : WalStamp{};
-        ::unlink(copy.c_str());
-        ::unlink(logCopy.c_str());
-        if (!CopyBytes(file.get(), st.st_size, copy, error) ||
-            (logFd.get() >= 0 && !CopyBytes(logFd.get(), logSize, logCopy, error)))
+        const WalStamp before = wal ? StampOf(file.get(), logFd.get(), folder, log.name) : WalStamp{};
+        ::unlinkat(copies, copy.c_str(), 0);
+        ::unlinkat(copies, logCopy.c_str(), 0);
+        if (!CopyBytes(file.get(), st.st_size, copies, copy, error) ||
+            (logFd.get() >= 0 && !CopyBytes(logFd.get(), logSize, copies, logCopy, error)))
             return Refuse(path + " cannot be read: " + error + ".");
         // Under the shared lock nothing changes a file with a rollback
         // journal; a file in WAL mode is checked for a commit or a
         // checkpoint made meanwhile.
-        if (!wal || StampOf(file.get(), logFd.get(), log.path) == before) break;
+        if (!wal || StampOf(file.get(), logFd.get(), folder, log.name) == before) break;
         if (attempt + 1 == kCopyTries) return Refuse(path + " cannot be read now: another program is writing it.");
         struct stat logNow {};
         if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
@@ -348,9 +341,9 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
         if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes) return Refuse(TooLarge(path, logSize, wal));
     }
     bool keepLog = logFd.get() >= 0;
-    if (keepLog && !wal && !SettleSuperJournal(logCopy, keepLog))
+    if (keepLog && !wal && !SettleSuperJournal(copies, logCopy, keepLog))
         return Refuse(path + " cannot be read: " + std::strerror(errno) + ".");
-    copy_ = copy;
+    copy_ = folder_.File(copy);
     hasLog_ = keepLog;
     return Outcome::kTaken;
 }

@@ -1,5 +1,6 @@
 #include "platform/PathRules.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/TempFile.h"
+#include "platform/PathText.h"
 
 namespace ferrolyn {
 
@@ -51,6 +52,20 @@ bool MayFollow(const std::string& folder, const struct stat& link) {
     struct stat st {};
     if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
     return !IsSharedStickyFolder(st) || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+bool ReadLinkTextAt(int folder, const std::string& name, std::string& text) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return false;
+        if (static_cast<size_t>(n) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<size_t>(n));
+            return true;
+        }
+        if (buffer.size() >= 65536) return false;
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 bool OwnOrSuperusers(uid_t uid) { return uid == ::geteuid() || uid == 0; }
@@ -98,6 +113,84 @@ bool ResolveLinks(const std::string& path, bool followLast, std::string& resolve
     }
     resolved = done.empty() ? "." : done;
     return true;
+}
+
+bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::string& error) {
+    std::deque<std::string> todo = PartsOf(path);
+    const bool absolute = !path.empty() && path[0] == '/';
+    UniqueFd folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string done = absolute ? "/" : "";
+    if (!folder.valid()) {
+        error = "cannot reach " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // A path that names a folder ("/", ".", "a/..") ends in the name "." of it.
+    if (todo.empty()) todo.push_back(".");
+    for (int hops = 0; !todo.empty();) {
+        const std::string name = std::move(todo.front());
+        todo.pop_front();
+        const bool last = todo.empty();
+        struct stat st {};
+        const bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && S_ISLNK(st.st_mode) && (!last || followLast)) {
+            if (++hops > 40) {
+                error = path + ": too many levels of symbolic links";
+                return false;
+            }
+            struct stat here {};
+            if (::fstat(folder.get(), &here) != 0 ||
+                (IsSharedStickyFolder(here) && st.st_uid != ::geteuid() && st.st_uid != here.st_uid)) {
+                error = Joined(done, name) +
+                        " is a symbolic link that another user made in a folder shared by everyone; it is not "
+                        "followed.";
+                return false;
+            }
+            std::string text;
+            if (!ReadLinkTextAt(folder.get(), name, text) || text.empty()) {
+                error = "cannot read the link " + Joined(done, name) + ": " + std::strerror(errno ? errno : EINVAL);
+                return false;
+            }
+            if (text[0] == '/') {
+                folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                done = "/";
+            }
+            std::deque<std::string> more = PartsOf(text);
+            if (more.empty()) more.push_back(".");
+            todo.insert(todo.begin(), more.begin(), more.end());
+            continue;
+        }
+        if (last) {
+            out.folder = HeldFolder(std::move(folder), done.empty() ? "." : done);
+            out.name = name;
+            out.shown = Joined(done, name);
+            return true;
+        }
+        UniqueFd next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            const int why = errno;
+            // Became a link between the look and the open: judged again.
+            if ((why == ENOTDIR || why == ELOOP) && ++hops <= 40 &&
+                ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                todo.push_front(name);
+                continue;
+            }
+            std::string rest = Joined(done, name);
+            for (size_t i = 0; i + 1 < todo.size(); ++i) rest = Joined(rest, todo[i]);
+            error = "cannot create a file in " + rest + ": " + std::strerror(why);
+            return false;
+        }
+        folder = std::move(next);
+        done = name == ".." ? Joined(done, "..") : Joined(done, name);
+    }
+    error = "cannot reach " + path;
+    return false;
+}
+
+bool IsAnotherUsersEntryInSharedFolder(int folder, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return false;
+    struct stat here {};
+    if (::fstat(folder, &here) != 0) return false;
+    return IsSharedStickyFolder(here) && st.st_uid != here.st_uid;
 }
 
 bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat& st) {

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/HeldFolder.h"
+
 namespace ferrolyn {
 
 // Whether a folder is sticky and everyone may write it (the system's
@@ -22,6 +24,25 @@ bool IsSharedStickyFolder(const struct stat& folder);
 // of the path is kept as it is. A path without links comes back unchanged
 // (but for repeated slashes and "." parts).
 bool ResolveLinks(const std::string& path, bool followLast, std::string& resolved, std::string& error);
+
+// A user's path resolved once: the held folder the last name is in, and
+// that name. Every later step names the file relative to the folder.
+struct HeldName {
+    HeldFolder folder;
+    std::string name;
+    // The resolved path, for messages only.
+    std::string shown;
+};
+
+// Resolves path as ResolveLinks does, but folder by folder through
+// descriptors (each opened without following a link), so what was judged is
+// what is held: a folder renamed or replaced by a link afterwards changes
+// nothing. Every folder of the path must exist. False with a message.
+bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::string& error);
+
+// Whether the entry st, named in the held folder, is another user's in a
+// shared sticky folder that the folder's owner did not make either.
+bool IsAnotherUsersEntryInSharedFolder(int folder, const struct stat& st);
 
 // Whether st, the entry at path (a file or a link), is another user's in a
 // shared sticky folder that the folder's owner did not make either: the

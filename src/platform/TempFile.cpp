@@ -1,95 +1,30 @@
 #include "platform/TempFile.h"
 
-#include "platform/PathRules.h"
-#include "platform/PrivateFolder.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string_view>
-#include <vector>
+
+#include "platform/Descriptor.h"
+#include "platform/PathRules.h"
+#include "platform/PrivateFolder.h"
 
 namespace ferrolyn {
 
 namespace {
-
-// Closes a descriptor on every path.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
 
 void Step(const TempFile::StepHook& hook, const char* step) {
     if (hook) hook(step);
 }
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Copies all of in from its start over out from its start, and cuts out to
-// that length. errno tells what failed; readFailed says on which side.
-bool CopyOver(int in, int out, bool& readFailed, const TempFile::StepHook& hook) {
-    char buffer[65536];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = ::pread(in, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            readFailed = true;
-            return false;
-        }
-        if (n == 0) break;
-        for (ssize_t put = 0; put < n;) {
-            ssize_t w = ::pwrite(out, buffer + put, static_cast<size_t>(n - put), at + put);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                readFailed = false;
-                if (w == 0) errno = EIO;
-                return false;
-            }
-            put += w;
-        }
-        at += n;
-        Step(hook, "write");
-    }
-    readFailed = false;
-    return ::ftruncate(out, at) == 0;
-}
 
 constexpr const char* kPrivatePrefix = ".ferrolyn-save-";
 // The new file's name in its private folder: short, so that a target of
@@ -98,26 +33,43 @@ constexpr const char* kNewName = "new";
 constexpr const char* kOldName = "old";
 constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
-// A new private folder (0700) in folder: its path, or empty with errno.
-std::string MakePrivateFolder(const std::string& folder) { return MakeFolderIn(folder, kPrivatePrefix); }
+// SQLite's locks (os_unix.c): the database file's lock bytes, and in the
+// shared-memory file of a WAL database the bytes every open connection
+// holds a lock on for as long as it is open.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kLockBytes = 2 + 510;
+constexpr off_t kShmLocksFirst = 120;
+constexpr off_t kShmLocksSize = 9;
 
-void SyncFolder(const std::string& folder) {
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+// Whether a process other than this one holds a lock in the range.
+bool LockedByAnother(int fd, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
+
+// Whether another connection has the database name in folder open (its
+// locks say so): its journal, log and shared memory are then its own.
+bool OpenElsewhere(int folder, const std::string& name) {
+    for (const char* suffix : {"", "-shm"}) {
+        const std::string entry = name + suffix;
+        UniqueFd fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (*suffix ? LockedByAnother(fd.get(), kShmLocksFirst, kShmLocksSize)
+                    : LockedByAnother(fd.get(), kPendingByte, kLockBytes))
+            return true;
+    }
+    return false;
+}
+
+// A name too long to exist is no side file.
+bool NoSuchEntry(int error) { return error == ENOENT || error == ENAMETOOLONG; }
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
@@ -138,19 +90,22 @@ std::string SaveTarget(const std::string& path) {
 
 void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::string_view name)>& matches,
                       int minAgeSeconds) {
-    DIR* dir = ::opendir(folder.c_str());
+    HeldFolder held;
+    if (!held.Open(folder)) return;
+    UniqueFd listing(::openat(held.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
     if (!dir) return;
+    listing.release();
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (!matches(entry->d_name)) continue;
-        const std::string path = folder + "/" + entry->d_name;
         struct stat st {};
         // A save running in another instance keeps writing its file, and
         // another user's file of this name is not the saver's to judge.
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            now - st.st_mtime < minAgeSeconds)
+        if (::fstatat(held.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds)
             continue;
-        ::unlink(path.c_str());
+        ::unlinkat(held.Fd(), entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -161,28 +116,38 @@ void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {
 
 TempFile::~TempFile() { Discard(); }
 
+std::string TempFile::ShownPath() const {
+    return folder_.Made() ? folder_.Folder().ShownFile(kNewName) : std::string();
+}
+
 bool TempFile::Fail(const std::string& what) {
     error_ = Reason(what);
     return false;
 }
 
+bool TempFile::Reach(const std::string& target) {
+    target_ = HeldName{};
+    return ResolveHeld(target, name_ == TargetName::Chosen, target_, error_);
+}
+
 bool TempFile::MayWriteTarget() {
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) != 0) return true;
+    if (::fstatat(target_.folder.Fd(), target_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
     // A name of the program's own is replaced whatever file or link stands
     // there; anything else there is no file to replace.
     const bool replaceable = S_ISREG(st.st_mode) || (name_ == TargetName::Own && S_ISLNK(st.st_mode));
     if (!replaceable) {
-        error_ = "cannot replace " + target_ + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": not a regular file");
+        error_ = "cannot replace " + target_.shown +
+                 (S_ISDIR(st.st_mode) ? ": it is a folder" : ": not a regular file");
         return false;
     }
     // The sticky bit keeps another user's entry theirs, as the kernel keeps
     // their file from being opened for writing there.
-    if (IsAnotherUsersFileInSharedFolder(target_, st)) {
-        error_ = S_ISLNK(st.st_mode) ? target_ +
+    if (IsAnotherUsersEntryInSharedFolder(target_.folder.Fd(), st)) {
+        error_ = S_ISLNK(st.st_mode) ? target_.shown +
                                            " is a symbolic link that another user made in a folder shared by "
                                            "everyone; it is neither followed nor replaced."
-                                     : "cannot replace " + target_ +
+                                     : "cannot replace " + target_.shown +
                                            ": it belongs to another user in a folder shared by everyone, and is "
                                            "not written.";
         return false;
@@ -193,83 +158,102 @@ bool TempFile::MayWriteTarget() {
 bool TempFile::ClearSideFiles() {
     // A journal or WAL left beside the target by another database (or an
     // earlier file of this name) would be rolled into the saved file by the
-    // next program that opens it.
+    // next program that opens it. One that a live connection holds is that
+    // program's: removing it would lose what it has committed there.
+    const int folder = target_.folder.Fd();
+    bool checkedOpen = false;
     for (const char* suffix : kSideFiles) {
-        const std::string side = target_ + suffix;
+        const std::string side = target_.name + suffix;
+        const std::string shown = target_.shown + suffix;
         struct stat st {};
-        if (::lstat(side.c_str(), &st) != 0) continue;
+        if (::fstatat(folder, side.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (NoSuchEntry(errno)) continue;
+            return Fail("cannot check " + shown);
+        }
         if (st.st_uid != ::geteuid() || S_ISDIR(st.st_mode)) {
-            error_ = "cannot save " + target_ + ": " + side +
+            error_ = "cannot save " + target_.shown + ": " + shown +
                      (S_ISDIR(st.st_mode) ? " is a folder" : " belongs to another user") +
                      ", and SQLite would take it as part of the saved file.";
             return false;
         }
-        if (::unlink(side.c_str()) != 0 && errno != ENOENT) return Fail("cannot remove " + side);
+        if (!checkedOpen) {
+            checkedOpen = true;
+            if (OpenElsewhere(folder, target_.name)) {
+                error_ = "cannot save " + target_.shown + ": another program has it open (" + shown +
+                         " is in use), and what that program wrote there would be lost.";
+                return false;
+            }
+        }
+        if (::unlinkat(folder, side.c_str(), 0) != 0 && errno != ENOENT) return Fail("cannot remove " + shown);
         Step(stepHook_, "side");
     }
     return true;
 }
 
-int TempFile::CreateBeside(const std::string& target) {
+int TempFile::CreateBeside() {
     // What a save killed half-way left behind goes with the next save.
-    RemoveStaleTempFiles(target, kStaleSeconds);
+    RemoveStalePrivateFolders(target_.folder, kPrivatePrefix, kStaleSeconds);
     stagedAway_ = false;
-    folder_ = MakePrivateFolder(FolderOf(target));
-    if (folder_.empty() && (errno == EACCES || errno == EPERM) && name_ == TargetName::Chosen) {
+    bool made = folder_.MakeIn(target_.folder, kPrivatePrefix);
+    if (!made && (errno == EACCES || errno == EPERM) && name_ == TargetName::Chosen) {
         // A closed folder with a file the saver may write: the new contents
         // are built elsewhere and written into the file itself.
         const int closed = errno;
-        if (IsRegularFile(target) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0) {
-            RemoveStalePrivateFolders(TemporaryFolder(), kPrivatePrefix, kStaleSeconds);
-            folder_ = MakePrivateFolder(TemporaryFolder());
-            stagedAway_ = !folder_.empty();
+        struct stat st {};
+        HeldFolder temp;
+        if (::fstatat(target_.folder.Fd(), target_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) &&
+            ::faccessat(target_.folder.Fd(), target_.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 &&
+            temp.Open(TemporaryFolder())) {
+            RemoveStalePrivateFolders(temp, kPrivatePrefix, kStaleSeconds);
+            made = stagedAway_ = folder_.MakeIn(temp, kPrivatePrefix);
         }
-        if (folder_.empty()) errno = closed;
+        if (!made) errno = closed;
     }
-    if (folder_.empty()) {
-        Fail("cannot create a file in " + FolderOf(target));
+    if (!made) {
+        Fail("cannot create a file in " + target_.folder.Shown());
         return -1;
     }
     Step(stepHook_, "folder");
-    path_ = folder_ + "/" + kNewName;
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder_.Fd(), kNewName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Fail("cannot create a file in " + folder_);
+        Fail("cannot create a file in " + folder_.Path());
         Discard();
         return -1;
     }
+    path_ = folder_.File(kNewName);
     return fd;
 }
 
 bool TempFile::CreateCopy(const std::string& source, const std::string& target) {
     Discard();
-    if (!ResolveLinks(target, name_ == TargetName::Chosen, target_, error_) || !MayWriteTarget()) return false;
+    if (!Reach(target) || !MayWriteTarget()) return false;
     // Without waiting on a FIFO named like the source; only a regular file is copied.
-    Fd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() < 0) return Fail("cannot read " + source);
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in.valid()) return Fail("cannot read " + source);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return Fail("cannot read " + source);
     if (!S_ISREG(st.st_mode)) {
         error_ = "cannot read " + source + ": not a regular file";
         return false;
     }
-    Fd out(CreateBeside(target_));
-    if (out.get() < 0) return false;
+    UniqueFd out(CreateBeside());
+    if (!out.valid()) return false;
     bool readFailed = false;
-    if (!CopyOver(in.get(), out.get(), readFailed, stepHook_))
-        return Fail(readFailed ? "cannot read " + source : "cannot write " + path_);
-    if (!out.Close()) return Fail("cannot write " + path_);
+    if (!CopyOver(in.get(), out.get(), readFailed, [this] { Step(stepHook_, "write"); }))
+        return Fail(readFailed ? "cannot read " + source : "cannot write " + ShownPath());
+    if (!out.Close()) return Fail("cannot write " + ShownPath());
     Step(stepHook_, "temp");
     return true;
 }
 
 bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string& target) {
     Discard();
-    if (!ResolveLinks(target, name_ == TargetName::Chosen, target_, error_) || !MayWriteTarget()) return false;
-    Fd out(CreateBeside(target_));
-    if (out.get() < 0) return false;
-    if (!WriteAll(out.get(), static_cast<const char*>(data), size)) return Fail("cannot write " + path_);
-    if (!out.Close()) return Fail("cannot write " + path_);
+    if (!Reach(target) || !MayWriteTarget()) return false;
+    UniqueFd out(CreateBeside());
+    if (!out.valid()) return false;
+    if (!WriteAll(out.get(), data, size)) return Fail("cannot write " + ShownPath());
+    if (!out.Close()) return Fail("cannot write " + ShownPath());
     Step(stepHook_, "temp");
     return true;
 }
@@ -279,12 +263,14 @@ bool TempFile::Commit() {
         error_ = "nothing to save";
         return false;
     }
-    Fd fd(::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return Fail("cannot reopen " + path_);
+    UniqueFd fd(::openat(folder_.Fd(), kNewName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return Fail("cannot reopen " + ShownPath());
     // Once more: the entry at the target may have changed while the file was built.
     if (!MayWriteTarget()) return false;
+    const int folder = target_.folder.Fd();
+    const char* name = target_.name.c_str();
     struct stat old {};
-    const bool exists = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     // Other names of the file would keep the old contents after a rename. A
     // name of the program's own is always renamed over: it is the program's
     // new file, not someone's file to keep.
@@ -296,7 +282,9 @@ bool TempFile::Commit() {
         struct stat mine {};
         if (!inPlace && ::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
             ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-            if (errno != EPERM) return Fail("cannot set the owner of " + path_);
+            // EINVAL: the owner has no number in this user namespace, which
+            // is as final a refusal as EPERM.
+            if (errno != EPERM && errno != EINVAL) return Fail("cannot set the owner of " + ShownPath());
             // Only the file itself can stay its owner's.
             if (name_ == TargetName::Chosen) inPlace = true;
         }
@@ -307,91 +295,95 @@ bool TempFile::Commit() {
     }
     if (inPlace) {
         fd.Close();
-        Fd target(::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (target.get() < 0) return Fail("cannot write " + target_);
+        UniqueFd target(::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!target.valid()) return Fail("cannot write " + target_.shown);
         struct stat now {};
         if (::fstat(target.get(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
-            error_ = "cannot write " + target_ + ": it was replaced while saving";
+            error_ = "cannot write " + target_.shown + ": it was replaced while saving";
             return false;
         }
         if (!ClearSideFiles()) return false;
         return CommitInPlace(target.get(), old);
     }
     // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(fd.get(), mode) != 0) return Fail("cannot set the permissions of " + path_);
-    if (::fsync(fd.get()) != 0) return Fail("cannot flush " + path_);
-    if (!fd.Close()) return Fail("cannot flush " + path_);
+    if (::fchmod(fd.get(), mode) != 0) return Fail("cannot set the permissions of " + ShownPath());
+    if (::fsync(fd.get()) != 0) return Fail("cannot flush " + ShownPath());
+    if (!fd.Close()) return Fail("cannot flush " + ShownPath());
     Step(stepHook_, "flushed");
     if (!ClearSideFiles()) return false;
-    if (::rename(path_.c_str(), target_.c_str()) != 0) return Fail("cannot replace " + target_);
+    if (::renameat(folder_.Fd(), kNewName, folder, name) != 0) return Fail("cannot replace " + target_.shown);
     path_.clear();
     Step(stepHook_, "renamed");
-    SyncFolder(FolderOf(target_));
+    target_.folder.Sync();
     Discard();
     return true;
 }
 
-std::string TempFile::KeepOldContents(int targetFd, const struct stat& old) {
+bool TempFile::KeepOldContents(int targetFd, const struct stat& old, std::string& keptName, bool& ownersCopy) {
     // Built in the private folder, then given its findable name beside the
     // file (or beside the private folder when the file's own folder is closed).
-    const std::string building = folder_ + "/" + kOldName;
-    Fd copy(::open(building.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (copy.get() < 0) {
-        Fail("cannot keep a copy of " + target_);
-        return {};
-    }
+    UniqueFd copy(::openat(folder_.Fd(), kOldName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy.valid()) return Fail("cannot keep a copy of " + target_.shown);
     bool readFailed = false;
-    bool ok = CopyOver(targetFd, copy.get(), readFailed, stepHook_);
+    bool ok = CopyOver(targetFd, copy.get(), readFailed, [this] { Step(stepHook_, "write"); });
     // The copy holds the owner's data: it is the owner's, as the file is.
-    if (ok && ::fchown(copy.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) ok = false;
+    ownersCopy = true;
+    if (ok && ::fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
+        if (errno != EPERM && errno != EINVAL) ok = false;
+        ownersCopy = false;
+    }
     if (ok) ok = ::fsync(copy.get()) == 0;
     if (ok) ok = copy.Close();
-    const std::string folder = stagedAway_ ? FolderOf(folder_) : FolderOf(target_);
-    const std::string suffix = ".old-" + folder_.substr(folder_.size() - 6);
+    const HeldFolder& beside = stagedAway_ ? folder_.Parent() : target_.folder;
     // The longest names leave no room for the suffix: their copy's name is cut short.
-    std::string name = FileNameOf(target_);
-    if (name.size() + suffix.size() > NAME_MAX) name.resize(NAME_MAX - suffix.size());
-    const std::string kept = folder + "/" + name + suffix;
-    if (ok) ok = ::rename(building.c_str(), kept.c_str()) == 0;
-    if (!ok) {
-        Fail("cannot keep a copy of " + target_);
-        ::unlink(building.c_str());
-        return {};
+    std::string base = target_.name;
+    constexpr size_t kSuffix = 5 + 6;  // ".old-XXXXXX"
+    if (base.size() + kSuffix > NAME_MAX) base.resize(NAME_MAX - kSuffix);
+    // A hard link never replaces an entry: a name someone else took is
+    // passed over for another.
+    for (int attempt = 0; ok; ++attempt) {
+        keptName = base + ".old-" + UnguessableLetters();
+        if (::linkat(folder_.Fd(), kOldName, beside.Fd(), keptName.c_str(), 0) == 0) break;
+        if (errno != EEXIST || attempt == 100) ok = false;
     }
-    SyncFolder(folder);
+    ::unlinkat(folder_.Fd(), kOldName, 0);
+    if (!ok) return Fail("cannot keep a copy of " + target_.shown);
+    beside.Sync();
     Step(stepHook_, "kept");
-    return kept;
+    return true;
 }
 
 bool TempFile::CommitInPlace(int targetFd, const struct stat& old) {
-    const std::string kept = KeepOldContents(targetFd, old);
-    if (kept.empty()) return false;
-    Fd in(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string kept;
+    bool ownersCopy = true;
+    if (!KeepOldContents(targetFd, old, kept, ownersCopy)) return false;
+    const HeldFolder& beside = stagedAway_ ? folder_.Parent() : target_.folder;
+    UniqueFd in(::openat(folder_.Fd(), kNewName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     bool readFailed = false;
-    if (in.get() >= 0 && CopyOver(in.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
+    const auto progress = [this] { Step(stepHook_, "write"); };
+    if (in.valid() && CopyOver(in.get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
         Step(stepHook_, "written");
-        ::unlink(kept.c_str());
-        SyncFolder(FolderOf(kept));
+        ::unlinkat(beside.Fd(), kept.c_str(), 0);
+        beside.Sync();
         Discard();
         return true;
     }
-    Fail((in.get() < 0 || readFailed ? "cannot read " + path_ : "cannot write " + target_));
+    Fail((!in.valid() || readFailed ? "cannot read " + ShownPath() : "cannot write " + target_.shown));
     // Put the old contents back; the copy stays only when that fails too.
-    Fd back(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
-    if (back.get() >= 0 && CopyOver(back.get(), targetFd, readFailed, stepHook_) && ::fsync(targetFd) == 0) {
-        ::unlink(kept.c_str());
+    UniqueFd back(::openat(beside.Fd(), kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (back.valid() && CopyOver(back.get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
+        ::unlinkat(beside.Fd(), kept.c_str(), 0);
     } else {
-        error_ += ". The file's earlier contents are kept in " + kept + ".";
+        error_ += ". The file's earlier contents are kept in " + beside.ShownFile(kept) +
+                  (ownersCopy ? "." : ", which is yours: the file's owner could not be given it.");
     }
     return false;
 }
 
 void TempFile::Discard() {
     path_.clear();
-    if (folder_.empty()) return;
     // The new file and whatever SQLite made beside it.
-    RemoveFolderWithFiles(folder_);
-    folder_.clear();
+    folder_.Remove();
 }
 
 bool ReplaceFileWithBytes(const std::string& path, const void* data, size_t size, std::string& error,

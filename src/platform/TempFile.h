@@ -7,9 +7,10 @@
 //
 // The new file, and every file SQLite makes for it ("-journal", "-wal"),
 // is built inside a private folder (".ferrolyn-save-XXXXXX", mode 0700,
-// made with mkdtemp) in the target's folder, so nothing another user or an
+// see PrivateFolder) in the target's folder, so nothing another user or an
 // old run put there can join it; the finished file is renamed out of it and
-// the folder removed. Such a folder that has not changed for a while is the
+// the folder removed. The target's folder and the private folder are held
+// open from the start: every step names files relative to them. Such a folder that has not changed for a while is the
 // leftover of a save that never finished, and the next save in that folder
 // removes it; nothing else is ever removed as a leftover.
 //
@@ -42,6 +43,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/PathRules.h"
+#include "platform/PathText.h"
 #include "platform/PrivateFolder.h"
 
 namespace ferrolyn {
@@ -70,11 +73,18 @@ public:
     // of source's bytes; source must be a regular file. False with the
     // reason in Error(). A target that is a symbolic link stands for the
     // file it points at, unless the link may not be followed (above) or the
-    // name is the program's own.
+    // name is the program's own. The target's path is resolved here, once:
+    // its folder is held from now on, whatever happens to its path.
     bool CreateCopy(const std::string& source, const std::string& target);
     // Creates the file holding the given bytes.
     bool CreateWithBytes(const void* data, size_t size, const std::string& target);
+    // The new file's name for SQLite or any library that opens by name: it
+    // resolves through the private folder's descriptor ("/proc/self/fd/N/new").
     const std::string& Path() const { return path_; }
+    // Where the new file is, for messages.
+    std::string ShownPath() const;
+    // The private folder the new file is built in.
+    const PrivateFolder& Folder() const { return folder_; }
 
     // Flushes the file to disk and puts it in place of the target (above),
     // then flushes the folder. False with the reason; the target then holds
@@ -87,30 +97,31 @@ public:
 
 private:
     bool Fail(const std::string& what);
+    // Resolves target into the held folder and name; false with the reason.
+    bool Reach(const std::string& target);
     // Whether the target may be written at all (above); false with the reason.
     bool MayWriteTarget();
     // Removes the saver's own side files of the target; false naming another user's.
     bool ClearSideFiles();
-    // An empty file in a new private folder beside target (or in the
+    // An empty file in a new private folder beside the target (or in the
     // temporary folder when only the target itself can be written); its
     // descriptor, or -1 with the reason.
-    int CreateBeside(const std::string& target);
+    int CreateBeside();
     bool CommitInPlace(int targetFd, const struct stat& old);
-    // The old contents under "NAME.old-XXXXXX", flushed; empty with the reason on failure.
-    std::string KeepOldContents(int targetFd, const struct stat& old);
+    // The old contents under "NAME.old-XXXXXX" (a name nobody can guess,
+    // made anew where one exists), flushed; false with the reason.
+    // ownersCopy tells whether the copy could be given the file's owner.
+    bool KeepOldContents(int targetFd, const struct stat& old, std::string& keptName, bool& ownersCopy);
 
-    std::string folder_;
+    HeldName target_;
+    PrivateFolder folder_;
     std::string path_;
-    std::string target_;
     std::string error_;
     bool stagedAway_ = false;
     StepHook stepHook_;
     TargetName name_;
 };
 
-// The folder part of a path ("." when it has none) and the name after it.
-std::string FolderOf(const std::string& path);
-std::string FileNameOf(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // The file a write to path may change: path itself, or the file that the
 // links along path lead to when each of them may be followed. False with a

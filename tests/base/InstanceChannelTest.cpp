@@ -206,6 +206,17 @@ TEST(InstanceChannel, ALaterStartHandsItsFileToTheFirst) {
     EXPECT_TRUE(handed.get());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], sandbox.root + "/work/site.TW4");
+
+    // ".." after a link leaves the link's target, as the kernel reads it:
+    // the first program opens the file a start on its own would.
+    std::filesystem::create_directories(sandbox.root + "/work/deep/inner");
+    ASSERT_EQ(::symlink("deep/inner", (sandbox.root + "/work/link").c_str()), 0);
+    auto linked = std::async(std::launch::async,
+                             [&] { return HandOffToRunningInstance(sandbox.root, "link/../site.TW4", 20000); });
+    const std::vector<std::string> through = PollUntilFile(first);
+    EXPECT_TRUE(linked.get());
+    ASSERT_EQ(through.size(), 1u);
+    EXPECT_EQ(through[0], sandbox.root + "/work/deep/site.TW4");
 }
 
 // Files opened together start programs together: the first to claim the

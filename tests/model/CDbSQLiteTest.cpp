@@ -530,6 +530,81 @@ TEST_F(DbTest, AJournalOrLogIsAppliedOnlyWhenItIsTheFileOwnersAndStaysWhereItIs)
     std::filesystem::remove(original);
 }
 
+// A document opened through a symbolic link has its side files beside the
+// file the link leads to, where SQLite looks for them: a crashed writer's
+// half update is undone, and a change committed to the log is read.
+TEST_F(DbTest, ADocumentReachedThroughALinkIsReadWithTheSideFilesOfItsFile) {
+    db_.Close();
+    const std::string elsewhere = folder_ + "/elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> leave;
+        const char* expected;
+    } cases[] = {
+        {"a crashed writer's journal", LeaveHotJournal, "committed"},
+        {"a log of committed changes", LeaveCommittedLog, "from the log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = folder_ + "/" + c.what + ".db";
+        const std::string link = elsewhere + "/" + c.what + ".db";
+        {
+            CDbSQLite writer;
+            ASSERT_TRUE(writer.Open(file));
+            ASSERT_TRUE(writer.Execute("CREATE TABLE t (id INTEGER, name TEXT, value REAL)"));
+            ASSERT_TRUE(writer.Execute("INSERT INTO t VALUES (1, 'committed', 1.5)"));
+        }
+        c.leave(file);
+        ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+        CDbSQLite reader;
+        ASSERT_TRUE(reader.OpenReadOnly(link)) << reader.Refusal();
+        EXPECT_EQ(NameOfRow1(reader), c.expected);
+    }
+}
+
+// A writer in WAL mode that commits, checkpoints and truncates its log
+// while the document is copied: each read is one committed state (the
+// totals of the two rows always agree) or a refusal, never a torn mix.
+TEST_F(DbTest, AReadCopiedWhileAWriterCommitsAndTruncatesItsLogIsNeverTorn) {
+    db_.Execute("PRAGMA journal_mode=WAL");
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 0), (2, 'b', 0)"));
+    ASSERT_TRUE(db_.Execute("WITH RECURSIVE r(x) AS (SELECT 3 UNION ALL SELECT x + 1 FROM r WHERE x < 2000) "
+                            "INSERT INTO t SELECT x, hex(randomblob(100)), 0 FROM r"));
+    db_.Close();
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path_.c_str(), &db) != SQLITE_OK) ::_exit(1);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        for (int i = 1;; ++i) {
+            const std::string sql = "BEGIN; UPDATE t SET value = " + std::to_string(i) + " WHERE id = 1; UPDATE t SET value = -" +
+                                    std::to_string(i) + " WHERE id = 2; UPDATE t SET name = hex(randomblob(100)) WHERE id % 7 = " +
+                                    std::to_string(i % 7) + "; COMMIT;";
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+            if (i % 5 == 0) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        }
+    }
+    int torn = 0;
+    int reads = 0;
+    for (int i = 0; i < 300; ++i) {
+        CDbSQLite reader;
+        if (!reader.OpenReadOnly(path_)) continue;
+        try {
+            auto st = reader.CreateStatement("SELECT sum(value), count(*) FROM t");
+            torn += !(st->NextRow() && st->GetDouble(0) == 0 && st->GetInt(1) == 2000);
+            ++reads;
+        } catch (const std::exception&) {
+            ++torn;
+        }
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 0);
+}
+
 TEST_F(DbTest, ReadingNeverMakesOrRemovesASideFileAnotherProgramUses) {
     ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 1.5)"));
     ASSERT_TRUE(db_.CreateStatement("PRAGMA journal_mode=WAL")->NextRow());

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,13 +301,13 @@ TEST(TempFile, AKilledRunsPrivateReadFolderGoesWithTheNextOne) {
     const std::string otherStem = temp.File("ferrolyn-other-Qq11Rr");
     for (const std::string& f : {stale, fresh, theirs, otherStem}) {
         ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
-        WriteBytes(f + "/copy", "x");
+        WriteBytes(f + "/document", "x");
     }
     if (peer.ok) {
         ASSERT_EQ(::chown(theirs.c_str(), peer.uid, peer.gid), 0);
     }
     const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    for (const std::string& f : {stale + "/copy", stale, theirs + "/copy", theirs, otherStem + "/copy", otherStem})
+    for (const std::string& f : {stale + "/document", stale, theirs + "/document", theirs, otherStem + "/document", otherStem})
         ASSERT_EQ(::utimes(f.c_str(), hourAgo), 0);
 
     ::setenv("TMPDIR", temp.Path().c_str(), 1);
@@ -341,10 +342,10 @@ TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
     int planted = -1;
     TempFile temp([&](const char* step) {
         if (std::string(step) != "temp") return;
-        privateFolder = FolderOf(self->Path());
+        privateFolder = FolderOf(self->ShownPath());
         ::lstat(privateFolder.c_str(), &folderStat);
         if (!peer.ok) return;
-        const std::string journal = self->Path() + "-journal";
+        const std::string journal = self->ShownPath() + "-journal";
         planted = test::RunAs(peer, [&] {
             const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
             return fd >= 0 ? 0 : 1;
@@ -368,7 +369,7 @@ TEST(TempFile, TheNewFileAndEveryFileSQLiteMakesForItLiveInAPrivateFolder) {
         ASSERT_EQ(sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "BEGIN; UPDATE t SET a = 'saved';", nullptr, nullptr, nullptr), SQLITE_OK);
-        const std::string side = temp.Path() + (std::string(mode) == "WAL" ? "-wal" : "-journal");
+        const std::string side = temp.ShownPath() + (std::string(mode) == "WAL" ? "-wal" : "-journal");
         EXPECT_TRUE(std::filesystem::exists(side)) << side;
         EXPECT_EQ(FolderOf(side), privateFolder);
         EXPECT_EQ(std::filesystem::path(shared).filename(), std::filesystem::path(FolderOf(privateFolder)).filename());
@@ -501,13 +502,19 @@ TEST(TempFile, ANameOfTheProgramsOwnIsReplacedNeverFollowed) {
     const std::string victim = scratch.File("victim.dat");
     WriteBytes(source, "template");
     WriteBytes(victim, "the victim's");
-    const std::string name = scratch.File("plant-1_11.TW4");
-    ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+    // A copy (a migration's new file) and bytes (a controller's report file).
+    for (const bool bytes : {false, true}) {
+        SCOPED_TRACE(bytes ? "bytes" : "copy");
+        const std::string name = scratch.File(bytes ? "BAT_RPT1.CFG" : "plant-1_11.TW4");
+        ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+        TempFile file({}, TargetName::Own);
+        ASSERT_TRUE(bytes ? file.CreateWithBytes("template", 8, name) : file.CreateCopy(source, name)) << file.Error();
+        ASSERT_TRUE(file.Commit()) << file.Error();
+        EXPECT_EQ(FileBytes(victim), "the victim's");
+        EXPECT_TRUE(S_ISREG(Lstat(name).st_mode));
+        EXPECT_EQ(FileBytes(name), "template");
+    }
     std::string error;
-    ASSERT_TRUE(ReplaceFileWithCopy(source, name, error, TargetName::Own)) << error;
-    EXPECT_EQ(FileBytes(victim), "the victim's");
-    EXPECT_TRUE(S_ISREG(Lstat(name).st_mode));
-    EXPECT_EQ(FileBytes(name), "template");
 
     // A folder at the name is no file to replace: the step is refused with its reason.
     const std::string folder = scratch.File("backup.tw4lang");
@@ -631,6 +638,53 @@ TEST(TempFile, AKillAtAnyStepLeavesTheOldOrTheNewFileWhole) {
     ExpectEveryKillLeavesAWholeFile(
         "written in place behind a copy",
         [](const std::string& file) { ASSERT_EQ(::link(file.c_str(), (file + "-second-name").c_str()), 0); }, true);
+}
+
+}  // namespace
+}  // namespace ferrolyn
+
+namespace ferrolyn {
+namespace {
+
+// Another program that committed to a document in WAL mode and keeps its
+// connection open owns the log and shared memory beside it: a save neither
+// removes them (losing that commit) nor goes on. Once that program is gone,
+// its leftovers are the saver's to clear.
+TEST(TempFile, ASideFileAnotherConnectionHoldsIsNeverRemoved) {
+    ScratchFolder scratch;
+    const std::string file = scratch.File("site.TW4");
+    ASSERT_TRUE(Sql(file, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('first');"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                                         "UPDATE t SET a = 'committed by the other program';",
+                                     nullptr, nullptr, nullptr) == SQLITE_OK;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], ok ? "y" : "n", 1);
+        for (;;) ::pause();
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    const std::string wal = FileBytes(file + "-wal");
+    ASSERT_FALSE(wal.empty());
+
+    std::string error;
+    EXPECT_FALSE(Replace(file, "new", error));
+    EXPECT_NE(error.find("another program has it open"), std::string::npos) << error;
+    EXPECT_EQ(FileBytes(file + "-wal"), wal);
+    EXPECT_TRUE(std::filesystem::exists(file + "-shm"));
+
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(Replace(file, "new", error)) << error;
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"site.TW4"});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "document/AuxTransfer.h"
 #include "model/DocumentTypes.h"
-#include "base/ExternalChangeCheck.h"
+#include "document/ExternalChangeCheck.h"
 
 namespace ferrolyn {
 

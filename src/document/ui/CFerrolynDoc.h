@@ -18,7 +18,7 @@
 #include "document/ConfigSession.h"
 #include "document/ui/DocumentLinkUi.h"
 #include "link/ui/TimeOut_Dlg.h"
-#include "base/ExternalChangeCheck.h"
+#include "document/ExternalChangeCheck.h"
 #include "base/ui/CConfigDocBase.h"
 
 namespace ferrolyn {

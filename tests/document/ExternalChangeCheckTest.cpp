@@ -2,6 +2,7 @@
 // wrote it: which changes count, and the question that decides.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 
 #include "Sandbox.h"
-#include "base/ExternalChangeCheck.h"
+#include "document/ExternalChangeCheck.h"
 #include "base/Messages.h"
 
 using namespace ferrolyn;
@@ -46,6 +47,11 @@ TEST(ExternalChangeCheck, TellsEveryWriteOrReplacementOfTheWatchedFile) {
              ::usleep(20000);
              Write(f.File("shared.TW4"), "2|1");
          },
+         true},
+        // As "touch -r" leaves it: only the status-change time, which no
+        // program can set, tells.
+        {"rewritten in place, size and time put back",
+         [](const test::ScratchFolder& f) { KeepTime(f.File("shared.TW4"), [&] { Write(f.File("shared.TW4"), "9|9"); }); },
          true},
         {"grown, time put back",
          [](const test::ScratchFolder& f) { KeepTime(f.File("shared.TW4"), [&] { Write(f.File("shared.TW4"), "1|1|4"); }); },
@@ -99,8 +105,37 @@ TEST(ExternalChangeCheck, TheFileAsLastSavedIsTheOneWatched) {
     Write(file, "2|3");
     ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
     EXPECT_TRUE(check.ChangedSince("./shared.TW4"));
+    // A name that reads like the watched one but reaches another file as
+    // the kernel resolves it ("link/.." is the link target's folder) is
+    // another file.
+    check.Remember(file);
+    ASSERT_EQ(::mkdir(folder.File("deeper").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.File("deeper/inner").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("deeper/inner", folder.File("link").c_str()), 0);
+    Write(folder.File("deeper/shared.TW4"), "another file");
+    EXPECT_FALSE(check.ChangedSince(folder.File("link/../shared.TW4")));
     check.Forget();
     EXPECT_FALSE(check.ChangedSince(file));
+}
+
+// Another program that commits to a document in WAL mode and keeps it open
+// changes only the log: what it committed there is a change all the same.
+TEST(ExternalChangeCheck, AChangeCommittedToTheWriteAheadLogIsAChange) {
+    test::ScratchFolder folder;
+    const std::string file = folder.File("shared.TW4");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (a TEXT); "
+                           "INSERT INTO t VALUES ('first'); PRAGMA wal_checkpoint(TRUNCATE);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ExternalChangeCheck check;
+    check.Remember(file);
+    EXPECT_FALSE(check.ChangedSince(file));
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE t SET a = 'second'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(check.ChangedSince(file));
+    sqlite3_close(other);
 }
 
 TEST(ExternalChangeCheck, OnlyYesOverwrites) {

@@ -1,0 +1,44 @@
+#pragma once
+// A file descriptor owned by one object and closed when it goes, and the
+// few loops every writer of a descriptor needs.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+namespace ferrolyn {
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Close(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    // False when the close reported an error (a delayed write error).
+    bool Close();
+
+private:
+    int fd_;
+};
+
+// Writes all of data, as often as write() takes part of it. False with errno.
+bool WriteAll(int fd, const void* data, size_t size);
+
+// Copies all of in from its start over out from its start, and cuts out to
+// that length. errno tells what failed; readFailed says on which side.
+// progress, when set, is called after each piece.
+bool CopyOver(int in, int out, bool& readFailed, const std::function<void()>& progress = {});
+
+}  // namespace ferrolyn
