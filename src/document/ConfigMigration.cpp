@@ -400,7 +400,7 @@ MigrationResult MigrateConfigFile(const std::string& oldPath, CDbSQLite& oldDb, 
             progress->SetStep(1);
 
             CDbSQLite newDb;
-            if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
+            if (!newDb.Open(temp.Path())) throw MigrationError("Could not open " + temp.ShownPath());
             Transaction update(newDb);
             if (!update.Began()) throw MigrationError("Could not begin the update: " + newDb.LastErrorText());
             Migrator migrator(oldDb, newDb, *progress, services, notes);

@@ -46,15 +46,6 @@ bool Lock(int fd, short type, off_t start, off_t length) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-bool HeldByAnother(int fd, off_t start, off_t length) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = length;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
-    return fl.l_type != F_UNLCK;
-}
 
 // SQLite's shared lock, taken as SQLite takes it: through the pending byte,
 // which a writer waiting for its exclusive lock holds to keep new readers
@@ -306,7 +297,7 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     SideFile* const source = wal ? &log : &journal;
     UniqueFd logFd;
     off_t logSize = 0;
-    if (source->exists && source->st.st_size > 0 && (wal || !HeldByAnother(file.get(), kReservedByte, 1))) {
+    if (source->exists && source->st.st_size > 0 && (wal || !LockedByAnother(file.get(), kReservedByte, 1))) {
         logFd = UniqueFd(::openat(folder, source->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat now {};
         if (logFd.get() < 0 || ::fstat(logFd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||

@@ -1,5 +1,6 @@
 #include "platform/Descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,15 @@ bool UniqueFd::Close() {
     const int rc = ::close(fd_);
     fd_ = -1;
     return rc == 0;
+}
+
+bool LockedByAnother(int fd, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

@@ -33,6 +33,11 @@ private:
     int fd_;
 };
 
+// Whether another process (or another open file description) holds a lock
+// that would conflict with a write lock on the range: SQLite's locks show
+// who has a database open.
+bool LockedByAnother(int fd, off_t start, off_t length);
+
 // Writes all of data, as often as write() takes part of it. False with errno.
 bool WriteAll(int fd, const void* data, size_t size);
 

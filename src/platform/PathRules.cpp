@@ -33,20 +33,6 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool ReadLinkText(const std::string& link, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (static_cast<size_t>(n) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<size_t>(n));
-            return true;
-        }
-        if (buffer.size() >= 65536) return false;
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 // The follower's own links and the folder owner's are followed anywhere.
 bool MayFollow(const std::string& folder, const struct stat& link) {
     struct stat st {};
@@ -67,6 +53,8 @@ bool ReadLinkTextAt(int folder, const std::string& name, std::string& text) {
         buffer.resize(buffer.size() * 2);
     }
 }
+
+bool ReadLinkText(const std::string& link, std::string& text) { return ReadLinkTextAt(AT_FDCWD, link, text); }
 
 bool OwnOrSuperusers(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 

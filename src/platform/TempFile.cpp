@@ -41,16 +41,6 @@ constexpr off_t kLockBytes = 2 + 510;
 constexpr off_t kShmLocksFirst = 120;
 constexpr off_t kShmLocksSize = 9;
 
-// Whether a process other than this one holds a lock in the range.
-bool LockedByAnother(int fd, off_t start, off_t length) {
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = start;
-    fl.l_len = length;
-    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-}
-
 // Whether another connection has the database name in folder open (its
 // locks say so): its journal, log and shared memory are then its own.
 bool OpenElsewhere(int folder, const std::string& name) {

@@ -278,7 +278,7 @@ TranslationMigration MigrateTranslationFile(const std::string& path, int revisio
         std::unique_ptr<IProgress> progress = MakeProgress(services.progress, "Migrating Ferrolyn Translations...");
         progress->SetText("Starting translation migration.");
         CDbSQLite db;
-        if (!db.Open(temp.Path())) throw MigrationError("Could not open " + temp.Path());
+        if (!db.Open(temp.Path())) throw MigrationError("Could not open " + temp.ShownPath());
         auto check = [&](bool ok, const char* step, const std::string& what) {
             if (!ok || services.Fails(step)) throw MigrationError(what + ": " + db.LastErrorText());
         };

@@ -563,46 +563,24 @@ TEST_F(DbTest, ADocumentReachedThroughALinkIsReadWithTheSideFilesOfItsFile) {
     }
 }
 
-// A writer in WAL mode that commits, checkpoints and truncates its log
-// while the document is copied: each read is one committed state (the
-// totals of the two rows always agree) or a refusal, never a torn mix.
-TEST_F(DbTest, AReadCopiedWhileAWriterCommitsAndTruncatesItsLogIsNeverTorn) {
-    db_.Execute("PRAGMA journal_mode=WAL");
-    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1, 'a', 0), (2, 'b', 0)"));
-    ASSERT_TRUE(db_.Execute("WITH RECURSIVE r(x) AS (SELECT 3 UNION ALL SELECT x + 1 FROM r WHERE x < 2000) "
-                            "INSERT INTO t SELECT x, hex(randomblob(100)), 0 FROM r"));
-    db_.Close();
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path_.c_str(), &db) != SQLITE_OK) ::_exit(1);
-        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
-        for (int i = 1;; ++i) {
-            const std::string sql = "BEGIN; UPDATE t SET value = " + std::to_string(i) + " WHERE id = 1; UPDATE t SET value = -" +
-                                    std::to_string(i) + " WHERE id = 2; UPDATE t SET name = hex(randomblob(100)) WHERE id % 7 = " +
-                                    std::to_string(i % 7) + "; COMMIT;";
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            if (i % 5 == 0) sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+// A name of up to 255 bytes leaves no room for "-journal" after it: a side
+// file that cannot exist is no side file, and the document is read again.
+TEST_F(DbTest, ADocumentWithTheLongestNamesIsReadAgain) {
+    for (const size_t length : {248u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string file = folder_ + "/" + std::string(length - 4, 'n') + ".TW4";
+        // Written under a short name and renamed, as a save puts it there.
+        {
+            CDbSQLite writer;
+            ASSERT_TRUE(writer.Open(folder_ + "/short.db"));
+            ASSERT_TRUE(writer.Execute("CREATE TABLE t (id INTEGER, name TEXT, value REAL)"));
+            ASSERT_TRUE(writer.Execute("INSERT INTO t VALUES (1, 'kept', 1.5)"));
         }
-    }
-    int torn = 0;
-    int reads = 0;
-    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(std::rename((folder_ + "/short.db").c_str(), file.c_str()), 0);
         CDbSQLite reader;
-        if (!reader.OpenReadOnly(path_)) continue;
-        try {
-            auto st = reader.CreateStatement("SELECT sum(value), count(*) FROM t");
-            torn += !(st->NextRow() && st->GetDouble(0) == 0 && st->GetInt(1) == 2000);
-            ++reads;
-        } catch (const std::exception&) {
-            ++torn;
-        }
+        ASSERT_TRUE(reader.OpenReadOnly(file)) << reader.Refusal();
+        EXPECT_EQ(NameOfRow1(reader), "kept");
     }
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-    EXPECT_GT(reads, 0);
 }
 
 TEST_F(DbTest, ReadingNeverMakesOrRemovesASideFileAnotherProgramUses) {

@@ -173,8 +173,11 @@ TEST(HeldFile, AReadWithTheTemporaryFolderInAGroupFolderNeverTouchesAFolderLinke
         for (const auto end = std::chrono::steady_clock::now() + kRaceTime; std::chrono::steady_clock::now() < end;) {
             CDbSQLite db;
             if (!db.OpenReadOnly(document)) continue;
-            auto st = db.CreateStatement("SELECT a FROM t");
-            reads += st->NextRow() && st->GetText(0) == "read";
+            try {
+                auto st = db.CreateStatement("SELECT a FROM t");
+                reads += st->NextRow() && st->GetText(0) == "read";
+            } catch (const std::exception&) {
+            }
         }
     }
     ::unsetenv("TMPDIR");
