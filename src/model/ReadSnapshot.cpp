@@ -80,8 +80,8 @@ struct SideFile {
 // Copies size bytes from the start of from into a new file named to in the
 // held folder.
 bool CopyBytes(int from, off_t size, int folder, const std::string& to, std::string& error) {
-    UniqueFd out(::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0) {
+    HeldDescriptor out(::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0) {
         error = std::strerror(errno);
         return false;
     }
@@ -93,7 +93,7 @@ bool CopyBytes(int from, off_t size, int folder, const std::string& to, std::str
         ssize_t n = -1;
         if (kernelCopy) {
             off_t in = offset;
-            n = ::copy_file_range(from, &in, out.get(), nullptr, want, 0);
+            n = ::copy_file_range(from, &in, out.Get(), nullptr, want, 0);
             if (n < 0 && errno != EINTR) {
                 // Across file systems some kernels refuse: copy by hand.
                 kernelCopy = false;
@@ -104,7 +104,7 @@ bool CopyBytes(int from, off_t size, int folder, const std::string& to, std::str
             n = ::pread(from, buffer.data(), std::min(want, buffer.size()), offset);
             if (n > 0) {
                 for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<size_t>(n - done));
+                    const ssize_t w = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(n - done));
                     if (w < 0 && errno == EINTR) continue;
                     if (w <= 0) {
                         error = std::strerror(w < 0 ? errno : ENOSPC);
@@ -172,12 +172,12 @@ bool SettleSuperJournal(int folder, const std::string& journal, bool& keep) {
     // The longest name SQLite reads there (its path bound).
     constexpr uint32_t kMaxName = 512;
     keep = true;
-    UniqueFd fd(::openat(folder, journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    HeldDescriptor fd(::openat(folder, journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) return false;
     const off_t size = st.st_size;
     unsigned char tail[16];
-    if (size < 16 || ::pread(fd.get(), tail, sizeof tail, size - 16) != 16 ||
+    if (size < 16 || ::pread(fd.Get(), tail, sizeof tail, size - 16) != 16 ||
         std::memcmp(tail + 8, kMagic, sizeof kMagic) != 0)
         return true;
     const auto word = [](const unsigned char* p) {
@@ -186,7 +186,7 @@ bool SettleSuperJournal(int folder, const std::string& journal, bool& keep) {
     const uint32_t length = word(tail);
     if (length == 0 || length > kMaxName || static_cast<off_t>(length) > size - 16) return true;
     std::string name(length, '\0');
-    if (::pread(fd.get(), name.data(), length, size - 16 - length) != static_cast<ssize_t>(length)) return false;
+    if (::pread(fd.Get(), name.data(), length, size - 16 - length) != static_cast<ssize_t>(length)) return false;
     uint32_t sum = word(tail + 4);
     for (char c : name) sum -= static_cast<uint32_t>(static_cast<signed char>(c));
     name.resize(std::strlen(name.c_str()));
@@ -197,7 +197,7 @@ bool SettleSuperJournal(int folder, const std::string& journal, bool& keep) {
         keep = false;
         return ::unlinkat(folder, journal.c_str(), 0) == 0;
     }
-    return ::ftruncate(fd.get(), size - 16 - static_cast<off_t>(length)) == 0;
+    return ::ftruncate(fd.Get(), size - 16 - static_cast<off_t>(length)) == 0;
 }
 
 std::string TooLarge(const std::string& path, off_t logSize, bool wal) {
@@ -245,13 +245,13 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     std::string unreachable;
     if (!ResolveHeld(path, true, at, unreachable)) return Outcome::kNotADatabase;
     const int folder = at.folder.Fd();
-    UniqueFd file(::openat(folder, at.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    HeldDescriptor file(::openat(folder, at.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Outcome::kNotADatabase;
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Outcome::kNotADatabase;
     // The library opens an empty or foreign file as an empty database, and
     // its first statement would then report a missing table.
     unsigned char header[kHeaderBytes];
-    if (::pread(file.get(), header, kHeaderBytes, 0) != static_cast<ssize_t>(kHeaderBytes) ||
+    if (::pread(file.Get(), header, kHeaderBytes, 0) != static_cast<ssize_t>(kHeaderBytes) ||
         std::memcmp(header, "SQLite format 3", 16) != 0)
         return Outcome::kNotADatabase;
     // Bytes 18 and 19 are 2 in a file in WAL mode.
@@ -279,15 +279,15 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
                           "applied.");
     }
 
-    if (!LockShared(file.get())) return Refuse(path + " cannot be read now: another program is writing it.");
+    if (!LockShared(file.Get())) return Refuse(path + " cannot be read now: another program is writing it.");
     if (!always && !wal && !journal.exists && !log.exists && !shm.exists) {
         // Nobody has the file open, no change waits in a journal, and no
         // writer can change the file while the lock is held: it is read as
         // it is. (A writer in WAL mode writes the file without that lock.)
-        if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
+        if (::fstat(file.Get(), &st) != 0) return Outcome::kNotADatabase;
         if (static_cast<long long>(st.st_size) > kMaxDatabaseBytes) return Refuse(TooLarge(path, 0, wal));
         if (lockHolder_ >= 0) ::close(lockHolder_);
-        lockHolder_ = file.release();
+        lockHolder_ = file.Release();
         return Outcome::kInPlace;
     }
 
@@ -295,17 +295,17 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     // only while no writer holds the reserved lock; a live writer's journal
     // is its own, and the file holds no change of it under the shared lock.
     SideFile* const source = wal ? &log : &journal;
-    UniqueFd logFd;
+    HeldDescriptor logFd;
     off_t logSize = 0;
-    if (source->exists && source->st.st_size > 0 && (wal || !LockedByAnother(file.get(), kReservedByte, 1))) {
-        logFd = UniqueFd(::openat(folder, source->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (source->exists && source->st.st_size > 0 && (wal || !LockedByAnother(file.Get(), kReservedByte, 1))) {
+        logFd = HeldDescriptor(::openat(folder, source->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat now {};
-        if (logFd.get() < 0 || ::fstat(logFd.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+        if (logFd.Get() < 0 || ::fstat(logFd.Get(), &now) != 0 || !S_ISREG(now.st_mode) ||
             now.st_ino != source->st.st_ino || now.st_uid != st.st_uid)
             return Refuse(path + " cannot be read now: " + source->path + " changed while it was checked.");
         logSize = now.st_size;
     }
-    if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
+    if (::fstat(file.Get(), &st) != 0) return Outcome::kNotADatabase;
     if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes)
         return Refuse(TooLarge(path, logSize, wal));
 
@@ -315,23 +315,23 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     const std::string logCopy = copy + (wal ? "-wal" : "-journal");
     const int copies = folder_.Fd();
     for (int attempt = 0;; ++attempt) {
-        const WalStamp before = wal ? StampOf(file.get(), logFd.get(), folder, log.name) : WalStamp{};
+        const WalStamp before = wal ? StampOf(file.Get(), logFd.Get(), folder, log.name) : WalStamp{};
         ::unlinkat(copies, copy.c_str(), 0);
         ::unlinkat(copies, logCopy.c_str(), 0);
-        if (!CopyBytes(file.get(), st.st_size, copies, copy, error) ||
-            (logFd.get() >= 0 && !CopyBytes(logFd.get(), logSize, copies, logCopy, error)))
+        if (!CopyBytes(file.Get(), st.st_size, copies, copy, error) ||
+            (logFd.Get() >= 0 && !CopyBytes(logFd.Get(), logSize, copies, logCopy, error)))
             return Refuse(path + " cannot be read: " + error + ".");
         // Under the shared lock nothing changes a file with a rollback
         // journal; a file in WAL mode is checked for a commit or a
         // checkpoint made meanwhile.
-        if (!wal || StampOf(file.get(), logFd.get(), folder, log.name) == before) break;
+        if (!wal || StampOf(file.Get(), logFd.Get(), folder, log.name) == before) break;
         if (attempt + 1 == kCopyTries) return Refuse(path + " cannot be read now: another program is writing it.");
         struct stat logNow {};
-        if (::fstat(file.get(), &st) != 0) return Outcome::kNotADatabase;
-        if (logFd.get() >= 0 && ::fstat(logFd.get(), &logNow) == 0) logSize = logNow.st_size;
+        if (::fstat(file.Get(), &st) != 0) return Outcome::kNotADatabase;
+        if (logFd.Get() >= 0 && ::fstat(logFd.Get(), &logNow) == 0) logSize = logNow.st_size;
         if (static_cast<long long>(st.st_size) + logSize > kMaxDatabaseBytes) return Refuse(TooLarge(path, logSize, wal));
     }
-    bool keepLog = logFd.get() >= 0;
+    bool keepLog = logFd.Get() >= 0;
     if (keepLog && !wal && !SettleSuperJournal(copies, logCopy, keepLog))
         return Refuse(path + " cannot be read: " + std::strerror(errno) + ".");
     copy_ = folder_.File(copy);

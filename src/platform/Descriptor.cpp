@@ -7,7 +7,9 @@
 
 namespace ferrolyn {
 
-bool UniqueFd::Close() {
+std::string HeldDescriptor::OpenPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+bool HeldDescriptor::Close() {
     if (fd_ < 0) return true;
     const int rc = ::close(fd_);
     fd_ = -1;

@@ -5,32 +5,38 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace ferrolyn {
 
-class UniqueFd {
+class HeldDescriptor {
 public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
+    HeldDescriptor() = default;
+    explicit HeldDescriptor(int fd) : fd_(fd) {}
+    ~HeldDescriptor() { Close(); }
+    HeldDescriptor(HeldDescriptor&& other) noexcept : fd_(other.Release()) {}
+    HeldDescriptor& operator=(HeldDescriptor&& other) noexcept {
         if (this != &other) {
             Close();
-            fd_ = other.release();
+            fd_ = other.Release();
         }
         return *this;
     }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
     // False when the close reported an error (a delayed write error).
     bool Close();
+    // A name that opens the held file itself, whatever now has its old name:
+    // for code that takes a path (the database library, a copy).
+    std::string OpenPath() const;
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // Whether another process (or another open file description) holds a lock

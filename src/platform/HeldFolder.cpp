@@ -6,18 +6,18 @@
 namespace ferrolyn {
 
 bool HeldFolder::Open(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A folder the user may pass through but not list is still a folder to
     // work in.
-    if (!fd.valid()) fd = UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) return false;
+    if (!fd) fd = HeldDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return false;
     fd_ = std::move(fd);
     shown_ = path;
     return true;
 }
 
 HeldFolder HeldFolder::Dup() const {
-    return HeldFolder(UniqueFd(fd_.valid() ? ::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0) : -1), shown_);
+    return HeldFolder(HeldDescriptor(fd_ ? ::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0) : -1), shown_);
 }
 
 std::string HeldFolder::ShownFile(const std::string& name) const {
@@ -26,13 +26,13 @@ std::string HeldFolder::ShownFile(const std::string& name) const {
 }
 
 std::string HeldFolder::Through(const std::string& name) const {
-    return "/proc/self/fd/" + std::to_string(fd_.get()) + "/" + name;
+    return "/proc/self/fd/" + std::to_string(fd_.Get()) + "/" + name;
 }
 
 void HeldFolder::Sync() const {
     // The held descriptor may be a path-only one, which cannot be flushed.
-    UniqueFd dir(::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+    HeldDescriptor dir(::openat(fd_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.Get());
 }
 
 }  // namespace ferrolyn

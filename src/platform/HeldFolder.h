@@ -13,7 +13,7 @@ namespace ferrolyn {
 class HeldFolder {
 public:
     HeldFolder() = default;
-    HeldFolder(UniqueFd fd, std::string shown) : fd_(std::move(fd)), shown_(std::move(shown)) {}
+    HeldFolder(HeldDescriptor fd, std::string shown) : fd_(std::move(fd)), shown_(std::move(shown)) {}
     HeldFolder(HeldFolder&&) = default;
     HeldFolder& operator=(HeldFolder&&) = default;
 
@@ -22,8 +22,8 @@ public:
     bool Open(const std::string& path);
     // Another descriptor of the same folder.
     HeldFolder Dup() const;
-    bool Held() const { return fd_.valid(); }
-    int Fd() const { return fd_.get(); }
+    bool Held() const { return static_cast<bool>(fd_); }
+    int Fd() const { return fd_.Get(); }
     void Release() {
         fd_.Close();
         shown_.clear();
@@ -38,7 +38,7 @@ public:
     void Sync() const;
 
 private:
-    UniqueFd fd_;
+    HeldDescriptor fd_;
     std::string shown_;
 };
 

@@ -40,6 +40,8 @@ bool MayFollow(const std::string& folder, const struct stat& link) {
     return !IsSharedStickyFolder(st) || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
 }
 
+}  // namespace
+
 bool ReadLinkTextAt(int folder, const std::string& name, std::string& text) {
     std::vector<char> buffer(256);
     for (;;) {
@@ -53,6 +55,8 @@ bool ReadLinkTextAt(int folder, const std::string& name, std::string& text) {
         buffer.resize(buffer.size() * 2);
     }
 }
+
+namespace {
 
 bool ReadLinkText(const std::string& link, std::string& text) { return ReadLinkTextAt(AT_FDCWD, link, text); }
 
@@ -106,9 +110,9 @@ bool ResolveLinks(const std::string& path, bool followLast, std::string& resolve
 bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::string& error) {
     std::deque<std::string> todo = PartsOf(path);
     const bool absolute = !path.empty() && path[0] == '/';
-    UniqueFd folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    HeldDescriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::string done = absolute ? "/" : "";
-    if (!folder.valid()) {
+    if (!folder) {
         error = "cannot reach " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -119,14 +123,14 @@ bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::s
         todo.pop_front();
         const bool last = todo.empty();
         struct stat st {};
-        const bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool exists = ::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (exists && S_ISLNK(st.st_mode) && (!last || followLast)) {
             if (++hops > 40) {
                 error = path + ": too many levels of symbolic links";
                 return false;
             }
             struct stat here {};
-            if (::fstat(folder.get(), &here) != 0 ||
+            if (::fstat(folder.Get(), &here) != 0 ||
                 (IsSharedStickyFolder(here) && st.st_uid != ::geteuid() && st.st_uid != here.st_uid)) {
                 error = Joined(done, name) +
                         " is a symbolic link that another user made in a folder shared by everyone; it is not "
@@ -134,12 +138,12 @@ bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::s
                 return false;
             }
             std::string text;
-            if (!ReadLinkTextAt(folder.get(), name, text) || text.empty()) {
+            if (!ReadLinkTextAt(folder.Get(), name, text) || text.empty()) {
                 error = "cannot read the link " + Joined(done, name) + ": " + std::strerror(errno ? errno : EINVAL);
                 return false;
             }
             if (text[0] == '/') {
-                folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                folder = HeldDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 done = "/";
             }
             std::deque<std::string> more = PartsOf(text);
@@ -153,12 +157,12 @@ bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::s
             out.shown = Joined(done, name);
             return true;
         }
-        UniqueFd next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.valid()) {
+        HeldDescriptor next(::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
             const int why = errno;
             // Became a link between the look and the open: judged again.
             if ((why == ENOTDIR || why == ELOOP) && ++hops <= 40 &&
-                ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                ::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                 todo.push_front(name);
                 continue;
             }

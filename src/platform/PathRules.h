@@ -44,6 +44,9 @@ bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::s
 // shared sticky folder that the folder's owner did not make either.
 bool IsAnotherUsersEntryInSharedFolder(int folder, const struct stat& st);
 
+// The text of the link name in folder (AT_FDCWD: a path). False with errno.
+bool ReadLinkTextAt(int folder, const std::string& name, std::string& text);
+
 // Whether st, the entry at path (a file or a link), is another user's in a
 // shared sticky folder that the folder's owner did not make either: the
 // kernel refuses to open such a file for writing, and the program refuses to

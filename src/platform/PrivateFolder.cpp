@@ -117,15 +117,15 @@ void RemoveStalePrivateFolders(const HeldFolder& folder, std::string_view prefix
         if (name.substr(0, prefix.size()) != prefix || !EndsInTempLetters(name.substr(prefix.size()))) return;
         // Judged through the descriptor of what is there now: a link, or a
         // folder put in its place after it was listed, is never entered.
-        UniqueFd candidate(::openat(folder.Fd(), entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        HeldDescriptor candidate(::openat(folder.Fd(), entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         // Another user's folder of this name is not this user's to judge, and
         // a run of another instance keeps changing its own.
-        if (!candidate.valid() || ::fstat(candidate.get(), &st) != 0 || !IsOwnPrivate(st) ||
-            now - LastChangeIn(candidate.get(), st) < minAgeSeconds)
+        if (!candidate || ::fstat(candidate.Get(), &st) != 0 || !IsOwnPrivate(st) ||
+            now - LastChangeIn(candidate.Get(), st) < minAgeSeconds)
             return;
-        RemoveMadeNames(candidate.get());
-        RemoveEntryIfHeld(folder.Fd(), entry, candidate.get());
+        RemoveMadeNames(candidate.Get());
+        RemoveEntryIfHeld(folder.Fd(), entry, candidate.Get());
     });
 }
 
@@ -142,12 +142,12 @@ bool PrivateFolder::MakeIn(const HeldFolder& parent, std::string_view prefix) {
             if (errno == EEXIST) continue;
             return false;
         }
-        UniqueFd fd(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        HeldDescriptor fd(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         bool empty = true;
-        if (fd.valid() && ::fstat(fd.get(), &st) == 0 && IsOwnPrivate(st))
-            ForEachName(fd.get(), [&](const char*) { empty = false; });
-        if (!fd.valid() || !IsOwnPrivate(st) || !empty) {
+        if (fd && ::fstat(fd.Get(), &st) == 0 && IsOwnPrivate(st))
+            ForEachName(fd.Get(), [&](const char*) { empty = false; });
+        if (!fd || !IsOwnPrivate(st) || !empty) {
             // Something else took the name between the two steps: it is
             // not the program's to use or to remove.
             errno = EEXIST;

@@ -46,11 +46,11 @@ constexpr off_t kShmLocksSize = 9;
 bool OpenElsewhere(int folder, const std::string& name) {
     for (const char* suffix : {"", "-shm"}) {
         const std::string entry = name + suffix;
-        UniqueFd fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        HeldDescriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st {};
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (*suffix ? LockedByAnother(fd.get(), kShmLocksFirst, kShmLocksSize)
-                    : LockedByAnother(fd.get(), kPendingByte, kLockBytes))
+        if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (*suffix ? LockedByAnother(fd.Get(), kShmLocksFirst, kShmLocksSize)
+                    : LockedByAnother(fd.Get(), kPendingByte, kLockBytes))
             return true;
     }
     return false;
@@ -82,10 +82,10 @@ void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::s
                       int minAgeSeconds) {
     HeldFolder held;
     if (!held.Open(folder)) return;
-    UniqueFd listing(::openat(held.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    HeldDescriptor listing(::openat(held.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing ? ::fdopendir(listing.Get()) : nullptr;
     if (!dir) return;
-    listing.release();
+    listing.Release();
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (!matches(entry->d_name)) continue;
@@ -219,18 +219,18 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
     Discard();
     if (!Reach(target) || !MayWriteTarget()) return false;
     // Without waiting on a FIFO named like the source; only a regular file is copied.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!in.valid()) return Fail("cannot read " + source);
+    HeldDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in) return Fail("cannot read " + source);
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return Fail("cannot read " + source);
+    if (::fstat(in.Get(), &st) != 0) return Fail("cannot read " + source);
     if (!S_ISREG(st.st_mode)) {
         error_ = "cannot read " + source + ": not a regular file";
         return false;
     }
-    UniqueFd out(CreateBeside());
-    if (!out.valid()) return false;
+    HeldDescriptor out(CreateBeside());
+    if (!out) return false;
     bool readFailed = false;
-    if (!CopyOver(in.get(), out.get(), readFailed, [this] { Step(stepHook_, "write"); }))
+    if (!CopyOver(in.Get(), out.Get(), readFailed, [this] { Step(stepHook_, "write"); }))
         return Fail(readFailed ? "cannot read " + source : "cannot write " + ShownPath());
     if (!out.Close()) return Fail("cannot write " + ShownPath());
     Step(stepHook_, "temp");
@@ -240,9 +240,9 @@ bool TempFile::CreateCopy(const std::string& source, const std::string& target) 
 bool TempFile::CreateWithBytes(const void* data, size_t size, const std::string& target) {
     Discard();
     if (!Reach(target) || !MayWriteTarget()) return false;
-    UniqueFd out(CreateBeside());
-    if (!out.valid()) return false;
-    if (!WriteAll(out.get(), data, size)) return Fail("cannot write " + ShownPath());
+    HeldDescriptor out(CreateBeside());
+    if (!out) return false;
+    if (!WriteAll(out.Get(), data, size)) return Fail("cannot write " + ShownPath());
     if (!out.Close()) return Fail("cannot write " + ShownPath());
     Step(stepHook_, "temp");
     return true;
@@ -253,8 +253,8 @@ bool TempFile::Commit() {
         error_ = "nothing to save";
         return false;
     }
-    UniqueFd fd(::openat(folder_.Fd(), kNewName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) return Fail("cannot reopen " + ShownPath());
+    HeldDescriptor fd(::openat(folder_.Fd(), kNewName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return Fail("cannot reopen " + ShownPath());
     // Once more: the entry at the target may have changed while the file was built.
     if (!MayWriteTarget()) return false;
     const int folder = target_.folder.Fd();
@@ -270,8 +270,8 @@ bool TempFile::Commit() {
         // The mode as it was, a read-only one included.
         mode = old.st_mode & 07777;
         struct stat mine {};
-        if (!inPlace && ::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
-            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+        if (!inPlace && ::fstat(fd.Get(), &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+            ::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
             // EINVAL: the owner has no number in this user namespace, which
             // is as final a refusal as EPERM.
             if (errno != EPERM && errno != EINVAL) return Fail("cannot set the owner of " + ShownPath());
@@ -285,19 +285,19 @@ bool TempFile::Commit() {
     }
     if (inPlace) {
         fd.Close();
-        UniqueFd target(::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!target.valid()) return Fail("cannot write " + target_.shown);
+        HeldDescriptor target(::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!target) return Fail("cannot write " + target_.shown);
         struct stat now {};
-        if (::fstat(target.get(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        if (::fstat(target.Get(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
             error_ = "cannot write " + target_.shown + ": it was replaced while saving";
             return false;
         }
         if (!ClearSideFiles()) return false;
-        return CommitInPlace(target.get(), old);
+        return CommitInPlace(target.Get(), old);
     }
     // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(fd.get(), mode) != 0) return Fail("cannot set the permissions of " + ShownPath());
-    if (::fsync(fd.get()) != 0) return Fail("cannot flush " + ShownPath());
+    if (::fchmod(fd.Get(), mode) != 0) return Fail("cannot set the permissions of " + ShownPath());
+    if (::fsync(fd.Get()) != 0) return Fail("cannot flush " + ShownPath());
     if (!fd.Close()) return Fail("cannot flush " + ShownPath());
     Step(stepHook_, "flushed");
     if (!ClearSideFiles()) return false;
@@ -312,17 +312,17 @@ bool TempFile::Commit() {
 bool TempFile::KeepOldContents(int targetFd, const struct stat& old, std::string& keptName, bool& ownersCopy) {
     // Built in the private folder, then given its findable name beside the
     // file (or beside the private folder when the file's own folder is closed).
-    UniqueFd copy(::openat(folder_.Fd(), kOldName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!copy.valid()) return Fail("cannot keep a copy of " + target_.shown);
+    HeldDescriptor copy(::openat(folder_.Fd(), kOldName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy) return Fail("cannot keep a copy of " + target_.shown);
     bool readFailed = false;
-    bool ok = CopyOver(targetFd, copy.get(), readFailed, [this] { Step(stepHook_, "write"); });
+    bool ok = CopyOver(targetFd, copy.Get(), readFailed, [this] { Step(stepHook_, "write"); });
     // The copy holds the owner's data: it is the owner's, as the file is.
     ownersCopy = true;
-    if (ok && ::fchown(copy.get(), old.st_uid, old.st_gid) != 0) {
+    if (ok && ::fchown(copy.Get(), old.st_uid, old.st_gid) != 0) {
         if (errno != EPERM && errno != EINVAL) ok = false;
         ownersCopy = false;
     }
-    if (ok) ok = ::fsync(copy.get()) == 0;
+    if (ok) ok = ::fsync(copy.Get()) == 0;
     if (ok) ok = copy.Close();
     const HeldFolder& beside = stagedAway_ ? folder_.Parent() : target_.folder;
     // The longest names leave no room for the suffix: their copy's name is cut short.
@@ -348,20 +348,20 @@ bool TempFile::CommitInPlace(int targetFd, const struct stat& old) {
     bool ownersCopy = true;
     if (!KeepOldContents(targetFd, old, kept, ownersCopy)) return false;
     const HeldFolder& beside = stagedAway_ ? folder_.Parent() : target_.folder;
-    UniqueFd in(::openat(folder_.Fd(), kNewName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    HeldDescriptor in(::openat(folder_.Fd(), kNewName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     bool readFailed = false;
     const auto progress = [this] { Step(stepHook_, "write"); };
-    if (in.valid() && CopyOver(in.get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
+    if (in && CopyOver(in.Get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
         Step(stepHook_, "written");
         ::unlinkat(beside.Fd(), kept.c_str(), 0);
         beside.Sync();
         Discard();
         return true;
     }
-    Fail((!in.valid() || readFailed ? "cannot read " + ShownPath() : "cannot write " + target_.shown));
+    Fail((!in || readFailed ? "cannot read " + ShownPath() : "cannot write " + target_.shown));
     // Put the old contents back; the copy stays only when that fails too.
-    UniqueFd back(::openat(beside.Fd(), kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (back.valid() && CopyOver(back.get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
+    HeldDescriptor back(::openat(beside.Fd(), kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (back && CopyOver(back.Get(), targetFd, readFailed, progress) && ::fsync(targetFd) == 0) {
         ::unlinkat(beside.Fd(), kept.c_str(), 0);
     } else {
         error_ += ". The file's earlier contents are kept in " + beside.ShownFile(kept) +

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/PathRules.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -68,18 +70,9 @@ std::string Distrust(const std::string& shown, const struct stat& st, bool last)
     return {};
 }
 
+// An empty link text leads nowhere.
 bool ReadLinkAt(int folder, const std::string& name, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (static_cast<size_t>(n) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<size_t>(n));
-            return !text.empty();
-        }
-        if (buffer.size() >= 65536) return false;
-        buffer.resize(buffer.size() * 2);
-    }
+    return ReadLinkTextAt(folder, name, text) && !text.empty();
 }
 
 int OpenFolderAt(int parent, const char* name) {
@@ -87,21 +80,6 @@ int OpenFolderAt(int parent, const char* name) {
 }
 
 }  // namespace
-
-HeldDescriptor::~HeldDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-HeldDescriptor& HeldDescriptor::operator=(HeldDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-std::string HeldDescriptor::OpenPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
 TrustedFolder OpenTrustedFolder(const std::string& path, bool make) {
     TrustedFolder out;

@@ -9,28 +9,9 @@
 // the program keeps to the folder it judged.
 #include <string>
 
+#include "platform/Descriptor.h"
+
 namespace ferrolyn {
-
-// A descriptor this object closes.
-class HeldDescriptor {
-public:
-    HeldDescriptor() = default;
-    explicit HeldDescriptor(int fd) : fd_(fd) {}
-    ~HeldDescriptor();
-    HeldDescriptor(HeldDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    HeldDescriptor& operator=(HeldDescriptor&& other) noexcept;
-    HeldDescriptor(const HeldDescriptor&) = delete;
-    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // A name that opens the held file itself, whatever now has its old name:
-    // for code that takes a path (the database library, a copy).
-    std::string OpenPath() const;
-
-private:
-    int fd_ = -1;
-};
 
 struct TrustedFolder {
     HeldDescriptor folder;  // the folder, when it exists and can be trusted
