@@ -64,9 +64,12 @@ uint32_t ParseIpArgument(const std::string& text) {
 }
 
 std::string InvalidIpAddressLine(const std::string& typed, uint32_t current) {
-    char line[64];
-    std::snprintf(line, sizeof line, ", using default %u.%u.%u.%u instead\r\n", current >> 24, (current >> 16) & 0xFF,
-                  (current >> 8) & 0xFF, current & 0xFF);
+    char line[96];
+    // Nothing is dialled in the refused address's place, so the line
+    // names the address the document keeps without calling it a default
+    // that is used.
+    std::snprintf(line, sizeof line, "; no controller is dialled, and the document keeps %u.%u.%u.%u\r\n",
+                  current >> 24, (current >> 16) & 0xFF, (current >> 8) & 0xFF, current & 0xFF);
     return "Invalid IP address of " + VisibleControlBytes(typed) + line;
 }
 
@@ -167,8 +170,14 @@ int RunCommandLineActions(const CommandLineOptions& options, CommandLineHost& ho
                 if (!ok && status == 0) {
                     if (PrintedMessageLines() == started) {
                         const std::string why = target.PlayFailure();
-                        WriteReason(out, "The macro " + macro + " did not run to its end" +
-                                             (why.empty() ? std::string(".") : ": " + why));
+                        // A script must be able to tell whether the lines
+                        // after a failed one ran, and may have changed the
+                        // controller.
+                        if (why.rfind(kPlayRanToEnd, 0) == 0)
+                            WriteReason(out, "The macro " + macro + " " + why);
+                        else
+                            WriteReason(out, "The macro " + macro + " did not run to its end" +
+                                                 (why.empty() ? std::string(".") : ": " + why));
                     }
                     target.ReportLateStatus(kExitPlayFailed);
                 }

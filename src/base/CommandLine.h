@@ -34,7 +34,8 @@ CommandLineOptions ParseOwnCommandLine(int argc, const char* const* argv);
 // 0xFFFFFFFF, which the caller refuses like 0.
 uint32_t ParseIpArgument(const std::string& text);
 
-// "Invalid IP address of <text as typed>, using default e.f.g.h instead\r\n".
+// "Invalid IP address of <text as typed>; no controller is dialled, and the
+// document keeps e.f.g.h\r\n".
 std::string InvalidIpAddressLine(const std::string& typed, uint32_t current);
 
 // What carrying out the switches needs from the application and its last
@@ -76,10 +77,15 @@ public:
     // connect's reason; empty when unknown.
     virtual std::string LinkName() { return {}; }
     // Why the played macro did not run to its end (the failing line and
-    // its answer, or that it was cancelled); empty when unknown. Asked in
-    // the macro's continuation.
+    // its answer, or that it was cancelled); empty when unknown. A macro
+    // that went on through its last line after a line failed gives
+    // kPlayRanToEnd followed by the reason. Asked in the macro's
+    // continuation.
     virtual std::string PlayFailure() { return {}; }
 };
+
+// Starts PlayFailure() when every line of the macro ran, a failed one too.
+constexpr const char* kPlayRanToEnd = "ran to its end, but ";
 
 // The exit status of a run whose switches failed or did nothing: the first
 // such step decides. Scripts read these, so they never change.

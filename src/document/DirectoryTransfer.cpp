@@ -123,6 +123,25 @@ std::string_view WordAt(std::string_view text, int index, bool rest) {
     return {};
 }
 
+// A text value as the controller sent it: everything after the echoed
+// words and the one blank that separates the value from them, its own
+// leading and trailing blanks included (a centred header keeps its
+// margin, and the next push sends it back unchanged).
+std::string_view TextAfter(std::string_view text, int words) {
+    size_t pos = 0;
+    for (int k = 0; k < words; ++k) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] != ' ') ++pos;
+    }
+    if (pos < text.size()) ++pos;  // the separator
+    return text.substr(std::min(pos, text.size()));
+}
+
+// The value of a read's reply: a text whole, anything else its first word.
+std::string PulledValue(std::string_view body, int words, const CParam& p) {
+    return std::string(p.GetDataType() == kTypeText ? TextAfter(body, words) : WordAt(body, words, true));
+}
+
 // On a short bar (a selection) a recipe-injector subdirectory stands for
 // the rest of its recipe's 44 injector rows.
 bool IsRecipeInjRepeat(ConfigDocument& doc, const CDirectory& d, IProgress* progress) {
@@ -390,12 +409,12 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                 break;
             }
             const std::string_view body = ReplyBody(reply);
-            // A text keeps its inner spacing: "North  Gate" is the controller's value, not a typo.
-            std::string value(WordAt(body, words, p->GetDataType() == kTypeText));
-            // The line repeating the command, trailing blank included,
-            // carries no value, nor does an empty reply where the type has
-            // no empty value: the document keeps its own.
-            if (reply == command || HoldsNoValue(*p, value)) {
+            // A text keeps its spacing: "North  Gate" is the controller's value, not a typo.
+            std::string value = PulledValue(body, words, *p);
+            // The line repeating the command, trailing blank included, or
+            // an empty reply carries no value, nor does an empty value where
+            // the type has none: the document keeps its own.
+            if (reply == command || reply.empty() || HoldsNoValue(*p, value)) {
                 host.LogError(Format("Unable to read %s %s (%s) : %s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
                 break;
@@ -465,10 +484,10 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
         std::string_view body;
         if (answered) {
             body = ReplyBody(reply);
-            const std::string value(WordAt(body, 2, true));
+            const std::string value = PulledValue(body, 2, *p);
             const std::string refused =
                 Format("Unable to read %s %s  : ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
-            if (HoldsNoValue(*p, value))
+            if (reply.empty() || HoldsNoValue(*p, value))
                 host.LogError(refused + kNoValueText);
             else if (TakePulledValue(host, d, *p, value, refused))
                 p->SetValue(value, n);

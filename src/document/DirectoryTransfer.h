@@ -45,6 +45,15 @@ public:
     // and returns the answer.
     virtual int ReportError(std::string_view context, unsigned boxType) = 0;
 
+    // A run of exchanges (a Push All or Pull All) starts and ends. At its
+    // end, frames still on the way are looked for; RepliesUnconfirmed then
+    // says whether the controller sent replies nobody asked for during the
+    // run, which makes its outcome unconfirmed (the error log names the
+    // values that may not be as reported).
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
+    virtual bool RepliesUnconfirmed() { return false; }
+
     // One line of the document's error log.
     virtual void LogError(const std::string& line) = 0;
     // The communication log is on: the clock values are not read.

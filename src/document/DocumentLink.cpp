@@ -116,6 +116,17 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
     ConfigDocument& doc = document_;
     const int port = doc.GetPortIndex();
     if (port < 0) return SetState(kLinkNone);
+    const int station = doc.GetStationAddress();
+    if (station < 1 || station > kMaxCommAddress) {
+        // A file can carry an address no frame can: say so rather than
+        // going offline with nothing sent and nothing said, and dial
+        // nothing, since nothing will be said to what answers.
+        ShowMessage(BadStationAddressText(station));
+        SetState(kLinkOffline);
+        Status(0, kReady);
+        Status(1, doc.GetLinkStateText());
+        return kLinkOffline;
+    }
     Status(0, "Attempting to connect to Tarnwick IV...");
 
     if (port == 0) {
@@ -163,16 +174,6 @@ int DocumentLink::Connect(bool quick, bool checkOnline) {
     const std::shared_ptr<TarnProtocol> held = HoldProtocol();
     TarnProtocol* protocol = held.get();
     if (!protocol) return SetState(kLinkNone);
-    const int station = doc.GetStationAddress();
-    if (station < 1 || station > kMaxCommAddress) {
-        // A file can carry an address no frame can: say so rather than
-        // going offline with nothing sent and nothing said.
-        ShowMessage(BadStationAddressText(station));
-        SetState(kLinkOffline);
-        Status(0, kReady);
-        Status(1, doc.GetLinkStateText());
-        return kLinkOffline;
-    }
     protocol->SetAddress(station);
     Status(2, protocol->Describe());
 
@@ -329,6 +330,10 @@ int DocumentLink::LogoutOver(TarnProtocol& protocol) {
 
     Status(0, "Waiting for Tarnwick to verify configuration...");
     const int64_t deadline = clock_.NowMs() + kVerifyDeadlineMs;
+    const std::string_view poll = "DV system_config flow_rate_units";
+    // Polls in a row whose reply was no answer (the poll echoed back, or
+    // nothing): a line that echoes every poll never says "verified".
+    int noAnswer = 0;
     for (bool first = true;; first = false) {
         // Paced, so a controller busy verifying is not flooded with polls;
         // the raised time-out is put back by the scope above. Each poll is
@@ -341,7 +346,7 @@ int DocumentLink::LogoutOver(TarnProtocol& protocol) {
         }
         // While it verifies the controller answers the poll without
         // echoing it.
-        const int status = protocol.Transact("DV system_config flow_rate_units", reply, ReplyRule::kOwnOrBare);
+        const int status = protocol.Transact(poll, reply, ReplyRule::kOwnOrBare);
         if (status == kCommRejected) {
             ShowMessage(kVerifyReplyText);
             Status(0, kReady);
@@ -357,6 +362,15 @@ int DocumentLink::LogoutOver(TarnProtocol& protocol) {
             Status(0, kReady);
             return 0;
         }
+        // As for a read, the poll repeated back or an empty reply carries
+        // no value: its fourth character is not the controller's status.
+        if (reply == poll || reply.empty()) {
+            if (++noAnswer < TarnProtocol::kMaxUnanswered && clock_.NowMs() < deadline) continue;
+            ShowMessage(kVerifyReplyText);
+            Status(0, kReady);
+            return 0;
+        }
+        noAnswer = 0;
         if (reply.size() < 4) {
             ShowMessage(kVerifyReplyText);
             Status(0, kReady);

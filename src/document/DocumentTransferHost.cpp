@@ -28,8 +28,45 @@ int DocumentTransferHost::Exchange(std::string_view command, std::string& reply)
     // alive should something release the link meanwhile.
     std::shared_ptr<TarnProtocol> hold;
     if (link_.Document().ProtocolSlot().get() == p) hold = link_.Document().ProtocolSlot();
+    const unsigned unasked = p->UnaskedReplies();
     const int status = p->Transact(command, reply);
+    if (p->UnaskedReplies() != unasked) NoteUnasked(command);
+    if (firstInStep_.empty()) firstInStep_ = command;
+    lastCommand_ = command;
     return status == TarnProtocol::kNotSent ? kNotSent : status;
+}
+
+void DocumentTransferHost::BeginRun() {
+    unconfirmed_ = false;
+    firstInStep_.clear();
+    lastCommand_.clear();
+}
+
+void DocumentTransferHost::EndRun() {
+    TarnProtocol* p = Protocol();
+    if (!p) return;
+    const unsigned unasked = p->UnaskedReplies();
+    p->Settle();
+    if (p->UnaskedReplies() != unasked) NoteUnasked({});
+}
+
+void DocumentTransferHost::NoteUnasked(std::string_view until) {
+    unconfirmed_ = true;
+    const std::string_view word = std::string_view(lastCommand_).substr(0, 2);
+    const char* done = word == "DV" || word == "XR" || word == "PV" ? "read" : "written";
+    std::string line = "The controller sent replies nobody asked for: ";
+    if (lastCommand_.empty()) {
+        line += "one came before (" + std::string(until) + "), which was answered in step";
+    } else if (until.empty()) {
+        line += "the values " + std::string(done) + " from (" + firstInStep_ + ") to the last, (" + lastCommand_ +
+                "), may not be as reported";
+    } else {
+        line += "the values " + std::string(done) + " from (" + firstInStep_ + ") to (" + lastCommand_ +
+                "), before (" + std::string(until) + "), may not be as reported";
+    }
+    LogError(line);
+    // The line is in step again from the command that found the frame.
+    firstInStep_ = until;
 }
 
 int DocumentTransferHost::LastErrorNumber() {
@@ -50,7 +87,7 @@ int DocumentTransferHost::ReportError(std::string_view context, unsigned boxType
 }
 
 void DocumentTransferHost::LogError(const std::string& line) {
-    ++errorLines_;
+    lines_.push_back(line);
     ferrolyn::LogError(line, key_);
 }
 

@@ -6,6 +6,8 @@
 // display-free, so tests and benchmarks run the same code.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/TransferAll.h"
 #include "base/ErrorLog.h"
@@ -39,6 +41,9 @@ public:
     int ReportError(std::string_view context, unsigned boxType) override;
     void LogError(const std::string& line) override;
     bool CommLogOn() override;
+    void BeginRun() override;
+    void EndRun() override;
+    bool RepliesUnconfirmed() override { return unconfirmed_; }
 
     std::string Title() override;
     bool RunOnlineCheck(bool fullCheck) override;
@@ -53,15 +58,25 @@ public:
 
     // Error-log lines this host has written so far; a caller compares the
     // count before and after a run to learn whether any value failed.
-    int ErrorLinesLogged() const { return errorLines_; }
+    int ErrorLinesLogged() const { return static_cast<int>(lines_.size()); }
+    // The lines themselves, oldest first.
+    const std::vector<std::string>& ErrorLines() const { return lines_; }
 
 private:
     TarnProtocol* Protocol();
+    // The controller sent frames nobody asked for before the reply to
+    // `until` (empty: at the end of the run): the commands since the line
+    // was last known in step may have taken other commands' replies.
+    void NoteUnasked(std::string_view until);
 
     DocumentLink& link_;
     const Dictionary* dictionary_;
     DocumentKey key_;
-    int errorLines_ = 0;
+    std::vector<std::string> lines_;
+    bool unconfirmed_ = false;
+    // The first and the last command since the line was last known in step.
+    std::string firstInStep_;
+    std::string lastCommand_;
 };
 
 }  // namespace ferrolyn

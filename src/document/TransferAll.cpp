@@ -26,8 +26,10 @@ int PushAll(TransferAllHost& host, bool* verified) {
     std::unique_ptr<IProgress> progress = host.CreateProgress(text);
     progress->SetRange(0, doc.GetTotalParamCount());
     progress->SetStep(1);
+    host.BeginRun();
     for (const auto& d : doc.Directories())
         if (PushDirectory(host, *d, progress.get()) == 0) return 0;
+    host.EndRun();
 
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
@@ -35,7 +37,7 @@ int PushAll(TransferAllHost& host, bool* verified) {
     if (verified) *verified = confirmed != 0;
     // What the user is told about a configuration not confirmed comes after
     // the window closes, once every logout has had its say.
-    if (confirmed) progress->SetText(kPushCompleteText);
+    if (confirmed && !host.RepliesUnconfirmed()) progress->SetText(kPushCompleteText);
     return 1;
 }
 
@@ -48,8 +50,10 @@ int PullAll(TransferAllHost& host) {
     progress->SetText(text);
     progress->SetRange(0, doc.GetTotalParamCount());
     progress->SetStep(1);
+    host.BeginRun();
     for (const auto& d : doc.Directories())
         if (PullDirectory(host, *d, progress.get()) == 0) return 0;
+    host.EndRun();
     host.UpdateAllViews();
     return 1;
 }
@@ -59,6 +63,10 @@ bool OnReadAll(TransferAllHost& host) {
     if (!PullAll(host)) return false;
     host.UpdateAllViews();
     host.Document().Modify(true);
+    if (host.RepliesUnconfirmed()) {
+        ShowMessage(kUnaskedPullText);
+        return false;
+    }
     return true;
 }
 
@@ -74,6 +82,10 @@ bool OnDumpAll(TransferAllHost& host) {
     host.Document().Modify(true);
     host.Connect(false, false);
     if (!verified) ReportNotVerified();
+    if (host.RepliesUnconfirmed()) {
+        ShowMessage(kUnaskedPushText);
+        return false;
+    }
     return verified;
 }
 

@@ -40,6 +40,15 @@ constexpr const char* kConfirmWriteSilentText =
     "(ConfirmWrites) is set, and a silent run answers No to its question.";
 constexpr const char* kPushCompleteText = "Download Complete!";
 constexpr const char* kNotVerifiedText = "Tarnwick did not confirm the new configuration!";
+// A run in which the controller sent replies nobody asked for: which reply
+// answered which command is not known, so neither is the outcome.
+constexpr const char* kUnaskedPushText =
+    "The controller sent replies nobody asked for, so its replies may not answer the commands they were taken "
+    "for: the values written may not be as reported. The error log names them; pull the configuration to see what "
+    "the controller holds.";
+constexpr const char* kUnaskedPullText =
+    "The controller sent replies nobody asked for, so its replies may not answer the commands they were taken "
+    "for: the values the error log names may be wrong.";
 
 // The ConfirmWrites question before anything is written to the controller:
 // true when the write may go on (the option is off, or the user said Yes).
@@ -54,7 +63,8 @@ int PullAll(TransferAllHost& host);
 
 // The command handlers: the link check, the question, the transfer, the
 // second logout, the refresh, the modified flag and the reconnect. True when
-// the transfer ran to its end (a push also confirmed by the controller).
+// the transfer ran to its end (a push also confirmed by the controller) and
+// every reply came to a command that asked for it.
 bool OnReadAll(TransferAllHost& host);
 bool OnDumpAll(TransferAllHost& host);
 

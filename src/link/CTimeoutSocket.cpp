@@ -226,6 +226,12 @@ std::size_t CTimeoutSocket::DiscardPending() {
     }
 }
 
+void CTimeoutSocket::AcknowledgeNow() {
+    if (fd_ < 0) return;
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+}
+
 void CTimeoutSocket::CheckPeerClosed() {
     if (fd_ < 0 || closed_) return;
     pollfd p{fd_, POLLIN | POLLRDHUP, 0};

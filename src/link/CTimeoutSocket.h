@@ -51,6 +51,8 @@ public:
 
     // Notices, without reading, a close or reset that has already arrived.
     void CheckPeerClosed();
+    // Sends a delayed acknowledgement now (TCP_QUICKACK).
+    void AcknowledgeNow();
 
 private:
     bool Connected();

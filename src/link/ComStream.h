@@ -59,6 +59,9 @@ public:
     // to an earlier command is never read as the answer to the next one.
     // Returns how many bytes went (at least 1 when any did).
     virtual std::size_t DiscardInput() = 0;
+    // Acknowledges what was received at once, so a peer that holds a small
+    // frame back until then sends it now.
+    virtual void AcknowledgeNow() {}
     // Bytes already read from the line but not yet delivered.
     virtual bool HasBufferedInput() const { return false; }
     // How long a reply may take to start arriving.

@@ -63,6 +63,10 @@ ReplyFit MatchReply(std::string_view command, std::string_view reply, ReplyRule 
     }
     if (word == "HI") return reply == "HI" ? ReplyFit::kStale : ReplyFit::kAnswer;
     if (!IsEchoingRead(word)) return ReplyFit::kAnswer;
+    // A controller that has no value to give may answer a read with nothing
+    // at all: that is its answer (holding no value), not a reason to wait
+    // out the deadline. Totals are read only by their echo.
+    if (reply.empty() && word != "VT") return ReplyFit::kAnswer;
     if (rule == ReplyRule::kOwnOrBare && !IsEchoingRead(FirstWord(reply))) return ReplyFit::kAnswer;
     // "PV dir code value" echoes the directory and program code only; a
     // total ("VT A01", "VT R P1", "VT G 3") may also come back as "VT", its

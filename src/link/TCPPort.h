@@ -34,6 +34,7 @@ public:
     void SetReceiveTimeout(int seconds) override { socket_.SetReceiveTimeout(seconds); }
     std::size_t DiscardInput() override;
     bool HasBufferedInput() const override { return inPos_ != inLen_; }
+    void AcknowledgeNow() override { socket_.AcknowledgeNow(); }
     int ReplyTimeoutMs() const override { return (socket_.GetReceiveTimeout() + 1) * 1000; }
     Clock& GetClock() const override { return clock_; }
     void Close() override;

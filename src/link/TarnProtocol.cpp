@@ -1,6 +1,7 @@
 #include "link/TarnProtocol.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <time.h>
 
 #include "link/ReplyMatch.h"
@@ -28,13 +29,24 @@ std::string TarnProtocol::ErrorText(std::string_view context) const {
 
 int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply, ReplyRule rule) {
     Clock& clock = stream_->GetClock();
-    const int64_t deadline = clock.NowMs() + stream_->ReplyTimeoutMs();
+    const int64_t sent = clock.NowMs();
+    const int64_t deadline = sent + stream_->ReplyTimeoutMs();
     for (;;) {
         const int status = ReceiveUntil(answer_, deadline);
-        if (status != kCommOk) return status;
+        if (status != kCommOk) {
+            if (status == kCommRejected) slowestAnswerMs_ = std::max(slowestAnswerMs_, clock.NowMs() - sent);
+            return status;
+        }
         switch (MatchReply(command, answer_, rule)) {
-        case ReplyFit::kAnswer: reply.swap(answer_); return kCommOk;
-        case ReplyFit::kStale: break;
+        case ReplyFit::kAnswer:
+            reply.swap(answer_);
+            slowestAnswerMs_ = std::max(slowestAnswerMs_, clock.NowMs() - sent);
+            return kCommOk;
+        case ReplyFit::kStale:
+            // The line repeating the command is an echoing line; anything
+            // else answers a command that was answered already.
+            if (answer_ != command) NoteUnasked();
+            break;
         }
         if (clock.NowMs() >= deadline) {
             stream_->SetStatus(kCommTimeout);
@@ -43,16 +55,25 @@ int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply, Repl
     }
 }
 
-void TarnProtocol::DrainUntilQuiet() {
+bool TarnProtocol::DrainUntilQuiet(int64_t quietMs) {
     Clock& clock = stream_->GetClock();
     const int64_t start = clock.NowMs();
     int64_t quietSince = start;
+    bool any = false;
+    const int64_t nap = std::clamp<int64_t>(quietMs / 4, 1, 25);
     for (;;) {
+        // A peer that holds a small frame back until its last one is
+        // acknowledged (Nagle) would otherwise keep it for as long as our
+        // acknowledgement is delayed.
+        stream_->AcknowledgeNow();
         const int64_t now = clock.NowMs();
-        if (stream_->DiscardInput() > 0) quietSince = now;
-        if (now - quietSince >= kQuietMs || now - start >= kMaxDrainMs) return;
+        if (stream_->DiscardInput() > 0) {
+            quietSince = now;
+            any = true;
+        }
+        if (now - quietSince >= quietMs || now - start >= quietMs + kMaxDrainMs) return any;
         clock.Pump();
-        clock.SleepMs(25);
+        clock.SleepMs(nap);
     }
 }
 
@@ -73,11 +94,15 @@ void TarnProtocol::GiveUp(int status) {
     stream_->SetStatus(status);
 }
 
-bool TarnProtocol::Resync(int unanswered, int failure) {
+bool TarnProtocol::Resync(int failure) {
     std::string reply;
     bool refusedOnce = false;
     for (;;) {
-        DrainUntilQuiet();
+        // A reply that missed its deadline may still be on the way, and one
+        // that came after the "HI" would pass for its answer: the line must
+        // first stay quiet for as long as a reply may take. What comes
+        // meanwhile is the late answer of the command that timed out.
+        DrainUntilQuiet(stream_->ReplyTimeoutMs());
         if (!IsOpen() || !Send("HI")) {
             // A line that cannot carry "HI" cannot carry the next command.
             GiveUp(failure);
@@ -92,16 +117,16 @@ bool TarnProtocol::Resync(int unanswered, int failure) {
             continue;
         }
         if (status == kCommOk || status == kCommRejected) {
-            // The "HI" may have been answered by a late reply: its own
-            // answer is still on the way.
-            DrainUntilQuiet();
+            // A frame after the answer shows that the answer taken was not
+            // the "HI"'s own.
+            if (DrainUntilQuiet(kQuietMs)) NoteUnasked();
             return true;
         }
         if (!Unanswered(status)) {
             if (status == kCommDropped) GiveUp(status);
             return false;
         }
-        if (++unanswered >= kMaxUnanswered) {
+        if (++unansweredRun_ >= kMaxUnanswered) {
             GiveUp(status);
             return false;
         }
@@ -112,14 +137,27 @@ int TarnProtocol::Transact(std::string_view command, std::string& reply, ReplyRu
     silent_ = false;
     if (!Send(command)) return kNotSent;
     const int status = AwaitAnswer(command, reply, rule);
-    if (Unanswered(status)) {
-        if (Resync(1, status)) {
-            // Keep the command's own failure for the caller's report.
-            stream_->SetStatus(status);
-        }
+    if (!Unanswered(status)) {
+        // Only a command's own answer counts: a controller that answers
+        // "HI" and nothing else is still gone.
+        if (status == kCommOk || status == kCommRejected) unansweredRun_ = 0;
         return status;
     }
+    if (++unansweredRun_ >= kMaxUnanswered) {
+        GiveUp(status);
+        return status;
+    }
+    // Keep the command's own failure for the caller's report.
+    if (Resync(status)) stream_->SetStatus(status);
     return status;
+}
+
+void TarnProtocol::Settle() {
+    if (!IsOpen() || silent_) return;
+    const int64_t quiet =
+        std::clamp<int64_t>(2 * slowestAnswerMs_, kSettleMinMs, std::max<int64_t>(kSettleMinMs, stream_->ReplyTimeoutMs()));
+    slowestAnswerMs_ = 0;
+    if (DrainUntilQuiet(quiet)) NoteUnasked();
 }
 
 std::string FormatLogDate(std::time_t when) {

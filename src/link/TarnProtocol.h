@@ -33,23 +33,43 @@ public:
 
     // Transact's result when the command could not be written.
     static constexpr int kNotSent = -1;
-    // Consecutive unanswered exchanges after which the controller counts as gone.
+    // Commands in a row left unanswered (their resynchronising "HI"s
+    // included) after which the controller counts as gone, whatever "HI"
+    // still gets back.
     static constexpr int kMaxUnanswered = 3;
-    // Input must stay quiet this long before a resynchronisation goes on.
+    // After a resynchronising "HI" is answered, the line must stay quiet
+    // this long for the answer to count as the "HI"'s own.
     static constexpr int kQuietMs = 250;
+    // A line that never stops talking is waited for no longer than this
+    // beyond the quiet it should have kept.
     static constexpr int kMaxDrainMs = 3000;
+    // The shortest look for a late frame after the last exchange of a run.
+    static constexpr int64_t kSettleMinMs = 50;
 
     // Sends one command and waits for the reply that answers it: a reply
     // that belongs to another command is skipped until the reply deadline.
     // After a time-out or a protocol error the link is brought back in step
-    // before returning: input is drained until quiet and "HI" is sent until
-    // answered. When the controller stays silent through kMaxUnanswered
-    // exchanges the link is given up (LinkSilent(); a network connection is
-    // closed). 0 with the reply, a status, or kNotSent. `rule` says which
-    // replies can answer the command.
+    // before returning: the line must stay quiet for a whole reply deadline
+    // (a late reply may still come), then "HI" is sent until answered. When
+    // kMaxUnanswered commands in a row go unanswered, or the controller
+    // stays silent through that many exchanges, the link is given up
+    // (LinkSilent(); a network connection is closed). 0 with the reply, a
+    // status, or kNotSent. `rule` says which replies can answer the command.
     int Transact(std::string_view command, std::string& reply, ReplyRule rule = ReplyRule::kOwn);
     // The controller stopped answering and the link was given up.
     bool LinkSilent() const { return silent_; }
+
+    // Frames that came while no command was waiting for them: a reply sent
+    // twice, one sent before another's, one that came after its "HI" was
+    // answered. A tagless protocol cannot say which command a bare "OK"
+    // answers, but such a frame proves that the replies taken since the
+    // line was last known in step may belong to other commands. Counts up
+    // for the object's life: a caller compares it before and after.
+    unsigned UnaskedReplies() const { return unasked_; }
+    // After the last exchange of a run: looks for frames still on the way
+    // (a shifted reply arrives about one answer time after its command) and
+    // counts them as unasked.
+    void Settle();
 
 protected:
     TarnProtocol(std::unique_ptr<ComStream> stream, int mode, int address);
@@ -59,21 +79,32 @@ protected:
     // needs no deadline.
     virtual int ReceiveUntil(std::string& reply, int64_t /*deadlineMs*/) { return Receive(reply); }
 
+    // A frame came that nothing asked for.
+    void NoteUnasked() { ++unasked_; }
+
     int errorNumber_ = 0;
     int mode_;
 
 private:
     // Receives until the reply answers `command` or the deadline passes.
     int AwaitAnswer(std::string_view command, std::string& reply, ReplyRule rule = ReplyRule::kOwn);
-    // Drain, then "HI" until answered; false when the link was given up or
-    // could not carry the "HI". `failure` is the command's own status.
-    bool Resync(int unanswered, int failure);
+    // Quiet for a reply deadline, then "HI" until answered; false when the
+    // link was given up or could not carry the "HI". `failure` is the
+    // command's own status.
+    bool Resync(int failure);
     // The controller is gone: LinkSilent() from now on, a network
     // connection closed.
     void GiveUp(int status);
-    void DrainUntilQuiet();
+    // Throws input away until none has come for quietMs (at most
+    // kMaxDrainMs longer); true when any came.
+    bool DrainUntilQuiet(int64_t quietMs);
 
     bool silent_ = false;
+    unsigned unasked_ = 0;
+    // Commands in a row without an answer of their own.
+    int unansweredRun_ = 0;
+    // The longest a reply took since the last Settle.
+    int64_t slowestAnswerMs_ = 0;
     // Kept between exchanges: a reply then needs no allocation.
     std::string answer_;
 };

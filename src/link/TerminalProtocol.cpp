@@ -76,12 +76,17 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
         Fail(kCommTransmitError);
         return false;
     }
-    // Only a frame left without its whole answer (not read, timed out, cut
-    // short, garbled) or bytes beyond the last answer can leave input that a
-    // late reply would pass off as this command's answer; otherwise the
-    // line is known to be clean and the look is saved.
-    if (unanswered_ || stream_->HasBufferedInput()) stream_->DiscardInput();
+    // Whatever waits on the line now answers no command of this one: it
+    // goes, so that it is never taken for this command's answer. After a
+    // frame that was answered whole it is a frame nobody asked for (a reply
+    // sent twice, or one before another's), which shows that earlier
+    // replies may not have answered the commands they were taken for.
+    if (stream_->DiscardInput() > 0 && !unanswered_) NoteUnasked();
     unanswered_ = true;
+    if (address_ != sentAddress_) {
+        previousAddress_ = sentAddress_;
+        sentAddress_ = address_;
+    }
     stream_->BeginFrame();
     frame_.clear();
     frame_.reserve(kFrameCapacity);
@@ -156,12 +161,17 @@ int TerminalProtocol::ReceiveUntil(std::string& reply, int64_t deadline) {
     for (;;) {
         std::string_view digits, text, logText;
         if (const int status = ReadReply(digits, text, logText)) return status;
-        // Another station's reply on a shared line is not ours to take.
+        // Another station's reply on a shared line is not ours to take; one
+        // from the station addressed before this one answers a command of
+        // ours that was answered already.
         if (digits.empty() || digits == std::string_view(own, 2)) {
             LogLine("RCVD: ", logText);
             unanswered_ = false;
             return TakeReplyText(text, reply);
         }
+        if (previousAddress_ > 0 && digits[0] == '0' + previousAddress_ / 10 % 10 &&
+            digits[1] == '0' + previousAddress_ % 10)
+            NoteUnasked();
         if (clock.NowMs() >= deadline) return Fail(kCommTimeout);
     }
 }

@@ -69,6 +69,10 @@ protected:
     bool busy_ = false;
     // A frame was sent whose answer has not been read whole.
     bool unanswered_ = true;
+    // The station the last frame went to, and the one addressed before it
+    // (0: none).
+    int sentAddress_ = 0;
+    int previousAddress_ = 0;
 };
 
 // Holds a protocol busy for one call.

@@ -206,6 +206,7 @@ void EmulatorSession::ExecuteLine() {
         return;
     }
     const bool inMacro = !macros_.empty();
+    if (inMacro && runFailed_) ++linesAfterFailure_;
     success_ = true;
     refused_ = false;
     Dispatch(line);
@@ -260,6 +261,10 @@ void EmulatorSession::Dispatch(std::string line) {
         return;
     }
     if (!SendCommand()) success_ = false;
+    if (!lineNote_.empty()) {
+        reply_ += " (" + lineNote_ + ")";
+        lineNote_.clear();
+    }
     AppendTranscript(true);
 }
 
@@ -304,7 +309,11 @@ void EmulatorSession::Play() {
         success_ = false;
         return;
     }
-    if (first) runFailed_ = false;
+    if (first) {
+        runFailed_ = false;
+        ranToEnd_ = false;
+        linesAfterFailure_ = 0;
+    }
     EnsureProgress("Executing macro....");
     host_.SetStatusText("Running macro...");
 }
@@ -448,7 +457,9 @@ bool EmulatorSession::SendCommand() {
     // The whole reply is kept, however long. A typed read may be answered
     // by a text that does not echo it.
     std::string reply;
+    const unsigned unasked = protocol->UnaskedReplies();
     const int status = protocol->Transact(line_, reply, ReplyRule::kOwnOrBare);
+    if (protocol->UnaskedReplies() != unasked) NoteUnasked(line_);
     if (status == TarnProtocol::kNotSent) {
         lastStatus_ = protocol->GetStatus();
         reply_ = GetCommErrorText(lastStatus_);
@@ -472,6 +483,23 @@ bool EmulatorSession::SendCommand() {
     if (status == kCommTimeout || status == kCommDropped || protocol->LinkSilent()) LinkFailed();
     else if (macros_.empty()) ShowMessage(protocol->ErrorText(), MB_OKCANCEL, 0);
     return false;
+}
+
+void EmulatorSession::NoteUnasked(const std::string& line) {
+    // Found before this line's own answer: the replies shown for earlier
+    // lines may have been other lines' answers.
+    const std::string why = line.empty()
+        ? std::string("the controller sent replies nobody asked for after the last line: the replies shown may not "
+                      "answer the lines they were shown for")
+        : "the controller sent replies nobody asked for before the line \"" + line +
+              "\": the replies shown for the lines before it may not be their answers";
+    if (macros_.empty()) {
+        lineNote_ = why;
+        return;
+    }
+    if (!runFailed_) linesAfterFailure_ = 0;
+    runFailed_ = true;
+    NoteMacroFailure(why);
 }
 
 void EmulatorSession::LinkFailed() {
@@ -572,6 +600,7 @@ void EmulatorSession::MacroStep() {
             host_.GoOffline();
             ShowMessage(kOfflineText);
         }
+        if (end == MacroEnd::Exit) FinishedToEnd();
         host_.MacroFinished(end == MacroEnd::Exit && !runFailed_);
         return;
     }
@@ -600,8 +629,33 @@ void EmulatorSession::MacroStep() {
             shared_.progress.reset();
         }
     }
-    if (!macros_.empty()) host_.PostNextStep();
-    else if (hadMacro) host_.MacroFinished(!cancelled && !runFailed_);
+    if (!macros_.empty()) {
+        host_.PostNextStep();
+    } else if (hadMacro) {
+        if (!cancelled) {
+            // A reply to the last line may still be on the way twice.
+            if (const std::shared_ptr<TarnProtocol> protocol = host_.HoldProtocol()) {
+                const unsigned unasked = protocol->UnaskedReplies();
+                protocol->Settle();
+                if (protocol->UnaskedReplies() != unasked) {
+                    runFailed_ = true;
+                    NoteMacroFailure("the controller sent replies nobody asked for after the last line: the "
+                                     "replies shown may not answer the lines they were shown for");
+                }
+            }
+            FinishedToEnd();
+        }
+        host_.MacroFinished(!cancelled && !runFailed_);
+    }
+}
+
+void EmulatorSession::FinishedToEnd() {
+    ranToEnd_ = true;
+    // A script must be able to tell that the lines after a failed one ran
+    // (and may have changed the controller).
+    if (runFailed_ && linesAfterFailure_ > 0)
+        macroFailure_ += "; the " + std::to_string(linesAfterFailure_) + (linesAfterFailure_ == 1 ? " line" : " lines") +
+                         " after it ran";
 }
 
 }  // namespace ferrolyn

@@ -133,6 +133,9 @@ public:
     // Why the last macro played did not run to its end (its failing line
     // and the answer, a cancel, a closed terminal); empty when it did.
     const std::string& MacroFailure() const { return macroFailure_; }
+    // The last macro played went through its last line (or EXIT) although
+    // MacroFailure() names a line that failed: the lines after it ran.
+    bool MacroRanToEnd() const { return ranToEnd_; }
     int Depth() const { return shared_.depth; }
     const std::deque<std::string>& History() const { return history_; }
 
@@ -192,6 +195,13 @@ private:
     void NoteMacroFailure(const std::string& why) {
         if (macroFailure_.empty()) macroFailure_ = why;
     }
+    bool ranToEnd_ = false;
+    int linesAfterFailure_ = 0;  // lines run after the first failed one
+    // The controller sent frames nobody asked for under the running macros.
+    void NoteUnasked(const std::string& line);
+    // The last macro ended through its last line or EXIT.
+    void FinishedToEnd();
+    std::string lineNote_;  // said after a typed line's reply
     int64_t sliceEnd_ = 0;     // the macro's own lines pause from here on
     int running_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "document/ConfigSession.h"
 #include "document/DocumentTransferHost.h"
 #include "document/TransferAll.h"
+#include "base/Messages.h"
 
 namespace ferrolyn {
 
@@ -21,14 +22,32 @@ int SessionEmulatorHost::ErrorLines() {
     return host ? host->ErrorLinesLogged() : 0;
 }
 
+namespace {
+
+// A silent run has no error-log window: a script learns which values failed
+// from these lines, printed as the notes of a load are.
+void PrintNewErrorLines(TransferHost& transfer, int from, const char* what) {
+    auto* host = dynamic_cast<DocumentTransferHost*>(&transfer);
+    if (!ConsoleMode || !host || host->ErrorLinesLogged() <= from) return;
+    PrintMessageLine(std::string(what) + " logged these errors:");
+    const std::vector<std::string>& lines = host->ErrorLines();
+    for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) PrintMessageLine(lines[i]);
+}
+
+}  // namespace
+
 bool SessionEmulatorHost::PushAll() {
     const int failures = ErrorLines();
-    return OnDumpAll(session_.TransferHost()) && ErrorLines() == failures;
+    const bool done = OnDumpAll(session_.TransferHost());
+    PrintNewErrorLines(session_.TransferHost(), failures, "PUSH");
+    return done && ErrorLines() == failures;
 }
 
 bool SessionEmulatorHost::PullAll() {
     const int failures = ErrorLines();
-    return OnReadAll(session_.TransferHost()) && ErrorLines() == failures;
+    const bool done = OnReadAll(session_.TransferHost());
+    PrintNewErrorLines(session_.TransferHost(), failures, "PULL");
+    return done && ErrorLines() == failures;
 }
 
 }  // namespace ferrolyn

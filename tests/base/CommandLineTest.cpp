@@ -84,11 +84,11 @@ TEST(CommandLine, ReadsDottedAndHexadecimalAddresses) {
     for (const Case& c : cases) EXPECT_EQ(ParseIpArgument(c.text), c.want) << c.text;
     // The text as typed, not what it failed to parse into.
     EXPECT_EQ(InvalidIpAddressLine("0.0.0.0", 0xC0A80001u),
-              "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
+              "Invalid IP address of 0.0.0.0; no controller is dialled, and the document keeps 192.168.0.1\r\n");
     EXPECT_EQ(InvalidIpAddressLine("999.1.1.1", 0x0A000005u),
-              "Invalid IP address of 999.1.1.1, using default 10.0.0.5 instead\r\n");
+              "Invalid IP address of 999.1.1.1; no controller is dialled, and the document keeps 10.0.0.5\r\n");
     EXPECT_EQ(InvalidIpAddressLine("1.2.3.4\x1b[2J", 0x0A000005u),
-              "Invalid IP address of 1.2.3.4<ESC>[2J, using default 10.0.0.5 instead\r\n");
+              "Invalid IP address of 1.2.3.4<ESC>[2J; no controller is dialled, and the document keeps 10.0.0.5\r\n");
 }
 
 namespace {
@@ -207,7 +207,7 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
             FakeHost host;
             host.online = true;
             EXPECT_EQ(RunActions({"-ip", "999.1.1.1", other, "-play", "push.mac", "-save", "out.TW4"}, host),
-                      "Invalid IP address of 999.1.1.1, using default 192.168.0.1 instead\r\n");
+                      "Invalid IP address of 999.1.1.1; no controller is dialled, and the document keeps 192.168.0.1\r\n");
             Calls want{"new", "save out.TW4"};
             if (std::string(other) == "-close") want.push_back("close");
             EXPECT_EQ(host.calls, want) << other;
@@ -218,7 +218,7 @@ TEST(CommandLine, CarriesOutTheActionsInTheirOrder) {
     {
         FakeHost host;
         EXPECT_EQ(RunActions({"-ip", "nonsense"}, host),
-                  "Invalid IP address of nonsense, using default 192.168.0.1 instead\r\n");
+                  "Invalid IP address of nonsense; no controller is dialled, and the document keeps 192.168.0.1\r\n");
     }
     {
         // Nothing to do but close; and a failed open still closes.
@@ -346,7 +346,7 @@ TEST(CommandLine, AStepThatFailsWithoutAWordGetsOneLineThatSaysWhy) {
         {{"-load", "a.TW4", "-save", "b.TW4"}, [](FakeHost& h) { h.saveOk = false; }, -1, "b.TW4 was not saved.\r\n"},
         // The refused address is its own reason.
         {{"-ip", "0.0.0.0"}, [](FakeHost& h) { h.online = true; }, -1,
-         "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n"},
+         "Invalid IP address of 0.0.0.0; no controller is dialled, and the document keeps 192.168.0.1\r\n"},
         // A macro that stops early, then a save that fails as well: both said.
         {{"-connect", "-play", "m.MAC", "-save", "b.TW4"},
          [](FakeHost& h) {
@@ -357,6 +357,17 @@ TEST(CommandLine, AStepThatFailsWithoutAWordGetsOneLineThatSaysWhy) {
          0,
          "The macro m.MAC did not run to its end: the line \"ARM 9\" failed: Invalid arm number entry. Must be an "
          "integer from 1-6\r\nb.TW4 was not saved.\r\n"},
+        // Every line ran, one failed: a script can tell that the controller may have changed.
+        {{"-connect", "-play", "m.MAC"},
+         [](FakeHost& h) {
+             h.online = true;
+             h.playFailure = std::string(kPlayRanToEnd) +
+                             "the line \"ADDRESS 100\" failed: Invalid address entry. Must be an integer from 1-99; "
+                             "the 1 line after it ran";
+         },
+         0,
+         "The macro m.MAC ran to its end, but the line \"ADDRESS 100\" failed: Invalid address entry. Must be an "
+         "integer from 1-99; the 1 line after it ran\r\n"},
         {{"-connect", "-play", "m.MAC"}, [](FakeHost& h) { h.online = true; }, 0,
          "The macro m.MAC did not run to its end.\r\n"},
         {{"-connect", "-play", "m.MAC"}, [](FakeHost& h) { h.online = true; }, 1, ""},

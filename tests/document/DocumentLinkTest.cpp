@@ -412,11 +412,18 @@ TEST(DocumentLink, OnlyALiveLinkIsLoggedOutAndABadAddressIsNamed) {
     EXPECT_TRUE(b.Commands().empty());
     EXPECT_EQ(b.doc.LinkState(-1), kLinkOffline);
 
-    // An address no frame can carry is refused in words, with nothing sent.
+    // An address no frame can carry is refused in words, with nothing sent
+    // and nothing dialled.
+    int dialled = 0;
+    b.link.SetNetworkFactory([&](const std::string& host, int choice) {
+        ++dialled;
+        return QuickProtocolOn(host, choice, b.network);
+    });
     for (int address : {0, 100, 255}) {
         b.messages.Clear();
         b.doc.StationAddress(address);
         EXPECT_EQ(b.link.Connect(false, false), kLinkOffline) << address;
+        EXPECT_EQ(dialled, 0) << address;
         EXPECT_EQ(b.messages.Texts(), Texts{DocumentLink::BadStationAddressText(address)});
         EXPECT_NE(b.messages.Texts()[0].find(" " + std::to_string(address) + " "), std::string::npos);
         EXPECT_TRUE(b.Commands().empty()) << address;

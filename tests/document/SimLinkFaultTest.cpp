@@ -172,7 +172,9 @@ TEST(SimLinkFaults, SilentControllerStopsPushAllAsALostLink) {
     ASSERT_EQ(t.errorLog.Lines().size(), 1u) << t.errorLog.Lines()[1].second;
     EXPECT_EQ(t.errorLog.Lines()[0].second.rfind("Connection lost at ", 0), 0u) << t.errorLog.Lines()[0].second;
     EXPECT_EQ(t.doc->GetLinkStateValue(), kLinkOffline);
-    EXPECT_LT(took, std::chrono::seconds(18));
+    // The command and two "HI"s time out, and the line must stay quiet
+    // for a reply deadline before each "HI": five deadlines of four seconds.
+    EXPECT_LT(took, std::chrono::seconds(26));
     EXPECT_EQ(ctl.CountEvents("LO"), 0u);
 }
 

@@ -46,7 +46,7 @@ TEST(CommandLineE2e, RefusedAddressKeepsTheDefaultAndSaysSo) {
     // The address was refused (and nothing answers at the default one).
     EXPECT_EQ(rc, 3) << ReadFile(box.root / "stderr.txt");
     EXPECT_EQ(box.Stderr(), "");
-    EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n");
+    EXPECT_EQ(ReadFile(box.root / "stdout.txt"), "Invalid IP address of 0.0.0.0; no controller is dialled, and the document keeps 192.168.0.1\r\n");
     EXPECT_EQ(box.Query("kept.TW4", "SELECT value FROM doc_config WHERE key='IPAddress'"), "-1062731775");
 }
 
@@ -64,7 +64,7 @@ TEST(CommandLineE2e, ARefusedAddressDialsNoOtherControllerAndPlaysNothing) {
     EXPECT_EQ(rc, 3) << ReadFile(box.root / "stdout.txt");
     EXPECT_EQ(box.Stderr(), "");
     const std::string out = ReadFile(box.root / "stdout.txt");
-    EXPECT_NE(out.find("Invalid IP address of 999.1.1.1, using default 127.0.33.71 instead\r\n"), std::string::npos)
+    EXPECT_NE(out.find("Invalid IP address of 999.1.1.1; no controller is dialled, and the document keeps 127.0.33.71\r\n"), std::string::npos)
         << out;
     const std::string transcript = ReadFile(box.root / "sim.transcript");
     EXPECT_EQ(transcript.find(" DC "), std::string::npos) << transcript;

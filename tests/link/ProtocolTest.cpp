@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "LinkTestSupport.h"
@@ -461,20 +462,22 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
         int status;
         std::string reply;
         std::vector<std::string> frames;
+        // Frames nobody asked for, found by the next exchange at the latest.
+        unsigned unasked = 0;
     } cases[] = {
         {"a read's answer", read, {"*01DV meter_config meter_factor 01 1.0025\r\n"}, kCommOk,
          "DV meter_config meter_factor 01 1.0025", {"*01" + read + "\r\n"}},
         {"a late answer to another read is skipped", read,
          {"*01DV meter_config k_factor 01 1000.0\r\n*01DV meter_config meter_factor 01 1.0025\r\n"}, kCommOk,
-         "DV meter_config meter_factor 01 1.0025", {"*01" + read + "\r\n"}},
+         "DV meter_config meter_factor 01 1.0025", {"*01" + read + "\r\n"}, 1},
         {"a read of another index is skipped", read,
          {"*01DV meter_config meter_factor 011 7\r\n*01DV meter_config meter_factor 01 2\r\n"}, kCommOk,
-         "DV meter_config meter_factor 01 2", {"*01" + read + "\r\n"}},
+         "DV meter_config meter_factor 01 2", {"*01" + read + "\r\n"}, 1},
         {"a refusal answers any command", read, {"*01NO03\r\n"}, kCommRejected, "", {"*01" + read + "\r\n"}},
         {"a write's OK", "DC arm_config low_flow_rate 300", {"*01OK\r\n"}, kCommOk, "OK",
          {"*01DC arm_config low_flow_rate 300\r\n"}},
         {"a late read answer while writing is skipped", "DC arm_config low_flow_rate 300",
-         {"*01DV arm_config x 5\r\n*01OK\r\n"}, kCommOk, "OK", {"*01DC arm_config low_flow_rate 300\r\n"}},
+         {"*01DV arm_config x 5\r\n*01OK\r\n"}, kCommOk, "OK", {"*01DC arm_config low_flow_rate 300\r\n"}, 1},
         // Any text but a refusal stores a write: no drain, no HI after it.
         {"a value written, answered DONE", "DC arm_config low_flow_rate 300", {"*01DONE\r\n"}, kCommOk, "DONE",
          {"*01DC arm_config low_flow_rate 300\r\n"}},
@@ -483,7 +486,7 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
         {"a program code written, answered with bytes", "PC P1 101 Diesel", {"*01\x7F\x12\r\n"}, kCommOk,
          "\x7F\x12", {"*01PC P1 101 Diesel\r\n"}},
         {"a late program-code read while writing is skipped", "PC P1 101 Diesel",
-         {"*01PV P1 101 Petrol\r\n*01DONE\r\n"}, kCommOk, "DONE", {"*01PC P1 101 Diesel\r\n"}},
+         {"*01PV P1 101 Petrol\r\n*01DONE\r\n"}, kCommOk, "DONE", {"*01PC P1 101 Diesel\r\n"}, 1},
         {"a write echoed back is passed over", "XW arm_config low_flow_rate 2",
          {"*01XW arm_config low_flow_rate 2\r\n*01OK\r\n"}, kCommOk, "OK",
          {"*01XW arm_config low_flow_rate 2\r\n"}},
@@ -496,9 +499,19 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
         {"an echoed HI is not its answer", "HI", {"*01HI\r\n*01OK\r\n"}, kCommOk, "OK", {"*01HI\r\n"}},
         {"time-out, then HI brings the line back", read, {"", "*01OK\r\n"}, kCommTimeout, "",
          {"*01" + read + "\r\n", "*01HI\r\n"}},
-        {"a late reply answers the HI; the HI's own answer is drained", read,
+        {"a reply after the HI's answer is drained and shows the replies out of step", read,
          {"", "*01DV meter_config meter_factor 01 9\r\n*01OK\r\n"}, kCommTimeout, "",
-         {"*01" + read + "\r\n", "*01HI\r\n"}},
+         {"*01" + read + "\r\n", "*01HI\r\n"}, 1},
+        {"a refusal of the first HI may be the command's own, late: a second HI", "DC arm_config low_flow_rate 300",
+         {"", "*01NO03\r\n", "*01OK\r\n"}, kCommTimeout, "",
+         {"*01DC arm_config low_flow_rate 300\r\n", "*01HI\r\n", "*01HI\r\n"}},
+        {"a stray OK before a refusal: the refusal answers nothing now", "DC arm_config low_flow_rate 300",
+         {"*01OK\r\n*01NO03\r\n"}, kCommOk, "OK", {"*01DC arm_config low_flow_rate 300\r\n"}, 1},
+        {"an OK sent twice", "DC arm_config low_flow_rate 300", {"*01OK\r\n*01OK\r\n"}, kCommOk, "OK",
+         {"*01DC arm_config low_flow_rate 300\r\n"}, 1},
+        {"a read's answer sent twice", read,
+         {"*01DV meter_config meter_factor 01 2\r\n*01DV meter_config meter_factor 01 2\r\n"}, kCommOk,
+         "DV meter_config meter_factor 01 2", {"*01" + read + "\r\n"}, 1},
     };
     for (const auto& c : cases) {
         PtyPair line;
@@ -520,7 +533,68 @@ TEST_F(SerialProtocolTest, TransactTakesOnlyTheAnswerToItsCommand) {
         EXPECT_EQ(protocol->Transact("HI", reply), kCommOk) << c.name;
         EXPECT_EQ(reply, "OK") << c.name;
         next.join();
+        EXPECT_EQ(protocol->UnaskedReplies(), c.unasked) << c.name;
     }
+}
+
+// After a time-out the "HI" waits until the line has been quiet for a whole
+// reply deadline: a reply that comes just past its deadline, from a
+// controller that then answers slowly, is not taken for the "HI"'s answer,
+// and the "HI"'s own answer is not taken for the next command's.
+TEST_F(SerialProtocolTest, AfterATimeOutTheLineMustBeQuietForADeadlineBeforeHi) {
+    FastClock fast;
+    PtyPair line;
+    MapComPort(profile, 3, line.SlavePath());
+    auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, profile, fast), 1);
+    const int deadlineRealMs = SerialPort::kByteTimeoutMs / 5;
+    std::vector<std::string> frames;
+    std::thread peer([&] {
+        auto frame = [&] {
+            std::string f;
+            while (f.empty() || f.back() != '\n') {
+                const std::string byte = line.Read(1, 8000);
+                if (byte.empty()) return f;
+                f += byte;
+            }
+            return f;
+        };
+        frames.push_back(frame());
+        // Just past the deadline, then slow.
+        std::this_thread::sleep_for(std::chrono::milliseconds(deadlineRealMs + 60));
+        line.Write("*01OK\r\n");
+        frames.push_back(frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        line.Write("*01OK\r\n");
+        frames.push_back(frame());
+        line.Write("*01NO03\r\n");
+    });
+    std::string reply;
+    EXPECT_EQ(protocol->Transact("DC arm_config low_flow_rate 300", reply), kCommTimeout);
+    EXPECT_EQ(protocol->Transact("DC arm_config high_flow_rate 900", reply), kCommRejected);
+    EXPECT_EQ(protocol->GetErrorNumber(), 3);
+    peer.join();
+    EXPECT_EQ(frames, (std::vector<std::string>{"*01DC arm_config low_flow_rate 300\r\n", "*01HI\r\n",
+                                                "*01DC arm_config high_flow_rate 900\r\n"}));
+    // The late reply answered the command that timed out.
+    EXPECT_EQ(protocol->UnaskedReplies(), 0u);
+}
+
+// Counting commands, not resynchronisations: a controller that answers
+// "HI" and nothing else is given up after three commands in a row.
+TEST_F(SerialProtocolTest, AControllerThatAnswersOnlyHiIsGivenUpAfterThreeCommands) {
+    FastClock fast;
+    PtyPair line;
+    MapComPort(profile, 3, line.SlavePath());
+    auto protocol = Make(Framing::Terminal, std::make_unique<SerialPort>(3, nullptr, profile, fast), 1);
+    ScriptedLine peer(line, {"", "*01OK\r\n", "", "*01OK\r\n", ""});
+    std::string reply;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(protocol->Transact("DC arm_config low_flow_rate " + std::to_string(i), reply), kCommTimeout) << i;
+        EXPECT_EQ(protocol->LinkSilent(), i == 3) << i;
+    }
+    EXPECT_EQ(peer.Frames(), (std::vector<std::string>{"*01DC arm_config low_flow_rate 1\r\n", "*01HI\r\n",
+                                                       "*01DC arm_config low_flow_rate 2\r\n", "*01HI\r\n",
+                                                       "*01DC arm_config low_flow_rate 3\r\n"}));
 }
 
 TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
@@ -563,6 +637,9 @@ TEST(ReplyMatching, EachRuleTakesOnlyWhatCanAnswerItsCommand) {
         // The verification poll and typed lines: a text that echoes no read.
         {"DV system_config flow_rate_units", "VERIFYING", ReplyRule::kOwnOrBare, true},
         {"DV system_config flow_rate_units", "DV comm_config com_lnk_prog 3", ReplyRule::kOwnOrBare, false},
+        // An empty reply answers a read (holding no value); a total only by its echo.
+        {"DV system_config vol_units ", "", ReplyRule::kOwn, true},
+        {"VT R P1", "", ReplyRule::kOwn, false},
         // The handshake: "HI" back is an echoing line, shown as such only when asked.
         {"HI", "HI", ReplyRule::kOwn, false},
         {"HI", "HI", ReplyRule::kOwnOrEcho, true},

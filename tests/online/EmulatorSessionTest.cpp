@@ -424,6 +424,32 @@ TEST(EmulatorSession, AMacroEndsOkOnlyWhenNoLineOfItFailed) {
     }
 }
 
+// A failed line that the macro went past: the reason says that it failed
+// and that the lines after it ran, so a script can tell that they did.
+TEST(EmulatorSession, AFailedLineThatTheMacroWentPastSaysTheLaterLinesRan) {
+    const struct {
+        std::string text;
+        bool ranToEnd;
+        std::string failure;
+    } cases[] = {
+        {"ADDRESS 100\r\nECHO after\r\n", true,
+         "the line \"ADDRESS 100\" failed: Invalid address entry. Must be an integer from 1-99; the 1 line after it "
+         "ran"},
+        {"ECHO before\r\nARM 9\r\n", true,
+         "the line \"ARM 9\" failed: Invalid arm number entry. Must be an integer from 1-6"},
+        {"ADDRESS 100\r\nECHO a\r\nEXIT\r\nECHO never\r\n", true,
+         "the line \"ADDRESS 100\" failed: Invalid address entry. Must be an integer from 1-99; the 2 lines after "
+         "it ran"},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.Play(o.Macro("m.MAC", c.text));
+        EXPECT_FALSE(o.host.finishedOk) << c.text;
+        EXPECT_EQ(o.session->MacroRanToEnd(), c.ranToEnd) << c.text;
+        EXPECT_EQ(o.session->MacroFailure(), c.failure) << c.text;
+    }
+}
+
 TEST(EmulatorSession, SilentModeNeverOpensTheChooserForAPlayWithoutAName) {
     Offline o;
     o.host.chosenFile = o.Macro("chosen.MAC", "ECHO chosen\r\n");
@@ -624,6 +650,45 @@ TEST(EmulatorSessionSim, NestedMacrosIndentAndRefusalsDoNotStopThem) {
     EXPECT_EQ(term.host.finished, 1);
     // A refusal is the controller's answer: the macro still ran well.
     EXPECT_TRUE(term.host.finishedOk);
+}
+
+// A stray "OK" just before a line's own answer: the line takes the "OK",
+// the next line finds the real answer waiting, which no line asked for.
+// Typed, the next reply says so; in a macro, the macro does not end well.
+TEST(EmulatorSessionSim, RepliesNobodyAskedForAreSaid) {
+    Terminal term(8);
+    ASSERT_EQ(term.connected, kLinkOnline);
+    auto& c = term.t.sim->Controller();
+    EmulatorSession& s = *term.session;
+    s.SetAddress(1);
+    c.AddFault(sim::Fault::Make(sim::FaultKind::Prefix, "EQ"));
+    s.Execute("EQ");
+    EXPECT_EQ(s.Reply(), "OK");
+    s.Execute("EQ");
+    EXPECT_NE(s.Reply().find("(the controller sent replies nobody asked for before the line \"EQ\": the replies "
+                             "shown for the lines before it may not be their answers)"),
+              std::string::npos)
+        << s.Reply();
+
+    c.AddFault(sim::Fault::Make(sim::FaultKind::Prefix, "EQ"));
+    s.Execute("PLAY " + term.Macro("m.MAC", "EQ\r\nEQ\r\nECHO done\r\n"));
+    term.RunMacro();
+    EXPECT_EQ(term.host.finished, 1);
+    EXPECT_FALSE(term.host.finishedOk);
+    EXPECT_TRUE(s.MacroRanToEnd());
+    EXPECT_EQ(s.MacroFailure(),
+              "the controller sent replies nobody asked for before the line \"EQ\": the replies shown for the lines "
+              "before it may not be their answers; the 1 line after it ran");
+
+    // A reply sent twice to the last line is looked for when the macro ends.
+    sim::Fault twice = sim::Fault::Make(sim::FaultKind::Duplicate, "EQ");
+    twice.delayMs = 5;
+    c.AddFault(twice);
+    s.Execute("PLAY " + term.Macro("last.MAC", "EQ\r\n"));
+    term.RunMacro();
+    EXPECT_EQ(term.host.finished, 2);
+    EXPECT_FALSE(term.host.finishedOk);
+    EXPECT_NE(s.MacroFailure().find("nobody asked for after the last line"), std::string::npos) << s.MacroFailure();
 }
 
 TEST(EmulatorSessionSim, SilenceMidMacroEndsAllMacrosOnceAndLeavesNothingBusy) {

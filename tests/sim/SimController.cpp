@@ -139,6 +139,11 @@ void SimController::SetAnsweringAddresses(std::set<int> addresses) {
     answering_ = std::move(addresses);
 }
 
+void SimController::SetAnswersOnlyHi(bool only) {
+    std::lock_guard lock(mu_);
+    onlyHi_ = only;
+}
+
 std::set<int> SimController::AnsweringAddresses() const {
     std::lock_guard lock(mu_);
     return answering_;
@@ -147,7 +152,7 @@ std::set<int> SimController::AnsweringAddresses() const {
 SimOutcome SimController::Handle(int address, std::string_view command) {
     std::lock_guard lock(mu_);
     SimOutcome out;
-    if (!answering_.count(address)) {
+    if (!answering_.count(address) || (onlyHi_ && command != "HI")) {
         out.action = SimOutcome::Action::Silent;
         return out;
     }
@@ -185,6 +190,14 @@ SimOutcome SimController::Handle(int address, std::string_view command) {
         case FaultKind::Endless:
         case FaultKind::Hold: break;
         case FaultKind::Foreign: out.foreignAddress = applied.number; break;
+        case FaultKind::Duplicate: out.duplicateMs = std::max(applied.delayMs, 1); break;
+        case FaultKind::Prefix:
+            out.strayOk = true;
+            if (applied.number > 0) {
+                out.text = Refusal(applied.number);
+                return out;
+            }
+            break;
         }
     }
     out.text = Run(address, command);

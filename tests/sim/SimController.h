@@ -32,6 +32,8 @@ struct SimOutcome {
     int delayMs = 0;       // wait before the reply
     int baud = 0;          // write the reply at this rate (0: at once)
     int foreignAddress = 0; // also send the reply from this station first (0: no)
+    int duplicateMs = 0;   // send the reply again this long after the first (0: no)
+    bool strayOk = false;  // an "OK" frame just before the reply, in the same write
 };
 
 class SimController {
@@ -47,6 +49,8 @@ public:
 
     // --- addresses (default 1 to 6) ---
     void SetAnsweringAddresses(std::set<int> addresses);
+    // Answer "HI" and nothing else (every other command goes unanswered).
+    void SetAnswersOnlyHi(bool only);
     std::set<int> AnsweringAddresses() const;
 
     // --- the command interpreter ---
@@ -128,6 +132,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     SimParamStore store_;
     std::set<int> answering_;
+    bool onlyHi_ = false;
     std::map<std::string, std::string, std::less<>> programs_;
     std::map<std::pair<int, std::string>, std::string, std::less<>> programOverrides_;
     std::map<std::string, std::string, std::less<>> totals_;

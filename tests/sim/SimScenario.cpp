@@ -65,6 +65,8 @@ Fault ParseFault(const std::string& rest) {
     else if (k == "pace") { f.kind = FaultKind::Pace; f.baud = arg(); }
     else if (k == "nodata") f.kind = FaultKind::NoData;
     else if (k == "foreign") { f.kind = FaultKind::Foreign; f.number = arg(); }
+    else if (k == "duplicate") { f.kind = FaultKind::Duplicate; f.delayMs = arg(); }
+    else if (k == "prefix") { f.kind = FaultKind::Prefix; f.number = i < w.size() && w[i].find('=') == std::string::npos ? arg() : 0; }
     else if (k == "stall") f.kind = FaultKind::Stall;
     else if (k == "cut") f.kind = FaultKind::Cut;
     else if (k == "nodial") f.kind = FaultKind::NoDial;
@@ -194,6 +196,8 @@ ScenarioSettings ApplyScenario(SimController& ctl, std::istream& in, SimFileStor
                 std::set<int> a;
                 for (size_t i = 1; i < w.size(); ++i) a.insert(Number(w[i]));
                 ctl.SetAnsweringAddresses(a);
+            } else if (d == "only-hi" && w.size() == 1) {
+                ctl.SetAnswersOnlyHi(true);
             } else if (d == "verify" && w.size() == 2) {
                 ctl.SetVerifyPolls(Number(w[1]));
             } else if (d == "baud" && w.size() == 2) {

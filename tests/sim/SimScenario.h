@@ -3,13 +3,15 @@
 //
 //   answer 1 2 7                 addresses that answer
 //   verify 3                     "VERIFYING" polls after each LO
+//   only-hi                      answer "HI" and nothing else
 //   baud 9600                    pace serial replies
 //   eq AU FL                     status flags of EQ
 //   eq-after 4 AU                flags after 4 more EQ polls
 //   canned XX 12 => YY           fixed reply for a command text
 //   fault KIND [ARG] [address=N] [count=N] [skip=N] [size=N] [: PATTERN]
 //        KIND: refuse N | silence | drop | badcheck | nocr | oversize | echo
-//              | late MS | pace BAUD | foreign ADDRESS  (PATTERN defaults to "*")
+//              | late MS | pace BAUD | foreign ADDRESS | duplicate MS
+//              | prefix [N]  (PATTERN defaults to "*")
 //   [@NN] total KEY VALUE         "VT" total, KEY as "R P1", "A01", "G 05"
 //   [@NN] PC DIR CODE VALUE       program-code value (@NN: override for NN)
 //   XW TABLE COLUMN [INDICES] LEVEL   a column's security level (1..6)

@@ -366,16 +366,26 @@ bool SimServer::Serve(LinkKind link, int connId, int fd, SimFrameReader& reader,
         } else {
             out.bytes = BuildReply(f.framing, f.address, o.text, o);
             if (o.foreignAddress > 0) out.bytes.insert(0, BuildReply(f.framing, o.foreignAddress, o.text, o));
+            if (o.strayOk) out.bytes.insert(0, BuildReply(f.framing, f.address, "OK", o));
             out.text = o.text;
             if (f.framing == Framing::Mini) out.check = o.badCheck ? CheckVerdict::Bad : CheckVerdict::Good;
         }
         if (o.delayMs > 0 && !Sleep(o.delayMs)) return false;
         int baud = o.baud > 0 ? o.baud : (link == LinkKind::Serial ? serialBaud_.load() : 0);
         std::string bytesOut = out.bytes;
+        TranscriptEntry again = out;
         ctl_.Record(std::move(out));
         if (!WriteAll(fd, bytesOut, baud, line)) {
             ctl_.AddEvent(f.address, "WRITE_FAILED", f.text);
             return link == LinkKind::Serial;
+        }
+        if (o.duplicateMs > 0) {
+            if (!Sleep(o.duplicateMs)) return false;
+            ctl_.Record(std::move(again));
+            if (!WriteAll(fd, bytesOut, baud, line)) {
+                ctl_.AddEvent(f.address, "WRITE_FAILED", f.text);
+                return link == LinkKind::Serial;
+            }
         }
     }
     return true;

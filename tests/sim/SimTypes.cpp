@@ -35,6 +35,8 @@ const char* FaultName(FaultKind k) {
     case FaultKind::Pace: return "pace";
     case FaultKind::NoData: return "nodata";
     case FaultKind::Foreign: return "foreign";
+    case FaultKind::Duplicate: return "duplicate";
+    case FaultKind::Prefix: return "prefix";
     case FaultKind::Stall: return "stall";
     case FaultKind::Cut: return "cut";
     case FaultKind::NoDial: return "nodial";

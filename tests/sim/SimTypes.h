@@ -61,6 +61,9 @@ enum class FaultKind {
     Pace,      // reply written at `baud` (10 bits per byte)
     NoData,    // file server: 425 instead of opening the data connection
     Foreign,   // the reply goes out from station `number` first, then as usual
+    Duplicate, // the reply goes out again `delayMs` after the first (the controller waits meanwhile)
+    Prefix,    // a stray "OK" frame goes out just before the reply, in the same write; with
+               // `number` the reply is the refusal NO`number` (and the command is not carried out)
     // The file server's data connections (LIST, RETR, STOR):
     Stall,     // `size` bytes move, then nothing, the connection held open
     Cut,       // `size` bytes are sent, then the transfer is closed as complete (226)

@@ -16,6 +16,17 @@ namespace ferrolyn {
 
 namespace {
 
+bool IsEscape(wxEvent& event) {
+    const wxEventType t = event.GetEventType();
+    return (t == wxEVT_CHAR || t == wxEVT_CHAR_HOOK || t == wxEVT_KEY_DOWN) &&
+           static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE;
+}
+
+bool IsModalDialog(wxWindow* w) {
+    auto* d = wxDynamicCast(w ? wxGetTopLevelParent(w) : nullptr, wxDialog);
+    return d && d->IsModal();
+}
+
 // What the pump lets through while an operation runs: Escape anywhere
 // cancels; in a modal pump, close and scroll requests for windows other than
 // the progress window are dropped (a modal dialog the operation itself
@@ -30,10 +41,7 @@ public:
 
     int FilterEvent(wxEvent& event) override {
         const wxEventType t = event.GetEventType();
-        if (cancelOnEscape_ && (t == wxEVT_CHAR || t == wxEVT_CHAR_HOOK || t == wxEVT_KEY_DOWN) &&
-            static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
-            owner_.Cancel();
-        }
+        if (cancelOnEscape_ && IsEscape(event)) owner_.Cancel();
         if (modal_ && (t == wxEVT_CLOSE_WINDOW || IsScroll(t))) {
             auto* w = wxDynamicCast(event.GetEventObject(), wxWindow);
             if (!IsOurs(w) && !IsModalDialog(w)) return Event_Ignore;
@@ -52,14 +60,30 @@ private:
             if (w == owner_.Window()) return true;
         return false;
     }
-    static bool IsModalDialog(wxWindow* w) {
-        auto* d = wxDynamicCast(w ? wxGetTopLevelParent(w) : nullptr, wxDialog);
-        return d && d->IsModal();
-    }
 
     CProgressWnd& owner_;
     bool cancelOnEscape_;
     bool modal_;
+};
+
+// Escape cancels for as long as the window is up, not only while its own
+// pump runs: an operation that waits on its controller lets events through
+// the clock's pump, and the window never takes the focus from the window
+// the user was in. A box the operation shows keeps its own Escape.
+class EscapeFilter : public wxEventFilter {
+public:
+    explicit EscapeFilter(CProgressWnd& owner) : owner_(owner) { wxEvtHandler::AddFilter(this); }
+    ~EscapeFilter() override { wxEvtHandler::RemoveFilter(this); }
+    EscapeFilter(const EscapeFilter&) = delete;
+    EscapeFilter& operator=(const EscapeFilter&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (IsEscape(event) && !IsModalDialog(wxDynamicCast(event.GetEventObject(), wxWindow))) owner_.Cancel();
+        return Event_Skip;
+    }
+
+private:
+    CProgressWnd& owner_;
 };
 
 }  // namespace
@@ -108,9 +132,11 @@ CProgressWnd::CProgressWnd(wxWindow* parent, const std::string& title, bool smoo
     window_->CentreOnParent();
     window_->ShowWithoutActivating();
     window_->Update();
+    escape_ = std::make_unique<EscapeFilter>(*this);
 }
 
 CProgressWnd::~CProgressWnd() {
+    escape_.reset();
     if (window_) {
         repaintLater_.reset();
         window_->Destroy();

@@ -24,6 +24,7 @@ class wxGauge;
 class wxStaticText;
 class wxButton;
 class wxTimer;
+class wxEventFilter;
 
 namespace ferrolyn {
 
@@ -90,6 +91,8 @@ private:
     wxGauge* bar_ = nullptr;
     wxButton* cancel_ = nullptr;
     std::unique_ptr<wxTimer> repaintLater_;
+    // Escape anywhere cancels while the window is up.
+    std::unique_ptr<wxEventFilter> escape_;
 };
 
 }  // namespace ferrolyn

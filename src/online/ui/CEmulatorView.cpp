@@ -1,5 +1,7 @@
 #include "online/ui/CEmulatorView.h"
 
+#include "base/CommandLine.h"
+
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/choice.h>
@@ -344,7 +346,8 @@ void CEmulatorView::FinishPlay(bool ok) {
     if (!playDone_) return;
     std::function<void(bool, const std::string&)> done = std::move(playDone_);
     playDone_ = nullptr;
-    const std::string why = ok || !session_ ? std::string() : session_->MacroFailure();
+    std::string why = ok || !session_ ? std::string() : session_->MacroFailure();
+    if (!why.empty() && session_->MacroRanToEnd()) why.insert(0, kPlayRanToEnd);
     // Later: what follows may close this window or the program.
     if (wxTheApp) wxTheApp->CallAfter([done, ok, why] { done(ok, why); });
 }

@@ -58,6 +58,18 @@ TEST(ProgressWnd, EscapeAndCancelMarkItCancelled) {
         EXPECT_TRUE(p.Window()->IsShown());  // the operation ends the window
     }
     {
+        // Escape while an operation waits on its controller: the events run
+        // through the clock's pump, not the window's, and the focus stays
+        // in the window the user was in.
+        CProgressWnd p(nullptr, "Pushing", true, t.app->Context().GetClock());
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(&t.Frame());
+        wxQueueEvent(t.Frame().GetEventHandler(), key.Clone());
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(p.IsCancelled());
+    }
+    {
         CProgressWnd p(nullptr, "Pulling", true, t.app->Context().GetClock());
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
         auto* cancel = p.Window()->FindWindow(wxID_CANCEL);
