@@ -341,8 +341,9 @@ namespace {
 // line that says so: refusing it would let the next push write the older
 // value over the controller's. Anything else no edit dialog would take stays
 // out, with `refused` and the reason.
+template <typename Refused>
 bool TakePulledValue(TransferHost& host, const CDirectory& d, const CParam& p, const std::string& value,
-                     const std::string& refused) {
+                     Refused refused) {
     const ValueCheck check = CheckParamValue(p, value);
     if (check.ok) return true;
     if (check.outsideLimits) {
@@ -351,7 +352,7 @@ bool TakePulledValue(TransferHost& host, const CDirectory& d, const CParam& p, c
                              FormatLimit(p.GetMaximum()).c_str()));
         return true;
     }
-    host.LogError(refused + check.message);
+    host.LogError(refused() + check.message);
     return false;
 }
 
@@ -419,9 +420,11 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                                      p->GetDisplayName().c_str(), command.c_str(), kNoValueText));
                 break;
             }
-            if (!TakePulledValue(host, d, *p, value,
-                                 Format("Unable to read %s %s (%s) : ", d.DisplayName().c_str(),
-                                        p->GetDisplayName().c_str(), command.c_str())))
+            // The refusal's line is made only for a value that is refused.
+            if (!TakePulledValue(host, d, *p, value, [&] {
+                    return Format("Unable to read %s %s (%s) : ", d.DisplayName().c_str(), p->GetDisplayName().c_str(),
+                                  command.c_str());
+                }))
                 break;
             p->SetValue(std::move(value), n);
             if (progress) {
@@ -485,10 +488,11 @@ int UploadProgramCodes(TransferHost& host, CSubdirectory& s, IProgress* progress
         if (answered) {
             body = ReplyBody(reply);
             const std::string value = PulledValue(body, 2, *p);
-            const std::string refused =
-                Format("Unable to read %s %s  : ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
+            const auto refused = [&] {
+                return Format("Unable to read %s %s  : ", d.DisplayName().c_str(), p->GetDisplayName().c_str());
+            };
             if (reply.empty() || HoldsNoValue(*p, value))
-                host.LogError(refused + kNoValueText);
+                host.LogError(refused() + kNoValueText);
             else if (TakePulledValue(host, d, *p, value, refused))
                 p->SetValue(value, n);
         }

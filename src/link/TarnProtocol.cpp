@@ -34,13 +34,13 @@ int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply, Repl
     for (;;) {
         const int status = ReceiveUntil(answer_, deadline);
         if (status != kCommOk) {
-            if (status == kCommRejected) slowestAnswerMs_ = std::max(slowestAnswerMs_, clock.NowMs() - sent);
+            if (status == kCommRejected) lastAnswerMs_ = clock.NowMs() - sent;
             return status;
         }
         switch (MatchReply(command, answer_, rule)) {
         case ReplyFit::kAnswer:
             reply.swap(answer_);
-            slowestAnswerMs_ = std::max(slowestAnswerMs_, clock.NowMs() - sent);
+            lastAnswerMs_ = clock.NowMs() - sent;
             return kCommOk;
         case ReplyFit::kStale:
             // The line repeating the command is an echoing line; anything
@@ -154,9 +154,10 @@ int TarnProtocol::Transact(std::string_view command, std::string& reply, ReplyRu
 
 void TarnProtocol::Settle() {
     if (!IsOpen() || silent_) return;
+    // A reply answering the command before it arrives about one answer
+    // time after the last command was sent.
     const int64_t quiet =
-        std::clamp<int64_t>(2 * slowestAnswerMs_, kSettleMinMs, std::max<int64_t>(kSettleMinMs, stream_->ReplyTimeoutMs()));
-    slowestAnswerMs_ = 0;
+        std::clamp<int64_t>(2 * lastAnswerMs_, kSettleMinMs, std::max<int64_t>(kSettleMinMs, stream_->ReplyTimeoutMs()));
     if (DrainUntilQuiet(quiet)) NoteUnasked();
 }
 

@@ -67,8 +67,8 @@ public:
     // for the object's life: a caller compares it before and after.
     unsigned UnaskedReplies() const { return unasked_; }
     // After the last exchange of a run: looks for frames still on the way
-    // (a shifted reply arrives about one answer time after its command) and
-    // counts them as unasked.
+    // for twice the last answer's time (at least kSettleMinMs, at most a
+    // reply deadline) and counts them as unasked.
     void Settle();
 
 protected:
@@ -103,8 +103,8 @@ private:
     unsigned unasked_ = 0;
     // Commands in a row without an answer of their own.
     int unansweredRun_ = 0;
-    // The longest a reply took since the last Settle.
-    int64_t slowestAnswerMs_ = 0;
+    // How long the last answer took.
+    int64_t lastAnswerMs_ = 0;
     // Kept between exchanges: a reply then needs no allocation.
     std::string answer_;
 };

@@ -189,6 +189,38 @@ TEST(SilentRunE2e, TheOnlineChecksWarningsAtAMacrosPushArePrintedNotShown) {
     }
 }
 
+// A push during which the controller sent a reply nobody asked for is not
+// a success: the run fails, and prints why and which values may not be as
+// reported. A macro whose failed line it went past says that the later
+// lines ran.
+TEST(SilentRunE2e, APushWithRepliesNobodyAskedForAndAFailedLineAreNotSuccesses) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    box.timeout = "timeout 60";
+    struct Case {
+        const char* macro;
+        const char* controller;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"PUSH\r\n", "fault prefix 3 skip=200 : DC *\n",
+         {"PUSH logged these errors:\r\n", "The controller sent replies nobody asked for: the values written from (",
+          "The controller sent replies nobody asked for, so its replies may not answer the commands"}},
+        {"ADDRESS 100\r\nPUSH\r\n", "",
+         {"The macro push.mac ran to its end, but the line \"ADDRESS 100\" failed: Invalid address entry. Must be "
+          "an integer from 1-99; the 1 line after it ran\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        std::ofstream(box.root / "work" / "push.mac") << c.macro;
+        std::ofstream(box.root / "controller.scenario") << c.controller;
+        const Outcome run = RunTimed(box, "-silent -ip 127.0.42.12 -play push.mac -close", "127.0.42.12",
+                                     "--scenario \"$HOME/controller.scenario\"");
+        for (const std::string& part : c.says) EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
+        EXPECT_EQ(run.rc, 5) << run.out;
+        EXPECT_EQ(box.Stderr(), "");
+    }
+}
+
 TEST(SilentRunE2e, AnUnwritableSettingsFolderIsReportedAtTheEndWithoutAWindow) {
     if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
     Sandbox box;
