@@ -64,6 +64,10 @@ public:
     virtual void AcknowledgeNow() {}
     // Bytes already read from the line but not yet delivered.
     virtual bool HasBufferedInput() const { return false; }
+    // Whether input may be waiting: false only when the stream knows there
+    // is none (nothing buffered, and the line was read to its end a moment
+    // ago), so a look would find nothing.
+    virtual bool InputMayWait() const { return true; }
     // How long a reply may take to start arriving.
     virtual int ReplyTimeoutMs() const = 0;
     // The clock the stream's waits run on.

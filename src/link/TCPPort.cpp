@@ -59,6 +59,7 @@ bool TCPPort::Fill() {
     const long n = socket_.Receive(in_, sizeof in_);
     if (n > 0) {
         lastReplyMs_ = socket_.LastReceiveStartMs();
+        lastFillEndMs_ = clock_.NowMs();
         replySinceWrite_ = true;
         inPos_ = 0;
         inLen_ = static_cast<std::size_t>(n);

@@ -20,6 +20,7 @@ public:
     // write skips its look for a close, and a close in that moment shows at
     // the next read instead (the same status, one step later).
     static constexpr int64_t kFreshReplyMs = 100;
+    static constexpr int64_t kReadToEndMs = 1;
 
     // Connects within 11 seconds; test IsEnabled() afterwards (status 1 and
     // disabled on failure).
@@ -34,6 +35,9 @@ public:
     void SetReceiveTimeout(int seconds) override { socket_.SetReceiveTimeout(seconds); }
     std::size_t DiscardInput() override;
     bool HasBufferedInput() const override { return inPos_ != inLen_; }
+    // A receive that ended within kReadToEndMs took what the socket held;
+    // what arrives later is found by the next look or the run's last one.
+    bool InputMayWait() const override { return inPos_ != inLen_ || clock_.NowMs() - lastFillEndMs_ > kReadToEndMs; }
     void AcknowledgeNow() override { socket_.AcknowledgeNow(); }
     int ReplyTimeoutMs() const override { return (socket_.GetReceiveTimeout() + 1) * 1000; }
     Clock& GetClock() const override { return clock_; }
@@ -55,6 +59,7 @@ private:
     std::size_t inLen_ = 0;
     bool justDrained_ = false;
     int64_t lastReplyMs_ = 0;
+    int64_t lastFillEndMs_ = -1000;
     bool replySinceWrite_ = false;
 };
 

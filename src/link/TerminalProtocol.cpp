@@ -80,8 +80,9 @@ bool TerminalProtocol::SendFrame(std::string_view payload) {
     // goes, so that it is never taken for this command's answer. After a
     // frame that was answered whole it is a frame nobody asked for (a reply
     // sent twice, or one before another's), which shows that earlier
-    // replies may not have answered the commands they were taken for.
-    if (stream_->DiscardInput() > 0 && !unanswered_) NoteUnasked();
+    // replies may not have answered the commands they were taken for. A
+    // stream that has just read the line to its end skips the look.
+    if ((unanswered_ || stream_->InputMayWait()) && stream_->DiscardInput() > 0 && !unanswered_) NoteUnasked();
     unanswered_ = true;
     if (address_ != sentAddress_) {
         previousAddress_ = sentAddress_;

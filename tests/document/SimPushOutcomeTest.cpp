@@ -15,14 +15,9 @@ namespace {
 using test::CommandsIn;
 using test::ForEachPushedValue;
 using test::PushedValue;
+using test::LogLines;
 using test::SimLinkedDocument;
 using test::Trimmed;
-
-std::vector<std::string> LogLines(const SimLinkedDocument& t) {
-    std::vector<std::string> out;
-    for (const auto& line : t.errorLog.Lines()) out.push_back(line.second);
-    return out;
-}
 
 // A refusal of the online check that arrives after the check gave up on it
 // must not be read by the next command: the push then runs in step, and the

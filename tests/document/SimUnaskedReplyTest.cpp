@@ -13,13 +13,8 @@ namespace ferrolyn {
 namespace {
 
 using test::CommandsIn;
+using test::LogLines;
 using test::SimLinkedDocument;
-
-std::vector<std::string> LogLines(const SimLinkedDocument& t) {
-    std::vector<std::string> out;
-    for (const auto& line : t.errorLog.Lines()) out.push_back(line.second);
-    return out;
-}
 
 bool Holds(const std::vector<std::string>& texts, std::string_view part) {
     return std::any_of(texts.begin(), texts.end(),

@@ -76,6 +76,13 @@ public:
     bool confirmWrites = false;
 };
 
+// The error-log lines a run wrote, in order.
+inline std::vector<std::string> LogLines(const SimLinkedDocument& t) {
+    std::vector<std::string> out;
+    for (const auto& line : t.errorLog.Lines()) out.push_back(line.second);
+    return out;
+}
+
 // Every value a full push writes: directory, parameter, slot and address,
 // as the push walks them.
 struct PushedValue {
