@@ -265,9 +265,10 @@ TEST(SilentRunE2e, EveryFailedStepSaysWhyInOneLine) {
         {"-load d.tw4ddb -save y.TW4 -close", "", 4, "There is no configuration document to save.\r\n"},
         {"-play m.mac -close", "", 5, "m.mac was not played: -play needs -connect or -ip.\r\n"},
         {"-load d.tw4ddb -play m.mac -close", "", 5, "There is no configuration document to play m.mac in.\r\n"},
+        // The macro went past its failed line: the line after it ran.
         {"-ip 127.0.42.21 -play arm.mac -close", "127.0.42.21", 5,
-         "The macro arm.mac did not run to its end: the line \"ARM 9\" failed: Invalid arm number entry. Must be an "
-         "integer from 1-6\r\n"},
+         "The macro arm.mac ran to its end, but the line \"ARM 9\" failed: Invalid arm number entry. Must be an "
+         "integer from 1-6; the 1 line after it ran\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
