@@ -9,6 +9,7 @@
 
 #include "document/ConfigOpen.h"
 #include "document/ConfigSave.h"
+#include "document/UnsavedValues.h"
 #include "model/AsciiCase.h"
 #include "model/CDbSQLite.h"
 #include "model/Dictionary.h"
@@ -256,7 +257,7 @@ private:
         std::vector<std::string> values;
         for (size_t i = 0; i < group.columns.size(); ++i) {
             const std::string value = StoredText(row, static_cast<int>(i) + keys);
-            if (!value.empty()) values.push_back(group.columns[i].name + " " + value);
+            if (!value.empty()) values.push_back(group.columns[i].name + " " + ShownValue(group.columns[i].name, value));
         }
         return values;
     }

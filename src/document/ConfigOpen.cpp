@@ -58,9 +58,10 @@ std::optional<long long> DocConfigNumber(const std::string& key, const std::stri
                                          long long high, LoadNotes* notes) {
     std::optional<long long> number =
         ParseLeadingNumber<long long>(value, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true});
-    // A fraction or an exponent makes it another number than its leading
-    // digits: '1e2' is no station 1.
-    if (number && value.find_first_of(".eE") != std::string::npos &&
+    // A fraction, an exponent or a hexadecimal prefix makes it another
+    // number than its leading digits: '1e2' is no station 1, '0x7F000001'
+    // no address 0.0.0.0.
+    if (number && value.find_first_of(".eExX") != std::string::npos &&
         !ParseNumber<long long>(value, {.blanks = NumberSyntax::Blanks::SpacesAndTabs, .plus = true}))
         number.reset();
     if (number && *number >= low && *number <= high) return number;

@@ -78,12 +78,11 @@ std::map<int64_t, Row> RowsByKey(CDbSQLite& db, const std::string& table, const 
     return rows;
 }
 
-// A passcode's hash is named, never shown.
-std::string Shown(const std::string& column, const std::string& value) {
-    return column.find("passcode") != std::string::npos ? std::string("(a passcode)") : value;
-}
-
 }  // namespace
+
+std::string ShownValue(const std::string& column, const std::string& value) {
+    return LowerAscii(column).find("passcode") != std::string::npos ? std::string("(a passcode)") : value;
+}
 
 void NoteValuesNotSaved(const ConfigDocument& document, CDbSQLite& file, const DocumentServices& services,
                         LoadNotes& notes) {
@@ -117,7 +116,7 @@ void NoteValuesNotSaved(const ConfigDocument& document, CDbSQLite& file, const D
                 const bool extra = !modelColumns.count(LowerAscii(columns[i]));
                 if (extra ? !value || value->empty() : value.value_or("") == other->second.values[i].value_or(""))
                     continue;
-                values.push_back(columns[i] + " " + Shown(columns[i], value.value_or("NULL")));
+                values.push_back(columns[i] + " " + ShownValue(columns[i], value.value_or("NULL")));
             }
             if (values.empty()) continue;
             notes.AddRow(table + "#" + row.keyText + "#unsaved",

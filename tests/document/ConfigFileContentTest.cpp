@@ -185,6 +185,8 @@ TEST_F(ConfigFileContentTest, WhatNoSlotOrSettingCanHoldIsLoggedNamingTableRowAn
          "UPDATE doc_config SET value = 'abc' WHERE key = 'ComPort';",
          {"doc_config ComPort 'abc' is not a number the document can use; it keeps its default.",
           "doc_config IPAddress '99999999999999999999' is not a number the document can use; it keeps its default."}},
+        {"an address in hexadecimal", "UPDATE doc_config SET value = '0x7F000001' WHERE key = 'IPAddress';",
+         {"doc_config IPAddress '0x7F000001' is not a number the document can use; it keeps its default."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,6 +383,7 @@ TEST_F(ConfigFileContentTest, ValuesNoParameterKeepsAreNamedAtTheOpen) {
         "UPDATE split_arch SET board_1_address = 11;"
         "UPDATE alarm_config SET bayB_excess_arms = 12;"
         "UPDATE security_config SET level1_passcode = 'a3f1c9', set_param_sec_levels = 2;"
+        "ALTER TABLE security_config ADD COLUMN Spare_PASSCODE TEXT; UPDATE security_config SET Spare_PASSCODE = 'b7e2d4';"
         "ALTER TABLE arm_config ADD COLUMN site_note TEXT; UPDATE arm_config SET site_note = 'north' WHERE arm_config_id = 2;"
         "CREATE TABLE site_history (entry TEXT); INSERT INTO site_history VALUES ('commissioned');"
         // Kept by the document: no line.
@@ -407,6 +410,8 @@ TEST_F(ConfigFileContentTest, ValuesNoParameterKeepsAreNamedAtTheOpen) {
     EXPECT_NE(found->find("level1_passcode (a passcode)"), std::string::npos) << *found;
     EXPECT_NE(found->find("set_param_sec_levels 2"), std::string::npos) << *found;
     EXPECT_EQ(found->find("a3f1c9"), std::string::npos) << *found;
+    EXPECT_NE(found->find("Spare_PASSCODE (a passcode)"), std::string::npos) << *found;
+    EXPECT_EQ(found->find("b7e2d4"), std::string::npos) << *found;
     EXPECT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
 
     // The template itself, and a file saved from it, hold nothing of the kind.

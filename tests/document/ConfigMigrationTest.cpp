@@ -334,6 +334,10 @@ TEST_F(ConfigMigrationTest, RowsTheNewFileDoesNotTakeAreNotedAsAnOpenNotesThem) 
          unkeyed + "INSERT INTO arm_config (arm_config_id, arm_display_name) VALUES (7, 'ARM7'), (2, 'TWIN');",
          {"arm_config row 7 is not kept (the table holds 6 rows): ",
           "arm_config row 2 is not kept (an earlier row has the same arm_config_id): "}},
+        // A passcode is named, its hash never shown.
+        {"a second security row",
+         "INSERT INTO security_config (security_config_id, level1_passcode) VALUES (2, 'c0ffee');",
+         {"security_config row 2 is not kept (the table holds 1 rows): level1_passcode (a passcode)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,6 +352,7 @@ TEST_F(ConfigMigrationTest, RowsTheNewFileDoesNotTakeAreNotedAsAnOpenNotesThem) 
         EXPECT_EQ(notes.rfind(old + " holds what the document does not keep:\n", 0), 0u) << notes;
         for (const std::string& line : c.lines) EXPECT_NE(notes.find("\n" + line), std::string::npos) << line << "\n" << notes;
         EXPECT_EQ(static_cast<size_t>(std::count(notes.begin(), notes.end(), '\n')), c.lines.size()) << notes;
+        EXPECT_EQ(notes.find("c0ffee"), std::string::npos) << notes;
     }
 }
 
