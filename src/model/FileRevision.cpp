@@ -5,6 +5,7 @@
 
 #include "model/CDbSQLite.h"
 #include "model/FileBounds.h"
+#include "model/ParamLoader.h"
 #include "model/StoredValue.h"
 
 namespace ferrolyn {
@@ -24,10 +25,13 @@ int ReadRevision(CDbSQLite& db) {
     if (!st->NextRow()) return 0;
     // Read whole, whatever its storage class: cut to 32 bits or to its
     // integer part, another number would pass for a revision.
-    const std::optional<int64_t> revision = WholeKey(*st, 0);
+    // A NULL or a blob is named as such: a blob of digits shown as its text
+    // would look like the revision it is not.
+    const RowKey stored = ReadRowKey(*st, 0);
+    const std::optional<int64_t>& revision = stored.whole;
     // A negative one is damage the revision gate refuses as too old.
     if (!revision || *revision < INT32_MIN || *revision > 0xFFFFFF)
-        throw FileDataError("core_revisions holds no revision number (" + StoredText(*st, 0) + ").");
+        throw FileDataError("core_revisions holds no revision number (" + stored.text + ").");
     return static_cast<int>(*revision);
 }
 
