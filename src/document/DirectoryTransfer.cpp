@@ -79,6 +79,14 @@ std::string RefusalSuffix(TransferHost& host, int status) {
     return " : " + ReplyTextFor(host.LastErrorNumber());
 }
 
+// A read that failed says why: the controller's refusal, or what became of
+// the exchange (a time-out, a bad frame), so the log tells a silent
+// controller from a refusing one.
+std::string ReadFailureSuffix(TransferHost& host, int status) {
+    if (status == kCommRejected || status <= 0) return RefusalSuffix(host, status);
+    return " : " + GetCommErrorText(status);
+}
+
 // A transfer that has lost its link stops at once: one line, the document
 // offline, instead of a time-out for every value left.
 bool StopIfLinkLost(TransferHost& host, int status, const CDirectory& d, const CParam& p, const std::string& command) {
@@ -406,7 +414,7 @@ int UploadDataValues(TransferHost& host, CSubdirectory& s, IProgress* progress) 
                 if (StopIfLinkLost(host, status, d, *p, command)) return false;
                 host.LogError(Format("Unable to read %s %s (%s)%s", d.DisplayName().c_str(),
                                      p->GetDisplayName().c_str(), command.c_str(),
-                                     RefusalSuffix(host, status).c_str()));
+                                     ReadFailureSuffix(host, status).c_str()));
                 break;
             }
             const std::string_view body = ReplyBody(reply);

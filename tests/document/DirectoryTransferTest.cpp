@@ -387,6 +387,30 @@ TEST_F(PushPullTest, PullFailuresKeepValues) {
     EXPECT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 0);
 }
 
+// A value that could not be read says why: a refusal in the controller's
+// words, any other failure in the link's, so a silent controller is told
+// from a refusing one.
+TEST_F(PushPullTest, AFailedReadSaysWhy) {
+    auto units = Find(*doc_, TableRow("system_config", -1), "flow_rate_units");
+    const std::string who = "Unable to read System Directory " + units.param->GetDisplayName() +
+                            " (DV system_config flow_rate_units )";
+    const std::pair<FakeAnswer, std::string> cases[] = {
+        {{kCommRejected, "", 1}, " : " + ReplyTextFor(1)},
+        {{kCommTimeout, "", 0}, " : Timeout waiting for response"},
+        {{kCommProtocolError, "", 0}, " : Protocol error in response"},
+    };
+    for (const auto& [answer, reason] : cases) {
+        host_->logLines.clear();
+        host_->answer = [&](int, const std::string& command) {
+            if (command == "DV system_config flow_rate_units ") return answer;
+            return host_->Default(command);
+        };
+        ASSERT_EQ(UploadDataValues(*host_, *units.subdirectory, &progress_), 1);
+        ASSERT_FALSE(host_->logLines.empty());
+        EXPECT_EQ(host_->logLines[0], who + reason);
+    }
+}
+
 // The controller's value is what the document must hold after a pull, even
 // beyond the dictionary's limits: refusing it would let the next push write
 // the older value back. A reply that is not a number of the column's type

@@ -21,8 +21,11 @@ FindRequestEvent::FindRequestEvent(int request, CFindDialog* dialog)
 
 CSearchBox::CSearchBox(wxWindow* parent, wxWindowID id)
     : wxComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(260, -1), 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER) {
-    // Enter records the text; it does not press Find.
-    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EnterText(); });
+    // Enter records the text; the dialog then searches with it.
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) {
+        EnterText();
+        e.Skip();
+    });
     Bind(wxEVT_KEY_DOWN, &CSearchBox::OnKeyDown, this);
 }
 
@@ -97,6 +100,19 @@ CFindDialog::CFindDialog(wxWindow* owner) : owner_(owner) {
         }
     });
     search_->Bind(wxEVT_TEXT, &CFindDialog::OnTextChanged, this);
+    // Enter in the search box searches, as the user expects of a find
+    // window: the first time for a text from the start (Find), then on from
+    // the last hit (Find Next).
+    search_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) {
+        e.Skip();  // the box records the text
+        const std::string text = ToUtf8(search_->GetValue());
+        if (text.empty()) return;
+        if (options_.lastRequest != 0 && options_.lastRequest != FIND_OPENED && options_.searchText == text)
+            PressFindNext();
+        else
+            PressFind();
+    });
+    find_->SetDefault();
 }
 
 void CFindDialog::Present() {

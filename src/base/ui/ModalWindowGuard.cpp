@@ -103,15 +103,28 @@ void Restore(DisabledWindow& d) {
 
 }  // namespace
 
+namespace {
+
+// A window that may go while a dialog opened over it is still up (a
+// collapsed ribbon panel's popup, which goes as soon as it loses the focus)
+// says so with the framework's transient style: a dialog is never put over it.
+bool MayOwnDialogs(wxWindow* top) {
+    return top && top->IsShown() && top->IsEnabled() && !top->IsBeingDeleted() &&
+           !top->HasExtraStyle(wxWS_EX_TRANSIENT);
+}
+
+}  // namespace
+
 wxWindow* OpeningWindow() {
     wxWindow* focus = wxWindow::FindFocus();
     wxWindow* top = focus ? wxGetTopLevelParent(focus) : nullptr;
-    if (top && top->IsShown() && top->IsEnabled()) return top;
+    if (MayOwnDialogs(top)) return top;
     // The keyboard focus is not the program's (no window manager gave it
-    // any): the window the toolkit has as the active one.
+    // any), or it is in a window that cannot hold a dialog: the window the
+    // toolkit has as the active one.
     for (wxWindow* w : wxTopLevelWindows) {
         GtkWidget* handle = w->GetHandle();
-        if (w->IsShown() && w->IsEnabled() && handle && GTK_IS_WINDOW(handle) && gtk_window_is_active(GTK_WINDOW(handle)))
+        if (MayOwnDialogs(w) && handle && GTK_IS_WINDOW(handle) && gtk_window_is_active(GTK_WINDOW(handle)))
             return w;
     }
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;

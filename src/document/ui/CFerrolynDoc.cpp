@@ -22,6 +22,7 @@
 #include "frame/ui/CFerrolynApp.h"
 #include "frame/ui/CFerrolynDocTemplate.h"
 #include "frame/ui/CMainFrame.h"
+#include "base/ui/ModalWindowGuard.h"
 #include "base/ui/SaveQuestion.h"
 
 namespace ferrolyn {
@@ -93,8 +94,8 @@ bool CFerrolynDoc::OnCreate(const wxString& path, long flags) {
     if (context) host->createProgress = context->ProgressWindows();
     host->askYesNo = [](const std::string& text) {
         // The framework's box: shown in silent mode too.
-        return wxMessageBox(ToWx(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION) ==
-                       wxYES
+        return wxMessageBox(ToWx(text), wxTheApp->GetAppDisplayName(), wxYES_NO | wxICON_QUESTION,
+                            OpeningWindow()) == wxYES
                    ? IDYES
                    : IDNO;
     };

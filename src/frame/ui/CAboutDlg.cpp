@@ -45,6 +45,13 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     SetSizerAndFit(top);
     FitTitle();
     ShowCounter();
+    // Sized after it was made, it would otherwise come up where the toolkit
+    // last placed it, the screen's corner: it is put over the middle of
+    // the window it belongs to.
+    if (parent) {
+        const wxRect over = wxGetTopLevelParent(parent)->GetScreenRect();
+        Move(over.GetPosition() + (over.GetSize() - GetSize()) / 2);
+    }
 }
 
 void CAboutDlg::FitTitle() {

@@ -126,11 +126,33 @@ wxString CFerrolynDocManager::MakeNewDocumentName() {
     return wxDocManager::MakeNewDocumentName();
 }
 
+namespace {
+
+// The file chooser matches a pattern's letters exactly, so every letter
+// stands for both its spellings: "*.TW4" lists "site.Tw4" too.
+wxString AnyCasePatterns(const wxString& patterns) {
+    wxArrayString seen;
+    wxString out;
+    for (const wxString& pattern : wxSplit(patterns, ';')) {
+        wxString any;
+        for (wxUniChar c : pattern) {
+            const wxString lower = wxString(c).Lower(), upper = wxString(c).Upper();
+            any += lower == upper ? lower : "[" + lower + upper + "]";
+        }
+        if (any.empty() || seen.Index(any) != wxNOT_FOUND) continue;
+        seen.Add(any);
+        out += (out.empty() ? "" : ";") + any;
+    }
+    return out;
+}
+
+}  // namespace
+
 wxString CFerrolynDocManager::OpenFilter(wxDocTemplate** templates, int noTemplates) {
     wxString filter;
     for (int i = 0; i < noTemplates; ++i) {
         if (!templates[i]->IsVisible()) continue;
-        filter += templates[i]->GetDescription() + "|" + templates[i]->GetFileFilter() + "|";
+        filter += templates[i]->GetDescription() + "|" + AnyCasePatterns(templates[i]->GetFileFilter()) + "|";
     }
     // "*" and not "*.*": names without a dot are files too.
     return filter + "All Files (*.*)|*";

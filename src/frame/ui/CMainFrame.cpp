@@ -273,6 +273,7 @@ void CMainFrame::ShowActiveWindowPanes() {
     wxAuiMDIChildFrame* child = GetActiveChild();
     if (child == activePanesWindow_.get()) return;
     activePanesWindow_ = child;
+    GiveKeyboardTo(child);
     wxView* view = nullptr;
     if (auto* frame = dynamic_cast<wxDocChildFrameAnyBase*>(child)) view = frame->GetView();
     if (m_docManager)
@@ -296,6 +297,19 @@ void CMainFrame::ShowActiveWindowPanes() {
     panesOwned_ = owned;
 }
 
+void CMainFrame::GiveKeyboardTo(wxAuiMDIChildFrame* child) {
+    // Not under a modal window, which has the keys, nor where the user
+    // already is.
+    if (!child || !IsEnabled()) return;
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == child) return;
+    // The framework leaves the focus on the tab strip, where Down, Enter
+    // and F6 do nothing and Tab cycles the tabs: a configuration's window
+    // gives it to its tree, any other window to its first control.
+    if (auto* config = dynamic_cast<CChildFrame*>(child)) config->SetActivePane(0, 0);
+    else child->SetFocus();
+}
+
 void CMainFrame::WatchExpandedPanel() {
     wxRibbonPanel* expanded = ribbon_.NewExpandedPanel();
     if (!expanded) return;
@@ -303,7 +317,10 @@ void CMainFrame::WatchExpandedPanel() {
     // The popup is a window of its own, which would hold every key
     // while it is open: the main window's shortcuts close it and do
     // their work, as a menu's do.
-    if (wxWindow* popup = wxGetTopLevelParent(expanded))
+    if (wxWindow* popup = wxGetTopLevelParent(expanded)) {
+        // The popup goes the moment it loses the focus: no dialog or box
+        // may take it as the window it belongs to.
+        popup->SetExtraStyle(popup->GetExtraStyle() | wxWS_EX_TRANSIENT);
         popup->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
             const int command = ShortcutCommand(key);
             if (key.GetKeyCode() == WXK_ESCAPE) {
@@ -317,6 +334,7 @@ void CMainFrame::WatchExpandedPanel() {
                 key.Skip();
             }
         });
+    }
     // Where the keys go in the main window once the popup has gone.
     if (!popupOpen_) beforePopup_ = FocusWithin(this);
     popupOpen_ = true;
@@ -393,10 +411,14 @@ void CMainFrame::OnRibbonClicked(wxRibbonButtonBarEvent& event) {
         OnRibbonDropdown(event);
         return;
     }
+    // The button's tooltip would stay on the screen over whatever the
+    // command opens: the bar sets it again when the pointer next hovers.
+    wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
+    if (bar) bar->UnsetToolTip();
+    if (RunAfterPopup([this, id] { DispatchCommand(id); }, bar.get())) return;
     // The command may have opened a dialog, which took the pointer away
     // without the bar seeing it leave: the button would stay drawn hot (a
     // greyed one looking enabled) until the pointer next crossed the bar.
-    wxWeakRef<wxRibbonButtonBar> bar(event.GetBar());
     DispatchCommand(id);
     if (bar && !bar->GetScreenRect().Contains(wxGetMousePosition())) {
         wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
@@ -441,11 +463,39 @@ void CMainFrame::OnRibbonDropdown(wxRibbonButtonBarEvent& event) {
     std::unique_ptr<CommandMenu> menu = MakeButtonMenu(event.GetId());
     if (!menu) return;
     CommandMenu* chosen = menu.get();
-    menu->Bind(wxEVT_MENU, [this, chosen](wxCommandEvent& e) {
-        if (const int command = chosen->CommandOf(e.GetId())) DispatchCommand(command);
+    wxRibbonButtonBar* bar = event.GetBar();
+    if (bar) bar->UnsetToolTip();
+    menu->Bind(wxEVT_MENU, [this, chosen, bar](wxCommandEvent& e) {
+        const int command = chosen->CommandOf(e.GetId());
+        // An item of the recent files is the frame's to open.
+        const int item = e.GetId();
+        auto run = [this, command, item] {
+            if (command) {
+                DispatchCommand(command);
+                return;
+            }
+            wxCommandEvent again(wxEVT_MENU, item);
+            again.SetEventObject(this);
+            ProcessWindowEvent(again);
+        };
+        if (RunAfterPopup(run, bar)) return;
+        if (command) DispatchCommand(command);
         else e.Skip();
     });
     event.PopupMenu(menu.get());
+}
+
+bool CMainFrame::RunAfterPopup(std::function<void()> work, wxWindow* source) {
+    if (!source || wxGetTopLevelParent(source) == this) return false;
+    // A collapsed panel's popup goes as soon as another window takes the
+    // focus (the first box the command raises), and a window opened over it
+    // would go with it: the command runs once it has gone, from the main
+    // window.
+    CallAfter([this, work = std::move(work)] {
+        ribbon_.CloseExpandedPanels();
+        work();
+    });
+    return true;
 }
 
 wxDocTemplate* CMainFrame::GetTemplate(int resourceId) const {

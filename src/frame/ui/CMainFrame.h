@@ -143,8 +143,13 @@ private:
     void UpdateLinkPanes();
     // The status texts of the window that has just become the active one.
     void ShowActiveWindowPanes();
+    // The document window that has just come to the front takes the keys.
+    void GiveKeyboardTo(wxAuiMDIChildFrame* child);
     void OnRibbonClicked(wxRibbonButtonBarEvent& event);
     void OnRibbonDropdown(wxRibbonButtonBarEvent& event);
+    // Work asked for from a collapsed panel's popup (source within it) runs
+    // later, once the popup has gone; false when source is not in one.
+    bool RunAfterPopup(std::function<void()> work, wxWindow* source);
     void OnNewAuxiliary(wxCommandEvent& event);
     void OnGeneralOptions(wxCommandEvent& event);
     void OnUpgradeFirmware(wxCommandEvent& event);

@@ -62,7 +62,39 @@ wxRibbonBar* MainRibbon::Build(wxWindow* parent, int look) {
 
     bar_->Realize();
     bar_->SetActivePage(static_cast<size_t>(RIBBON_PAGE_HOME));
+    // Once the bar has done its own layout for the new width or page.
+    auto fitLater = [this](wxEvent& e) {
+        e.Skip();
+        if (fitPending_) return;
+        fitPending_ = true;
+        bar_->CallAfter([this] {
+            fitPending_ = false;
+            FitShownPage();
+        });
+    };
+    bar_->Bind(wxEVT_SIZE, fitLater);
+    bar_->Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, fitLater);
     return bar_;
+}
+
+void MainRibbon::FitShownPage() {
+    // The framework widens a page's panels narrowest first and stops at the
+    // first that does not fit, so a window that grew to its width (as every
+    // window does when it first shows) could keep a panel folded though the
+    // same width holds it unfolded when the window is narrowed to it.
+    // Laid out at a width that holds every panel whole, then narrowed to
+    // the bar's, the page folds only what does not fit.
+    if (!bar_ || ExpandedPanelOpen() || bar_->GetActivePage() < 0) return;
+    wxRibbonPage* page = bar_->GetPage(bar_->GetActivePage());
+    wxRect rect = page ? page->GetRect() : wxRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    page->AdjustRectToIncludeScrollButtons(&rect);
+    constexpr int kEveryPanelWhole = 1 << 14;
+    page->SetSize(rect.x, rect.y, kEveryPanelWhole, rect.height);
+    page->Layout();
+    page->SetSizeWithScrollButtonAdjustment(rect.x, rect.y, rect.width, rect.height);
+    page->Layout();
+    page->Refresh();
 }
 
 wxColour MainRibbon::ButtonTint() const {
@@ -97,6 +129,7 @@ void MainRibbon::ShowLook(int look) {
     bar_->SetArtProvider(ArtForLook(look));
     PaintButtonIcons();
     bar_->Realize();
+    FitShownPage();
 }
 
 bool MainRibbon::CloseExpandedPanels() {

@@ -31,6 +31,9 @@ public:
     wxRibbonPanel* NewExpandedPanel();
     // Whether the popup last returned by NewExpandedPanel is still open.
     bool ExpandedPanelOpen() const { return expanded_ != nullptr; }
+    // The shown page's panels as wide as the bar lets them be, however
+    // the bar came to its width.
+    void FitShownPage();
 
 private:
     struct Button {
@@ -50,6 +53,7 @@ private:
     wxRibbonBar* bar_ = nullptr;
     std::vector<Button> buttons_;
     wxWeakRef<wxRibbonPanel> expanded_;
+    bool fitPending_ = false;
 };
 
 }  // namespace ferrolyn

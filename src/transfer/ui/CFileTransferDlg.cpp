@@ -313,7 +313,12 @@ void CFileTransferDlg::OnClose(wxCloseEvent& event) {
 
 void CFileTransferDlg::OnCharHook(wxKeyEvent& event) {
     // Escape is Exit, and does what Exit does while the session connects.
-    if (working_ && !closeEnabled_ && event.GetKeyCode() == WXK_ESCAPE) return;
+    // Once a worker runs Exit is greyed: Escape presses the Cancel that
+    // Start has become, when it can be pressed.
+    if (working_ && !closeEnabled_ && event.GetKeyCode() == WXK_ESCAPE) {
+        if (running_ && start_->IsEnabled()) RequestCancel();
+        return;
+    }
     event.Skip();
 }
 

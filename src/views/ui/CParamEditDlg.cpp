@@ -91,6 +91,17 @@ void CParamEditDlg::BuildFrame(wxBoxSizer* body, bool withRange) {
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
     Bind(wxEVT_BUTTON, &CParamEditDlg::OnHelp, this, wxID_HELP);
+    // A list takes Enter to open itself: on a closed list it accepts, as
+    // it does in every other field.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && !key.HasAnyModifiers() &&
+            dynamic_cast<wxChoice*>(FindFocus())) {
+            PressOk();
+            return;
+        }
+        key.Skip();
+    });
     SetHelpText(wxString::Format("%d", fields_.helpId));
     CentreOnParent();
 }

@@ -1,6 +1,8 @@
 // The main frame under a virtual display: templates, ribbon, looks, command
 // routing, the busy rules and a command that fails with an exception.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/filedlg.h>
 
 #include <wx/menu.h>
 #include <wx/ribbon/bar.h>
@@ -59,9 +61,24 @@ TEST(MainFrame, TemplatesInTheirOrderAndTheEmulatorPageHidden) {
     // File Open: the ten offered templates, then every file.
     auto all = t.Docs().GetTemplatesVector();
     wxString filter = CFerrolynDocManager::OpenFilter(&all[0], static_cast<int>(all.size()));
-    EXPECT_TRUE(filter.StartsWith("FerrolynIV Files (*.TW4)|*.TW4;*.tw4|FerrolynIII Config File (*.K3X)|*.K3X;*.k3x;*.TW4;*.tw4|"));
+    EXPECT_TRUE(filter.StartsWith(
+        "FerrolynIV Files (*.TW4)|*.[tT][wW]4|FerrolynIII Config File (*.K3X)|*.[kK]3[xX];*.[tT][wW]4|"));
     EXPECT_TRUE(filter.EndsWith("|All Files (*.*)|*"));
     EXPECT_EQ(filter.Freq('|'), 21);
+    // What the chooser lists under its first filter, by the toolkit's own
+    // matching: every spelling of the extension, nothing else.
+    wxFileDialog chooser(&t.Frame(), "Open", wxString(), wxString(), filter, wxFD_OPEN);
+    GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(chooser.GetHandle()));
+    ASSERT_NE(filters, nullptr);
+    auto lists = [&](const char* name) {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name;
+        return gtk_file_filter_filter(GTK_FILE_FILTER(filters->data), &info) != FALSE;
+    };
+    for (const char* name : {"MIXED.Tw4", "site.TW4", "site.tw4", "a.tW4"}) EXPECT_TRUE(lists(name)) << name;
+    for (const char* name : {"site.tw4rep", "site.txt", "TW4"}) EXPECT_FALSE(lists(name)) << name;
+    g_slist_free(filters);
 
     wxRibbonBar* ribbon = t.Frame().GetRibbonBar();
     ASSERT_EQ(ribbon->GetPageCount(), 3u);

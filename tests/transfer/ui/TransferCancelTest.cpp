@@ -240,3 +240,56 @@ TEST(FileTransferDialog, EscapeClosesTheDialogAfterAnUpload) {
     EXPECT_TRUE(sim->File("newddb.tw4ddb").has_value());
     EXPECT_EQ(answer, wxID_CANCEL) << "Escape left the dialog open";
 }
+
+// While a pull runs Exit is greyed and Start reads Cancel: Escape presses
+// that Cancel, and the pull ends within two seconds of the key, as it does
+// after a click, leaving no file behind.
+TEST(FileTransferDialog, EscapeCancelsARunningPull) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << wm.Problem();
+    FrameTestApp t;
+    ASSERT_TRUE(StartOffline(t));
+    auto sim = test::StartFileServerAt("127.0.32.15");
+    sim->SetProduct("event log", std::string(20000, 'e'));
+    sim->FileStore().AddFault(sim::Fault::Make(sim::FaultKind::Hold, "RETR event_log.txt"));
+    test::ScratchFolder folder;
+    const std::string path = folder.File("events.txt");
+    TransferServices services = SimServices(t.app->Context().GetClock());
+    services.ftpTimeoutSeconds = 20;
+    CFileTransferDlg dlg(&t.Frame(), Request(TransferKind::EventLog, TransferDirection::Pull, {}, "127.0.32.15"),
+                         services);
+    dlg.PathCtrl()->ChangeValue(wxString::FromUTF8(path));
+    int64_t waitingSince = -1, pressedAt = -1, endedAt = -1;
+    std::string label;
+    bool exitEnabled = true;
+    wxTimer start, watch, bound;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        WaitUntil([&] { return WindowManager::Active() == &dlg; }, 2000);
+        watch.Start(20);
+        dlg.Start();
+        endedAt = NowMs();
+    });
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (waitingSince < 0 && Sent(*sim, "RETR event_log.txt")) waitingSince = NowMs();
+        if (pressedAt >= 0 || waitingSince < 0 || NowMs() - waitingSince < 300) return;
+        label = dlg.StartButton()->GetLabel().utf8_string();
+        exitEnabled = dlg.ExitButton()->IsEnabled();
+        pressedAt = NowMs();
+        wxUIActionSimulator user;
+        user.Char(WXK_ESCAPE);
+    });
+    bound.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (dlg.IsModal() && !dlg.Working()) dlg.EndModal(wxID_ABORT);
+    });
+    start.StartOnce(300);
+    bound.Start(30000);
+    dlg.ShowModal();
+    watch.Stop();
+    ASSERT_GE(waitingSince, 0) << "the server's silence was never reached";
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_EQ(label, "Cancel");
+    EXPECT_FALSE(exitEnabled);
+    EXPECT_LT(endedAt - pressedAt, 2000) << "Escape did not cancel the pull";
+    EXPECT_FALSE(dlg.IsShown());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
