@@ -21,11 +21,8 @@ FindRequestEvent::FindRequestEvent(int request, CFindDialog* dialog)
 
 CSearchBox::CSearchBox(wxWindow* parent, wxWindowID id)
     : wxComboBox(parent, id, wxString(), wxDefaultPosition, wxSize(260, -1), 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER) {
-    // Enter records the text; the dialog then searches with it.
-    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) {
-        EnterText();
-        e.Skip();
-    });
+    // Enter records the text (the find window then searches with it).
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EnterText(); });
     Bind(wxEVT_KEY_DOWN, &CSearchBox::OnKeyDown, this);
 }
 
@@ -100,11 +97,25 @@ CFindDialog::CFindDialog(wxWindow* owner) : owner_(owner) {
         }
     });
     search_->Bind(wxEVT_TEXT, &CFindDialog::OnTextChanged, this);
-    // Enter in the search box searches, as the user expects of a find
-    // window: the first time for a text from the start (Find), then on from
-    // the last hit (Find Next).
-    search_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) {
-        e.Skip();  // the box records the text
+    // Enter in the search box records the text and searches with it, as the
+    // user expects of a find window: the first time for a text from the
+    // start (Find), then on from the last hit (Find Next). A held Return
+    // does it once.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        const int code = key.GetKeyCode();
+        bool inBox = false;
+        for (wxWindow* w = FindFocus(); w && !inBox; w = w->GetParent()) inBox = w == search_;
+        if (!inBox || key.HasAnyModifiers() || (code != WXK_RETURN && code != WXK_NUMPAD_ENTER)) {
+            key.Skip();
+            return;
+        }
+        // The toolkit does not mark a held key's repeats here: a press
+        // that follows the last one closer than a hand presses twice is one.
+        const long at = key.GetTimestamp();
+        const bool repeat = lastEnterAt_ != 0 && at - lastEnterAt_ >= 0 && at - lastEnterAt_ < kRepeatMs;
+        lastEnterAt_ = at;
+        if (repeat) return;
+        search_->EnterText();
         const std::string text = ToUtf8(search_->GetValue());
         if (text.empty()) return;
         if (options_.lastRequest != 0 && options_.lastRequest != FIND_OPENED && options_.searchText == text)
@@ -112,7 +123,6 @@ CFindDialog::CFindDialog(wxWindow* owner) : owner_(owner) {
         else
             PressFind();
     });
-    find_->SetDefault();
 }
 
 void CFindDialog::Present() {

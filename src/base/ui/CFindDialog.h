@@ -88,6 +88,9 @@ private:
     wxRadioButton* backward_ = nullptr;
     wxButton* find_ = nullptr;
     wxButton* findNext_ = nullptr;
+    // When Enter last reached the search box (the key's time stamp).
+    long lastEnterAt_ = 0;
+    static constexpr long kRepeatMs = 150;
 };
 
 }  // namespace ferrolyn

@@ -306,8 +306,19 @@ void CMainFrame::GiveKeyboardTo(wxAuiMDIChildFrame* child) {
     // The framework leaves the focus on the tab strip, where Down, Enter
     // and F6 do nothing and Tab cycles the tabs: a configuration's window
     // gives it to its tree, any other window to its first control.
-    if (auto* config = dynamic_cast<CChildFrame*>(child)) config->SetActivePane(0, 0);
-    else child->SetFocus();
+    if (auto* config = dynamic_cast<CChildFrame*>(child)) {
+        config->SetActivePane(0, 0);
+        return;
+    }
+    std::function<wxWindow*(wxWindow*)> firstField = [&firstField](wxWindow* w) -> wxWindow* {
+        for (wxWindow* c : w->GetChildren()) {
+            if (c->IsTopLevel() || !c->IsShown() || !c->IsEnabled()) continue;
+            if (c->AcceptsFocusFromKeyboard()) return c;
+            if (wxWindow* inner = firstField(c)) return inner;
+        }
+        return nullptr;
+    };
+    if (wxWindow* field = firstField(child)) field->SetFocus();
 }
 
 void CMainFrame::WatchExpandedPanel() {

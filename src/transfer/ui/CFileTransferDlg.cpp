@@ -351,9 +351,14 @@ void CFileTransferDlg::SetCancellable(bool cancellable) {
 
 void CFileTransferDlg::EnableControls(bool enable) {
     closeEnabled_ = enable;
+    // A greyed control takes no keys: the keyboard moves to the Cancel that
+    // Start has become, so that Escape and the space bar still reach it.
+    wxWindow* focus = FindFocus();
+    const bool focusGreyed = !enable && (focus == exit_ || focus == browse_ || focus == path_);
     exit_->Enable(enable);
     browse_->Enable(enable);
     path_->Enable(enable);
+    if (focusGreyed && start_->IsEnabled()) start_->SetFocus();
     Update();
 }
 

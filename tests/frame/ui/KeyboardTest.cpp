@@ -48,12 +48,16 @@ CParamListView* ListOf(wxDocument* doc) {
     return nullptr;
 }
 
-wxString TreeSelection(wxTreeCtrl* tree) {
+wxString SelectedItemText(wxTreeCtrl* tree) {
     const wxTreeItemId item = tree->GetSelection();
     return item.IsOk() ? tree->GetItemText(item) : wxString();
 }
 
-long SelectedRow(wxListCtrl* list) { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
+// The row a find went to: the list's focused row, drawn selected.
+long SelectedRow(wxListCtrl* list) {
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    return row >= 0 && list->GetItemState(row, wxLIST_STATE_SELECTED) ? row : -1;
+}
 
 }  // namespace
 
@@ -86,9 +90,9 @@ TEST(Keyboard, ANewOrOpenedDocumentsWindowTakesTheKeys) {
                                                              : nullptr;
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return HoldsTheKeys(tree); }, 2000)) << "the tree does not have the keys";
-        const wxString before = TreeSelection(tree);
+        const wxString before = SelectedItemText(tree);
         user.Char(WXK_DOWN);
-        EXPECT_TRUE(WaitUntil([&] { return TreeSelection(tree) != before; }, 1500)) << "Down moved nothing";
+        EXPECT_TRUE(WaitUntil([&] { return SelectedItemText(tree) != before; }, 1500)) << "Down moved nothing";
         SaveScreen(open ? "keys_after_open" : "keys_after_new");
         if (!open) {
             // Saved and closed, so that Open makes a window of its own.
@@ -187,6 +191,8 @@ TEST(Keyboard, EnterInTheFindWindowSearches) {
     user.Char(WXK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return SelectedRow(view->List()) == 1; }, 1500))
         << "Enter found nothing: row " << SelectedRow(view->List()) << " is selected";
+    // A moment later, as a hand presses again.
+    WaitUntil([] { return false; }, 300);
     user.Char(WXK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return SelectedRow(view->List()) == 3; }, 1500))
         << "the second Enter did not find the next: row " << SelectedRow(view->List()) << " is selected";
