@@ -45,13 +45,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     SetSizerAndFit(top);
     FitTitle();
     ShowCounter();
-    // Sized after it was made, it would otherwise come up where the toolkit
-    // last placed it, the screen's corner: it is put over the middle of
-    // the window it belongs to.
-    if (parent) {
-        const wxRect over = wxGetTopLevelParent(parent)->GetScreenRect();
-        Move(over.GetPosition() + (over.GetSize() - GetSize()) / 2);
-    }
+    // Sized after it was made: without a place of its own it would come up
+    // where the toolkit last put it, the screen's corner.
+    CentreOnParent();
 }
 
 void CAboutDlg::FitTitle() {
