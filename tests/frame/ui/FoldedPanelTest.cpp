@@ -337,9 +337,9 @@ struct OnlineSetup {
 }  // namespace
 
 // The File page's panels, each folded, each command clicked in its popup:
-// the boxes and dialogs they raise come up over the main window, centred on
-// it, with no tooltip over them, and the program is still there once they
-// are answered.
+// the boxes and dialogs they raise come up over the main window (a box
+// centred on it), with no tooltip over them, and the program is still there
+// once they are answered.
 TEST(FoldedPanels, TheFilePagesCommandsRunFromTheirPopups) {
     WindowManager wm;
     ASSERT_TRUE(wm.Running()) << wm.Problem();
