@@ -88,7 +88,7 @@ TEST(InstanceChannel, RequestsCarryOnlyWholeAbsolutePaths) {
 
 TEST(InstanceChannel, TheStartupNotificationTravelsOnlyAsOneWordOfPrintableBytes) {
     EXPECT_EQ(StartupIdLine("desk-123-host-ferrolyn-0_TIME4711"), "startup desk-123-host-ferrolyn-0_TIME4711\n");
-    for (const std::string bad : {std::string(), std::string("a b"), std::string("a\nload /etc/passwd"),
+    for (const std::string& bad : {std::string(), std::string("a b"), std::string("a\nload /etc/passwd"),
                                   std::string("a\x01"), std::string("\xc3\xa9"), std::string(257, 'a')})
         EXPECT_FALSE(StartupIdLine(bad).has_value()) << bad;
 }
@@ -100,7 +100,7 @@ TEST(InstanceChannel, TheStartupNotificationIsHandedOverWithTheFile) {
     SystemClock clock;
     InstanceServer first(clock);
     ASSERT_TRUE(first.Listen(sandbox.root));
-    for (const std::string id : {std::string("desk-1-host-ferrolyn-0_TIME4711"), std::string()}) {
+    for (const std::string& id : {std::string("desk-1-host-ferrolyn-0_TIME4711"), std::string()}) {
         SCOPED_TRACE(id);
         auto handed = std::async(std::launch::async,
                                  [&] { return HandOffToRunningInstance(sandbox.root, "/x/a.TW4", 20000, id); });

@@ -303,7 +303,9 @@ void ExpectAnsweredOverTheMainWindow(const Answerer& answers) {
         EXPECT_TRUE(s.overMainWindow) << "it belongs to another window than the main window";
         // Where the window manager puts a dialog of the program's own is
         // its choice in the end; a box is the toolkit's and is centred.
-        if (s.box) EXPECT_TRUE(s.centred) << "it is not centred on the main window";
+        if (s.box) {
+            EXPECT_TRUE(s.centred) << "it is not centred on the main window";
+        }
         EXPECT_FALSE(s.tooltip) << "a tooltip is shown over it";
         EXPECT_TRUE(s.answered) << "the key did not answer it";
     }
