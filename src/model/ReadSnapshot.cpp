@@ -243,7 +243,13 @@ ReadSnapshot::Outcome ReadSnapshot::Take(const std::string& path, bool always) {
     // regular file.
     HeldName at;
     std::string unreachable;
-    if (!ResolveHeld(path, true, at, unreachable)) return Outcome::kNotADatabase;
+    if (!ResolveHeld(path, true, at, unreachable)) {
+        // A name the kernel would reach, refused by the rules for links: the
+        // reader is told so, not that the file is no document.
+        struct stat reached {};
+        if (::stat(path.c_str(), &reached) == 0) return Refuse(path + " cannot be opened: " + unreachable);
+        return Outcome::kNotADatabase;
+    }
     const int folder = at.folder.Fd();
     HeldDescriptor file(::openat(folder, at.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};

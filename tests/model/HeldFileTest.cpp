@@ -235,5 +235,34 @@ TEST(HeldFile, ADocumentSwappedWithAFifoIsReadOrRefusedNeverWaitedOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a read returned something other than the document";
 }
 
+TEST(HeldFile, ADocumentReachedThroughAnotherUsersLinkInASharedFolderIsRefusedForThatReason) {
+    const test::LocalUser member = test::EnsureLocalUser("ferrolyn-peer");
+    if (!member.ok || ::geteuid() != 0) GTEST_SKIP() << test::kNotRootReason;
+    ScratchFolder scratch;
+    ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);
+    const std::string shared = scratch.File("public");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string document = scratch.File("mine.TW4");
+    ASSERT_TRUE(Sql(document, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('mine');"));
+    const struct {
+        const char* what;
+        std::string link, to, read;
+    } cases[] = {
+        {"at the name", shared + "/plant.TW4", document, shared + "/plant.TW4"},
+        {"on the way", shared + "/way", scratch.Path(), shared + "/way/mine.TW4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::symlink(c.to.c_str(), c.link.c_str()), 0);
+        ASSERT_EQ(::lchown(c.link.c_str(), member.uid, member.gid), 0);
+        CDbSQLite reader;
+        EXPECT_FALSE(reader.OpenReadOnly(c.read));
+        EXPECT_EQ(reader.Refusal(), c.read + " cannot be opened: " + c.link +
+                                        " is a symbolic link that another user made in a folder shared by everyone; "
+                                        "it is not followed.");
+    }
+}
+
 }  // namespace
 }  // namespace ferrolyn
