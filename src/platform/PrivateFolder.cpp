@@ -144,6 +144,12 @@ bool PrivateFolder::MakeIn(const HeldFolder& parent, std::string_view prefix) {
         }
         HeldDescriptor fd(::openat(parent.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
+        // A umask that takes the owner's own bits would leave a folder the
+        // program cannot work in: its own new folder is set as it is meant.
+        if (fd && ::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 0777) != 0700 && !(st.st_mode & 077))
+            ::fchmod(fd.Get(), 0700);
+        st = {};
         bool empty = true;
         if (fd && ::fstat(fd.Get(), &st) == 0 && IsOwnPrivate(st))
             ForEachName(fd.Get(), [&](const char*) { empty = false; });

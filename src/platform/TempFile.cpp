@@ -206,6 +206,9 @@ int TempFile::CreateBeside() {
     }
     Step(stepHook_, "folder");
     const int fd = ::openat(folder_.Fd(), kNewName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // SQLite and the commit open it again for writing, whatever the umask:
+    // the saved file's mode is set when it is committed.
+    if (fd >= 0) ::fchmod(fd, 0600);
     if (fd < 0) {
         Fail("cannot create a file in " + folder_.Path());
         Discard();

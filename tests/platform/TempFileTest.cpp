@@ -533,6 +533,20 @@ TEST(TempFile, AReadOnlyFileKeepsItsModeAndTheLongestNamesCanBeSaved) {
     EXPECT_EQ(Lstat(readOnly).st_mode & 07777, 0444u);
     EXPECT_EQ(FileBytes(readOnly), "new");
 
+    // A umask that takes the owner's own write bit shapes the saved file,
+    // never the private folder the save works in.
+    {
+        const mode_t mask = ::umask(0277);
+        const std::string fresh = scratch.File("fresh.TW4");
+        const bool saved = Replace(fresh, "new", error);
+        ::umask(mask);
+        ASSERT_TRUE(saved) << error;
+        EXPECT_EQ(Lstat(fresh).st_mode & 07777, 0400u);
+        EXPECT_EQ(FileBytes(fresh), "new");
+        EXPECT_EQ(Others(scratch, {"site.TW4", "fresh.TW4"}), std::vector<std::string>{});
+        ::unlink(fresh.c_str());
+    }
+
     for (size_t length : {248u, 255u}) {
         SCOPED_TRACE(length);
         const std::string file = scratch.File(std::string(length - 4, 'a') + ".TW4");
