@@ -85,6 +85,8 @@ bool CopyBytes(int from, off_t size, int folder, const std::string& to, std::str
         error = std::strerror(errno);
         return false;
     }
+    // SQLite opens the copy again for writing to apply a log, whatever the umask.
+    ::fchmod(out.Get(), 0600);
     off_t offset = 0;
     bool kernelCopy = true;
     std::vector<char> buffer;

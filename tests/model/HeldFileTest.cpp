@@ -264,5 +264,37 @@ TEST(HeldFile, ADocumentReachedThroughAnotherUsersLinkInASharedFolderIsRefusedFo
     }
 }
 
+// The read's copies are reopened for writing (a log is applied to them): a
+// umask that takes the owner's own write bit must not refuse the read.
+TEST(HeldFile, ADocumentWithACommittedLogIsReadWhateverTheReadersUmask) {
+    const test::LocalUser member = test::EnsureLocalUser("ferrolyn-peer");
+    if (!member.ok || ::geteuid() != 0) GTEST_SKIP() << test::kNotRootReason;
+    ScratchFolder scratch;
+    ASSERT_EQ(::chmod(scratch.Path().c_str(), 0777), 0);
+    const std::string document = scratch.File("logged.TW4");
+    const int status = test::RunAs(member, [&] {
+        sqlite3* writer = nullptr;
+        if (sqlite3_open(document.c_str(), &writer) != SQLITE_OK ||
+            sqlite3_exec(writer,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (a TEXT); "
+                         "INSERT INTO t VALUES ('from the log');",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            return 10;
+        ::umask(0277);
+        CDbSQLite reader;
+        int result = 0;
+        if (!reader.OpenReadOnly(document)) {
+            result = 1;
+        } else {
+            auto row = reader.CreateStatement("SELECT a FROM t");
+            if (!row->NextRow() || row->GetText(0) != "from the log") result = 2;
+        }
+        reader.Close();
+        sqlite3_close(writer);
+        return result;
+    });
+    EXPECT_EQ(status, 0) << "1: the read was refused; 2: the log's row was not read";
+}
+
 }  // namespace
 }  // namespace ferrolyn
