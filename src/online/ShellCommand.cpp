@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,11 @@ void Forget(pid_t group) {
 }
 
 void EndGroupsAndDie(int signal) {
+    // Each keeper ends what it adopted as well as its group; killing the
+    // group from here would leave a job that made a session of its own.
     for (std::atomic<pid_t>& slot : runningGroups) {
         const pid_t group = slot.load();
-        if (group > 0) ::kill(-group, SIGKILL);
+        if (group > 0) ::kill(group, SIGTERM);
     }
     // The handler was reset on entry: the signal now ends the program as
     // it would have without one.
@@ -112,6 +115,64 @@ void AllSignalsByDefault() {
 // From here on only async-signal-safe calls: the program that forked may
 // have other threads.
 
+// The signals a keeper takes through its signalfd.
+sigset_t KeeperSignals() {
+    sigset_t watched;
+    sigemptyset(&watched);
+    for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&watched, s);
+    return watched;
+}
+
+// Kills every process descending from the keeper and reaps it. A job that
+// made a session or group of its own is out of reach of the group's kill,
+// but the keeper is a subreaper: whatever loses its parent comes to it, so
+// killing the keeper's children until none is left takes every generation.
+void EndDescendants() {
+    char path[64] = "/proc/self/task/";
+    char* end = path + 16;
+    char digits[16];
+    int n = 0;
+    for (pid_t self = ::getpid(); self > 0; self /= 10) digits[n++] = static_cast<char>('0' + self % 10);
+    while (n > 0) *end++ = digits[--n];
+    const char tail[] = "/children";
+    for (const char c : tail) *end++ = c;
+    for (;;) {
+        pid_t killed[256];
+        int count = 0;
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char text[4096];
+            ssize_t got;
+            pid_t pid = 0;
+            while ((got = ::read(fd, text, sizeof text)) > 0) {
+                for (ssize_t i = 0; i < got; ++i) {
+                    if (text[i] >= '0' && text[i] <= '9') {
+                        pid = pid * 10 + (text[i] - '0');
+                    } else if (pid > 0) {
+                        ::kill(pid, SIGKILL);
+                        if (count < 256) killed[count++] = pid;
+                        pid = 0;
+                    }
+                }
+            }
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                if (count < 256) killed[count++] = pid;
+            }
+            ::close(fd);
+        }
+        // Without the list, the group is all that can be reached.
+        if (fd < 0) ::kill(-::getpgrp(), SIGKILL);
+        // Each one's children are the keeper's once it has been reaped.
+        for (int i = 0; i < count; ++i)
+            while (::waitpid(killed[i], nullptr, 0) < 0 && errno == EINTR) {
+            }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (count == 0 || fd < 0) return;
+    }
+}
+
 // The command: the system's command interpreter in the keeper's group.
 [[noreturn]] void BecomeCommand(pid_t keeper, const char* commandLine) {
     // A keeper killed outright takes its command along.
@@ -140,13 +201,12 @@ void AllSignalsByDefault() {
 [[noreturn]] void Keep(int lifelineEnd, int report, const char* commandLine) {
     ::setpgid(0, 0);
     const auto endGroup = [] {
+        EndDescendants();
         ::kill(-::getpid(), SIGKILL);
         ::_exit(127);
     };
     AllSignalsByDefault();
-    sigset_t watched;
-    sigemptyset(&watched);
-    for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&watched, s);
+    const sigset_t watched = KeeperSignals();
     ::sigprocmask(SIG_SETMASK, &watched, nullptr);
     // No window is there to type into.
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -195,8 +255,15 @@ bool ShellCommand::Start(const std::string& commandLine) {
     ReapLingering();
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    // Blocked across the fork: a SIGTERM that comes before the keeper has
+    // its signalfd waits for it instead of running the program's handler
+    // in the keeper.
+    const sigset_t watched = KeeperSignals();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &watched, &before);
     const pid_t pid = ::fork();
     if (pid == 0) Keep(lifeline.read, report[1], commandLine.c_str());
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(report[1]);
     if (pid < 0) {
         ::close(report[0]);
@@ -260,7 +327,15 @@ bool ShellCommand::Collect(int timeoutMs, int* status) {
 
 void ShellCommand::End() {
     if (pid_ < 0) return;
-    ::kill(-pid_, SIGKILL);
+    // The keeper ends its group and every job it adopted; one that does not
+    // answer (stopped, say) is killed with its group.
+    const int keeper = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    ::kill(pid_, SIGTERM);
+    pollfd watch = {keeper, POLLIN, 0};
+    int ready = keeper < 0 ? 0 : ::poll(&watch, 1, 2000);
+    while (ready < 0 && errno == EINTR) ready = ::poll(&watch, 1, 2000);
+    if (ready <= 0) ::kill(-pid_, SIGKILL);
+    if (keeper >= 0) ::close(keeper);
     pid_t done = ::waitpid(pid_, nullptr, 0);
     while (done < 0 && errno == EINTR) done = ::waitpid(pid_, nullptr, 0);
     Forget(pid_);

@@ -11,7 +11,7 @@ namespace ferrolyn {
 class ShellCommand {
 public:
     ShellCommand() = default;
-    // A command still running is ended with its group: nothing outlives
+    // A command still running is ended as End ends it: nothing outlives
     // the wait for it.
     ~ShellCommand();
     ShellCommand(const ShellCommand&) = delete;
@@ -26,15 +26,18 @@ public:
     //
     // Nothing in the group outlives the program, however the program ends
     // (a signal, SIGKILL, a crash, the OOM killer, a normal exit), jobs the
-    // command left running in the background included: the keeper stays
-    // while any of them runs and kills the group when the program is gone.
+    // command left running in the background included, and jobs that
+    // left the group for a session of their own: the keeper, a subreaper,
+    // stays while any of them runs and kills the group and every
+    // descendant it adopted when the program is gone.
     bool Start(const std::string& commandLine);
     // True once the child has ended (or none runs); its exit status, or -1
     // when a signal ended it, goes to *status.
     bool Finished(int* status);
     // Waits until the child ends; its status as Finished gives it.
     int Wait();
-    // Kills the command and everything in its group, and waits for it.
+    // Kills the command, everything in its group and every job the keeper
+    // adopted, and waits for it.
     void End();
 
     // Makes SIGTERM, SIGINT and SIGHUP (a time-out, a service manager, a

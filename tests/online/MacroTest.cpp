@@ -367,6 +367,10 @@ TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
         // A signal that can be caught takes the command's whole group.
         {"SIGTERM", "sleep 300 & echo $! > '" + pidFile + "'; wait", [] { ::raise(SIGTERM); }, SIGTERM},
         {"SIGHUP", "sleep 300 & echo $! > '" + pidFile + "'; wait", [] { ::raise(SIGHUP); }, SIGHUP},
+        // The job names itself only once it has left the group.
+        {"SIGTERM, a job in a session of its own",
+         "setsid sh -c 'echo $$ > \"$0\"; exec sleep 300' '" + pidFile + "' & wait", [] { ::raise(SIGTERM); },
+         SIGTERM},
         // Killed outright, or ended without a word: the command dies with it.
         {"SIGKILL", "echo $$ > '" + pidFile + "'; exec sleep 300", [] { ::raise(SIGKILL); }, SIGKILL},
         {"exit", "echo $$ > '" + pidFile + "'; exec sleep 300", [] { ::_exit(0); }, 0},
@@ -393,6 +397,7 @@ TEST_F(MacroFiles, AShellCommandEndsWithTheProgramHoweverItEnds) {
 TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
     const std::string tag = test::RunMark();
     const std::string a = "300." + tag, b = "301." + tag, c = "302." + tag, d = "303." + tag;
+    const std::string e = "306." + tag;
     struct Case {
         const char* how;
         std::string command;
@@ -404,6 +409,9 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
         {"two, one in the background, SIGKILL", "sleep " + a + " & sleep " + b, {a, b}, false, true},
         {"a background job, normal exit", "( sleep " + c + " ) &", {c}, true, false},
         {"a background job, SIGKILL", "( sleep " + c + " ) &", {c}, true, true},
+        // Out of the group's reach: only the keeper's adopting it ends it.
+        {"a job in a session of its own, normal exit", "setsid sleep " + e + " &", {e}, true, false},
+        {"a job in a session of its own, SIGKILL", "setsid sleep " + e + " &", {e}, true, true},
     };
     const auto running = [](const std::vector<std::string>& sleeps) {
         size_t n = 0;
@@ -438,6 +446,24 @@ TEST_F(MacroFiles, NothingACommandStartsOutlivesTheProgram) {
         for (const std::string& s : k.sleeps)
             for (pid_t left : test::ProcessesRunning({"sleep", s})) ::kill(left, SIGKILL);
     }
+}
+
+// A cancelled macro ends its command's jobs, those in sessions of their own
+// as well.
+TEST_F(MacroFiles, EndingACommandEndsTheJobsThatLeftItsGroup) {
+    const std::string a = "307." + test::RunMark(), b = "308." + test::RunMark();
+    const auto running = [&] {
+        return test::ProcessesRunning({"sleep", a}).size() + test::ProcessesRunning({"sleep", b}).size();
+    };
+    ShellCommand shell;
+    ASSERT_TRUE(shell.Start("setsid sleep " + a + " & ( setsid sleep " + b + " & ); wait"));
+    for (int i = 0; i < 2000 && running() < 2; ++i) ::usleep(10000);
+    ASSERT_EQ(running(), 2u);
+    shell.End();
+    for (int i = 0; i < 1000 && running() > 0; ++i) ::usleep(10000);
+    EXPECT_EQ(running(), 0u) << "a job outlived its cancelled command";
+    for (const std::string& s : {a, b})
+        for (pid_t left : test::ProcessesRunning({"sleep", s})) ::kill(left, SIGKILL);
 }
 
 // The keeper itself may be what is killed (the OOM killer picks by size):
