@@ -254,7 +254,10 @@ bool DocumentLink::ReopenLink() {
         PortTable* table = doc.GetPortTable();
         if (table && table->AddPortRef(port)) doc.SetPortOpen(true);
     }
-    return doc.IsPortOpen();
+    // A port nobody opened yet (no connect when the file was opened) is
+    // dialled as an address is: a reference alone brings nothing online.
+    if (!doc.IsPortOpen() || !doc.IsOnline()) return Connect(false, false) != kLinkNone;
+    return true;
 }
 
 void DocumentLink::Disconnect() {

@@ -342,6 +342,32 @@ TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
     EXPECT_TRUE(b.messages.Requests().empty());
 }
 
+// A document opened without a connect: asking for the link (as "-connect"
+// does: the check, then a fresh link) dials the serial line as it would an
+// address.
+TEST(DocumentLink, ASerialDocumentNeverConnectedComesOnlineWhenTheLinkIsReopened) {
+    SerialBench b(56);
+    ConfigDocument doc;
+    b.SetUp(doc, 1, 1);
+    DocumentLink link(doc, b.clock);
+    EXPECT_FALSE(link.EnsureOnline(true));
+    link.Drop();
+    EXPECT_TRUE(link.ReopenLink());
+    EXPECT_TRUE(doc.IsOnline());
+    EXPECT_EQ(doc.LinkState(-1), kLinkOnline);
+    EXPECT_EQ(b.table.GetRefCount(7), 1);
+    // Reopened again while online: no second reference, still online.
+    EXPECT_TRUE(link.ReopenLink());
+    EXPECT_EQ(b.table.GetRefCount(7), 1);
+    EXPECT_TRUE(doc.IsOnline());
+    const auto frames = b.sim.Controller().Frames(sim::Direction::In);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].text, "HI");
+    EXPECT_TRUE(b.messages.Requests().empty());
+    link.Disconnect();
+    EXPECT_EQ(b.table.GetRefCount(7), 0);
+}
+
 TEST(DocumentLink, APortThatCannotOpenIsNamedInOneBox) {
     SerialBench b(54);
     b.profile.WriteString("COM9", "Device", "/nonexistent/tty9");
