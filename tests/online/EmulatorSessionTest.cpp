@@ -656,7 +656,7 @@ TEST(EmulatorSessionSim, NestedMacrosIndentAndRefusalsDoNotStopThem) {
 // the next line finds the real answer waiting, which no line asked for.
 // Typed, the next reply says so; in a macro, the macro does not end well.
 TEST(EmulatorSessionSim, RepliesNobodyAskedForAreSaid) {
-    Terminal term(8);
+    Terminal term(13);
     ASSERT_EQ(term.connected, kLinkOnline);
     auto& c = term.t.sim->Controller();
     EmulatorSession& s = *term.session;
