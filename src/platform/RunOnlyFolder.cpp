@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,11 +25,53 @@ const std::string kPrefix = "ferrolyn-run-";
 // days while the run goes on.
 constexpr time_t kSettledSeconds = 60;
 
+bool OwnFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Empties a held folder through its descriptor: nothing is looked up by a
+// path that someone could have swapped, no link is followed, and a folder
+// inside is entered only when it is this user's.
+void EmptyHeld(int folder) {
+    const int listing = ::dup(folder);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) continue;
+        HeldDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner) continue;
+        struct stat st {};
+        if (::fstat(inner.Get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        EmptyHeld(inner.Get());
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Removes the held folder's name from parent only while that name is still
+// the folder held.
+void RemoveHeldAt(int parent, const std::string& name, int held) {
+    EmptyHeld(held);
+    struct stat byName {}, byHandle {};
+    if (::fstatat(parent, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &byHandle) == 0 &&
+        byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino)
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
 void SweepLeftBehind(const std::string& base) {
     DIR* dir = ::opendir(base.c_str());
     if (!dir) return;
     const int dirFd = ::dirfd(dir);
-    std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.compare(0, kPrefix.size(), kPrefix) != 0 || !EndsInTempLetters(name.substr(kPrefix.size())))
@@ -38,13 +81,10 @@ void SweepLeftBehind(const std::string& base) {
             st.st_uid != ::geteuid() || ::time(nullptr) - st.st_mtime < kSettledSeconds)
             continue;
         HeldDescriptor held(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (held && ::flock(held.Get(), LOCK_EX | LOCK_NB) == 0) stale.push_back(base + "/" + name);
+        if (held && OwnFolder(held.Get()) && ::flock(held.Get(), LOCK_EX | LOCK_NB) == 0)
+            RemoveHeldAt(dirFd, name, held.Get());
     }
     ::closedir(dir);
-    for (const std::string& folder : stale) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
 }
 
 }  // namespace
@@ -56,13 +96,20 @@ RunOnlyFolder MakeRunOnlyFolder(const std::vector<std::string>& bases) {
         std::string pattern = base + "/" + kPrefix + "XXXXXX";
         if (!::mkdtemp(pattern.data())) continue;
         HeldDescriptor lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!lock || ::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
-            ::rmdir(pattern.c_str());
-            continue;
-        }
+        // Whatever stands at the name now must be the folder just made.
+        if (!lock || !OwnFolder(lock.Get()) || ::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) continue;
         return {pattern, std::move(lock)};
     }
     return {};
+}
+
+void RemoveRunOnlyFolder(RunOnlyFolder& folder) {
+    if (folder.path.empty() || !folder.lock) return;
+    const std::string::size_type slash = folder.path.rfind('/');
+    HeldDescriptor parent(::open(slash == 0 ? "/" : folder.path.substr(0, slash).c_str(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (parent) RemoveHeldAt(parent.Get(), folder.path.substr(slash + 1), folder.lock.Get());
+    folder = {};
 }
 
 }  // namespace ferrolyn

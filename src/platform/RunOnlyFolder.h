@@ -20,4 +20,8 @@ struct RunOnlyFolder {
 // empty entries are skipped); an empty path when none does.
 RunOnlyFolder MakeRunOnlyFolder(const std::vector<std::string>& bases);
 
+// Removes the folder and what the run put in it, through the descriptor it
+// holds, and forgets it.
+void RemoveRunOnlyFolder(RunOnlyFolder& folder);
+
 }  // namespace ferrolyn

@@ -65,5 +65,33 @@ TEST_F(RunOnlyFolderTest, AFolderJustMadeIsNotTakenForOneLeftBehind) {
     EXPECT_TRUE(fs::is_directory(young));
 }
 
+// What a killed run's folder holds is removed through the folder held, never
+// by a path again: a folder inside that is not this user's is not entered,
+// and the removal of the run's own folder and of its leftovers says so.
+TEST_F(RunOnlyFolderTest, ASweepEntersOnlyWhatIsThisUsersAndRemovesTheRest) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    RunOnlyFolder killed = MakeRunOnlyFolder({base_});
+    ASSERT_FALSE(killed.path.empty());
+    const fs::path foreign = fs::path(killed.path) / "theirs";
+    ASSERT_EQ(::mkdir(foreign.c_str(), 0755), 0);
+    std::ofstream(foreign / "keep.txt") << "another user's";
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::mkdir((fs::path(killed.path) / "hlp").c_str(), 0700), 0);
+    std::ofstream(fs::path(killed.path) / "hlp" / "page.html") << "ours";
+    Abandon(killed);
+
+    RunOnlyFolder next = MakeRunOnlyFolder({base_});
+    ASSERT_FALSE(next.path.empty());
+    EXPECT_TRUE(fs::is_regular_file(foreign / "keep.txt")) << "a folder of another user's was emptied";
+    EXPECT_FALSE(fs::exists(fs::path(killed.path) / "hlp"));
+    EXPECT_FALSE(fs::exists(fs::path(killed.path) / "DefaultTW4.dat"));
+
+    std::ofstream(fs::path(next.path) / "DefaultTW4.dat") << "copy";
+    const std::string made = next.path;
+    RemoveRunOnlyFolder(next);
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(next.path.empty());
+}
+
 }  // namespace
 }  // namespace ferrolyn

@@ -132,10 +132,7 @@ CFerrolynApp::CFerrolynApp() {
 CFerrolynApp::~CFerrolynApp() {
     if (GetMessageBackend() == messages_.get()) SetMessageBackend(nullptr);
     // Here rather than in OnExit, which a start that failed never reaches.
-    if (!runOnlyDataHome_.path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(runOnlyDataHome_.path, ec);
-    }
+    RemoveRunOnlyFolder(runOnlyDataHome_);
 }
 
 bool CFerrolynApp::OnInit() {
