@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -116,7 +117,7 @@ bool CTimeoutSocket::Connected() {
     return true;
 }
 
-long CTimeoutSocket::Receive(void* buffer, std::size_t length) {
+long CTimeoutSocket::Receive(void* buffer, std::size_t length, int64_t notAfterMs) {
     BusyGuard guard(busy_);
     if (!guard.Acquired()) {
         lastError_ = EINPROGRESS;
@@ -129,7 +130,8 @@ long CTimeoutSocket::Receive(void* buffer, std::size_t length) {
     // The socket blocks in recv for one slice at a time (SO_RCVTIMEO): a
     // reply costs one call, as it would for the plainest client.
     receiveStartMs_ = clock_.NowMs();
-    SliceWait wait(clock_, receiveStartMs_ + (int64_t(receiveTimeout_) + 1) * 1000, receiveStartMs_);
+    SliceWait wait(clock_, std::min(receiveStartMs_ + (int64_t(receiveTimeout_) + 1) * 1000, notAfterMs),
+                   receiveStartMs_);
     for (;;) {
         if (fd_ < 0) {
             lastError_ = ENOTCONN;
@@ -174,14 +176,14 @@ bool CTimeoutSocket::Send(const void* bytes, std::size_t length) {
     }
     const auto* p = static_cast<const char*>(bytes);
     std::size_t done = 0;
-    // The deadline counts from the last progress; it is only read when the
-    // socket is full, so a send that goes at once never looks at the clock.
+    // The deadline counts from the first time the socket is full, so a send
+    // that goes at once never looks at the clock, and a peer that takes a
+    // byte now and then cannot hold the send longer.
     int64_t deadline = -1;
     while (done < length) {
         const ssize_t n = ::send(fd_, p + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-            deadline = -1;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -25,16 +25,18 @@ public:
     // time-out plus one second. False on failure; LastError() tells why.
     bool Connect(const std::string& host, unsigned port);
 
-    // Waits up to the receive time-out plus one second for data. Returns the
-    // number of bytes (at most length), 0 when the peer closed the connection,
-    // -1 on failure: LastError() is ETIMEDOUT for the deadline, EINPROGRESS
-    // for a call made while another one waits, else the socket's error.
-    long Receive(void* buffer, std::size_t length);
+    // Waits up to the receive time-out plus one second for data, and never
+    // past the clock reading notAfterMs. Returns the number of bytes (at
+    // most length), 0 when the peer closed the connection, -1 on failure:
+    // LastError() is ETIMEDOUT for the deadline, EINPROGRESS for a call made
+    // while another one waits, else the socket's error.
+    long Receive(void* buffer, std::size_t length, int64_t notAfterMs = INT64_MAX);
     // When the last Receive began waiting: no later than its data came.
     int64_t LastReceiveStartMs() const { return receiveStartMs_; }
 
     // Sends every byte, waiting (and pumping) while the socket is full, up to
-    // the receive time-out plus one second. Returns false on failure.
+    // the receive time-out plus one second from the first wait, however the
+    // peer takes the bytes meanwhile. Returns false on failure.
     bool Send(const void* bytes, std::size_t length);
 
     // Reads whatever has already arrived without waiting and throws it away;

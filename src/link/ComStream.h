@@ -3,7 +3,9 @@
 // the status of its last operation, which the protocols, the status texts and
 // every caller that reports a link failure read. Failures are reported by
 // status, never by exceptions.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,17 @@ public:
     // of them, a TCP stream returns what one receive gives). Returns the
     // number of bytes delivered, 0 on failure.
     virtual std::size_t Read(char* buffer, std::size_t maximum, int terminator) = 0;
+
+    // Reads end by this clock reading at the latest, however their bytes
+    // trickle in, until it is lifted: a peer that sends a byte now and then
+    // and never ends its frame must not hold a command for ever. Each wait
+    // keeps its own shorter bound as well.
+    static constexpr int64_t kNoDeadline = INT64_MAX;
+    void SetReadDeadline(int64_t ms) { readDeadlineMs_ = ms; }
+    int64_t GetReadDeadline() const { return readDeadlineMs_; }
+    // How long `bytes` take on the line at its speed; 0 where the line sets
+    // no pace of its own.
+    virtual int64_t LineTimeMs(std::size_t /*bytes*/) const { return 0; }
 
     // Hooks around the writing of one frame; both streams leave them empty.
     virtual void BeginFrame() {}
@@ -91,6 +104,23 @@ protected:
     int status_ = kCommNotOpen;
     int enabled_ = 0;
     int portNumber_ = 0;
+    int64_t readDeadlineMs_ = kNoDeadline;
+};
+
+// Bounds a stream's reads for a scope; an outer bound that ends sooner
+// stays.
+class ReadDeadlineScope {
+public:
+    ReadDeadlineScope(ComStream& stream, int64_t ms) : stream_(stream), outer_(stream.GetReadDeadline()) {
+        stream_.SetReadDeadline(std::min(ms, outer_));
+    }
+    ~ReadDeadlineScope() { stream_.SetReadDeadline(outer_); }
+    ReadDeadlineScope(const ReadDeadlineScope&) = delete;
+    ReadDeadlineScope& operator=(const ReadDeadlineScope&) = delete;
+
+private:
+    ComStream& stream_;
+    int64_t outer_;
 };
 
 }  // namespace ferrolyn

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -184,6 +185,7 @@ void SerialPort::Close() {
 bool SerialPort::Write(std::string_view bytes) {
     if (fd_ < 0) return false;
     std::size_t done = 0;
+    int64_t deadline = -1;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
@@ -196,8 +198,11 @@ bool SerialPort::Write(std::string_view bytes) {
             return false;
         }
         // The line takes no byte: give it as long as a byte may take to come
-        // in before calling the write failed.
-        if (WaitForFd(fd_, POLLOUT, clock_.NowMs() + kByteTimeoutMs, clock_, false) != WaitResult::Ready) {
+        // in, and the rest the time the line needs for it, before calling the
+        // write failed. Counted from the first wait: a line that takes a byte
+        // now and then cannot hold the write longer.
+        if (deadline < 0) deadline = clock_.NowMs() + kByteTimeoutMs + LineTimeMs(bytes.size() - done);
+        if (WaitForFd(fd_, POLLOUT, deadline, clock_, false) != WaitResult::Ready) {
             status_ = kCommReceiveError;
             return false;
         }
@@ -207,7 +212,7 @@ bool SerialPort::Write(std::string_view bytes) {
 
 int SerialPort::NextByte() {
     if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
-    const int64_t deadline = clock_.NowMs() + kByteTimeoutMs;
+    const int64_t deadline = std::min(clock_.NowMs() + kByteTimeoutMs, readDeadlineMs_);
     short revents = 0;
     for (;;) {
         // With VMIN and VTIME 0 an idle line reads as 0 bytes, like EAGAIN.
@@ -252,6 +257,15 @@ std::size_t SerialPort::Read(char* buffer, std::size_t maximum, int terminator) 
         return 0;
     }
     return n;
+}
+
+int64_t SerialPort::LineTimeMs(std::size_t bytes) const {
+    // In tenths of a bit: one and a half stop bits are 15.
+    static const int64_t kStopTenths[] = {10, 15, 20};
+    const int64_t tenths = 10 * (1 + state_.ByteSize + (state_.Parity != NOPARITY ? 1 : 0)) +
+                           (state_.StopBits <= TWOSTOPBITS ? kStopTenths[state_.StopBits] : 20);
+    const int64_t baud = state_.BaudRate > 0 ? state_.BaudRate : 110;
+    return (static_cast<int64_t>(bytes) * tenths * 100 + baud - 1) / baud;
 }
 
 std::size_t SerialPort::DiscardInput() {

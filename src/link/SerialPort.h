@@ -41,6 +41,8 @@ public:
     std::size_t DiscardInput() override;
     bool HasBufferedInput() const override { return inPos_ != inLen_; }
     int ReplyTimeoutMs() const override { return kByteTimeoutMs; }
+    // At the port's baud rate and framing (start, data, parity and stop bits).
+    int64_t LineTimeMs(std::size_t bytes) const override;
     Clock& GetClock() const override { return clock_; }
     void Close() override;
 

@@ -56,7 +56,7 @@ bool TCPPort::Write(std::string_view bytes) {
 
 bool TCPPort::Fill() {
     justDrained_ = false;
-    const long n = socket_.Receive(in_, sizeof in_);
+    const long n = socket_.Receive(in_, sizeof in_, readDeadlineMs_);
     if (n > 0) {
         lastReplyMs_ = socket_.LastReceiveStartMs();
         lastFillEndMs_ = clock_.NowMs();
@@ -87,7 +87,7 @@ std::size_t TCPPort::Read(char* buffer, std::size_t maximum, int terminator) {
     std::size_t n = 0;
     while (n < maximum) {
         // Each refill gets its own deadline: a slow reply is fine as long as
-        // bytes keep coming.
+        // bytes keep coming, up to the read deadline.
         if (inPos_ == inLen_ && !Fill()) return 0;
         const std::size_t span = std::min(maximum - n, inLen_ - inPos_);
         const char* from = in_ + inPos_;

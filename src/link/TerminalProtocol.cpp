@@ -158,6 +158,11 @@ int TerminalProtocol::ReceiveUntil(std::string& reply, int64_t deadline) {
     ProtocolCall call(busy_);
     if (call.Refused()) return kCommReceiveError;
     Clock& clock = stream_->GetClock();
+    // A reply may start as late as the deadline; from there it has one more
+    // reply time and the longest frame's time on the line to be whole. A
+    // controller that sends a byte now and then is given up then, not hours
+    // later.
+    ReadDeadlineScope bound(*stream_, deadline + stream_->ReplyTimeoutMs() + stream_->LineTimeMs(kMaxReply + 3));
     const char own[2] = {static_cast<char>('0' + address_ / 10 % 10), static_cast<char>('0' + address_ % 10)};
     for (;;) {
         std::string_view digits, text, logText;

@@ -167,6 +167,32 @@ TEST(SimUnaskedReply, AControllerThatAnswersOnlyHiIsGivenUp) {
     EXPECT_LT(t.doc->GetLinkStateValue(), kLinkReadOnly);
 }
 
+// A controller that sends its replies a byte a second: a reply that takes
+// longer than two reply times is no answer, so three commands in a row go
+// unanswered and the push stops there, having written nothing, instead of
+// taking a reply's line time for each of its thousands of values. Once the
+// controller answers in time again it is logged out of Program mode.
+TEST(SimUnaskedReply, AControllerThatTricklesItsRepliesIsGivenUp) {
+    SimLinkedDocument t("127.0.60.31");
+    auto& c = t.sim->Controller();
+    ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
+    // Two seconds to answer: a byte a second keeps each wait for a byte
+    // alive, but no reply is whole within two reply times.
+    t.doc->GetProtocol()->SetTimeout(1);
+    sim::Fault trickle = sim::Fault::Pace(10, "*", -1, 3);
+    trickle.skip = 2;  // the online check's own exchange
+    c.AddFault(trickle);
+    c.ClearTranscript();
+
+    EXPECT_FALSE(OnDumpAll(*t.host));
+
+    const std::vector<std::string> commands = CommandsIn(c);
+    EXPECT_TRUE(Writes(c).empty()) << commands.size();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "LO"), commands.end());
+    EXPECT_TRUE(Holds(t.messages.Texts(), "Ferrolyn was not able to communicate with address 1"));
+    EXPECT_FALSE(Holds(t.messages.Texts(), kPushCompleteText));
+}
+
 // A text value keeps the blanks the controller sends: a centred header
 // pulled and pushed back leaves the controller's header as it was.
 TEST(SimUnaskedReply, PullKeepsATextsLeadingBlanks) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -443,11 +444,12 @@ private:
 // within a reply deadline, and a time-out costs a fraction of a second.
 class FastClock : public Clock {
 public:
-    int64_t NowMs() override { return real_.NowMs() * kSpeed; }
-    void SleepMs(int64_t ms) override { real_.SleepMs(ms / kSpeed); }
+    explicit FastClock(int64_t speed = 5) : speed_(speed) {}
+    int64_t NowMs() override { return real_.NowMs() * speed_; }
+    void SleepMs(int64_t ms) override { real_.SleepMs(ms / speed_); }
 
 private:
-    static constexpr int64_t kSpeed = 5;
+    int64_t speed_;
     SystemClock real_;
 };
 
@@ -595,6 +597,80 @@ TEST_F(SerialProtocolTest, AControllerThatAnswersOnlyHiIsGivenUpAfterThreeComman
     EXPECT_EQ(peer.Frames(), (std::vector<std::string>{"*01DC arm_config low_flow_rate 1\r\n", "*01HI\r\n",
                                                        "*01DC arm_config low_flow_rate 2\r\n", "*01HI\r\n",
                                                        "*01DC arm_config low_flow_rate 3\r\n"}));
+}
+
+// A reply whose bytes trickle in: one that ends within its time is taken,
+// one that never ends is given up as a silent controller is, on either line
+// and in either framing, however long the controller goes on.
+TEST(TricklingReply, AReplyThatNeverEndsIsGivenUpAndASlowOneThatEndsIsTaken) {
+    // Twenty times real time: two seconds a byte is a tenth of a second.
+    constexpr int64_t kSpeed = 20;
+    const struct {
+        const char* name;
+        bool serial;
+        Framing framing;
+        int64_t byteMs;     // between bytes, by the test clock
+        bool endless;       // the reply never ends (else "OK", whole)
+    } cases[] = {
+        {"serial, terminal, a byte every 2 s without end", true, Framing::Terminal, 2000, true},
+        {"serial, minicomputer, a byte every 2 s without end", true, Framing::Mini, 2000, true},
+        {"TCP, terminal, a byte every 2 s without end", false, Framing::Terminal, 2000, true},
+        {"TCP, minicomputer, a byte every 2 s without end", false, Framing::Mini, 2000, true},
+        {"serial, terminal, an OK over 5 s", true, Framing::Terminal, 700, false},
+        {"serial, minicomputer, an OK over 5 s", true, Framing::Mini, 700, false},
+        {"TCP, terminal, an OK over 5 s", false, Framing::Terminal, 700, false},
+    };
+    for (const auto& c : cases) {
+        FastClock fast(kSpeed);
+        std::atomic<bool> done{false};
+        // The controller's side: after the first command, the reply one byte
+        // at a time; an endless one goes on for five minutes by the test
+        // clock at most, long past any bound the link should keep.
+        auto trickle = [&](int fd) {
+            const char last = c.framing == Framing::Mini ? ETX : '\n';
+            if (ReadThrough(fd, last, 5000).empty()) return;
+            const std::string reply = c.endless ? (c.framing == Framing::Mini ? "\x02" "01" : "*01") + std::string(5000, 'x')
+                                                : (c.framing == Framing::Mini ? MiniReply("01OK") : "*01OK\r\n");
+            for (std::size_t i = 0; i < reply.size() && !done && i * c.byteMs < 300000; ++i) {
+                if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.byteMs / kSpeed));
+                WriteAll(fd, reply.substr(i, 1));
+            }
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        MemoryProfile profile;
+        std::unique_ptr<PtyPair> line;
+        std::unique_ptr<LoopbackPeer> peer;
+        std::thread serialPeer;
+        std::unique_ptr<TerminalProtocol> protocol;
+        if (c.serial) {
+            line = std::make_unique<PtyPair>();
+            MapComPort(profile, 3, line->SlavePath());
+            protocol = Make(c.framing, std::make_unique<SerialPort>(3, nullptr, profile, fast), 1);
+            serialPeer = std::thread([&] { trickle(line->Master()); });
+        } else {
+            peer = std::make_unique<LoopbackPeer>();
+            peer->Serve(trickle);
+            protocol = Make(c.framing, std::make_unique<TCPPort>(peer->Address(), peer->Port(), fast), 1);
+        }
+        ASSERT_TRUE(protocol->IsOpen()) << c.name;
+        const int64_t start = fast.NowMs();
+        std::string reply = "untouched";
+        const int status = protocol->Transact("DC arm_config low_flow_rate 300", reply);
+        const int64_t took = fast.NowMs() - start;
+        done = true;
+        if (serialPeer.joinable()) serialPeer.join();
+        if (peer) peer->Join();
+        if (c.endless) {
+            EXPECT_EQ(status, kCommTimeout) << c.name;
+            EXPECT_TRUE(protocol->LinkSilent()) << c.name;
+            // Three waits of two reply times and the line time of a frame,
+            // with their quiet waits between.
+            EXPECT_LT(took, 90000) << c.name;
+        } else {
+            EXPECT_EQ(status, kCommOk) << c.name;
+            EXPECT_EQ(reply, "OK") << c.name;
+        }
+    }
 }
 
 TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
