@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "E2eSandbox.h"
 
@@ -106,6 +107,48 @@ TEST(CommandLineE2e, LoadsAFileWhoseControllerIsOnLoopbackAndConnects) {
         if (line.find(" in ") != std::string::npos && line.find("HI") != std::string::npos) ++greetings;
     EXPECT_GE(greetings, 2) << transcript;
     EXPECT_EQ(transcript.find(" LO"), std::string::npos) << "a connected document is never logged out by -connect";
+}
+
+// A file whose controller is on COM 3, opened with AutoConnect off:
+// nothing dials at the open, so "-connect" itself opens the line, greets the
+// controller there and leaves the link to the macro that follows. The file's
+// address stays the template's, which nothing answers inside the namespace.
+TEST(CommandLineE2e, ConnectBringsOnlineAFileOnASerialLineThatTheOpenLeftOffline) {
+    if (!NamespaceAllowed()) GTEST_SKIP() << e2e::kNoNamespace;
+    Sandbox box;
+    const fs::path options = box.root / "config" / "Pellmor" / "Ferrolyn";
+    fs::create_directories(options);
+    std::ofstream(options / "settings.ini") << "[General]\nAutoConnect=0\n";
+    box.simComPort = 3;
+    fs::copy_file(box.root / "work" / "DefaultTW4.dat", box.root / "work" / "line.TW4");
+    box.Query("line.TW4", "UPDATE doc_config SET value='3' WHERE key='ComPort'");
+    ASSERT_EQ(box.Query("line.TW4", "SELECT value FROM doc_config WHERE key='ComPort'"), "3");
+    std::ofstream(box.root / "work" / "read.mac") << "DV system_config flow_rate_units\r\n";
+
+    const int rc = box.Run("-silent -load line.TW4 -connect -play read.mac -close", "127.0.0.61");
+    const std::string out = ReadFile(box.root / "stdout.txt");
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(box.Stderr(), "");
+
+    // What the controller was sent, over which link and to which station:
+    // the greeting on the serial line, then the macro's read, and no more.
+    const std::string transcript = ReadFile(box.root / "sim.transcript");
+    std::istringstream lines(transcript);
+    std::string line;
+    std::vector<std::string> received;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string seq, ms, link, direction, station, framing, check, bytes;
+        fields >> seq >> ms >> link >> direction >> station >> framing >> check;
+        std::getline(fields >> std::ws, bytes);
+        if (direction != "in") continue;
+        received.push_back(link.substr(0, link.find('#')) + " " + station + " " + check + " " +
+                           bytes.substr(0, bytes.find("\\x03")));
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"serial @01 check-ok \\x0201HI",
+                                                  "serial @01 check-ok \\x0201DV system_config flow_rate_units"}))
+        << transcript;
 }
 
 TEST(CommandLineE2e, AnOlderFileIsMigratedThenSavedAndFailuresEndNonZero) {

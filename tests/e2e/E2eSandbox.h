@@ -59,6 +59,9 @@ struct Sandbox {
     // What the program runs under: a display of its own, or none at all.
     std::string display = "xvfb-run -a -f \"$HOME/Xauthority\"";
     static constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    // COM n of the options is the simulator's pseudo-terminal when n > 0:
+    // the simulator makes the line, so the options name it only once it runs.
+    int simComPort = 0;
 
     int Run(const std::string& args, const std::string& address, const std::string& simArgs = {}) {
         const fs::path script = root / "run.sh";
@@ -71,11 +74,20 @@ struct Sandbox {
              "export XDG_RUNTIME_DIR=\"$HOME\"\n"
              "SIM=\n";
         if (!address.empty()) {
-            s << "'" << TARNSIM_PATH << "' --bind " << address << " " << simArgs << " --store \"$HOME/sim.store\" --transcript "
+            s << "'" << TARNSIM_PATH << "' --bind " << address << (simComPort > 0 ? " --pty " : " ") << simArgs
+              << " --store \"$HOME/sim.store\" --transcript "
               << "\"$HOME/sim.transcript\" > \"$HOME/sim.out\" 2> \"$HOME/sim.err\" &\n"
                  "SIM=$!\n"
                  "for i in $(seq 1 100); do grep -q listening \"$HOME/sim.out\" && break; sleep 0.1; done\n"
                  "grep -q listening \"$HOME/sim.out\" || exit 91\n";
+            if (simComPort > 0) {
+                // The line's path is the simulator's first line.
+                s << "PTY=$(head -n 1 \"$HOME/sim.out\")\n"
+                     "[ -c \"$PTY\" ] || { kill -TERM $SIM; exit 92; }\n"
+                     "mkdir -p \"$XDG_CONFIG_HOME/Pellmor/Ferrolyn\"\n"
+                     "printf '\\n[COM%d]\\nDevice=%s\\n' "
+                  << simComPort << " \"$PTY\" >> \"$XDG_CONFIG_HOME/Pellmor/Ferrolyn/settings.ini\"\n";
+            }
         }
         // The X authority file lives in the sandbox: xvfb-run's own temporary
         // folder sometimes fails its clean-up on a loaded machine, which turns
