@@ -99,6 +99,7 @@ int MiniProtocol::ReadReply(std::string_view& digits, std::string_view& text, st
 int MiniProtocol::ReceiveBinary(std::vector<uint8_t>& payload) {
     ProtocolCall call(busy_);
     if (call.Refused()) return -kCommReceiveError;
+    ReadDeadlineScope bound(*stream_, WholeReplyBy(stream_->GetClock().NowMs() + stream_->ReplyTimeoutMs()));
     std::string_view body;
     if (const int status = ReadFrame(body, kMaxReply - 1)) return -status;
     char tail[2];

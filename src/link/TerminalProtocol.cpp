@@ -150,6 +150,13 @@ int TerminalProtocol::ReadReply(std::string_view& digits, std::string_view& text
     return kCommOk;
 }
 
+int64_t TerminalProtocol::WholeReplyBy(int64_t deadline) const {
+    // From its start a reply has one more reply time and the longest frame's
+    // time on the line to be whole. A controller that sends a byte now and
+    // then is given up then, not hours later.
+    return deadline + stream_->ReplyTimeoutMs() + stream_->LineTimeMs(kMaxReply + 3);
+}
+
 int TerminalProtocol::Receive(std::string& reply) {
     return ReceiveUntil(reply, stream_->GetClock().NowMs() + stream_->ReplyTimeoutMs());
 }
@@ -158,11 +165,7 @@ int TerminalProtocol::ReceiveUntil(std::string& reply, int64_t deadline) {
     ProtocolCall call(busy_);
     if (call.Refused()) return kCommReceiveError;
     Clock& clock = stream_->GetClock();
-    // A reply may start as late as the deadline; from there it has one more
-    // reply time and the longest frame's time on the line to be whole. A
-    // controller that sends a byte now and then is given up then, not hours
-    // later.
-    ReadDeadlineScope bound(*stream_, deadline + stream_->ReplyTimeoutMs() + stream_->LineTimeMs(kMaxReply + 3));
+    ReadDeadlineScope bound(*stream_, WholeReplyBy(deadline));
     const char own[2] = {static_cast<char>('0' + address_ / 10 % 10), static_cast<char>('0' + address_ % 10)};
     for (;;) {
         std::string_view digits, text, logText;

@@ -49,6 +49,8 @@ protected:
     virtual int ReadReply(std::string_view& digits, std::string_view& text, std::string_view& logText);
     // Reads exactly count bytes; 0 or a status.
     int ReadExactly(char* buffer, std::size_t count);
+    // When a reply that may start as late as `deadline` must be whole.
+    int64_t WholeReplyBy(int64_t deadline) const;
     // The stream's status after a failed read or write, never 0.
     int FailStatus();
     // Sets the stream status and returns it.

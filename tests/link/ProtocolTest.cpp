@@ -673,6 +673,39 @@ TEST(TricklingReply, AReplyThatNeverEndsIsGivenUpAndASlowOneThatEndsIsTaken) {
     }
 }
 
+// A binary reply is bounded as a text reply is: one that trickles in without
+// end is given up after two reply times and a long frame's line time, not
+// read for as long as the controller goes on.
+TEST(TricklingReply, ABinaryReplyThatNeverEndsIsGivenUp) {
+    constexpr int64_t kSpeed = 20;
+    FastClock fast(kSpeed);
+    PtyPair line;
+    MemoryProfile profile;
+    MapComPort(profile, 3, line.SlavePath());
+    MiniProtocol mini(std::make_unique<SerialPort>(3, nullptr, profile, fast), 1, 1);
+    ASSERT_TRUE(mini.IsOpen());
+    ASSERT_TRUE(mini.SendEscaped("\x01\x02"));
+    std::atomic<bool> done{false};
+    // A byte every two seconds by the test clock, for five minutes at most.
+    std::thread controller([&] {
+        if (ReadThrough(line.Master(), ETX, 5000).empty()) return;
+        WriteAll(line.Master(), "\x02" "01");
+        for (int i = 0; i < 150 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000 / kSpeed));
+            WriteAll(line.Master(), "x");
+        }
+    });
+    const int64_t start = fast.NowMs();
+    std::vector<uint8_t> payload;
+    const int result = mini.ReceiveBinary(payload);
+    const int64_t took = fast.NowMs() - start;
+    done = true;
+    controller.join();
+    EXPECT_EQ(result, -kCommTimeout);
+    EXPECT_TRUE(payload.empty());
+    EXPECT_LT(took, 20000);
+}
+
 TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
     for (Framing framing : {Framing::Terminal, Framing::Mini}) {
         PtyPair line;
