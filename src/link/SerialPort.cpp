@@ -184,6 +184,8 @@ void SerialPort::Close() {
 
 bool SerialPort::Write(std::string_view bytes) {
     if (fd_ < 0) return false;
+    // The kernel takes the bytes at once and sends them at the line's pace.
+    lineFreeMs_ = std::max(clock_.NowMs(), lineFreeMs_) + LineTimeMs(bytes.size());
     std::size_t done = 0;
     int64_t deadline = -1;
     while (done < bytes.size()) {
@@ -212,7 +214,7 @@ bool SerialPort::Write(std::string_view bytes) {
 
 int SerialPort::NextByte() {
     if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
-    const int64_t deadline = std::min(clock_.NowMs() + kByteTimeoutMs, readDeadlineMs_);
+    const int64_t deadline = std::min(std::max(clock_.NowMs(), lineFreeMs_) + kByteTimeoutMs, readDeadlineMs_);
     short revents = 0;
     for (;;) {
         // With VMIN and VTIME 0 an idle line reads as 0 bytes, like EAGAIN.
@@ -227,7 +229,12 @@ int SerialPort::NextByte() {
         // Hung up (the far end of a pseudo-terminal closed, a USB adapter
         // pulled): reading would only say so again.
         if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -2;
-        switch (WaitForFd(fd_, POLLIN, deadline, clock_, false, &revents)) {
+        // A reply may take seconds: the windows stay alive meanwhile, as
+        // they do over TCP.
+        reading_ = true;
+        const WaitResult waited = WaitForFd(fd_, POLLIN, deadline, clock_, true, &revents);
+        reading_ = false;
+        switch (waited) {
             case WaitResult::Timeout: return -1;
             case WaitResult::Failed: return -2;
             case WaitResult::Ready: break;
@@ -269,6 +276,7 @@ int64_t SerialPort::LineTimeMs(std::size_t bytes) const {
 }
 
 std::size_t SerialPort::DiscardInput() {
+    if (reading_) return 0;
     std::size_t n = inLen_ - inPos_;
     inPos_ = inLen_ = 0;
     if (fd_ >= 0) {

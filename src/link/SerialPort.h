@@ -17,8 +17,9 @@ std::string ComDevicePath(int comNumber, const Profile& profile);
 class SerialPort : public ComStream {
 public:
     // Read time-outs: each one-byte read waits at most the multiplier plus
-    // the constant; the interval limit is kept for completeness (a one-byte
-    // read never meets it).
+    // the constant, counted from when the bytes written last have left the
+    // line; the interval limit is kept for completeness (a one-byte read
+    // never meets it).
     static constexpr int kReadIntervalMs = 600;
     static constexpr int kReadMultiplierMs = 600;
     static constexpr int kReadConstantMs = 3600;
@@ -61,6 +62,12 @@ private:
     char in_[512];
     std::size_t inPos_ = 0;
     std::size_t inLen_ = 0;
+    // When what was written will have left the line: a reply cannot start
+    // before the controller has the whole command.
+    int64_t lineFreeMs_ = 0;
+    // A read is waiting: a window event handled meanwhile must not flush
+    // the line under it.
+    bool reading_ = false;
 };
 
 }  // namespace ferrolyn

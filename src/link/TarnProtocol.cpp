@@ -30,7 +30,8 @@ std::string TarnProtocol::ErrorText(std::string_view context) const {
 int TarnProtocol::AwaitAnswer(std::string_view command, std::string& reply, ReplyRule rule) {
     Clock& clock = stream_->GetClock();
     const int64_t sent = clock.NowMs();
-    const int64_t deadline = sent + stream_->ReplyTimeoutMs();
+    // The controller has the command only once it has left the line.
+    const int64_t deadline = sent + stream_->ReplyTimeoutMs() + stream_->LineTimeMs(frame_.size());
     for (;;) {
         const int status = ReceiveUntil(answer_, deadline);
         if (status != kCommOk) {

@@ -706,6 +706,35 @@ TEST(TricklingReply, ABinaryReplyThatNeverEndsIsGivenUp) {
     EXPECT_LT(took, 20000);
 }
 
+// At a low speed a long command takes seconds on the line, and the
+// controller can answer only once it has all of it: the reply's time counts
+// from then, not from when the kernel took the bytes.
+TEST(SlowLine, ALongCommandIsAnsweredInTimeOnceItHasLeftTheLine) {
+    FastClock fast;
+    PtyPair line;
+    MemoryProfile profile;
+    MapComPort(profile, 3, line.SlavePath());
+    PortState slow;
+    slow.BaudRate = 1200;  // 10 bits a byte: 120 bytes a second
+    for (Framing framing : {Framing::Terminal, Framing::Mini}) {
+        auto protocol = Make(framing, std::make_unique<SerialPort>(3, &slow, profile, fast), 1);
+        ASSERT_TRUE(protocol->IsOpen());
+        const std::string command = "DC report_config header_text " + std::string(960, 'H');
+        // The frame's line time (about 8.3 s) and then 3 s, by the test clock.
+        const int64_t lineMs = protocol->GetStream().LineTimeMs(command.size() + 8);
+        std::thread controller([&] {
+            if (ReadThrough(line.Master(), framing == Framing::Mini ? ETX : '\n', 5000).empty()) return;
+            if (framing == Framing::Mini) line.Read(2, 500);
+            std::this_thread::sleep_for(std::chrono::milliseconds((lineMs + 3000) / 5));
+            line.Write(framing == Framing::Mini ? MiniReply("01OK") : "*01OK\r\n");
+        });
+        std::string reply;
+        EXPECT_EQ(protocol->Transact(command, reply), kCommOk) << static_cast<int>(framing);
+        EXPECT_EQ(reply, "OK");
+        controller.join();
+    }
+}
+
 TEST_F(SerialProtocolTest, SilentControllerIsGivenUpAfterThreeUnansweredExchanges) {
     for (Framing framing : {Framing::Terminal, Framing::Mini}) {
         PtyPair line;

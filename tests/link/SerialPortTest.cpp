@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "LinkTestSupport.h"
+#include "PumpingClock.h"
 #include "link/SerialPort.h"
 #include "platform/Clock.h"
 
@@ -132,6 +133,24 @@ TEST_F(SerialPortTest, HangUpFailsReadsAndWritesWithStatus6) {
     EXPECT_FALSE(port.Write("*01HI\r\n"));
     EXPECT_EQ(port.GetStatus(), kCommReceiveError) << "a failed write must not read as OK";
     EXPECT_LT(real.Ms(), 1000);
+}
+
+// A reply may be seconds away: the windows' events run while it is awaited,
+// and a command among them that closes the port ends the wait at once and
+// never has the line flushed under the read.
+TEST_F(SerialPortTest, AWaitForAReplyLetsTheWindowsRunAndEndsWhenTheyCloseThePort) {
+    PumpingClock<FakeClock> pumping;
+    SerialPort port(3, nullptr, profile, pumping);
+    ASSERT_TRUE(port.IsEnabled());
+    int pumps = 0;
+    pumping.OnPump([&] {
+        EXPECT_EQ(port.DiscardInput(), 0u);
+        if (++pumps == 3) port.Close();
+    });
+    char b;
+    EXPECT_EQ(port.Read(&b, 1, '\n'), 0u);
+    EXPECT_EQ(pumps, 3);
+    EXPECT_FALSE(port.IsEnabled());
 }
 
 TEST(ComDevicePath, ProfileDeviceElseTtyS) {
