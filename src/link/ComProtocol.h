@@ -30,7 +30,13 @@ public:
     int GetStatus() const { return stream_ ? stream_->GetStatus() : kCommNotOpen; }
     bool IsOpen() const { return stream_ && stream_->IsEnabled(); }
     // The station address every frame carries; only 1..99 is ever sent.
-    void SetAddress(int address) { address_ = address; }
+    // Kept while an exchange waits: a caller run by the wait's pump (another
+    // document on the same line) must not move the exchange, nor the
+    // commands its owner sends next, to another station. That caller's own
+    // exchange is refused meanwhile anyway.
+    void SetAddress(int address) {
+        if (!Exchanging()) address_ = address;
+    }
     int GetAddress() const { return address_; }
     // The stream's status-bar text for the current address.
     std::string Describe() const { return stream_ ? stream_->Describe(address_) : std::string(); }
@@ -44,6 +50,8 @@ public:
 
 protected:
     ComProtocol(std::unique_ptr<ComStream> stream, int address) : address_(address), stream_(std::move(stream)) {}
+    // An exchange is under way and may be waiting on the line.
+    virtual bool Exchanging() const { return false; }
 
     int address_;
     std::unique_ptr<ComStream> stream_;

@@ -33,6 +33,7 @@ public:
     int ReceiveUntil(std::string& reply, int64_t deadlineMs) override;
 
 protected:
+    bool Exchanging() const override { return busy_; }
     TerminalProtocol(std::unique_ptr<ComStream> stream, int mode, int address, std::string start,
                      std::string terminator, char replyTerminator);
 

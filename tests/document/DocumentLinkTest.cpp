@@ -342,6 +342,45 @@ TEST(DocumentLink, TwoDocumentsShareOneSerialPort) {
     EXPECT_TRUE(b.messages.Requests().empty());
 }
 
+// A serial reply's wait lets the windows run, and a second document on the
+// same line may connect meanwhile: its refused exchange must not move the
+// first document's queries to the second one's station.
+TEST(DocumentLink, ASecondDocumentConnectingWhileAQueryWaitsLeavesItsStationAlone) {
+    sim::Simulator sim(PtyOptions(58));
+    sim.Start();
+    RecordingMessageBackend messages;
+    ScopedMessageBackend scope{&messages};
+    test::PumpingClock<SystemClock> clock;
+    MemoryProfile profile;
+    profile.WriteString("COM7", "Device", sim.PtyPath());
+    PortTable table{clock, profile};
+    ConfigDocument first, second;
+    for (auto [doc, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
+        doc->PortIndex(7);
+        doc->StationAddress(station);
+        for (int arm = 0; arm < 6; ++arm) doc->ArmAddress(arm, arm == 0 ? station : 0);
+        doc->ProtocolType(1);
+        doc->SetSerialSettings("19200,N,8,1");
+        doc->SetPortTable(&table);
+    }
+    DocumentLink one(first, clock), two(second, clock);
+    ASSERT_EQ(one.Connect(false, false), kLinkOnline);
+    sim.Controller().AddFault(sim::Fault::Late(400, "PV CF 001"));
+    bool connected = false;
+    clock.OnPump([&] {
+        if (connected) return;
+        connected = true;
+        two.Connect(false, false);
+    });
+    one.CountConfiguredItems(-1);
+    EXPECT_TRUE(connected);
+    std::vector<std::pair<int, std::string>> queries;
+    for (const auto& f : sim.Controller().Frames(sim::Direction::In))
+        if (f.text.rfind("PV CF", 0) == 0) queries.emplace_back(f.address, f.text);
+    ASSERT_GE(queries.size(), 2u);
+    for (const auto& [address, text] : queries) EXPECT_EQ(address, 1) << text;
+}
+
 // A document opened without a connect: asking for the link (as "-connect"
 // does: the check, then a fresh link) dials the serial line as it would an
 // address.
