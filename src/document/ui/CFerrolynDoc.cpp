@@ -223,12 +223,14 @@ bool CFerrolynDoc::Save() {
 }
 
 bool CFerrolynDoc::Close() {
-    if (BusyFlag()) return false;
+    // A connect or a logout waiting on the controller lets the windows run
+    // but shows no progress window: the document it works on must outlive it.
+    if (BusyFlag() || session_.Link().InUse()) return false;
     return wxDocument::Close();
 }
 
 bool CFerrolynDoc::OnCloseDocument() {
-    if (BusyFlag()) return false;
+    if (BusyFlag() || session_.Link().InUse()) return false;
     return wxDocument::OnCloseDocument();
 }
 

@@ -178,6 +178,41 @@ TEST(DocumentCommands, AutoConnectSetInTheOptionsDialogTakesEffectOnTheNextNew) 
     EXPECT_GE(greetings, 1u);
 }
 
+// A connect shows no progress window, and its wait lets the windows run:
+// File > Close chosen meanwhile must leave the document it works on open,
+// and close it once the connect is done.
+TEST(DocumentCommands, CloseWhileTheConnectWaitsKeepsTheDocumentUntilItIsDone) {
+    auto sim = test::StartSimulator("127.0.22.77");
+    sim->Controller().AddFault(sim::Fault::Late(800, "HI"));
+    FrameTestApp t;
+    ASSERT_TRUE(t.Start());
+    auto* doc = dynamic_cast<CFerrolynDoc*>(t.NewConfigDocument());
+    ASSERT_NE(doc, nullptr);
+    ConfigDocument& data = doc->Session().Document();
+    data.SetIPAddress(0x7F00164Du);
+    data.FormatIPAddress();
+    doc->Modify(false);
+    wxDocManager& docs = *doc->GetDocumentManager();
+    bool chosen = false;
+    std::size_t openWhileWaiting = 0;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (chosen) return;
+        chosen = true;
+        t.Frame().DispatchCommand(wxID_CLOSE);
+        openWhileWaiting = docs.GetDocumentsVector().size();
+    });
+    user.Start(200);
+    EXPECT_EQ(doc->Connect(false, false), kLinkOnline);
+    user.Stop();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(openWhileWaiting, 1u);
+    EXPECT_EQ(docs.GetCurrentDocument(), doc);
+    ASSERT_TRUE(t.Frame().DispatchCommand(wxID_CLOSE));
+    t.Pump();
+    EXPECT_TRUE(docs.GetDocumentsVector().empty());
+}
+
 TEST(DocumentCommands, StatesFollowBusyLinkAndSelectionAndAPullKeepsItsController) {
     sim::SimulatorOptions first;
     first.address = "127.0.0.172";
