@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kLinkOnline = 4;
 
+constexpr const char* kUnaskedAfterLastLine =
+    "the controller sent replies nobody asked for after the last line: the replies shown may not answer the lines "
+    "they were shown for";
+
 bool KeywordAt(const std::string& line, const char* keyword) {
     size_t i = 0;
     for (; keyword[i]; ++i)
@@ -489,8 +493,7 @@ void EmulatorSession::NoteUnasked(const std::string& line) {
     // Found before this line's own answer: the replies shown for earlier
     // lines may have been other lines' answers.
     const std::string why = line.empty()
-        ? std::string("the controller sent replies nobody asked for after the last line: the replies shown may not "
-                      "answer the lines they were shown for")
+        ? std::string(kUnaskedAfterLastLine)
         : "the controller sent replies nobody asked for before the line \"" + line +
               "\": the replies shown for the lines before it may not be their answers";
     if (macros_.empty()) {
@@ -639,8 +642,7 @@ void EmulatorSession::MacroStep() {
                 protocol->Settle();
                 if (protocol->UnaskedReplies() != unasked) {
                     runFailed_ = true;
-                    NoteMacroFailure("the controller sent replies nobody asked for after the last line: the "
-                                     "replies shown may not answer the lines they were shown for");
+                    NoteMacroFailure(kUnaskedAfterLastLine);
                 }
             }
             FinishedToEnd();
