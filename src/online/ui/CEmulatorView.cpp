@@ -1,7 +1,5 @@
 #include "online/ui/CEmulatorView.h"
 
-#include "base/CommandLine.h"
-
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/choice.h>
@@ -26,6 +24,7 @@
 #include "resources/CommandButtons.h"
 #include "resources/CommandIds.h"
 #include "resources/StringTable.h"
+#include "base/CommandLine.h"
 #include "base/Progress.h"
 #include "base/StatusText.h"
 #include "frame/ui/CMainFrame.h"
