@@ -177,16 +177,19 @@ void PushSelection(TransferAllHost& host, const SelectionContext& selection) {
     if (!WriteConfirmed(host)) return;
     std::unique_ptr<IProgress> progress = host.CreateProgress(kPushSelectionCaption);
     progress->SetText("Initiating download...");
+    host.BeginRun();
     RunSelectionPlan(host, plan, *progress);
+    host.EndRun();
     // Cancelled or not, the controller leaves Program mode and checks what it
     // got.
     progress->SetRange(100, 100);
     progress->SetText("Tarnwick is checking your entries...");
     const bool verified = host.Logout() != 0;
-    if (verified) progress->SetText(kPushCompleteText);
+    if (verified && !host.RepliesUnconfirmed()) progress->SetText(kPushCompleteText);
     progress.reset();
     host.Connect(false, false);
     if (!verified) ReportNotVerified();
+    if (host.RepliesUnconfirmed()) ShowMessage(kUnaskedPushText);
 }
 
 void PullSelection(TransferAllHost& host, const SelectionContext& selection) {
@@ -194,9 +197,12 @@ void PullSelection(TransferAllHost& host, const SelectionContext& selection) {
     if (!host.EnsureOnline(false)) return;
     std::unique_ptr<IProgress> progress = host.CreateProgress(kPullSelectionCaption);
     progress->SetText("Initiating read...");
+    host.BeginRun();
     RunSelectionPlan(host, plan, *progress);
+    host.EndRun();
     host.Document().Modify(true);
     host.UpdateAllViews();
+    if (host.RepliesUnconfirmed()) ShowMessage(kUnaskedPullText);
 }
 
 }  // namespace ferrolyn

@@ -1,10 +1,12 @@
 // Push Selected against the simulated controller over loopback TCP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
 #include "SimSupport.h"
+#include "document/TransferAll.h"
 #include "views/SelectionTransfer.h"
 
 namespace ferrolyn {
@@ -117,6 +119,32 @@ TEST(SelectionSim, CancelStopsTheWritesButNotTheLogout) {
     EXPECT_EQ(c.CountEvents("LO"), 1u);
     // Connected again afterwards.
     EXPECT_EQ(doc.GetLinkStateValue(), kLinkOnline);
+}
+
+// A reply sent twice during a selection's push or pull answers no command:
+// which reply went to which value is not known, so the outcome is not told
+// as a success and the user is told why.
+TEST(SelectionSim, RepliesNobodyAskedForMakeTheOutcomeUnconfirmed) {
+    for (bool push : {true, false}) {
+        SimLinkedDocument t(push ? "127.0.0.83" : "127.0.0.84");
+        const int r = 3;
+        ConfigDocument& doc = *t.doc;
+        Column(doc.GetRecipeDirectory(), "recipe_used")->SetValue("1", r);
+        ASSERT_EQ(t.link->Connect(false, false), kLinkOnline);
+        auto& c = t.sim->Controller();
+        sim::Fault twice = sim::Fault::Make(sim::FaultKind::Duplicate, push ? "DC *" : "DV *");
+        twice.delayMs = 30;
+        twice.skip = 2;
+        c.AddFault(twice);
+
+        if (push) PushSelection(*t.host, RecipeRow(doc, r));
+        else PullSelection(*t.host, RecipeRow(doc, r));
+
+        const std::vector<std::string> texts = t.messages.Texts();
+        const char* expected = push ? kUnaskedPushText : kUnaskedPullText;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << push << ": " << texts.size();
+        EXPECT_TRUE(t.host->RepliesUnconfirmed()) << push;
+    }
 }
 
 }  // namespace
