@@ -86,7 +86,9 @@ std::string ShownValue(const std::string& column, const std::string& value) {
 
 void NoteValuesNotSaved(const ConfigDocument& document, CDbSQLite& file, const DocumentServices& services,
                         LoadNotes& notes) {
-    if (!services.dictionary || services.templatePath.empty()) return;
+    // The template itself (a new document, an import's start) holds nothing
+    // the template lacks: it is not read a second time to learn that.
+    if (!services.dictionary || services.templatePath.empty() || file.Path() == services.templatePath) return;
     CDbSQLite model;
     if (!model.OpenReadOnly(services.templatePath)) return;
     const std::set<std::string> saved = SavedColumns(document, *services.dictionary);
