@@ -7,6 +7,7 @@
 // what is in it, replace a name in it or steer it elsewhere by renaming it
 // or its parent. Only the names the program makes in it go when it goes
 // (with what SQLite makes beside them); nothing is followed or descended.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,11 @@ std::string TemporaryFolder();
 // names the program makes are removed.
 void RemoveStalePrivateFolders(const HeldFolder& folder, std::string_view prefix, int minAgeSeconds);
 void RemoveStalePrivateFolders(const std::string& folder, std::string_view prefix, int minAgeSeconds);
+// Calls visit with every name in the held folder but "." and "..", listed
+// first and visited after, so visit may remove them.
+void ForEachName(int folder, const std::function<void(const char*)>& visit);
+// Removes the folder name in parent when that entry is still the held one.
+void RemoveEntryIfHeld(int parent, const std::string& name, int held);
 // Six letters and digits from the kernel's random source: a name nobody can guess.
 std::string UnguessableLetters();
 // Whether rest is six letters and digits, as the temporary names end.
