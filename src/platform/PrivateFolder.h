@@ -39,8 +39,6 @@ public:
     const HeldFolder& Folder() const { return folder_; }
     // The folder's path as made, for messages; empty before Make.
     const std::string& Path() const { return folder_.Shown(); }
-    // The six letters that end the folder's name.
-    std::string Suffix() const { return name_.substr(name_.size() - 6); }
     // A name SQLite (or any library) may open: it resolves through the held
     // descriptor, whatever happens to the folder's path.
     std::string File(const std::string& name) const { return folder_.Through(name); }
