@@ -75,9 +75,9 @@ bool HoldsIdsNotStoredAsIntegers(CDbSQLite& db, const std::string& table, const 
 // a `primary` column, rows whose id is no whole number are left out and of
 // rows with one id the first stored is kept; with an `indexed` one the copy
 // is indexed on it.
-void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::vector<std::string>& ids,
-                      const std::string& primary, const std::string& indexed, bool convert) {
-    const std::set<std::string> names = ColumnNamesOf(db, table);
+void CopyWithWholeIds(CDbSQLite& db, const std::string& table, const std::set<std::string>& names,
+                      const std::vector<std::string>& ids, const std::string& primary, const std::string& indexed,
+                      bool convert) {
     std::string columns, declared, values;
     std::vector<bool> isId;
     int primaryAt = -1;
@@ -152,7 +152,7 @@ void IndexDictionaryLookups(CDbSQLite& db) {
             indexed = "enum_group";
             unsearched = !IsSearched(db, "SELECT enum_literal_id FROM var_enumerations WHERE enum_group=?1");
         }
-        if (whole || unsearched) CopyWithWholeIds(db, table, ids, primary, indexed, whole);
+        if (whole || unsearched) CopyWithWholeIds(db, table, names, ids, primary, indexed, whole);
     }
 }
 

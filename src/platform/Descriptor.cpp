@@ -22,7 +22,10 @@ bool LockedByAnother(int fd, off_t start, off_t length) {
     fl.l_whence = SEEK_SET;
     fl.l_start = start;
     fl.l_len = length;
-    return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    // A lock that cannot be looked at may be held: the callers then leave
+    // another program's journal or log alone.
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

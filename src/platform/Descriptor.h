@@ -41,7 +41,7 @@ private:
 
 // Whether another process (or another open file description) holds a lock
 // that would conflict with a write lock on the range: SQLite's locks show
-// who has a database open.
+// who has a database open. True as well when the locks cannot be looked at.
 bool LockedByAnother(int fd, off_t start, off_t length);
 
 // Writes all of data, as often as write() takes part of it. False with errno.

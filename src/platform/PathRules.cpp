@@ -185,13 +185,6 @@ bool IsAnotherUsersEntryInSharedFolder(int folder, const struct stat& st) {
     return IsSharedStickyFolder(here) && st.st_uid != here.st_uid;
 }
 
-bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat& st) {
-    if (st.st_uid == ::geteuid()) return false;
-    struct stat folder {};
-    if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
-    return IsSharedStickyFolder(folder) && st.st_uid != folder.st_uid;
-}
-
 bool IsTrustedDataFile(const std::string& path, std::string& reason) {
     auto folderIsClosed = [&](const std::string& file) {
         struct stat folder {};

@@ -40,18 +40,14 @@ struct HeldName {
 // nothing. Every folder of the path must exist. False with a message.
 bool ResolveHeld(const std::string& path, bool followLast, HeldName& out, std::string& error);
 
-// Whether the entry st, named in the held folder, is another user's in a
-// shared sticky folder that the folder's owner did not make either.
+// Whether the entry st (a file or a link), named in the held folder, is
+// another user's in a shared sticky folder that the folder's owner did not
+// make either: the kernel refuses to open such a file for writing, and the
+// program refuses to replace such an entry.
 bool IsAnotherUsersEntryInSharedFolder(int folder, const struct stat& st);
 
 // The text of the link name in folder (AT_FDCWD: a path). False with errno.
 bool ReadLinkTextAt(int folder, const std::string& name, std::string& text);
-
-// Whether st, the entry at path (a file or a link), is another user's in a
-// shared sticky folder that the folder's owner did not make either: the
-// kernel refuses to open such a file for writing, and the program refuses to
-// replace such an entry.
-bool IsAnotherUsersFileInSharedFolder(const std::string& path, const struct stat& st);
 
 // Whether a data file the program would take its defaults from can be
 // trusted: a regular file of the user's own or the superuser's that others

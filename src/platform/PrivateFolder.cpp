@@ -16,21 +16,6 @@
 
 namespace ferrolyn {
 
-namespace {
-
-// The names the program makes in its private folders: the new file, the
-// copy of an old one, a read's copy. SQLite's files for each are the name
-// followed by "-" ("-journal", "-wal", "-shm", a super-journal).
-constexpr const char* kMadeNames[] = {"new", "old", "document"};
-
-bool IsMadeName(std::string_view name) {
-    for (std::string_view made : kMadeNames)
-        if (name == made || (name.size() > made.size() && name.starts_with(made) && name[made.size()] == '-'))
-            return true;
-    return false;
-}
-
-// Calls visit with every name in the folder but "." and "..".
 void ForEachName(int folder, const std::function<void(const char*)>& visit) {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -47,6 +32,27 @@ void ForEachName(int folder, const std::function<void(const char*)>& visit) {
     for (const std::string& name : names) visit(name.c_str());
 }
 
+void RemoveEntryIfHeld(int parent, const std::string& name, int held) {
+    struct stat entry {}, mine {};
+    if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &mine) == 0 &&
+        entry.st_dev == mine.st_dev && entry.st_ino == mine.st_ino)
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+namespace {
+
+// The names the program makes in its private folders: the new file, the
+// copy of an old one, a read's copy. SQLite's files for each are the name
+// followed by "-" ("-journal", "-wal", "-shm", a super-journal).
+constexpr const char* kMadeNames[] = {"new", "old", "document"};
+
+bool IsMadeName(std::string_view name) {
+    for (std::string_view made : kMadeNames)
+        if (name == made || (name.size() > made.size() && name.starts_with(made) && name[made.size()] == '-'))
+            return true;
+    return false;
+}
+
 // Whether st is a private folder as the program makes them: the user's own
 // folder that nobody else may enter.
 bool IsOwnPrivate(const struct stat& st) {
@@ -59,14 +65,6 @@ void RemoveMadeNames(int folder) {
     ForEachName(folder, [&](const char* name) {
         if (IsMadeName(name)) ::unlinkat(folder, name, 0);
     });
-}
-
-// The folder's entry in parent goes when it is still the held folder.
-void RemoveEntryIfHeld(int parent, const std::string& name, int held) {
-    struct stat entry {}, mine {};
-    if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &mine) == 0 &&
-        entry.st_dev == mine.st_dev && entry.st_ino == mine.st_ino)
-        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
 // The newest change in a private folder: the folder itself or an entry in it.

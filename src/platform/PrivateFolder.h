@@ -7,6 +7,7 @@
 // what is in it, replace a name in it or steer it elsewhere by renaming it
 // or its parent. Only the names the program makes in it go when it goes
 // (with what SQLite makes beside them); nothing is followed or descended.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,6 @@ public:
     const HeldFolder& Folder() const { return folder_; }
     // The folder's path as made, for messages; empty before Make.
     const std::string& Path() const { return folder_.Shown(); }
-    // The six letters that end the folder's name.
-    std::string Suffix() const { return name_.substr(name_.size() - 6); }
     // A name SQLite (or any library) may open: it resolves through the held
     // descriptor, whatever happens to the folder's path.
     std::string File(const std::string& name) const { return folder_.Through(name); }
@@ -63,6 +62,11 @@ std::string TemporaryFolder();
 // names the program makes are removed.
 void RemoveStalePrivateFolders(const HeldFolder& folder, std::string_view prefix, int minAgeSeconds);
 void RemoveStalePrivateFolders(const std::string& folder, std::string_view prefix, int minAgeSeconds);
+// Calls visit with every name in the held folder but "." and "..", listed
+// first and visited after, so visit may remove them.
+void ForEachName(int folder, const std::function<void(const char*)>& visit);
+// Removes the folder name in parent when that entry is still the held one.
+void RemoveEntryIfHeld(int parent, const std::string& name, int held);
 // Six letters and digits from the kernel's random source: a name nobody can guess.
 std::string UnguessableLetters();
 // Whether rest is six letters and digits, as the temporary names end.

@@ -34,38 +34,20 @@ bool OwnFolder(int fd) {
 // path that someone could have swapped, no link is followed, and a folder
 // inside is entered only when it is this user's.
 void EmptyHeld(int folder) {
-    const int listing = ::dup(folder);
-    if (listing < 0) return;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : names) {
-        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) continue;
-        HeldDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!inner) continue;
+    ForEachName(folder, [&](const char* name) {
+        if (::unlinkat(folder, name, 0) == 0 || errno != EISDIR) return;
+        HeldDescriptor inner(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!inner) return;
         struct stat st {};
-        if (::fstat(inner.Get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        if (::fstat(inner.Get(), &st) != 0 || st.st_uid != ::geteuid()) return;
         EmptyHeld(inner.Get());
-        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-    }
+        ::unlinkat(folder, name, AT_REMOVEDIR);
+    });
 }
 
-// Removes the held folder's name from parent only while that name is still
-// the folder held.
 void RemoveHeldAt(int parent, const std::string& name, int held) {
     EmptyHeld(held);
-    struct stat byName {}, byHandle {};
-    if (::fstatat(parent, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &byHandle) == 0 &&
-        byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino)
-        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    RemoveEntryIfHeld(parent, name, held);
 }
 
 void SweepLeftBehind(const std::string& base) {

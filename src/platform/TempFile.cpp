@@ -1,6 +1,5 @@
 #include "platform/TempFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -82,22 +81,17 @@ void RemoveStaleFiles(const std::string& folder, const std::function<bool(std::s
                       int minAgeSeconds) {
     HeldFolder held;
     if (!held.Open(folder)) return;
-    HeldDescriptor listing(::openat(held.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = listing ? ::fdopendir(listing.Get()) : nullptr;
-    if (!dir) return;
-    listing.Release();
     const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!matches(entry->d_name)) continue;
+    ForEachName(held.Fd(), [&](const char* name) {
+        if (!matches(name)) return;
         struct stat st {};
         // A save running in another instance keeps writing its file, and
         // another user's file of this name is not the saver's to judge.
-        if (::fstatat(held.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        if (::fstatat(held.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds)
-            continue;
-        ::unlinkat(held.Fd(), entry->d_name, 0);
-    }
-    ::closedir(dir);
+            return;
+        ::unlinkat(held.Fd(), name, 0);
+    });
 }
 
 void RemoveStaleTempFiles(const std::string& target, int minAgeSeconds) {

@@ -83,8 +83,6 @@ public:
     const std::string& Path() const { return path_; }
     // Where the new file is, for messages.
     std::string ShownPath() const;
-    // The private folder the new file is built in.
-    const PrivateFolder& Folder() const { return folder_; }
 
     // Flushes the file to disk and puts it in place of the target (above),
     // then flushes the folder. False with the reason; the target then holds
